@@ -1,0 +1,178 @@
+#include "app_delegate.h"
+#include "main_window.h"
+
+#include "engine/engine_view_controller.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+// The service name every reader and writer of the secure store uses.
+const QString kKeychainService = QStringLiteral("ir.velmora.app");
+
+bool keychainWrite(const QString &key, const QString &value)
+{
+    QKeychain::WritePasswordJob job(kKeychainService);
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    job.setKey(key);
+    job.setTextData(value);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec();
+    return job.error() == QKeychain::NoError;
+}
+
+void keychainDelete(const QString &key)
+{
+    QKeychain::DeletePasswordJob job(kKeychainService);
+    job.setAutoDelete(false);
+    job.setKey(key);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec();
+}
+
+struct RunResult {
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+};
+
+// Runs velmora until `stopWhen` appears in its output (then ends it) or it exits.
+RunResult runVelmora(const QProcessEnvironment &env, const QString &stopWhen, int timeoutMs = 20000)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(VELMORA_BIN));
+    RunResult result;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (process.waitForReadyRead(200))
+            result.output += QString::fromUtf8(process.readAll());
+        if (!stopWhen.isEmpty() && result.output.contains(stopWhen))
+            break;
+        if (process.state() == QProcess::NotRunning)
+            break;
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    } else {
+        result.finished = true;
+        result.exitCode = process.exitCode();
+    }
+    result.output += QString::fromUtf8(process.readAll());
+    return result;
+}
+
+QProcessEnvironment offscreenEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    return env;
+}
+
+}  // namespace
+
+class TestHost : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("VELMORA_APP_LIBRARY", VELMORA_APP_LIB);
+    }
+
+    void registersEveryPluginOnceInOrderAfterInstall()
+    {
+        MainWindow window;
+        auto *controller = window.viewController();
+        QVERIFY(controller);
+        QCOMPARE(window.centralWidget(), controller);
+        const QStringList expected = {
+            QStringLiteral("ConnectivityPlugin"),       QStringLiteral("FileChooserPlugin"),
+            QStringLiteral("PushCorePlugin"),           QStringLiteral("PushMessagingPlugin"),
+            QStringLiteral("LocalNotificationsPlugin"), QStringLiteral("SecureStoragePlugin"),
+            QStringLiteral("TextToSpeechPlugin"),       QStringLiteral("AppInfoPlugin"),
+            QStringLiteral("PathProviderPlugin"),       QStringLiteral("PhotoLibraryPlugin"),
+            QStringLiteral("SharePlugin"),              QStringLiteral("PreferencesPlugin"),
+            QStringLiteral("LinkOpenerPlugin"),         QStringLiteral("VideoPlayerPlugin"),
+        };
+        QCOMPARE(controller->registeredPlugins(), expected);
+        QVERIFY(controller->allRegisteredAfterInstall());
+    }
+
+    void keepsTheInterfaceFileGeometry()
+    {
+        MainWindow window;
+        const QRect fromInterfaceFile(0, 0, 480, 860);
+        QCOMPARE(window.geometry(), fromInterfaceFile);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Velmora"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), fromInterfaceFile.size());
+    }
+
+    void applicationEntryRunsOnALaterTurn()
+    {
+        MainWindow window;
+        QSignalSpy started(window.viewController(), &velmora::engine::EngineViewController::applicationStarted);
+        QCOMPARE(started.count(), 0);  // not inside the constructor
+        QVERIFY(started.wait(10000));
+        QCOMPARE(started.first().first().toInt(), 0);
+    }
+
+    void closingTheLastWindowEndsTheLoop()
+    {
+        AppDelegate delegate;
+        QVERIFY(delegate.applicationShouldTerminateAfterLastWindowClosed());
+        QVERIFY(delegate.applicationSupportsSecureRestorableState());
+        delegate.install();
+        auto *window = new MainWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QTimer::singleShot(300, window, &QWidget::close);
+        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });  // safety net
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    void missingLibraryEndsWithAClearMessage()
+    {
+        QProcessEnvironment env = offscreenEnvironment();
+        env.insert(QStringLiteral("VELMORA_APP_LIBRARY"), QStringLiteral("/nonexistent/libApp.so"));
+        const RunResult run = runVelmora(env, QString(), 15000);
+        QVERIFY2(run.finished, qPrintable(run.output));
+        QVERIFY(run.exitCode != 0);
+        QVERIFY2(run.output.contains(QStringLiteral("application library was not found")),
+                 qPrintable(run.output));
+    }
+
+    void startUpReadsTheStoredSessionThroughTheRealPlugins()
+    {
+        const QString key = QStringLiteral("auth_api_token");
+        QVERIFY2(keychainWrite(key, QStringLiteral("host-test-token")), "keychain not available");
+        const RunResult present = runVelmora(offscreenEnvironment(), QStringLiteral("[Main] stored session:"));
+        keychainDelete(key);
+        QVERIFY2(present.output.contains(QStringLiteral("[Main] stored session: yes")),
+                 qPrintable(present.output));
+        QVERIFY(!present.output.contains(QStringLiteral("host-test-token")));
+
+        const RunResult absent = runVelmora(offscreenEnvironment(), QStringLiteral("[Main] stored session:"));
+        QVERIFY2(absent.output.contains(QStringLiteral("[Main] stored session: no")),
+                 qPrintable(absent.output));
+    }
+};
+
+QTEST_MAIN(TestHost)
+#include "tst_host.moc"
