@@ -1,0 +1,45 @@
+#pragma once
+
+// Client of channel "velmora/file_chooser" (pictures chosen from the user's files):
+//   "pickImage"      {source: "gallery"|"camera", maxWidth?, imageQuality?} -> path | null
+//   "pickMultiImage" {limit?, maxWidth?, imageQuality?}                     -> [path]
+// With maxWidth / imageQuality the pictures come back scaled down (never up) and re-encoded
+// as JPEG in a temporary file. Cancelling answers null / an empty list.
+// Errors: "unavailable" (camera), "already_active", "invalid_image", "bad_args".
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "core/platform/platform_messenger.h"
+#include "core/platform/platform_result.h"
+
+namespace velmora::platform {
+
+enum class ImageSource { Gallery, Camera };
+
+struct ImagePickOptions {
+    std::optional<int> maxWidth;      // pixels, > 0
+    std::optional<int> imageQuality;  // JPEG quality 0..100
+};
+
+class ImagePickerChannel {
+public:
+    explicit ImagePickerChannel(engine::BinaryMessenger *messenger = platform::messenger());
+
+    // Callbacks run on a later turn and never after `context` is destroyed.
+    void pickImage(ImageSource source, const ImagePickOptions &options, QObject *context,
+                   std::function<void(const PlatformResult<std::optional<QString>> &)> done) const;
+    // `limit` (> 0) caps how many paths come back.
+    void pickMultiImage(const ImagePickOptions &options, std::optional<int> limit, QObject *context,
+                        std::function<void(const PlatformResult<QStringList> &)> done) const;
+
+private:
+    QPointer<engine::BinaryMessenger> m_messenger;
+};
+
+}  // namespace velmora::platform

@@ -1,0 +1,187 @@
+#include "plugins/file_chooser/file_chooser_plugin.h"
+
+#include "engine/plugin_registry.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QDir>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+using velmora::engine::BinaryMessenger;
+using velmora::engine::MethodCall;
+using velmora::engine::MethodChannel;
+using velmora::engine::MethodResponder;
+
+namespace {
+
+// Reads an optional whole number; false when present but not a whole number in [min, max].
+bool optionalInt(const QCborMap &args, const QString &key, int min, int max, std::optional<int> *out)
+{
+    const QCborValue value = args.value(key);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    qint64 number = 0;
+    if (value.isInteger()) {
+        number = value.toInteger();
+    } else if (value.isDouble() && value.toDouble() == static_cast<double>(qint64(value.toDouble()))) {
+        number = qint64(value.toDouble());
+    } else {
+        return false;
+    }
+    if (number < min || number > max)
+        return false;
+    *out = static_cast<int>(number);
+    return true;
+}
+
+}  // namespace
+
+void FileChooserPlugin::registerWithRegistrar(velmora::engine::PluginRegistrar *registrar)
+{
+    new FileChooserPlugin(registrar->messenger(), registrar->view(), registrar->messenger());
+}
+
+FileChooserPlugin::FileChooserPlugin(BinaryMessenger *messenger, QWidget *dialogParent, QObject *parent)
+    : QObject(parent), m_dialogParent(dialogParent)
+{
+    QPointer<FileChooserPlugin> self(this);
+    MethodChannel(messenger, QStringLiteral("velmora/file_chooser"), BinaryMessenger::Side::Platform)
+        .setMethodCallHandler([self](const MethodCall &call, const MethodResponder &responder) {
+            if (self)
+                self->handle(call, responder);
+        });
+}
+
+void FileChooserPlugin::handle(const MethodCall &call, const MethodResponder &responder)
+{
+    const bool single = call.method == QLatin1String("pickImage");
+    if (!single && call.method != QLatin1String("pickMultiImage")) {
+        responder.notImplemented();
+        return;
+    }
+    const QCborMap args = call.arguments.toMap();
+    Request request{!single, 0, {}, responder};
+    std::optional<int> limit;
+    if (!optionalInt(args, QStringLiteral("maxWidth"), 1, 1 << 16, &request.options.maxWidth)
+        || !optionalInt(args, QStringLiteral("imageQuality"), 0, 100, &request.options.imageQuality)
+        || !optionalInt(args, QStringLiteral("limit"), 1, 1 << 16, &limit)) {
+        responder.error(QStringLiteral("bad_args"),
+                        QStringLiteral("maxWidth and limit must be positive whole numbers and "
+                                       "imageQuality a whole number from 0 to 100"));
+        return;
+    }
+    request.limit = limit.value_or(0);
+
+    if (single) {
+        const QCborValue source = args.value(QStringLiteral("source"));
+        const QString sourceName = source.isString() ? source.toString() : QStringLiteral("gallery");
+        if (sourceName == QLatin1String("camera")) {
+            responder.error(QStringLiteral("unavailable"),
+                            QStringLiteral("taking a picture with a camera is not available on this platform"));
+            return;
+        }
+        if (sourceName != QLatin1String("gallery")) {
+            responder.error(QStringLiteral("bad_args"), QStringLiteral("source must be \"gallery\" or \"camera\""));
+            return;
+        }
+    }
+    if (m_active) {
+        responder.error(QStringLiteral("already_active"), QStringLiteral("an image chooser is already open"));
+        return;
+    }
+    choose(std::move(request));
+}
+
+void FileChooserPlugin::choose(Request request)
+{
+    m_active = true;
+    QPointer<FileChooserPlugin> self(this);
+    auto done = [self, request](const QStringList &files) {
+        if (!self)
+            return;  // the dropped responder answers "not implemented"
+        self->m_active = false;
+        self->finish(request, files);
+    };
+    if (m_chooser)
+        m_chooser(m_dialogParent, request.multiple, done);
+    else
+        openDialog(request.multiple, done);
+}
+
+void FileChooserPlugin::openDialog(bool multiple, std::function<void(const QStringList &)> done)
+{
+    auto *dialog = new QFileDialog(m_dialogParent, multiple ? QStringLiteral("انتخاب تصویرها")
+                                                            : QStringLiteral("انتخاب تصویر"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(QStringLiteral("تصویرها (*.jpg *.jpeg *.png *.webp *.gif *.bmp)"));
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    // Non-blocking: the answer goes out when the dialog closes, accepted or not.
+    connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
+        done(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
+    });
+    dialog->open();
+}
+
+void FileChooserPlugin::finish(const Request &request, QStringList files)
+{
+    if (request.limit > 0 && files.size() > request.limit)
+        files = files.mid(0, request.limit);
+    QStringList answered;
+    for (const QString &file : std::as_const(files)) {
+        const QString path = prepareImage(file, request.options);
+        if (path.isEmpty()) {
+            request.responder.error(QStringLiteral("invalid_image"),
+                                    QStringLiteral("a chosen file is not a readable picture"));
+            return;
+        }
+        answered.append(path);
+    }
+    if (request.multiple)
+        request.responder.success(QCborArray::fromStringList(answered));
+    else
+        request.responder.success(answered.isEmpty() ? QCborValue(nullptr) : QCborValue(answered.first()));
+}
+
+QImage FileChooserPlugin::scaledDownToWidth(const QImage &image, int maxWidth)
+{
+    if (maxWidth <= 0 || image.width() <= maxWidth)
+        return image;
+    return image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
+}
+
+QString FileChooserPlugin::prepareImage(const QString &path, const ImageOptions &options)
+{
+    if (!options.maxWidth && !options.imageQuality)
+        return path;
+
+    QImageReader reader(path);
+    reader.setAutoTransform(true);  // camera pictures carry their rotation in EXIF
+    const QImage source = reader.read();
+    if (source.isNull())
+        return {};
+    QImage scaled = scaledDownToWidth(source, options.maxWidth.value_or(0));
+
+    // JPEG has no transparency: lay the picture on white rather than on black.
+    QImage opaque(scaled.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    {
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, scaled);
+    }
+
+    QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-image-XXXXXX.jpg")));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return {};
+    if (!opaque.save(&file, "JPG", options.imageQuality.value_or(100))) {
+        file.remove();
+        return {};
+    }
+    return file.fileName();
+}

@@ -1,0 +1,109 @@
+#include "plugins/preferences/preferences_plugin.h"
+
+#include "engine/plugin_registry.h"
+
+#include <QCborMap>
+#include <QDir>
+#include <QPointer>
+#include <QStandardPaths>
+
+using velmora::engine::BinaryMessenger;
+using velmora::engine::MethodCall;
+using velmora::engine::MethodChannel;
+using velmora::engine::MethodResponder;
+
+namespace {
+
+QString stringKey(const QString &key)
+{
+    return QStringLiteral("string/") + key;
+}
+
+QString boolKey(const QString &key)
+{
+    return QStringLiteral("bool/") + key;
+}
+
+}  // namespace
+
+void PreferencesPlugin::registerWithRegistrar(velmora::engine::PluginRegistrar *registrar)
+{
+    new PreferencesPlugin(registrar->messenger(), defaultFilePath(), registrar->messenger());
+}
+
+QString PreferencesPlugin::defaultFilePath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("preferences.ini"));
+}
+
+PreferencesPlugin::PreferencesPlugin(BinaryMessenger *messenger, const QString &filePath, QObject *parent)
+    : QObject(parent), m_settings(filePath, QSettings::IniFormat)
+{
+    QPointer<PreferencesPlugin> self(this);
+    MethodChannel(messenger, QStringLiteral("velmora/preferences"), BinaryMessenger::Side::Platform)
+        .setMethodCallHandler([self](const MethodCall &call, const MethodResponder &responder) {
+            if (self)
+                self->handle(call, responder);
+        });
+}
+
+void PreferencesPlugin::answerWritten(const MethodResponder &responder)
+{
+    m_settings.sync();
+    if (m_settings.status() != QSettings::NoError)
+        responder.error(QStringLiteral("preferences"), QStringLiteral("the preferences file could not be written"));
+    else
+        responder.success(QCborValue(nullptr));
+}
+
+void PreferencesPlugin::handle(const MethodCall &call, const MethodResponder &responder)
+{
+    static const QStringList kMethods = {
+        QStringLiteral("getString"), QStringLiteral("setString"), QStringLiteral("getBool"),
+        QStringLiteral("setBool"),   QStringLiteral("remove"),    QStringLiteral("containsKey"),
+    };
+    const QString &method = call.method;
+    if (!kMethods.contains(method)) {
+        responder.notImplemented();
+        return;
+    }
+    const QCborMap args = call.arguments.toMap();
+    const QCborValue keyValue = args.value(QStringLiteral("key"));
+    if (!keyValue.isString() || keyValue.toString().isEmpty()) {
+        responder.error(QStringLiteral("bad_args"), QStringLiteral("a non-empty text \"key\" is required"));
+        return;
+    }
+    const QString key = keyValue.toString();
+    const QCborValue value = args.value(QStringLiteral("value"));
+
+    if (method == QLatin1String("getString")) {
+        const QVariant stored = m_settings.value(stringKey(key));
+        responder.success(stored.isValid() ? QCborValue(stored.toString()) : QCborValue(nullptr));
+    } else if (method == QLatin1String("getBool")) {
+        const QVariant stored = m_settings.value(boolKey(key));
+        responder.success(stored.isValid() ? QCborValue(stored.toBool()) : QCborValue(nullptr));
+    } else if (method == QLatin1String("containsKey")) {
+        responder.success(m_settings.contains(stringKey(key)) || m_settings.contains(boolKey(key)));
+    } else if (method == QLatin1String("setString")) {
+        if (!value.isString()) {
+            responder.error(QStringLiteral("bad_args"), QStringLiteral("setString needs a text \"value\""));
+            return;
+        }
+        m_settings.remove(boolKey(key));
+        m_settings.setValue(stringKey(key), value.toString());
+        answerWritten(responder);
+    } else if (method == QLatin1String("setBool")) {
+        if (!value.isBool()) {
+            responder.error(QStringLiteral("bad_args"), QStringLiteral("setBool needs a bool \"value\""));
+            return;
+        }
+        m_settings.remove(stringKey(key));
+        m_settings.setValue(boolKey(key), value.toBool());
+        answerWritten(responder);
+    } else {  // remove
+        m_settings.remove(stringKey(key));
+        m_settings.remove(boolKey(key));
+        answerWritten(responder);
+    }
+}

@@ -1,0 +1,135 @@
+#include "plugins/secure_storage/secure_storage_plugin.h"
+
+#include "engine/plugin_registry.h"
+
+#include <QCborMap>
+#include <QPointer>
+
+#include <qt6keychain/keychain.h>
+
+using velmora::engine::BinaryMessenger;
+using velmora::engine::MethodCall;
+using velmora::engine::MethodChannel;
+using velmora::engine::MethodResponder;
+
+namespace {
+
+// Names the kind of failure only: the keychain's own text may quote more than we want to
+// show, and the value is never part of a message.
+QString failureKind(QKeychain::Error error)
+{
+    switch (error) {
+    case QKeychain::NoError:
+        return QStringLiteral("no error");
+    case QKeychain::EntryNotFound:
+        return QStringLiteral("entry not found");
+    case QKeychain::CouldNotDeleteEntry:
+        return QStringLiteral("the entry could not be deleted");
+    case QKeychain::AccessDeniedByUser:
+        return QStringLiteral("access denied by the user");
+    case QKeychain::AccessDenied:
+        return QStringLiteral("access denied");
+    case QKeychain::NoBackendAvailable:
+        return QStringLiteral("no keychain service is available");
+    case QKeychain::NotImplemented:
+        return QStringLiteral("not supported on this platform");
+    case QKeychain::OtherError:
+        break;
+    }
+    return QStringLiteral("keychain service error");
+}
+
+void answerFailure(const MethodResponder &responder, const QString &operation, QKeychain::Error error)
+{
+    responder.error(QStringLiteral("keychain"),
+                    QStringLiteral("secure storage %1 failed: %2").arg(operation, failureKind(error)));
+}
+
+}  // namespace
+
+void SecureStoragePlugin::registerWithRegistrar(velmora::engine::PluginRegistrar *registrar)
+{
+    new SecureStoragePlugin(registrar->messenger(), registrar->messenger());
+}
+
+SecureStoragePlugin::SecureStoragePlugin(BinaryMessenger *messenger, QObject *parent) : QObject(parent)
+{
+    QPointer<SecureStoragePlugin> self(this);
+    MethodChannel(messenger, QStringLiteral("velmora/secure_storage"), BinaryMessenger::Side::Platform)
+        .setMethodCallHandler([self](const MethodCall &call, const MethodResponder &responder) {
+            if (self)
+                self->handle(call, responder);
+        });
+}
+
+QString SecureStoragePlugin::serviceName()
+{
+    return QStringLiteral("ir.velmora.app");
+}
+
+void SecureStoragePlugin::configure(QKeychain::Job *job, const QString &key)
+{
+    job->setKey(key);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+}
+
+void SecureStoragePlugin::handle(const MethodCall &call, const MethodResponder &responder)
+{
+    const QCborMap args = call.arguments.toMap();
+    const QCborValue key = args.value(QStringLiteral("key"));
+    const bool knownMethod = call.method == QLatin1String("read") || call.method == QLatin1String("write")
+                             || call.method == QLatin1String("delete");
+    if (!knownMethod) {
+        responder.notImplemented();
+        return;
+    }
+    if (!key.isString() || key.toString().isEmpty()) {
+        responder.error(QStringLiteral("bad_args"), QStringLiteral("a non-empty text \"key\" is required"));
+        return;
+    }
+
+    // Jobs run one after another in the order they were started, so a read that follows a
+    // write sees the written value. Each answers from its finished signal.
+    if (call.method == QLatin1String("read")) {
+        auto *job = new QKeychain::ReadPasswordJob(serviceName(), this);
+        configure(job, key.toString());
+        connect(job, &QKeychain::Job::finished, this, [responder](QKeychain::Job *finished) {
+            const auto error = finished->error();
+            if (error == QKeychain::NoError)
+                responder.success(static_cast<QKeychain::ReadPasswordJob *>(finished)->textData());
+            else if (error == QKeychain::EntryNotFound)
+                responder.success(QCborValue(nullptr));
+            else
+                answerFailure(responder, QStringLiteral("read"), error);
+        });
+        job->start();
+    } else if (call.method == QLatin1String("write")) {
+        const QCborValue value = args.value(QStringLiteral("value"));
+        if (!value.isString()) {
+            responder.error(QStringLiteral("bad_args"), QStringLiteral("write needs a text \"value\""));
+            return;
+        }
+        auto *job = new QKeychain::WritePasswordJob(serviceName(), this);
+        configure(job, key.toString());
+        job->setTextData(value.toString());
+        connect(job, &QKeychain::Job::finished, this, [responder](QKeychain::Job *finished) {
+            if (finished->error() == QKeychain::NoError)
+                responder.success(QCborValue(nullptr));
+            else
+                answerFailure(responder, QStringLiteral("write"), finished->error());
+        });
+        job->start();
+    } else {
+        auto *job = new QKeychain::DeletePasswordJob(serviceName(), this);
+        configure(job, key.toString());
+        connect(job, &QKeychain::Job::finished, this, [responder](QKeychain::Job *finished) {
+            const auto error = finished->error();
+            if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
+                responder.success(QCborValue(nullptr));
+            else
+                answerFailure(responder, QStringLiteral("delete"), error);
+        });
+        job->start();
+    }
+}

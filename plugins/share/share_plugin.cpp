@@ -1,0 +1,75 @@
+#include "plugins/share/share_plugin.h"
+
+#include "engine/method_channel.h"
+#include "engine/plugin_registry.h"
+
+#include <QCborMap>
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using velmora::engine::BinaryMessenger;
+using velmora::engine::MethodCall;
+using velmora::engine::MethodChannel;
+using velmora::engine::MethodResponder;
+
+void SharePlugin::registerWithRegistrar(velmora::engine::PluginRegistrar *registrar)
+{
+    QPointer<QWidget> view = registrar->view();
+    MethodChannel(registrar->messenger(), QStringLiteral("velmora/share"), BinaryMessenger::Side::Platform)
+        .setMethodCallHandler([view](const MethodCall &call, const MethodResponder &responder) {
+            if (call.method != QLatin1String("share")) {
+                responder.notImplemented();
+                return;
+            }
+            const QCborMap args = call.arguments.toMap();
+            const QCborValue text = args.value(QStringLiteral("text"));
+            if (!text.isString() || text.toString().isEmpty()) {
+                responder.error(QStringLiteral("bad_args"), QStringLiteral("share needs a non-empty text \"text\""));
+                return;
+            }
+            const QCborValue subject = args.value(QStringLiteral("subject"));
+            showShareWindow(view, text.toString(), subject.isString() ? subject.toString() : QString());
+            responder.success(QCborValue(nullptr));
+        });
+}
+
+QDialog *SharePlugin::showShareWindow(QWidget *parent, const QString &text, const QString &subject)
+{
+    auto *dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("shareDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    dialog->setWindowTitle(subject.trimmed().isEmpty() ? QStringLiteral("اشتراک‌گذاری") : subject);
+
+    auto *textBox = new QPlainTextEdit(dialog);
+    textBox->setObjectName(QStringLiteral("shareText"));
+    textBox->setReadOnly(true);
+    textBox->setPlainText(text);
+
+    auto *copyButton = new QPushButton(QStringLiteral("کپی"), dialog);
+    copyButton->setObjectName(QStringLiteral("shareCopyButton"));
+    QObject::connect(copyButton, &QPushButton::clicked, dialog,
+                     [text]() { QGuiApplication::clipboard()->setText(text); });
+
+    auto *closeButton = new QPushButton(QStringLiteral("بستن"), dialog);
+    closeButton->setObjectName(QStringLiteral("shareCloseButton"));
+    QObject::connect(closeButton, &QPushButton::clicked, dialog, &QDialog::close);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(copyButton);
+    buttons->addStretch(1);
+    buttons->addWidget(closeButton);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(textBox);
+    layout->addLayout(buttons);
+    dialog->resize(420, 260);
+
+    dialog->show();
+    return dialog;
+}

@@ -1,0 +1,270 @@
+// Choosing pictures: scaling down and re-encoding, the camera, and the channel answers for
+// chosen, cancelled and unreadable files (the chooser itself is scripted).
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+
+#include "engine/binary_messenger.h"
+#include "plugins/file_chooser/file_chooser_plugin.h"
+#include "support/channel_test_helpers.h"
+
+using velmora::engine::BinaryMessenger;
+using velmora::engine::MethodResult;
+using velmora::testing::callAndWait;
+
+namespace {
+
+const QString kChannel = QStringLiteral("velmora/file_chooser");
+
+QString writePicture(const QTemporaryDir &dir, const QString &name, const QSize &size,
+                     const QColor &color = QColor(30, 120, 200))
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    const QString path = dir.filePath(name);
+    return image.save(path, "PNG") ? path : QString();
+}
+
+}  // namespace
+
+class TestFileChooserPlugin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void preparedPicture_data();
+    void preparedPicture();
+    void transparentPictureLandsOnWhite();
+    void withoutOptionsTheOriginalIsAnswered();
+    void cameraIsUnavailable();
+    void chooserAnswers_data();
+    void chooserAnswers();
+    void secondChooserWhileOneIsOpenIsRefused();
+    void badOptionsAreRejected_data();
+    void badOptionsAreRejected();
+
+private:
+    MethodResult call(const QString &method, const QCborMap &args)
+    {
+        return callAndWait(&m_messenger, kChannel, method, args);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    BinaryMessenger m_messenger;
+    QWidget m_view;
+    FileChooserPlugin *m_plugin = nullptr;
+    QStringList m_chosen;      // what the scripted chooser hands back
+    QWidget *m_parentSeen = nullptr;
+    QStringList m_created;     // files the plug-in wrote, removed after each test
+};
+
+void TestFileChooserPlugin::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_plugin = new FileChooserPlugin(&m_messenger, &m_view, &m_messenger);
+    m_plugin->setChooserHook([this](QWidget *parent, bool, std::function<void(const QStringList &)> done) {
+        m_parentSeen = parent;
+        done(m_chosen);
+    });
+    m_chosen.clear();
+    m_parentSeen = nullptr;
+}
+
+void TestFileChooserPlugin::cleanup()
+{
+    delete m_plugin;
+    for (const QString &file : std::as_const(m_created))
+        QFile::remove(file);
+    m_created.clear();
+}
+
+void TestFileChooserPlugin::preparedPicture_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<int>("maxWidth");  // 0: not given
+    QTest::addColumn<int>("quality");   // -1: not given
+    QTest::addColumn<QSize>("expected");
+
+    QTest::newRow("wide picture scaled down") << QSize(2000, 1000) << 800 << 70 << QSize(800, 400);
+    QTest::newRow("tall picture scaled down") << QSize(900, 2700) << 300 << 85 << QSize(300, 900);
+    QTest::newRow("small picture not enlarged") << QSize(320, 200) << 800 << 70 << QSize(320, 200);
+    QTest::newRow("exactly the width") << QSize(800, 600) << 800 << 70 << QSize(800, 600);
+    QTest::newRow("quality only keeps the size") << QSize(640, 480) << 0 << 50 << QSize(640, 480);
+    QTest::newRow("width only") << QSize(1600, 1200) << 400 << -1 << QSize(400, 300);
+}
+
+void TestFileChooserPlugin::preparedPicture()
+{
+    QFETCH(QSize, source);
+    QFETCH(int, maxWidth);
+    QFETCH(int, quality);
+    QFETCH(QSize, expected);
+
+    const QString original = writePicture(*m_dir, QStringLiteral("picture.png"), source);
+    QVERIFY(!original.isEmpty());
+    FileChooserPlugin::ImageOptions options;
+    if (maxWidth > 0)
+        options.maxWidth = maxWidth;
+    if (quality >= 0)
+        options.imageQuality = quality;
+
+    const QString prepared = FileChooserPlugin::prepareImage(original, options);
+    m_created.append(prepared);
+    QVERIFY(!prepared.isEmpty());
+    QVERIFY(prepared != original);
+    QVERIFY(prepared.startsWith(QDir::tempPath()));
+    QVERIFY(prepared.endsWith(QStringLiteral(".jpg")));
+
+    QImageReader reader(prepared);
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    QCOMPARE(reader.size(), expected);
+    QVERIFY(QFileInfo::exists(original));  // the user's file is left alone
+}
+
+void TestFileChooserPlugin::transparentPictureLandsOnWhite()
+{
+    const QString original = writePicture(*m_dir, QStringLiteral("clear.png"), QSize(40, 40), Qt::transparent);
+    const QString prepared = FileChooserPlugin::prepareImage(original, {100, 90});
+    m_created.append(prepared);
+    const QImage result(prepared);
+    QVERIFY(!result.isNull());
+    QVERIFY(qGray(result.pixel(20, 20)) > 245);
+}
+
+void TestFileChooserPlugin::withoutOptionsTheOriginalIsAnswered()
+{
+    const QString original = writePicture(*m_dir, QStringLiteral("keep.png"), QSize(3000, 2000));
+    QCOMPARE(FileChooserPlugin::prepareImage(original, {}), original);
+    QCOMPARE(FileChooserPlugin::scaledDownToWidth(QImage(100, 50, QImage::Format_RGB32), 40).size(), QSize(40, 20));
+}
+
+void TestFileChooserPlugin::cameraIsUnavailable()
+{
+    m_chosen = {writePicture(*m_dir, QStringLiteral("never.png"), QSize(10, 10))};
+    const MethodResult r = call(QStringLiteral("pickImage"), {{QStringLiteral("source"), QStringLiteral("camera")}});
+    QVERIFY(r.isError());
+    QCOMPARE(r.errorCode, QStringLiteral("unavailable"));
+    QVERIFY(m_parentSeen == nullptr);  // no chooser was shown
+}
+
+void TestFileChooserPlugin::chooserAnswers_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QCborMap>("args");
+    QTest::addColumn<int>("offered");  // pictures the user picks in the chooser
+    QTest::addColumn<QCborValue>("expected");  // null, or the number of paths in the answer
+    QTest::addColumn<bool>("reencoded");
+
+    const QCborMap shrink{{QStringLiteral("maxWidth"), 100}, {QStringLiteral("imageQuality"), 60}};
+    QCborMap limited = shrink;
+    limited.insert(QStringLiteral("limit"), 2);
+
+    QTest::newRow("one picture as chosen") << "pickImage" << QCborMap{} << 1 << QCborValue(1) << false;
+    QTest::newRow("one picture re-encoded") << "pickImage" << shrink << 1 << QCborValue(1) << true;
+    QTest::newRow("cancelled single") << "pickImage" << QCborMap{} << 0 << QCborValue(nullptr) << false;
+    QTest::newRow("several pictures") << "pickMultiImage" << QCborMap{} << 3 << QCborValue(3) << false;
+    QTest::newRow("several, limited, re-encoded") << "pickMultiImage" << limited << 3 << QCborValue(2) << true;
+    QTest::newRow("cancelled several") << "pickMultiImage" << QCborMap{} << 0 << QCborValue(0) << false;
+}
+
+void TestFileChooserPlugin::chooserAnswers()
+{
+    QFETCH(QString, method);
+    QFETCH(QCborMap, args);
+    QFETCH(int, offered);
+    QFETCH(QCborValue, expected);
+    QFETCH(bool, reencoded);
+
+    for (int i = 0; i < offered; ++i)
+        m_chosen.append(writePicture(*m_dir, QStringLiteral("p%1.png").arg(i), QSize(400, 200)));
+
+    const MethodResult r = call(method, args);
+    QVERIFY2(r.isSuccess(), qPrintable(r.errorCode));
+    QCOMPARE(m_parentSeen, &m_view);
+    if (expected.isNull()) {
+        QVERIFY(r.value.isNull());
+        return;
+    }
+    QStringList paths;
+    if (method == QLatin1String("pickImage")) {
+        paths.append(r.value.toString());
+    } else {
+        QVERIFY(r.value.isArray());
+        for (const QCborValue &path : r.value.toArray())
+            paths.append(path.toString());
+    }
+    QCOMPARE(paths.size(), expected.toInteger());
+    for (int i = 0; i < paths.size(); ++i) {
+        if (reencoded) {
+            m_created.append(paths.at(i));
+            QCOMPARE(QImageReader(paths.at(i)).size(), QSize(100, 50));
+        } else {
+            QCOMPARE(paths.at(i), m_chosen.at(i));
+        }
+    }
+}
+
+void TestFileChooserPlugin::secondChooserWhileOneIsOpenIsRefused()
+{
+    std::function<void(const QStringList &)> pending;
+    m_plugin->setChooserHook([&pending](QWidget *, bool, std::function<void(const QStringList &)> done) {
+        pending = std::move(done);
+    });
+    std::optional<MethodResult> first;
+    QObject context;
+    velmora::engine::MethodChannel(&m_messenger, kChannel)
+        .invokeMethod(QStringLiteral("pickImage"), QCborMap{}, &context, [&first](const MethodResult &r) { first = r; });
+    QVERIFY(velmora::testing::waitUntil([&] { return bool(pending); }));
+
+    const MethodResult second = call(QStringLiteral("pickMultiImage"), {});
+    QCOMPARE(second.errorCode, QStringLiteral("already_active"));
+
+    const QString unreadable = m_dir->filePath(QStringLiteral("notes.txt"));
+    QFile file(unreadable);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    // Unreadable files only matter when the picture has to be re-encoded; closing the chooser
+    // frees it for the next call either way.
+    pending({unreadable});
+    QVERIFY(velmora::testing::waitUntil([&] { return first.has_value(); }));
+    QCOMPARE(first->value.toString(), unreadable);
+
+    m_plugin->setChooserHook([unreadable](QWidget *, bool, std::function<void(const QStringList &)> done) {
+        done({unreadable});
+    });
+    const MethodResult third = call(QStringLiteral("pickImage"), {{QStringLiteral("maxWidth"), 50}});
+    QCOMPARE(third.errorCode, QStringLiteral("invalid_image"));
+}
+
+void TestFileChooserPlugin::badOptionsAreRejected_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QCborMap>("args");
+    QTest::newRow("zero width") << "pickImage" << QCborMap{{QStringLiteral("maxWidth"), 0}};
+    QTest::newRow("fractional width") << "pickImage" << QCborMap{{QStringLiteral("maxWidth"), 10.5}};
+    QTest::newRow("quality above 100") << "pickImage" << QCborMap{{QStringLiteral("imageQuality"), 101}};
+    QTest::newRow("quality as text") << "pickMultiImage" << QCborMap{{QStringLiteral("imageQuality"), QStringLiteral("80")}};
+    QTest::newRow("negative limit") << "pickMultiImage" << QCborMap{{QStringLiteral("limit"), -1}};
+    QTest::newRow("unknown source") << "pickImage" << QCborMap{{QStringLiteral("source"), QStringLiteral("scanner")}};
+}
+
+void TestFileChooserPlugin::badOptionsAreRejected()
+{
+    QFETCH(QString, method);
+    QFETCH(QCborMap, args);
+    const MethodResult r = call(method, args);
+    QCOMPARE(r.errorCode, QStringLiteral("bad_args"));
+    QVERIFY(m_parentSeen == nullptr);
+}
+
+QTEST_MAIN(TestFileChooserPlugin)
+#include "tst_file_chooser_plugin.moc"
