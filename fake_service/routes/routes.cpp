@@ -1,0 +1,31 @@
+#include "routes.h"
+
+#include "fake_service.h"
+
+namespace fake {
+
+// Each module declares its function here and calls it below, e.g.
+//   void registerAdsRoutes(FakeService &service);
+void registerAuthRoutes(FakeService &service);
+namespace {
+
+// Lets a script or a person check that the service is up.
+void registerPingRoute(FakeService &service)
+{
+    service.route(QStringLiteral("GET"), QStringLiteral("frontend/ping"),
+                  [](const RecordedRequest &, const QStringList &) -> Answer {
+                      Answer answer;
+                      answer.json = {{"succeed", true}};
+                      return answer;
+                  });
+}
+
+} // namespace
+
+void registerAllRoutes(FakeService &service)
+{
+    registerPingRoute(service);
+    registerAuthRoutes(service);
+}
+
+} // namespace fake
