@@ -1,0 +1,428 @@
+#include "core/services/api_service.h"
+
+#include "fake_service.h"
+
+#include <QElapsedTimer>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace velmora;
+using nlohmann::ordered_json;
+
+namespace {
+
+// Runs `start` and waits for its callback; nullopt when none came within `ms`.
+std::optional<ApiResult> waitForResult(const std::function<void(ApiCallback)> &start, int ms = 10000)
+{
+    std::optional<ApiResult> result;
+    start([&result](const ApiResult &r) { result = r; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!result && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return result;
+}
+
+QString outcomeText(const ApiResult &result)
+{
+    return result.ok() ? jsonTextForm(result.value()) : result.error().toString();
+}
+
+}  // namespace
+
+class TestApiService : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<fake::FakeService> m_service;
+    QObject m_context;
+
+    ApiService api(ApiTimeouts timeouts = {}) const
+    {
+        return ApiService(m_service->apiBase(), timeouts);
+    }
+
+private slots:
+    void init()
+    {
+        m_service = std::make_unique<fake::FakeService>();
+        QVERIFY(m_service->listen());
+    }
+    void cleanup() { m_service.reset(); }
+
+    // ---- The answer rule, through a real HTTP exchange ---------------------------------
+
+    void answerRule_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("errorStatus");
+
+        const QByteArray json = "application/json";
+        const QByteArray html = "<html><body><h1>500 Internal Server Error</h1>\n<p>خطا</p></body></html>";
+        const QByteArray persian = QStringLiteral("سلام").toUtf8();
+
+        QTest::newRow("2xx object") << 200 << json
+            << QStringLiteral(R"({"succeed":true,"message":"ثبت شد","data":{"id":7}})").toUtf8()
+            << true << QStringLiteral("{succeed: true, message: ثبت شد, data: {id: 7}}") << 0;
+        QTest::newRow("204 empty body") << 204 << json << QByteArray() << false
+            << QStringLiteral("Exception: API Success but non-JSON body (len=0).") << 204;
+        QTest::newRow("200 empty list") << 200 << json << QByteArray("[]") << false
+            << QStringLiteral("Exception: API Success but non-JSON body (len=2).") << 200;
+        QTest::newRow("200 JSON text") << 200 << json << QByteArray("\"ok\"") << false
+            << QStringLiteral("Exception: API Success but non-JSON body (len=4).") << 200;
+        QTest::newRow("200 not JSON, length in UTF-16 units") << 200 << QByteArray("text/plain; charset=utf-8")
+            << QStringLiteral("خوب").toUtf8() << false
+            << QStringLiteral("Exception: API Success but non-JSON body (len=3).") << 200;
+        QTest::newRow("401 empty body ends in a blank") << 401 << json << QByteArray() << false
+            << QStringLiteral("Exception: API Error: 401 - ") << 401;
+        QTest::newRow("500 HTML page carried whole") << 500 << QByteArray("text/html; charset=utf-8")
+            << html << false << QStringLiteral("Exception: API Error: 500 - ") + QString::fromUtf8(html)
+            << 500;
+        QTest::newRow("422 object in map text form") << 422 << json
+            << QStringLiteral(R"({"succeed":false,"message":"شماره معتبر نیست","errors":{"mobile":["required","digits"]},"retry":2.0,"count":3,"extra":null})").toUtf8()
+            << false
+            << QStringLiteral("Exception: API Error: 422 - {succeed: false, message: شماره معتبر نیست, "
+                              "errors: {mobile: [required, digits]}, retry: 2.0, count: 3, extra: null}")
+            << 422;
+        QTest::newRow("404 list body stays raw") << 404 << json << QByteArray("[1, 2]") << false
+            << QStringLiteral("Exception: API Error: 404 - [1, 2]") << 404;
+
+        // Charset rules. "Application/JSON" goes out verbatim, without a charset parameter.
+        QTest::newRow("JSON without charset read as UTF-8") << 200 << QByteArray("Application/JSON")
+            << QStringLiteral(R"({"message":"کد ارسال شد"})").toUtf8() << true
+            << QStringLiteral("{message: کد ارسال شد}") << 0;
+        QTest::newRow("no content type read as ISO-8859-1") << 500 << QByteArray() << persian << false
+            << QStringLiteral("Exception: API Error: 500 - ") + QString::fromLatin1(persian) << 500;
+        QTest::newRow("text without charset read as ISO-8859-1") << 500 << QByteArray("text/plain")
+            << persian << false
+            << QStringLiteral("Exception: API Error: 500 - ") + QString::fromLatin1(persian) << 500;
+        QTest::newRow("unknown charset read as ISO-8859-1") << 500
+            << QByteArray("text/plain; charset=x-unknown") << persian << false
+            << QStringLiteral("Exception: API Error: 500 - ") + QString::fromLatin1(persian) << 500;
+        QTest::newRow("named charset ISO-8859-1") << 200
+            << QByteArray("application/json; charset=\"ISO-8859-1\"") << QByteArray("{\"m\":\"caf\xe9\"}")
+            << true << QStringLiteral("{m: café}") << 0;
+        QTest::newRow("bytes invalid in UTF-8") << 200 << QByteArray("application/json; charset=utf-8")
+            << QByteArray("{\"m\":\"\xff\"}") << false
+            << QStringLiteral("Exception: Answer is not valid UTF-8 text") << 200;
+    }
+    void answerRule()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(QString, expected);
+        QFETCH(int, errorStatus);
+
+        m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/answer"),
+                          fake::ScriptedAnswer{status, body, contentType});
+        const auto result = waitForResult([&](ApiCallback done) {
+            api().get(QStringLiteral("frontend/answer"), &m_context, done);
+        });
+        QVERIFY(result);
+        QCOMPARE(result->ok(), ok);
+        QCOMPARE(outcomeText(*result), expected);
+        if (!ok)
+            QCOMPARE(result->error().status(), errorStatus);
+    }
+
+    void mapTextForm_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("scalars") << QString::fromUtf8(R"({"t":"a, b","n":null,"y":true,"f":false,"i":-3,"u":18446744073709551615})")
+                                 << QString::fromUtf8("{t: a, b, n: null, y: true, f: false, i: -3, u: 18446744073709551615}");
+        QTest::newRow("fractions") << QString::fromUtf8(R"({"a":2.0,"b":0.5,"c":14.25,"d":-0.0})")
+                                   << QString::fromUtf8("{a: 2.0, b: 0.5, c: 14.25, d: -0.0}");
+        QTest::newRow("nesting keeps answer order") << QString::fromUtf8(R"({"z":{"y":[1,{"x":[]}],"a":{}},"b":[null,"s"]})")
+                                                    << QString::fromUtf8("{z: {y: [1, {x: []}], a: {}}, b: [null, s]}");
+        QTest::newRow("empty object") << QString::fromUtf8("{}") << QString::fromUtf8("{}");
+    }
+    void mapTextForm()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, expected);
+        QCOMPARE(jsonTextForm(ordered_json::parse(json.toStdString())), expected);
+    }
+
+    // ---- What goes out -----------------------------------------------------------------
+
+    void getSendsAcceptAndKeepsQuery()
+    {
+        const auto result = waitForResult([&](ApiCallback done) {
+            api().get(QStringLiteral("frontend/ping?page=2&q=%D9%85%D8%A8%D9%84"), &m_context, done);
+        });
+        QVERIFY(result && result->ok());
+        const fake::RecordedRequest req = m_service->lastRequest();
+        QCOMPARE(req.method, QStringLiteral("GET"));
+        QCOMPARE(req.path, QStringLiteral("frontend/ping"));
+        QCOMPARE(req.rawQuery, QByteArray("page=2&q=%D9%85%D8%A8%D9%84"));
+        QCOMPARE(req.header("Accept"), QByteArray("application/json"));
+    }
+
+    void postSendsOrderedUtf8Json()
+    {
+        m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/echo"),
+                          fake::ScriptedAnswer{200, QStringLiteral(R"({"message":"دریافت شد"})").toUtf8()});
+        ordered_json body = ordered_json::object();
+        body["zeta"] = "متن فارسی";
+        body["alpha"] = 14;
+        body["mid"] = 14.0;
+        const auto result = waitForResult([&](ApiCallback done) {
+            api().post(QStringLiteral("frontend/echo"), body, &m_context, done);
+        });
+        QVERIFY(result && result->ok());
+        QCOMPARE(QString::fromStdString(result->value()["message"].get<std::string>()),
+                 QStringLiteral("دریافت شد"));
+        const fake::RecordedRequest req = m_service->lastRequest();
+        QCOMPARE(req.method, QStringLiteral("POST"));
+        QCOMPARE(req.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(req.header("Accept"), QByteArray("application/json"));
+        QCOMPARE(req.body, QStringLiteral(R"({"zeta":"متن فارسی","alpha":14,"mid":14.0})").toUtf8());
+    }
+
+    void multipart_data()
+    {
+        QTest::addColumn<ApiService::Fields>("fields");
+        QTest::newRow("no fields: only the file part") << ApiService::Fields{};
+        QTest::newRow("fields first, in order")
+            << ApiService::Fields{{QStringLiteral("api_token"), QStringLiteral("t1")},
+                                  {QStringLiteral("first_name"), QStringLiteral("سارا")},
+                                  {QStringLiteral("a_last"), QStringLiteral("x")}};
+    }
+    void multipart()
+    {
+        QFETCH(ApiService::Fields, fields);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("photo 1.jpg")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray bytes;
+        for (int i = 0; i < 70000; ++i)
+            bytes.append(char(i % 251));
+        file.write(bytes);
+        file.close();
+
+        const auto result = waitForResult([&](ApiCallback done) {
+            api().postMultipart(QStringLiteral("frontend/ping"), file.fileName(),
+                                QStringLiteral("avatar"), fields, &m_context, done);
+        });
+        QVERIFY(result);
+        const fake::RecordedRequest req = m_service->lastRequest();
+        QCOMPARE(req.header("Accept"), QByteArray("application/json"));
+        QVERIFY(req.header("Content-Type").startsWith("multipart/form-data; boundary="));
+        QCOMPARE(req.parts.size(), fields.size() + 1);
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            QCOMPARE(req.parts.at(i).name, fields.at(i).first.toUtf8());
+            QCOMPARE(req.parts.at(i).data, fields.at(i).second.toUtf8());
+            QVERIFY(req.parts.at(i).fileName.isEmpty());
+        }
+        const fake::MultipartPart &filePart = req.parts.last();
+        QCOMPARE(filePart.name, QByteArray("avatar"));
+        QCOMPARE(filePart.fileName, QByteArray("photo 1.jpg"));
+        QCOMPARE(filePart.contentType, QByteArray("application/octet-stream"));
+        QCOMPARE(filePart.data, bytes);
+    }
+
+    void multipartWithoutFileFailsBeforeSending()
+    {
+        const auto result = waitForResult([&](ApiCallback done) {
+            api().postMultipart(QStringLiteral("frontend/ping"), QStringLiteral("/nonexistent/a.jpg"),
+                                QStringLiteral("file"), {}, &m_context, done);
+        });
+        QVERIFY(result && !result->ok());
+        QCOMPARE(result->error().kind(), ApiException::Kind::File);
+        QVERIFY(m_service->requests().isEmpty());
+    }
+
+    // ---- Failures without an answer ------------------------------------------------------
+
+    void refusedAddresses_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::newRow("plain http to another host") << QStringLiteral("http://api.example.com/api/v1/");
+        QTest::newRow("other scheme") << QStringLiteral("ftp://127.0.0.1/api/v1/");
+        QTest::newRow("does not parse") << QStringLiteral("https://[::1/api/v1/");
+        QTest::newRow("no host") << QStringLiteral("https:///api/v1/");
+    }
+    void refusedAddresses()
+    {
+        QFETCH(QString, base);
+        const auto result = waitForResult([&](ApiCallback done) {
+            ApiService(base).get(QStringLiteral("frontend/ping?api_token=SECRET-7"), &m_context, done);
+        });
+        QVERIFY(result && !result->ok());
+        QCOMPARE(result->error().kind(), ApiException::Kind::Format);
+        const QString text = result->error().toString();
+        QVERIFY(text.startsWith(QStringLiteral("Exception: ")));
+        QVERIFY2(!text.contains(QStringLiteral("SECRET")) && !text.contains(QStringLiteral("example"))
+                     && !text.contains(QStringLiteral("frontend")),
+                 qPrintable(text));
+    }
+
+    void connectionRefusedNamesKindOnly()
+    {
+        quint16 closedPort = 0;
+        {
+            fake::FakeService gone;
+            QVERIFY(gone.listen());
+            closedPort = gone.port();
+        }
+        const QString base = QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(closedPort);
+        const auto result = waitForResult([&](ApiCallback done) {
+            ApiService(base).get(QStringLiteral("frontend/ads/index?api_token=SECRET-7"), &m_context, done);
+        });
+        QVERIFY(result && !result->ok());
+        QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
+        QCOMPARE(result->error().status(), 0);
+        QCOMPARE(result->error().toString(), QStringLiteral("Exception: Connection failed: Connection refused"));
+    }
+
+    // The faster of the two limits applies to its own kind of request only.
+    void timeouts_data()
+    {
+        QTest::addColumn<bool>("multipart");
+        QTest::newRow("transfer limit for GET") << false;
+        QTest::newRow("multipart limit for uploads") << true;
+    }
+    void timeouts()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(bool, multipart);
+        const ApiTimeouts limits = multipart ? ApiTimeouts{60s, 300ms} : ApiTimeouts{300ms, 60s};
+        fake::ScriptedAnswer silent;
+        silent.noAnswer = true;
+        m_service->script(multipart ? QStringLiteral("POST") : QStringLiteral("GET"),
+                          QStringLiteral("frontend/slow"), silent);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("a.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("abc");
+        file.close();
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = waitForResult([&](ApiCallback done) {
+            const QString path = QStringLiteral("frontend/slow?api_token=SECRET-7");
+            if (multipart)
+                api(limits).postMultipart(path, file.fileName(), QStringLiteral("file"), {}, &m_context, done);
+            else
+                api(limits).get(path, &m_context, done);
+        }, 20000);
+        QVERIFY(result && !result->ok());
+        QVERIFY2(clock.elapsed() < 10000, "the shorter limit must end the request");
+        QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
+        QCOMPARE(result->error().toString(), QStringLiteral("Exception: Connection failed: Request timed out"));
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::newRow("same origin followed") << true;
+        QTest::newRow("other origin refused") << false;
+    }
+    void redirects()
+    {
+        QFETCH(bool, sameOrigin);
+        QHttpServer origin;
+        const quint16 port = origin.listen(QHostAddress::LocalHost);
+        QVERIFY(port != 0);
+        const QString base = QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(port);
+        const QString target = sameOrigin ? base + QStringLiteral("target")
+                                          : m_service->apiBase() + QStringLiteral("frontend/ping");
+        origin.route(QStringLiteral("/api/v1/jump"), [target](const QHttpServerRequest &) -> QHttpServerResponse {
+            QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
+            response.setHeader("Location", target.toUtf8());
+            return response;
+        });
+        origin.route(QStringLiteral("/api/v1/target"), [](const QHttpServerRequest &) -> QHttpServerResponse {
+            return QHttpServerResponse("application/json", QByteArray(R"({"reached":"same"})"));
+        });
+
+        const auto result = waitForResult([&](ApiCallback done) {
+            ApiService(base).get(QStringLiteral("jump?api_token=SECRET-7"), &m_context, done);
+        });
+        QVERIFY(result);
+        if (sameOrigin) {
+            QCOMPARE(outcomeText(*result), QStringLiteral("{reached: same}"));
+        } else {
+            QVERIFY(!result->ok());
+            QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
+            QVERIFY(!result->error().toString().contains(QStringLiteral("SECRET")));
+            QVERIFY(m_service->requests().isEmpty());
+        }
+    }
+
+    // ---- Delivery ------------------------------------------------------------------------
+
+    void callbacksAreLaterAndGuarded_data()
+    {
+        QTest::addColumn<bool>("earlyFailure");
+        QTest::newRow("answer from the service") << false;
+        QTest::newRow("refused before sending") << true;
+    }
+    void callbacksAreLaterAndGuarded()
+    {
+        QFETCH(bool, earlyFailure);
+        fake::ScriptedAnswer slow{200, QByteArray(R"({"a":1})")};
+        slow.delayMs = 200;
+        m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/slow"), slow);
+        const ApiService service(earlyFailure ? QStringLiteral("http://example.com/api/v1/")
+                                              : m_service->apiBase());
+
+        // Alive context: called once, never inside the call.
+        int calls = 0;
+        service.get(QStringLiteral("frontend/slow"), &m_context, [&calls](const ApiResult &) { ++calls; });
+        QCOMPARE(calls, 0);
+        QTRY_COMPARE(calls, 1);
+
+        // Context gone before the answer: never called.
+        auto *context = new QObject;
+        bool called = false;
+        service.get(QStringLiteral("frontend/slow"), context, [&called](const ApiResult &) { called = true; });
+        delete context;
+        QTest::qWait(500);
+        QVERIFY(!called);
+    }
+
+    void callbackMayDestroyItsContext()
+    {
+        auto *context = new QObject;
+        bool called = false;
+        const auto result = waitForResult([&](ApiCallback done) {
+            api().get(QStringLiteral("frontend/ping"), context, [&, done](const ApiResult &r) {
+                called = true;
+                delete context;
+                done(r);
+            });
+        });
+        QVERIFY(called && result && result->ok());
+        QTest::qWait(50);
+    }
+
+    void exceptionType()
+    {
+        const ApiException error(QStringLiteral("API Error: 401 - "), ApiException::Kind::Http, 401);
+        QCOMPARE(error.toString(), QStringLiteral("Exception: API Error: 401 - "));
+        QCOMPARE(QByteArray(error.what()), QByteArray("Exception: API Error: 401 - "));
+        const ApiResult failed(error);
+        QVERIFY_THROWS_EXCEPTION(ApiException, failed.valueOrThrow());
+        try {
+            failed.valueOrThrow();
+        } catch (const std::exception &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), error.toString());
+        }
+    }
+};
+
+QTEST_MAIN(TestApiService)
+#include "tst_api_service.moc"

@@ -1,0 +1,474 @@
+#include "core/auth/auth_controller.h"
+
+#include "engine/binary_messenger.h"
+#include "fake_service.h"
+#include "support/channel_test_helpers.h"
+#include "support/fake_channels.h"
+
+#include <QLoggingCategory>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace velmora;
+using velmora::testing::waitUntil;
+
+namespace {
+
+const QString kKnownMobile = QStringLiteral("9121234567");
+const QString kNewMobile = QStringLiteral("9397654321");
+const QString kDemoCode = QStringLiteral("1234");
+const QString kNone = QStringLiteral("<none>");
+
+QString orNone(const std::optional<QString> &text)
+{
+    return text ? *text : kNone;
+}
+
+// Every message written while alive.
+QStringList *g_messages = nullptr;
+void collectMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (g_messages)
+        g_messages->append(message);
+}
+
+}  // namespace
+
+class TestAuthController : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<fake::FakeService> m_service;
+    std::unique_ptr<engine::BinaryMessenger> m_messenger;
+    std::unique_ptr<velmora::testing::FakeSecureStore> m_secure;
+    std::unique_ptr<velmora::testing::FakePreferences> m_prefs;
+    std::unique_ptr<AuthController> m_auth;
+
+    void makeController(ApiTimeouts timeouts = {})
+    {
+        m_auth = std::make_unique<AuthController>(ApiService(m_service->apiBase(), timeouts),
+                                                  m_messenger.get());
+    }
+
+    bool run(const std::function<void(AuthController::Done)> &start)
+    {
+        std::optional<bool> result;
+        start([&result](bool ok) { result = ok; });
+        if (!waitUntil([&] { return result.has_value(); }))
+            qFatal("no result");
+        return *result;
+    }
+    bool sendOtp(const QString &mobile)
+    {
+        return run([&](auto done) { m_auth->sendOtp(mobile, this, done); });
+    }
+    bool verifyOtp(const QString &mobile, const QString &code)
+    {
+        return run([&](auto done) { m_auth->verifyOtp(mobile, code, this, done); });
+    }
+    bool signIn(const QString &mobile)
+    {
+        return sendOtp(mobile) && verifyOtp(mobile, kDemoCode);
+    }
+    void restoreSession()
+    {
+        bool done = false;
+        m_auth->restoreSessionFromStorage(this, [&done] { done = true; });
+        QVERIFY(waitUntil([&] { return done; }));
+    }
+    QString pref(const QString &key) const
+    {
+        const QCborValue value = m_prefs->values.value(key);
+        return value.isString() ? value.toString() : kNone;
+    }
+    QStringList prefCalls(const QString &method) const
+    {
+        QStringList keys;
+        for (const auto &call : m_prefs->calls) {
+            if (call.method == method)
+                keys.append(call.arguments.toMap().value(QStringLiteral("key")).toString());
+        }
+        return keys;
+    }
+
+private slots:
+    void init()
+    {
+        m_service = std::make_unique<fake::FakeService>();
+        QVERIFY(m_service->listen());
+        m_messenger = std::make_unique<engine::BinaryMessenger>();
+        m_secure = std::make_unique<velmora::testing::FakeSecureStore>(m_messenger.get());
+        m_prefs = std::make_unique<velmora::testing::FakePreferences>(m_messenger.get());
+        makeController();
+    }
+    void cleanup()
+    {
+        m_auth.reset();
+        m_prefs.reset();
+        m_secure.reset();
+        m_messenger.reset();
+        m_service.reset();
+    }
+
+    // ---- Restore --------------------------------------------------------------------------
+
+    void restoreFromStores_data()
+    {
+        QTest::addColumn<QString>("secureToken");  // kNone: nothing stored
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("displayMobile");
+        QTest::addColumn<bool>("canChange");
+        QTest::addColumn<int>("cooldown");
+        QTest::addColumn<int>("remaining");
+
+        QTest::newRow("session with odd stored values")
+            << QStringLiteral("tok-1")
+            << QVariantMap{{"auth_user_name", "  سارا احمدی "}, {"auth_user_first_name", "   "},
+                           {"auth_user_display_mobile", " +989121234567"},
+                           {"auth_user_can_change_username", "yes"},
+                           {"auth_user_cooldown_days", "soon"}, {"auth_user_remaining_days", "3"}}
+            << true << QStringLiteral("سارا احمدی") << kNone << QStringLiteral("09121234567")
+            << false << 14 << 3;
+        QTest::newRow("session without user keys")
+            << QStringLiteral("tok-1") << QVariantMap{} << true << kNone << kNone << kNone
+            << true << 14 << 0;
+        QTest::newRow("no session: only the mobile is kept")
+            << kNone
+            << QVariantMap{{"auth_user_name", "سارا"}, {"auth_user_display_mobile", "+989121234567"},
+                           {"auth_user_can_change_username", "false"}}
+            << false << kNone << kNone << QStringLiteral("09121234567") << true << 14 << 0;
+        QTest::newRow("empty secure token counts as none")
+            << QString() << QVariantMap{{"auth_user_name", "سارا"}} << false << kNone << kNone << kNone
+            << true << 14 << 0;
+    }
+    void restoreFromStores()
+    {
+        QFETCH(QString, secureToken);
+        QFETCH(QVariantMap, stored);
+        QFETCH(bool, loggedIn);
+        QFETCH(QString, displayName);
+        QFETCH(QString, firstName);
+        QFETCH(QString, displayMobile);
+        QFETCH(bool, canChange);
+        QFETCH(int, cooldown);
+        QFETCH(int, remaining);
+        if (secureToken != kNone)
+            m_secure->values.insert(QStringLiteral("auth_api_token"), secureToken);
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            m_prefs->values.insert(it.key(), it.value().toString());
+
+        QSignalSpy changed(m_auth.get(), &AuthController::changed);
+        restoreSession();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(m_auth->isLoggedIn(), loggedIn);
+        QCOMPARE(orNone(m_auth->userDisplayName()), displayName);
+        QCOMPARE(orNone(m_auth->userFirstName()), firstName);
+        QCOMPARE(orNone(m_auth->userDisplayMobile()), displayMobile);
+        QCOMPARE(m_auth->canChangeUsername(), canChange);
+        QCOMPARE(m_auth->cooldownDays(), cooldown);
+        QCOMPARE(m_auth->remainingDays(), remaining);
+        QCOMPARE(m_auth->property("isLoggedIn").toBool(), loggedIn);
+    }
+
+    void restoreCarriesOlderTokenOver()
+    {
+        m_prefs->values.insert(QStringLiteral("auth_api_token"), QStringLiteral("older-token"));
+        restoreSession();
+        QVERIFY(m_auth->isLoggedIn());
+        QCOMPARE(m_secure->values.value(QStringLiteral("auth_api_token")), QStringLiteral("older-token"));
+        QVERIFY(!m_prefs->values.contains(QStringLiteral("auth_api_token")));
+    }
+
+    void restoreFailureStillNotifies()
+    {
+        m_secure->failReads = true;
+        m_prefs->values.insert(QStringLiteral("auth_user_display_mobile"), QStringLiteral("+989121234567"));
+        QSignalSpy changed(m_auth.get(), &AuthController::changed);
+        restoreSession();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!m_auth->isLoggedIn());
+        QVERIFY(!m_auth->userDisplayMobile());
+    }
+
+    // ---- Sign-in --------------------------------------------------------------------------
+
+    void signInStoresSessionAndLogsNoToken()
+    {
+        QStringList messages;
+        g_messages = &messages;
+        const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+
+        QVERIFY(sendOtp(kKnownMobile));
+        QCOMPARE(m_auth->lastCode(), std::optional<int>(1000));
+        QCOMPARE(m_auth->lastOtpValue(), std::optional<QString>(kKnownMobile));
+
+        std::optional<bool> result;
+        m_auth->verifyOtp(kKnownMobile, kDemoCode, this, [&result](bool ok) { result = ok; });
+        QVERIFY(m_auth->isVerifyingOtp());
+        QVERIFY(waitUntil([&] { return result.has_value(); }));
+        QVERIFY(*result);
+        QVERIFY(!m_auth->isVerifyingOtp());
+        QCOMPARE(m_auth->lastCode(), std::optional<int>(2005));
+
+        // The session is stored before the call answers.
+        const QString token = *m_auth->apiToken();
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(m_secure->values.value(QStringLiteral("auth_api_token")), token);
+        QCOMPARE(pref(QStringLiteral("auth_user_name")), QStringLiteral("سارا احمدی"));
+        QCOMPARE(pref(QStringLiteral("auth_user_first_name")), QStringLiteral("سارا"));
+        QCOMPARE(pref(QStringLiteral("auth_user_last_name")), QStringLiteral("احمدی"));
+        QCOMPARE(pref(QStringLiteral("auth_user_username")), QStringLiteral("sara.ahmadi"));
+        QCOMPARE(pref(QStringLiteral("auth_user_can_change_username")), QStringLiteral("true"));
+        QCOMPARE(pref(QStringLiteral("auth_user_cooldown_days")), QStringLiteral("14"));
+        QCOMPARE(pref(QStringLiteral("auth_user_remaining_days")), QStringLiteral("0"));
+        QCOMPARE(pref(QStringLiteral("auth_user_mobile")), QStringLiteral("+989121234567"));
+        QCOMPARE(pref(QStringLiteral("auth_user_display_mobile")), QStringLiteral("+989121234567"));
+        QCOMPARE(pref(QStringLiteral("auth_user_email")), QStringLiteral("sara@example.com"));
+        QCOMPARE(pref(QStringLiteral("auth_user_avatar")), kNone);
+        QCOMPARE(orNone(m_auth->userDisplayMobile()), QStringLiteral("09121234567"));
+
+        // A new controller over the same stores comes back signed in.
+        m_auth->syncProfileSilent();
+        QVERIFY(waitUntil([&] { return m_service->requestsTo(QStringLiteral("frontend/auth/profile/me")).size() == 1; }));
+        makeController();
+        restoreSession();
+        QVERIFY(m_auth->isLoggedIn());
+        QCOMPARE(orNone(m_auth->userUsername()), QStringLiteral("sara.ahmadi"));
+
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        g_messages = nullptr;
+        for (const QString &message : messages)
+            QVERIFY2(!message.contains(token), "a log line holds the session token");
+    }
+
+    // A code check that does not hand over a token is not a sign-in.
+    void verifyOtpRefusals_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("lastCode");
+        QTest::addColumn<QString>("lastMessage");
+        QTest::addColumn<QString>("lastError");
+        QTest::newRow("2005 without data") << 200
+            << QByteArray(R"({"succeed":true,"code":2005,"message":"ok"})") << QString::fromUtf8("2005") << QString::fromUtf8("ok") << kNone;
+        QTest::newRow("2004 with an empty token") << 200
+            << QByteArray(R"({"succeed":true,"code":2004,"message":"ok","data":{"api_token":"","user":{"id":1}}})")
+            << QString::fromUtf8("2004") << QString::fromUtf8("ok") << kNone;
+        // The repository keeps the token of any successful answer; only the session holder's
+        // rule decides whether it is a sign-in, and nothing is stored.
+        QTest::newRow("other code") << 200
+            << QByteArray(R"({"succeed":true,"code":2003,"data":{"api_token":"t"}})") << QString::fromUtf8("2003") << QString::fromUtf8("") << kNone;
+        QTest::newRow("refusal") << 200
+            << QStringLiteral(R"({"succeed":false,"code":2002,"message":"کد نادرست"})").toUtf8()
+            << QString::fromUtf8("2002") << QStringLiteral("کد نادرست") << kNone;
+        QTest::newRow("refused answer") << 500 << QByteArray(R"({"message":"down"})") << kNone << kNone
+            << QString::fromUtf8("Exception: API Error: 500 - {message: down}");
+    }
+    void verifyOtpRefusals()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, lastCode);
+        QFETCH(QString, lastMessage);
+        QFETCH(QString, lastError);
+        m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/verify"), {status, answer});
+        QVERIFY(!verifyOtp(kKnownMobile, kDemoCode));
+        QVERIFY(m_secure->values.isEmpty());
+        QVERIFY(m_prefs->values.isEmpty());
+        QCOMPARE(m_auth->lastCode() ? QString::number(*m_auth->lastCode()) : kNone, lastCode);
+        QCOMPARE(orNone(m_auth->lastMessage()), lastMessage);
+        QCOMPARE(orNone(m_auth->lastError()), lastError);
+        QVERIFY(!m_auth->isVerifyingOtp());
+    }
+
+    // A new sign-in leaves nothing of the previous user in the stores.
+    void codeCheckRemovesKeysTheAnswerLacks()
+    {
+        for (const char *key : {"auth_user_name", "auth_user_first_name", "auth_user_last_name",
+                                "auth_user_username", "auth_user_email", "auth_user_avatar",
+                                "auth_user_mobile", "auth_user_display_mobile"})
+            m_prefs->values.insert(QLatin1String(key), QStringLiteral("previous"));
+        QVERIFY(signIn(kNewMobile));
+        QCOMPARE(m_auth->lastCode(), std::optional<int>(2004));
+        for (const char *key : {"auth_user_name", "auth_user_first_name", "auth_user_last_name",
+                                "auth_user_username", "auth_user_email", "auth_user_avatar"})
+            QVERIFY2(!m_prefs->values.contains(QLatin1String(key)), key);
+        QCOMPARE(pref(QStringLiteral("auth_user_mobile")), QStringLiteral("+98") + kNewMobile);
+        QCOMPARE(pref(QStringLiteral("auth_user_can_change_username")), QStringLiteral("true"));
+        QVERIFY(!m_auth->userDisplayName());
+
+        // After a restart the stores tell the same.
+        makeController();
+        restoreSession();
+        QVERIFY(m_auth->isLoggedIn());
+        QVERIFY(!m_auth->userDisplayName());
+        QVERIFY(!m_auth->userAvatarUrl());
+    }
+
+    void secondCallWhileBusyGivesFalseAtOnce()
+    {
+        fake::ScriptedAnswer slow{200, QByteArray(R"({"succeed":true,"code":1000})")};
+        slow.delayMs = 300;
+        m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/send"), slow);
+        std::optional<bool> first;
+        m_auth->sendOtp(kKnownMobile, this, [&first](bool ok) { first = ok; });
+        QSignalSpy changed(m_auth.get(), &AuthController::changed);
+        std::optional<bool> second;
+        m_auth->sendOtp(kKnownMobile, this, [&second](bool ok) { second = ok; });
+        QVERIFY(waitUntil([&] { return second.has_value(); }));
+        QVERIFY(!*second);
+        QVERIFY(!first.has_value());
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(waitUntil([&] { return first.has_value(); }));
+        QVERIFY(*first);
+        QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/auth/otp/send")).size(), 1);
+    }
+
+    // No answer ever: the time-out ends the step and clears its busy flag.
+    void silentServiceEndsInTimeout()
+    {
+        using namespace std::chrono_literals;
+        makeController(ApiTimeouts{300ms, 300ms});
+        fake::ScriptedAnswer silent;
+        silent.noAnswer = true;
+        m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/verify"), silent);
+        QVERIFY(!verifyOtp(kKnownMobile, kDemoCode));
+        QVERIFY(!m_auth->isVerifyingOtp());
+        QCOMPARE(orNone(m_auth->lastError()), QStringLiteral("Exception: Connection failed: Request timed out"));
+        QVERIFY(!m_auth->lastMessage());
+    }
+
+    void updateProfile_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("answer");  // empty: the fake service answers
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("lastMessage");
+        QTest::newRow("accepted") << 200 << QByteArray() << QByteArray() << true
+            << QStringLiteral("پروفایل با موفقیت به‌روزرسانی شد.");
+        QTest::newRow("refusal in the envelope") << 200 << QByteArray("application/json")
+            << QStringLiteral(R"({"succeed":false,"code":3002,"message":"نام کاربری تکراری است"})").toUtf8()
+            << false << QStringLiteral("نام کاربری تکراری است");
+        QTest::newRow("refused JSON answer: map text form holds no JSON") << 422 << QByteArray("application/json")
+            << QStringLiteral(R"({"succeed":false,"message":"نام کاربری تکراری است"})").toUtf8()
+            << false << QStringLiteral("خطا در ارتباط با سرور.");
+        QTest::newRow("raw body with a JSON object inside") << 500 << QByteArray("text/plain; charset=utf-8")
+            << QStringLiteral(R"(error: {"message":"سرور مشغول است"} at 12)").toUtf8()
+            << false << QStringLiteral("سرور مشغول است");
+    }
+    void updateProfile()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, ok);
+        QFETCH(QString, lastMessage);
+        QVERIFY(signIn(kNewMobile));
+        const QString token = *m_auth->apiToken();
+        if (!answer.isEmpty())
+            m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/profile/update"),
+                              {status, answer, contentType});
+        QSignalSpy finished(m_auth.get(), &AuthController::updateProfileFinished);
+        m_auth->updateProfile(QStringLiteral(" مینا "), QStringLiteral("رستمی"), QString(),
+                              QStringLiteral("mina.r"));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().first().toBool(), ok);
+        QCOMPARE(orNone(m_auth->lastMessage()), lastMessage);
+        QVERIFY(!m_auth->isUpdatingProfile());
+        QCOMPARE(m_service->lastRequest().jsonBody()["api_token"].get<std::string>(), token.toStdString());
+        if (ok) {
+            QCOMPARE(pref(QStringLiteral("auth_user_name")), QStringLiteral("مینا رستمی"));
+            QCOMPARE(pref(QStringLiteral("auth_user_username")), QStringLiteral("mina.r"));
+            QCOMPARE(pref(QStringLiteral("auth_user_can_change_username")), QStringLiteral("false"));
+            QCOMPARE(m_secure->values.value(QStringLiteral("auth_api_token")), token);
+        } else {
+            QVERIFY(status == 200 ? !m_auth->lastError()
+                                  : m_auth->lastError()->startsWith(QStringLiteral("Exception: ")));
+            QCOMPARE(pref(QStringLiteral("auth_user_name")), kNone);
+        }
+    }
+
+    void checkUsername_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no token, no request") << false
+            << QStringLiteral("{succeed: false, message: توکن در دسترس نیست}");
+        QTest::newRow("taken") << true
+            << QStringLiteral("{succeed: false, status: 200, message: این نام کاربری قبلاً انتخاب شده است., "
+                              "data: {username: reza-karimi, available: false}}");
+    }
+    void checkUsername()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, expected);
+        if (signedIn)
+            QVERIFY(signIn(kKnownMobile));
+        m_service->clearRequests();
+        std::optional<nlohmann::ordered_json> answer;
+        m_auth->checkUsername(QStringLiteral("reza-karimi"), this,
+                              [&answer](const nlohmann::ordered_json &a) { answer = a; });
+        QVERIFY(waitUntil([&] { return answer.has_value(); }));
+        QCOMPARE(jsonTextForm(*answer), expected);
+        QCOMPARE(m_service->requests().size(), signedIn ? 1 : 0);
+    }
+
+    void syncProfileSilentWithoutSessionSendsNothing()
+    {
+        m_auth->syncProfileSilent();
+        QTest::qWait(200);
+        QVERIFY(m_service->requests().isEmpty());
+    }
+
+    void syncProfileSilentKeepsTokenAndRefreshesUser()
+    {
+        QVERIFY(signIn(kKnownMobile));
+        const QString token = *m_auth->apiToken();
+        m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/profile/me"),
+                          {200, QStringLiteral(R"({"succeed":true,"data":{"user":{"id":101,"name":"سارا ا.","avatar":"https:\/\/cdn\/a.png"}}})").toUtf8()});
+        QSignalSpy changed(m_auth.get(), &AuthController::changed);
+        m_auth->syncProfileSilent();
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(orNone(m_auth->userDisplayName()), QStringLiteral("سارا ا."));
+        QCOMPARE(pref(QStringLiteral("auth_user_avatar")), QStringLiteral("https://cdn/a.png"));
+        // Keys the answer lacks keep what they held after a refresh.
+        QCOMPARE(pref(QStringLiteral("auth_user_email")), QStringLiteral("sara@example.com"));
+        QCOMPARE(m_secure->values.value(QStringLiteral("auth_api_token")), token);
+        QCOMPARE(*m_auth->apiToken(), token);
+    }
+
+    void clearSessionSignsOutAtOnceThenEmptiesStores()
+    {
+        QVERIFY(signIn(kKnownMobile));
+        m_prefs->values.insert(QStringLiteral("guest_user_id"), QStringLiteral("g-1"));
+        m_prefs->calls.clear();
+        QSignalSpy changed(m_auth.get(), &AuthController::changed);
+        m_auth->clearSession();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!m_auth->isLoggedIn());
+        QVERIFY(!m_auth->userDisplayName());
+        QVERIFY(m_secure->values.contains(QStringLiteral("auth_api_token")));  // not yet
+
+        QVERIFY(waitUntil([&] { return prefCalls(QStringLiteral("remove")).size() == 12; }));
+        QVERIFY(m_secure->values.isEmpty());
+        QCOMPARE(prefCalls(QStringLiteral("remove")),
+                 (QStringList{"auth_api_token", "auth_user_name", "auth_user_first_name",
+                              "auth_user_last_name", "auth_user_mobile", "auth_user_display_mobile",
+                              "auth_user_email", "auth_user_avatar", "auth_user_username",
+                              "auth_user_can_change_username", "auth_user_cooldown_days",
+                              "auth_user_remaining_days"}));
+        QCOMPARE(m_prefs->values.keys(), QStringList{QStringLiteral("guest_user_id")});
+    }
+};
+
+QTEST_MAIN(TestAuthController)
+#include "tst_auth_controller.moc"
