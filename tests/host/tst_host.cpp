@@ -162,14 +162,15 @@ private Q_SLOTS:
     {
         const QString key = QStringLiteral("auth_api_token");
         QVERIFY2(keychainWrite(key, QStringLiteral("host-test-token")), "keychain not available");
-        const RunResult present = runVelmora(offscreenEnvironment(), QStringLiteral("[Main] stored session:"));
+        const QString summary = QStringLiteral("[Main] initialRoute=");
+        const RunResult present = runVelmora(offscreenEnvironment(), summary);
         keychainDelete(key);
-        QVERIFY2(present.output.contains(QStringLiteral("[Main] stored session: yes")),
+        QVERIFY2(present.output.contains(QStringLiteral("[Main] initialRoute=/ | isLoggedIn=true")),
                  qPrintable(present.output));
         QVERIFY(!present.output.contains(QStringLiteral("host-test-token")));
 
-        const RunResult absent = runVelmora(offscreenEnvironment(), QStringLiteral("[Main] stored session:"));
-        QVERIFY2(absent.output.contains(QStringLiteral("[Main] stored session: no")),
+        const RunResult absent = runVelmora(offscreenEnvironment(), summary);
+        QVERIFY2(absent.output.contains(QStringLiteral("[Main] initialRoute=/ | isLoggedIn=false")),
                  qPrintable(absent.output));
     }
 };

@@ -1,0 +1,128 @@
+pragma Singleton
+import QtQuick
+import QtQuick.Controls
+import Velmora.Navigation
+
+// The one way every module opens, replaces and closes pages on the root stack.
+//   Navigator.push("AdDetailPage", { adId: 12 })
+//   Navigator.push("EditProfileScreen", {}, function (result) { if (result === true) ... })
+//   Navigator.pushNamed("/login"); Navigator.resetToNamed("/main"); Navigator.pop(true)
+// A page type that no module has registered yet opens as a placeholder showing its name.
+QtObject {
+    id: navigator
+
+    // The root stack; the root view sets it once it exists.
+    property StackView stack: null
+
+    // Pages pushed with a result callback: [{ page, callback }].
+    property var _waiting: []
+
+    function pageUrl(typeName) {
+        return PageRegistry.pageUrl(typeName).toString()
+    }
+
+    // The properties a page of `typeName` is built with: a placeholder only knows its name.
+    function pageProperties(typeName, properties) {
+        if (!PageRegistry.isRegistered(typeName))
+            return { typeName: typeName }
+        return properties || {}
+    }
+
+    function push(typeName, properties, onResult) {
+        if (!stack)
+            return null
+        const page = stack.push(pageUrl(typeName), pageProperties(typeName, properties))
+        if (page && typeof onResult === "function")
+            _waiting.push({ page: page, callback: onResult })
+        _settle()
+        return page
+    }
+
+    // Replaces the current page.
+    function replace(typeName, properties) {
+        if (!stack)
+            return null
+        const page = stack.replace(pageUrl(typeName), pageProperties(typeName, properties))
+        _settle()
+        return page
+    }
+
+    // Removes every page and shows this one alone.
+    function resetTo(typeName, properties) {
+        if (!stack)
+            return null
+        const page = stack.replace(null, pageUrl(typeName), pageProperties(typeName, properties))
+        _settle()
+        return page
+    }
+
+    // The named routes "/", "/login", "/main"; any other name opens "Page not found".
+    function _routeTarget(route) {
+        const type = PageRegistry.pageTypeForRoute(route)
+        return type === "" ? { url: PageRegistry.notFoundUrl().toString(), type: "" }
+                           : { url: pageUrl(type), type: type }
+    }
+
+    function pushNamed(route, properties) {
+        if (!stack)
+            return null
+        const target = _routeTarget(route)
+        const page = stack.push(target.url, target.type === "" ? {} : pageProperties(target.type, properties))
+        _settle()
+        return page
+    }
+
+    function replaceNamed(route, properties) {
+        if (!stack)
+            return null
+        const target = _routeTarget(route)
+        const page = stack.replace(target.url, target.type === "" ? {} : pageProperties(target.type, properties))
+        _settle()
+        return page
+    }
+
+    function resetToNamed(route, properties) {
+        if (!stack)
+            return null
+        const target = _routeTarget(route)
+        const page = stack.replace(null, target.url, target.type === "" ? {} : pageProperties(target.type, properties))
+        _settle()
+        return page
+    }
+
+    function canPop() {
+        return stack !== null && stack.depth > 1
+    }
+
+    // Closes the current page, handing `result` to whoever pushed it with a callback. The
+    // first page stays: there is nothing beneath it to show.
+    function pop(result) {
+        if (!canPop())
+            return false
+        _deliver(stack.currentItem, result)
+        stack.pop()
+        _settle()
+        return true
+    }
+
+    function _deliver(page, result) {
+        for (let i = 0; i < _waiting.length; ++i) {
+            if (_waiting[i].page === page) {
+                const entry = _waiting[i]
+                _waiting.splice(i, 1)
+                entry.callback(result)
+                return
+            }
+        }
+    }
+
+    // A page that left the stack without a result (replaced, cleared) completes with none.
+    function _settle() {
+        const gone = _waiting.filter(entry => !entry.page
+                                     || stack.find(item => item === entry.page) === null)
+        if (gone.length === 0)
+            return
+        _waiting = _waiting.filter(entry => gone.indexOf(entry) < 0)
+        gone.forEach(entry => entry.callback(undefined))
+    }
+}

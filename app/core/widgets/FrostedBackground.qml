@@ -1,0 +1,53 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// A frosted surface: a translucent tint over a blur of what lies behind it (`backdrop`, the
+// item drawn beneath this one). The blur needs a hardware scene graph; under the software
+// one, or without a backdrop, the tint alone is drawn. App bars, sheets and dialogs share it.
+Item {
+    id: frosted
+    property Item backdrop: null
+    property color tint: Qt.rgba(0.949, 0.953, 0.961, 0.72)
+    // The blur's standard deviation in pixels.
+    property real sigma: 28
+    readonly property bool blurring: backdrop !== null && GraphicsInfo.api !== GraphicsInfo.Software
+                                     && GraphicsInfo.api !== GraphicsInfo.Unknown
+
+    clip: true
+
+    function backdropRect() {
+        if (!backdrop)
+            return Qt.rect(0, 0, 0, 0)
+        const origin = frosted.mapToItem(backdrop, 0, 0)
+        return Qt.rect(origin.x, origin.y, frosted.width, frosted.height)
+    }
+
+    ShaderEffectSource {
+        id: behind
+        anchors.fill: parent
+        visible: false
+        live: true
+        recursive: false
+        sourceItem: frosted.blurring ? frosted.backdrop : null
+        sourceRect: {
+            // Re-read whenever the surface or what lies behind it moves or resizes.
+            void frosted.x, frosted.y, frosted.width, frosted.height
+            void (frosted.backdrop ? frosted.backdrop.width + frosted.backdrop.height : 0)
+            return frosted.backdropRect()
+        }
+    }
+
+    FastBlur {
+        anchors.fill: parent
+        visible: frosted.blurring
+        source: behind
+        radius: Math.min(64, frosted.sigma * 2)
+        transparentBorder: false
+    }
+
+    Rectangle {
+        objectName: "frostedTint"
+        anchors.fill: parent
+        color: frosted.tint
+    }
+}

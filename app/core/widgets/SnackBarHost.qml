@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora.Theme
+import Velmora.Widgets
+
+// Shows one snack bar at a time at the bottom of the window, right to left; a new one
+// replaces the one on screen. Placed once by the root view, above every page and popup.
+Item {
+    id: host
+    objectName: "snackBarHost"
+    anchors.fill: parent
+
+    property string text
+    property color barColor: "#323232"
+    property string iconName
+    property bool floating: true
+    readonly property bool showing: bar.visible
+
+    function show(message, options) {
+        text = message
+        barColor = options.color !== undefined ? options.color : "#323232"
+        iconName = options.icon !== undefined ? options.icon : ""
+        floating = options.floating !== undefined ? options.floating : true
+        hideTimer.interval = options.duration !== undefined ? options.duration : 4000
+        bar.visible = true
+        hideTimer.restart()
+    }
+
+    function hide() {
+        hideTimer.stop()
+        bar.visible = false
+    }
+
+    Component.onCompleted: SnackBar.host = host
+    Component.onDestruction: if (SnackBar.host === host) SnackBar.host = null
+
+    Timer {
+        id: hideTimer
+        interval: 4000
+        onTriggered: bar.visible = false
+    }
+
+    Rectangle {
+        id: bar
+        objectName: "snackBar"
+        visible: false
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottomMargin: host.floating ? 16 : 0
+        width: host.floating ? Math.min(parent.width - 32, 560) : parent.width
+        height: Math.max(48, row.implicitHeight + 24)
+        radius: host.floating ? 8 : 0
+        color: host.barColor
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+
+        Row {
+            id: row
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 12
+            MaterialIcon {
+                visible: host.iconName !== ""
+                name: host.iconName
+                size: 22
+                color: "#FFFFFF"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Label {
+                objectName: "snackBarText"
+                width: row.width - (host.iconName !== "" ? 34 : 0)
+                anchors.verticalCenter: parent.verticalCenter
+                text: host.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "#FFFFFF"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+            }
+        }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Velmora.Navigation
+import Velmora.Theme
+import Velmora.Widgets
+
+// The root view: the light theme, right-to-left Persian layout, the one route stack starting
+// at the initial route, and over everything (pages, dialogs, sheets) the offline indicator
+// and the snack bar.
+Item {
+    id: root
+    objectName: "appRoot"
+
+    // Set by start-up; always "/".
+    property string initialRoute: AppSession.initialRoute
+    readonly property string applicationTitle: "velmora.ir"
+
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    Material.theme: AppTheme.isDark ? Material.Dark : Material.Light
+    Material.primary: AppTheme.primary
+    Material.accent: AppTheme.primary
+    Material.background: AppTheme.background
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppTheme.background
+        Behavior on color { ColorAnimation { duration: AppTheme.changeDuration } }
+    }
+
+    StackView {
+        id: stack
+        objectName: "rootStack"
+        anchors.fill: parent
+        Component.onCompleted: {
+            Navigator.stack = stack
+            Navigator.resetToNamed(root.initialRoute)
+        }
+    }
+
+    // Above every page and popup: beside the window's overlay (where popups live), stacked
+    // over it, so it is drawn on top and still takes taps while a modal dialog is open. The
+    // root is built before the view puts it in its window, so it moves there once there is one.
+    Item {
+        id: overlayLayer
+        objectName: "rootOverlayLayer"
+        parent: root.Window.window ? root.Window.window.contentItem : root
+        anchors.fill: parent
+        z: 2000000
+
+        InternetFloatingButton {}
+        SnackBarHost {}
+    }
+}

@@ -1,0 +1,128 @@
+#include "routes/app_startup.h"
+
+#include "core/app_config.h"
+#include "core/auth/auth_controller.h"
+#include "core/navigation/app_session.h"
+#include "core/navigation/page_registry.h"
+#include "core/platform/platform_messenger.h"
+#include "core/platform/preferences_store.h"
+#include "core/services/api_service.h"
+#include "core/tts/tts_service.h"
+#include "core/utils/guest_user_manager.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace velmora::routes {
+
+namespace {
+
+// The kind of error the push-messaging options raise on a platform they were not
+// configured for.
+class UnsupportedOperation : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Options of the push-messaging service per platform; none was configured for the desktop.
+struct DefaultMessagingOptions {
+    static QString currentPlatform()
+    {
+        throw UnsupportedOperation(
+            "Unsupported operation: DefaultMessagingOptions have not been configured for this desktop "
+            "platform - configure push messaging to use it here.");
+    }
+};
+
+void initMessagingAndPush()
+{
+    try {
+        DefaultMessagingOptions::currentPlatform();
+    } catch (const UnsupportedOperation &error) {
+        qDebug().noquote() << QStringLiteral("[Push] set-up skipped (platform not configured): ")
+                                  + QString::fromUtf8(error.what());
+    }
+}
+
+// What the push service would call for a message received in the background. Nothing
+// registers it on this platform.
+[[maybe_unused]] void messagingBackgroundHandler()
+{
+    try {
+        DefaultMessagingOptions::currentPlatform();
+    } catch (const UnsupportedOperation &error) {
+        qDebug().noquote() << QStringLiteral("[Push] background handling skipped (platform not configured): ")
+                                  + QString::fromUtf8(error.what());
+    }
+}
+
+QString getInitialRoute()
+{
+    qDebug().noquote() << QStringLiteral("[InitialRoute] FORCE_SHOW_ONBOARDING=true → / (onboarding)");
+    return QStringLiteral("/");
+}
+
+// Step 3. The id is logged once it is known to be kept; when the preferences store failed,
+// a line without the id says so and start-up goes on.
+void guestIdStep(QObject *owner, std::function<void()> next)
+{
+    GuestUserManager::getOrCreateUserId(owner, [owner, next](const QString &id) {
+        platform::PreferencesStore().getString(
+            QStringLiteral("guest_user_id"), owner,
+            [id, next](const platform::PlatformResult<std::optional<QString>> &stored) {
+                if (stored.ok && stored.value && *stored.value == id)
+                    qDebug().noquote() << QStringLiteral("Guest User ID: ") + id;
+                else
+                    qDebug().noquote() << "[Main] guest id could not be kept in the preferences store";
+                next();
+            });
+    });
+}
+
+}  // namespace
+
+QString startUpSummary(const QString &initialRoute, bool isLoggedIn)
+{
+    return QStringLiteral("[Main] initialRoute=") + initialRoute + QStringLiteral(" | isLoggedIn=")
+           + (isLoggedIn ? QStringLiteral("true") : QStringLiteral("false"))
+           + QStringLiteral(" | FORCE_SHOW_LOGIN=true");
+}
+
+void runStartUp(QObject *owner, std::function<void(const QString &, AuthController *)> done)
+{
+    QPointer<QObject> guard(owner);
+    initMessagingAndPush();
+    guestIdStep(owner, [guard, done] {
+        if (!guard)
+            return;
+        tts::TtsService::instance().init([guard, done] {
+            if (!guard)
+                return;
+            auto *auth = new AuthController(ApiService(AppConfig::apiBase()), platform::messenger(), guard);
+            auth->restoreSessionFromStorage(auth, [auth, done] {
+                const QString route = getInitialRoute();
+                qDebug().noquote() << startUpSummary(route, auth->isLoggedIn());
+                if (done)
+                    done(route, auth);
+            });
+        });
+    });
+}
+
+void showRootView(QQuickView *view, const QString &initialRoute, AuthController *auth)
+{
+    navigation::PageRegistry::registerShellPages();
+    navigation::AppSession::instance()->setAuthController(auth);
+    navigation::AppSession::instance()->setInitialRoute(initialRoute);
+    // The application's QML modules sit in the resources under qrc:/<URI as path>/.
+    view->engine()->addImportPath(QStringLiteral("qrc:/"));
+    view->setTitle(QStringLiteral("velmora.ir"));
+    view->setSource(QUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml")));
+}
+
+}  // namespace velmora::routes

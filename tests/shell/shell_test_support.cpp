@@ -1,0 +1,158 @@
+#include "shell_test_support.h"
+
+#include "core/platform/platform_messenger.h"
+#include "core/theme/app_fonts.h"
+#include "l10n/app_localizations.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Velmora_RoutesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_NavigationPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_ThemePlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_WidgetsPlugin)
+
+namespace shelltest {
+
+namespace {
+
+QStringList g_lines;
+QMutex g_mutex;
+QtMessageHandler g_previous = nullptr;
+int g_captures = 0;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&g_mutex);
+        g_lines.append(message);
+    }
+    if (g_previous && qEnvironmentVariableIsSet("SHELL_TEST_ECHO"))
+        g_previous(type, context, message);
+}
+
+}  // namespace
+
+Platform::Platform()
+    : messenger(std::make_unique<velmora::engine::BinaryMessenger>())
+{
+    secure = std::make_unique<velmora::testing::FakeSecureStore>(messenger.get());
+    prefs = std::make_unique<velmora::testing::FakePreferences>(messenger.get());
+    tts = std::make_unique<velmora::testing::FakeTextToSpeech>(messenger.get());
+    connectivity = std::make_unique<velmora::testing::FakeConnectivity>(messenger.get());
+    velmora::platform::setMessenger(messenger.get());
+}
+
+Platform::~Platform()
+{
+    connectivity.reset();
+    tts.reset();
+    prefs.reset();
+    secure.reset();
+}
+
+void prepareApplication()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    velmora::theme::registerAppFonts();
+    QLocale::setDefault(velmora::l10n::appLocale());
+}
+
+void prepareEngine(QQmlEngine *engine)
+{
+    engine->addImportPath(QStringLiteral("qrc:/"));
+}
+
+LogCapture::LogCapture()
+{
+    QMutexLocker lock(&g_mutex);
+    g_lines.clear();
+    if (g_captures++ == 0)
+        g_previous = qInstallMessageHandler(collect);
+}
+
+LogCapture::~LogCapture()
+{
+    QMutexLocker lock(&g_mutex);
+    if (--g_captures == 0)
+        qInstallMessageHandler(g_previous);
+}
+
+QStringList LogCapture::lines() const
+{
+    QMutexLocker lock(&g_mutex);
+    return g_lines;
+}
+
+QStringList LogCapture::linesStartingWith(const QStringList &prefixes) const
+{
+    QStringList picked;
+    for (const QString &line : lines()) {
+        for (const QString &prefix : prefixes) {
+            if (line.startsWith(prefix)) {
+                picked.append(line);
+                break;
+            }
+        }
+    }
+    return picked;
+}
+
+// Walks both the object tree and the visual tree (popups and overlays hang off both), each
+// object once.
+static void collectNamed(QObject *object, const QString &name, QList<QObject *> *found, bool firstOnly,
+                         QSet<QObject *> *seen)
+{
+    if (!object || (firstOnly && !found->isEmpty()) || seen->contains(object))
+        return;
+    seen->insert(object);
+    if (object->objectName() == name)
+        found->append(object);
+    QList<QObject *> children = object->children();
+    if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (!children.contains(child))
+                children.append(child);
+        }
+    }
+    for (QObject *child : children)
+        collectNamed(child, name, found, firstOnly, seen);
+}
+
+QObject *findNamed(QObject *root, const QString &name)
+{
+    QList<QObject *> found;
+    QSet<QObject *> seen;
+    collectNamed(root, name, &found, true, &seen);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QQuickItem *findItem(QObject *root, const QString &name)
+{
+    return qobject_cast<QQuickItem *>(findNamed(root, name));
+}
+
+QList<QObject *> findAllNamed(QObject *root, const QString &name)
+{
+    QList<QObject *> found;
+    QSet<QObject *> seen;
+    collectNamed(root, name, &found, false, &seen);
+    return found;
+}
+
+void clickItem(QQuickItem *item)
+{
+    QQuickWindow *window = item->window();
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+}  // namespace shelltest

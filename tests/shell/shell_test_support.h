@@ -1,0 +1,56 @@
+#pragma once
+
+// What the shell's tests share: in-memory platform channels on one messenger that the
+// application's clients use, the application's fonts, style and locale, and helpers to load
+// and inspect views.
+
+#include "engine/binary_messenger.h"
+#include "support/channel_test_helpers.h"
+#include "support/fake_channels.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStringList>
+
+#include <memory>
+
+namespace shelltest {
+
+struct Platform {
+    Platform();
+    ~Platform();
+    std::unique_ptr<velmora::engine::BinaryMessenger> messenger;
+    std::unique_ptr<velmora::testing::FakeSecureStore> secure;
+    std::unique_ptr<velmora::testing::FakePreferences> prefs;
+    std::unique_ptr<velmora::testing::FakeTextToSpeech> tts;
+    std::unique_ptr<velmora::testing::FakeConnectivity> connectivity;
+};
+
+// Fonts, Material style and the Persian locale, as start-up sets them; once per process.
+void prepareApplication();
+
+// Lets an engine find the application's QML modules in the resources.
+void prepareEngine(QQmlEngine *engine);
+
+// Collects every debug line while alive.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    QStringList lines() const;
+    // Lines that start with one of `prefixes`, in order.
+    QStringList linesStartingWith(const QStringList &prefixes) const;
+};
+
+// The first descendant (items and objects) with this objectName, or null.
+QObject *findNamed(QObject *root, const QString &name);
+QQuickItem *findItem(QObject *root, const QString &name);
+// Every descendant with this objectName.
+QList<QObject *> findAllNamed(QObject *root, const QString &name);
+
+// Clicks the centre of an item in its window.
+void clickItem(QQuickItem *item);
+
+}  // namespace shelltest

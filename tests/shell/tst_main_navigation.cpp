@@ -1,0 +1,173 @@
+// The main navigation: five flat tabs, each page built on its first visit and kept, the
+// support list's reloads, and tapped notifications shown through the dialog.
+#include "core/navigation/page_registry.h"
+#include "core/services/push_navigation_service.h"
+#include "core/tts/tts_service.h"
+#include "shell_test_support.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace shelltest;
+using velmora::navigation::PageRegistry;
+using velmora::services::PushNavigationService;
+
+class TestMainNavigation : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Platform> m_platform;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem *m_shell = nullptr;
+
+    void createShell()
+    {
+        m_engine = std::make_unique<QQmlEngine>();
+        prepareEngine(m_engine.get());
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(480, 860);
+        QQmlComponent component(m_engine.get());
+        component.setData("import Velmora.Widgets\nMainNavigation { width: 480; height: 860 }", QUrl());
+        m_shell = qobject_cast<QQuickItem *>(component.create());
+        QVERIFY2(m_shell, qPrintable(component.errorString()));
+        m_shell->setParentItem(m_window->contentItem());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    QQuickItem *pageAt(int index) const
+    {
+        QVariant page;
+        QMetaObject::invokeMethod(m_shell, "pageAt", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, index));
+        return page.value<QQuickItem *>();
+    }
+
+    void tap(int index) { clickItem(findItem(m_shell, QStringLiteral("tabArea%1").arg(index))); }
+
+    int refreshCount() const { return pageAt(1) ? pageAt(1)->property("refreshCount").toInt() : -1; }
+
+    QList<QObject *> dialogs() const { return findAllNamed(m_window->contentItem(), QStringLiteral("notificationDialog")); }
+
+private Q_SLOTS:
+    void initTestCase() { prepareApplication(); }
+
+    void init()
+    {
+        m_platform = std::make_unique<Platform>();
+        velmora::tts::TtsService::instance().resetForTesting();
+        PushNavigationService::I().takePending();
+        PageRegistry::instance()->clearForTesting();
+        PageRegistry::registerPage(QStringLiteral("AdsPage"), QUrl(QStringLiteral("qrc:/shelltest/pages/TestAdsPage.qml")));
+        PageRegistry::registerPage(QStringLiteral("SupportListPage"),
+                                   QUrl(QStringLiteral("qrc:/shelltest/pages/TestSupportListPage.qml")));
+        PageRegistry::registerPage(QStringLiteral("FollowsPage"),
+                                   QUrl(QStringLiteral("qrc:/shelltest/pages/TestFollowsPage.qml")));
+    }
+
+    void cleanup()
+    {
+        delete m_shell;
+        m_shell = nullptr;
+        m_window.reset();
+        m_engine.reset();
+        PageRegistry::instance()->clearForTesting();
+        m_platform.reset();
+    }
+
+    void tabBarIsFlatRightToLeftAndInPersian()
+    {
+        createShell();
+        const QStringList labels = {"آگهی\u200Cها", "چت", "ثبت آگهی", "شبکه", "تنظیمات"};
+        QQuickItem *bar = findItem(m_shell, QStringLiteral("mainTabBar"));
+        QCOMPARE(bar->height(), 58.0);
+        qreal previousX = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            QQuickItem *label = findItem(m_shell, QStringLiteral("tabLabel%1").arg(i));
+            QCOMPARE(label->property("text").toString(), labels.at(i));
+            QQuickItem *tab = findItem(m_shell, QStringLiteral("tab%1").arg(i));
+            QCOMPARE(tab->width(), bar->width() / 5);  // equal items, the centre one too
+            const qreal x = tab->mapToScene(QPointF()).x();
+            QVERIFY2(x < previousX, "tab 0 is the rightmost");
+            previousX = x;
+        }
+        const QColor selected = findItem(m_shell, QStringLiteral("tabLabel0"))->property("color").value<QColor>();
+        QCOMPARE(selected, QColor("#2196F3"));
+        const QColor other = findItem(m_shell, QStringLiteral("tabLabel2"))->property("color").value<QColor>();
+        QCOMPARE(other.rgb() & 0xFFFFFF, 0x000000u);
+        QCOMPARE(qRound(other.alphaF() * 100), 62);
+    }
+
+    void pagesAreBuiltOnFirstVisitAndKept()
+    {
+        createShell();
+        QVERIFY(pageAt(0));
+        for (int i = 1; i < 5; ++i)
+            QVERIFY2(!pageAt(i), "a tab never shown builds no page");
+
+        QQuickItem *ads = pageAt(0);
+        QQuickItem *list = findItem(ads, QStringLiteral("testAdsList"));
+        list->setProperty("contentY", 1500);
+
+        tap(3);
+        QCOMPARE(m_shell->property("currentIndex").toInt(), 3);
+        QQuickItem *follows = pageAt(3);
+        QVERIFY(follows);
+        QCOMPARE(follows->property("initialTab").toInt(), 0);
+        QVERIFY(!pageAt(1) && !pageAt(2) && !pageAt(4));
+
+        tap(0);
+        QCOMPARE(pageAt(0), ads);
+        QCOMPARE(pageAt(3), follows);
+        QCOMPARE(list->property("contentY").toReal(), 1500.0);
+        QVERIFY(!follows->isVisible());
+
+        // Pages not registered yet stand as placeholders bearing their type names.
+        tap(2);
+        QCOMPARE(pageAt(2)->property("typeName").toString(), QStringLiteral("AddPage"));
+        tap(4);
+        QCOMPARE(pageAt(4)->property("typeName").toString(), QStringLiteral("SettingsPage"));
+    }
+
+    void supportListReloadsOnEntryAndOnRepeatedTap()
+    {
+        createShell();
+        tap(1);
+        QVERIFY(pageAt(1));
+        QVERIFY(QTest::qWaitFor([&] { return refreshCount() == 1; }, 3000));
+
+        tap(1);  // selected: at once
+        QCOMPARE(refreshCount(), 2);
+
+        tap(0);
+        tap(0);  // selected, but not the support tab: nothing
+        QTest::qWait(200);
+        QCOMPARE(refreshCount(), 2);
+
+        tap(1);
+        QVERIFY(QTest::qWaitFor([&] { return refreshCount() == 3; }, 3000));
+        QTest::qWait(200);
+        QCOMPARE(refreshCount(), 3);
+    }
+
+    void aNotificationHandedOverEarlierIsShownOnceAfterTheFirstFrame()
+    {
+        PushNavigationService::I().setFromLocalTapPayload(QStringLiteral(R"({"title":"پیش از باز شدن"})"));
+        QCoreApplication::processEvents();  // announced to nobody
+        createShell();
+        QVERIFY(QTest::qWaitFor([&] { return dialogs().size() == 1; }, 3000));
+        QCOMPARE(findItem(m_window->contentItem(), QStringLiteral("notificationTitle"))->property("text").toString(),
+                 QStringLiteral("پیش از باز شدن"));
+        QTest::qWait(300);
+        QCOMPARE(dialogs().size(), 1);
+        QVERIFY(!PushNavigationService::I().hasPending());
+
+        // One handed over while the shell is shown comes through the announcement.
+        PushNavigationService::I().setFromLocalTapPayload(QStringLiteral("دومی"));
+        QVERIFY(QTest::qWaitFor([&] { return dialogs().size() == 2; }, 3000));
+    }
+};
+
+QTEST_MAIN(TestMainNavigation)
+#include "tst_main_navigation.moc"

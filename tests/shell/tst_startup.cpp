@@ -1,0 +1,221 @@
+// Start-up: its steps in their fixed order with their debug lines, the initial route "/"
+// whatever the stored session, the guest id, and the root view it shows.
+#include "core/auth/auth_controller.h"
+#include "core/navigation/app_session.h"
+#include "core/navigation/page_registry.h"
+#include "l10n/app_localizations.h"
+#include "core/tts/tts_service.h"
+#include "routes/app_startup.h"
+#include "shell_test_support.h"
+
+#include <QQuickView>
+#include <QTest>
+#include <QUuid>
+
+using namespace shelltest;
+
+namespace {
+
+const QString kPush = QStringLiteral("[Push] set-up skipped (platform not configured): ");
+const QString kGuest = QStringLiteral("Guest User ID: ");
+const QString kGuestFailed = QStringLiteral("[Main] guest id could not be kept in the preferences store");
+const QString kTts = QStringLiteral("[TTS] initialized");
+const QString kRoute = QStringLiteral("[InitialRoute] FORCE_SHOW_ONBOARDING=true → / (onboarding)");
+
+struct Outcome {
+    QString route;
+    velmora::AuthController *auth = nullptr;
+};
+
+}  // namespace
+
+class TestStartUp : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Platform> m_platform;
+    std::unique_ptr<QObject> m_owner;
+
+    std::optional<Outcome> start()
+    {
+        std::optional<Outcome> outcome;
+        velmora::routes::runStartUp(m_owner.get(), [&outcome](const QString &route, velmora::AuthController *auth) {
+            outcome = Outcome{route, auth};
+        });
+        QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
+        return outcome;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { prepareApplication(); }
+
+    void init()
+    {
+        m_platform = std::make_unique<Platform>();
+        m_owner = std::make_unique<QObject>();
+        velmora::tts::TtsService::instance().resetForTesting();
+    }
+
+    void cleanup()
+    {
+        m_owner.reset();
+        m_platform.reset();
+    }
+
+    void runsTheStepsInOrderAndLandsOnOnboarding_data()
+    {
+        QTest::addColumn<QString>("storedToken");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("stored session")
+            << "stored-token-1234" << "[Main] initialRoute=/ | isLoggedIn=true | FORCE_SHOW_LOGIN=true";
+        QTest::newRow("no session") << "" << "[Main] initialRoute=/ | isLoggedIn=false | FORCE_SHOW_LOGIN=true";
+    }
+
+    void runsTheStepsInOrderAndLandsOnOnboarding()
+    {
+        QFETCH(QString, storedToken);
+        QFETCH(QString, summary);
+        if (!storedToken.isEmpty())
+            m_platform->secure->values.insert(QStringLiteral("auth_api_token"), storedToken);
+
+        LogCapture log;
+        const auto outcome = start();
+        QVERIFY(outcome);
+        QCOMPARE(outcome->route, QStringLiteral("/"));
+        QVERIFY(outcome->auth);
+        QCOMPARE(outcome->auth->isLoggedIn(), !storedToken.isEmpty());
+        QCOMPARE(outcome->auth->parent(), m_owner.get());
+
+        const QStringList steps = log.linesStartingWith({"[Push]", "Guest User ID", "[Main] guest", "[TTS]",
+                                                         "[InitialRoute]", "[Main] initialRoute"});
+        QCOMPARE(steps.size(), 5);
+        QVERIFY2(steps.at(0).startsWith(kPush) && steps.at(0).size() > kPush.size(), qPrintable(steps.at(0)));
+        QVERIFY(steps.at(1).startsWith(kGuest));
+        QVERIFY(!QUuid::fromString(steps.at(1).mid(kGuest.size())).isNull());
+        QVERIFY(steps.at(2).startsWith(kTts));
+        QCOMPARE(steps.at(3), kRoute);
+        QCOMPARE(steps.at(4), summary);
+        for (const QString &line : log.lines())
+            QVERIFY2(storedToken.isEmpty() || !line.contains(storedToken), "the token is never logged");
+
+        // Each platform step ran after the one before: the guest id was stored, text-to-speech
+        // set up, then the session read.
+        QCOMPARE(m_platform->prefs->values.value(QStringLiteral("guest_user_id")).toString(),
+                 steps.at(1).mid(kGuest.size()));
+        QCOMPARE(m_platform->tts->methodsCalled().mid(0, 5),
+                 (QStringList{"setLanguage", "setSpeechRate", "setPitch", "setVolume", "awaitSpeakCompletion"}));
+        QVERIFY(m_platform->secure->methodsCalled().contains(QStringLiteral("read")));
+    }
+
+    void stepsWaitForEachOther()
+    {
+        // Nothing of step 4 or 5 happens before step 3's answer: the platform answers on later
+        // turns, so right after the call only the guest id has been asked for.
+        velmora::routes::runStartUp(m_owner.get(), [](const QString &, velmora::AuthController *) {});
+        QVERIFY(m_platform->tts->calls.isEmpty());
+        QVERIFY(m_platform->secure->calls.isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return !m_platform->tts->calls.isEmpty(); }, 5000));
+        QVERIFY(m_platform->prefs->methodsCalled().contains(QStringLiteral("setString")));
+        QVERIFY(QTest::qWaitFor([&] { return !m_platform->secure->calls.isEmpty(); }, 5000));
+        QVERIFY(m_platform->tts->methodsCalled().contains(QStringLiteral("awaitSpeakCompletion")));
+    }
+
+    void reusesTheStoredGuestId()
+    {
+        m_platform->prefs->values.insert(QStringLiteral("guest_user_id"), QStringLiteral("guest-from-before"));
+        LogCapture log;
+        QVERIFY(start());
+        QVERIFY(log.lines().contains(QStringLiteral("Guest User ID: guest-from-before")));
+        QVERIFY(!m_platform->prefs->methodsCalled().contains(QStringLiteral("setString")));
+    }
+
+    void aFailingPreferencesStoreIsLoggedWithoutTheIdAndStartUpGoesOn()
+    {
+        m_platform->prefs->failWrites = true;
+        LogCapture log;
+        const auto outcome = start();
+        QVERIFY(outcome);
+        QVERIFY(log.lines().contains(kGuestFailed));
+        QVERIFY(log.linesStartingWith({kGuest}).isEmpty());
+        QCOMPARE(log.linesStartingWith({"[Main] initialRoute="}).size(), 1);
+    }
+
+    void theFirstPageIsOnboardingAlsoWithASession_data()
+    {
+        QTest::addColumn<bool>("registered");
+        QTest::newRow("onboarding not yet built") << false;
+        QTest::newRow("onboarding registered") << true;
+    }
+
+    void theFirstPageIsOnboardingAlsoWithASession()
+    {
+        QFETCH(bool, registered);
+        auto *registry = velmora::navigation::PageRegistry::instance();
+        registry->clearForTesting();
+        if (registered)
+            registry->registerPage(QStringLiteral("OnBoardingScreen"),
+                                   QUrl(QStringLiteral("qrc:/shelltest/pages/TestDetailPage.qml")));
+        m_platform->secure->values.insert(QStringLiteral("auth_api_token"), QStringLiteral("stored"));
+        const auto outcome = start();
+        QVERIFY(outcome && outcome->auth->isLoggedIn());
+
+        QQuickView view;
+
+        prepareEngine(view.engine());
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(480, 800);
+        velmora::routes::showRootView(&view, outcome->route, outcome->auth);
+        QCOMPARE(view.status(), QQuickView::Ready);
+        QCOMPARE(velmora::navigation::AppSession::instance()->authController(), outcome->auth);
+
+        QObject *stack = findNamed(view.rootObject(), QStringLiteral("rootStack"));
+        QVERIFY(stack);
+        QCOMPARE(stack->property("depth").toInt(), 1);
+        auto *page = stack->property("currentItem").value<QQuickItem *>();
+        QVERIFY(page);
+        if (registered) {
+            QCOMPARE(page->objectName(), QStringLiteral("testDetailPage"));
+        } else {
+            QCOMPARE(page->objectName(), QStringLiteral("placeholderPage"));
+            QCOMPARE(page->property("typeName").toString(), QStringLiteral("OnBoardingScreen"));
+        }
+        registry->clearForTesting();
+    }
+
+    void localesAreEnglishAndPersian_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("loaded");  // "" when unsupported
+        QTest::newRow("en") << "en" << "en";
+        QTest::newRow("en_GB") << "en_GB" << "en";
+        QTest::newRow("fa") << "fa_IR" << "fa";
+        QTest::newRow("ar") << "ar_EG" << "";
+        QTest::newRow("de") << "de_DE" << "";
+    }
+
+    void localesAreEnglishAndPersian()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, loaded);
+        const velmora::l10n::AppLocalizationsDelegate delegate;
+        QCOMPARE(delegate.isSupported(QLocale(locale)), !loaded.isEmpty());
+        QVERIFY(!delegate.shouldReload(delegate));
+        if (loaded.isEmpty()) {
+            try {
+                delegate.load(QLocale(locale));
+                QFAIL("an unsupported locale must fail");
+            } catch (const velmora::l10n::UnsupportedLocale &error) {
+                QVERIFY(QString::fromUtf8(error.what()).contains(QLocale(locale).name()));
+            }
+        } else {
+            QCOMPARE(delegate.load(QLocale(locale))->localeName(), loaded);
+        }
+        const QList<QLocale> supported = velmora::l10n::supportedLocales();
+        QCOMPARE(supported.size(), 2);
+        QCOMPARE(supported.at(0).language(), QLocale::English);
+        QCOMPARE(supported.at(1).language(), QLocale::Persian);
+        QCOMPARE(velmora::l10n::appLocale().textDirection(), Qt::RightToLeft);
+    }
+};
+
+QTEST_MAIN(TestStartUp)
+#include "tst_startup.moc"
