@@ -2,7 +2,9 @@
 //
 // Every number gets the one-time code of fixtures/auth_users.json ("demo_code", 1234). Numbers
 // listed there are known users (code check answers 2005); any other valid number is a new
-// user (2004) until a profile update gives it a first name. Refusals are 2xx answers with
+// user (2004) until a profile update gives it a first name. The fixture's "avatar_seed" gives a
+// user a picture drawn by this service; "reserved_usernames" are refused by the user-name
+// check and by profile updates. Refusals are 2xx answers with
 // "succeed" false and a "message"; an unknown session token is answered 401.
 #include "fake_service.h"
 
@@ -98,8 +100,16 @@ public:
         if (users.is_null()) {
             users = ordered_json::object();
             const ordered_json fixture = m_service.fixture(QStringLiteral("auth_users"));
-            for (const auto &entry : fixture.at("users"))
-                users[entry.at("mobile").get<std::string>()] = entry.at("user");
+            for (const auto &entry : fixture.at("users")) {
+                ordered_json user = entry.at("user");
+                // A picture drawn by this service, so its address carries this run's origin.
+                if (entry.contains("avatar_seed")) {
+                    const QString seed = text(entry.at("avatar_seed"));
+                    user["avatar"] = m_service.pictureUrl(seed, 256, 256).toStdString();
+                    user["thumbnail"] = m_service.pictureUrl(seed, 96, 96).toStdString();
+                }
+                users[entry.at("mobile").get<std::string>()] = user;
+            }
             m_service.state(QStringLiteral("auth_tokens")) = ordered_json::object();
             m_service.state(QStringLiteral("auth_sent")) = ordered_json::object();
             m_service.state(QStringLiteral("auth_next_id")) = 1000;
@@ -161,6 +171,17 @@ public:
                               + QUuid::createUuid().toString(QUuid::WithoutBraces).remove(u'-');
         tokens()[token.toStdString()] = mobile.toStdString();
         return token;
+    }
+
+    // Names the service keeps for itself; nobody may take them.
+    bool usernameReserved(const QString &username) const
+    {
+        const ordered_json fixture = m_service.fixture(QStringLiteral("auth_users"));
+        for (const auto &name : fixture.value("reserved_usernames", ordered_json::array())) {
+            if (text(name).compare(username, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
     }
 
     bool usernameTaken(const QString &username, const ordered_json &except)
@@ -248,6 +269,8 @@ Answer updateProfile(FakeService &service, const RecordedRequest &req)
         const bool changes = username != text(user->value("username", ordered_json()));
         if (!validUsername(username))
             return refused(3002, "نام کاربری معتبر نیست.");
+        if (changes && state.usernameReserved(username))
+            return refused(3002, "این نام کاربری قابل انتخاب نیست.");
         if (changes && state.usernameTaken(username, *user))
             return refused(3002, "این نام کاربری قبلاً انتخاب شده است.");
         if (changes && user->value("can_change_username", ordered_json(true)) != true) {
@@ -298,6 +321,8 @@ Answer checkUsername(FakeService &service, const RecordedRequest &req)
         return answer(false, "نام کاربری معتبر نیست.");
     if (username.compare(text(user->value("username", ordered_json())), Qt::CaseInsensitive) == 0)
         return answer(true, "این نام کاربری متعلق به شماست.");
+    if (state.usernameReserved(username))
+        return answer(false, "این نام کاربری قابل انتخاب نیست.");
     if (state.usernameTaken(username, *user))
         return answer(false, "این نام کاربری قبلاً انتخاب شده است.");
     return answer(true, "این نام کاربری در دسترس است.");

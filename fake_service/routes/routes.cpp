@@ -7,6 +7,9 @@ namespace fake {
 // Each module declares its function here and calls it below, e.g.
 //   void registerAdsRoutes(FakeService &service);
 void registerAuthRoutes(FakeService &service);
+void registerAdsRoutes(FakeService &service);
+void registerSettingsRoutes(FakeService &service);
+void registerSupportRoutes(FakeService &service);
 namespace {
 
 // Lets a script or a person check that the service is up.
@@ -26,6 +29,9 @@ void registerAllRoutes(FakeService &service)
 {
     registerPingRoute(service);
     registerAuthRoutes(service);
+    registerAdsRoutes(service);
+    registerSettingsRoutes(service);
+    registerSupportRoutes(service);
 }
 
 } // namespace fake

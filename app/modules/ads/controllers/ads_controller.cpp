@@ -1,0 +1,300 @@
+#include "ads_controller.h"
+
+#include "core/app_config.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace velmora::ads {
+
+using nlohmann::ordered_json;
+
+const QString AdsController::kWholeCountryName = QStringLiteral("همه ایران");
+const QString AdsController::kLocationIdKey = QStringLiteral("ads_location_id");
+const QString AdsController::kLocationNameKey = QStringLiteral("ads_location_name");
+
+namespace {
+
+const QString kInvalidTokenMessage = QStringLiteral("توکن نامعتبر است، لطفاً دوباره وارد شوید.");
+constexpr qsizetype kMaxMessageLength = 200;
+
+// An integer paging key of the list answer: absent when the block or the key is missing or
+// null; any other kind than a whole number fails the answer.
+std::optional<qint64> pagingKey(const std::optional<ordered_json> &pagination, const char *key)
+{
+    if (!pagination || !pagination->is_object())
+        return std::nullopt;
+    const auto found = pagination->find(key);
+    if (found == pagination->end() || found->is_null())
+        return std::nullopt;
+    if (!found->is_number_integer())
+        throw ApiException(QStringLiteral("\"pagination\".\"") + QLatin1String(key)
+                               + QStringLiteral("\" is ") + jsonTextForm(*found)
+                               + QStringLiteral(", not an integer"),
+                           ApiException::Kind::Type);
+    return found->get<qint64>();
+}
+
+QVariant optionalId(const std::optional<qint64> &id)
+{
+    return id ? QVariant::fromValue(*id) : QVariant::fromValue(nullptr);
+}
+
+}  // namespace
+
+AdsController::AdsController(QObject *parent)
+    : AdsController(new AdsRepository(ApiService(AppConfig::apiBase())), platform::messenger(),
+                    parent)
+{
+}
+
+AdsController::AdsController(AdsRepository *repository, engine::BinaryMessenger *messenger,
+                             QObject *parent)
+    : QObject(parent), m_repository(repository), m_secureStore(messenger), m_ads(this)
+{
+    m_repository->setParent(this);
+}
+
+// ---- The list --------------------------------------------------------------------------------
+
+AdsController::Criteria AdsController::currentCriteria() const
+{
+    Criteria criteria;
+    criteria.categoryId = m_categoryId;
+    criteria.locationId = m_locationId;
+    if (!m_query.isEmpty())
+        criteria.query = m_query;
+    criteria.userId = m_userId;
+    criteria.filters = requestFilters();
+    return criteria;
+}
+
+std::optional<ordered_json> AdsController::requestFilters() const
+{
+    // No category filter can be applied yet; the filters bar fills this in.
+    return std::nullopt;
+}
+
+void AdsController::fetchAds(bool refresh)
+{
+    // A further page waits for the running load; a reload replaces it.
+    if (m_isLoading && !refresh)
+        return;
+    m_isLoading = true;
+    const quint64 serial = ++m_loadSerial;
+    if (refresh) {
+        m_page = 1;
+        m_ads.clear();
+        m_hasMore = true;
+        m_error.reset();
+        m_pagination.reset();
+        m_listCriteria = currentCriteria();
+        notify();
+    } else if (!m_listCriteria) {
+        m_listCriteria = currentCriteria();
+    }
+
+    const int askedPage = m_page;
+    const Criteria &criteria = *m_listCriteria;
+    m_repository->fetchAds(askedPage, criteria.categoryId, criteria.locationId, criteria.query,
+                           criteria.userId, criteria.filters, this,
+                           [this, serial, askedPage, refresh](const ApiResultOf<QList<AdModel>> &result) {
+                               onPage(serial, askedPage, refresh, result);
+                           });
+}
+
+void AdsController::onPage(quint64 serial, int askedPage, bool refresh,
+                           const ApiResultOf<QList<AdModel>> &result)
+{
+    // A newer load has replaced this one: its answer must not touch the list.
+    if (serial != m_loadSerial)
+        return;
+
+    if (result.ok()) {
+        const QList<AdModel> &items = result.value();
+        const std::optional<ordered_json> pagination = m_repository->pagination();
+        m_pagination = pagination;
+        try {
+            // The paging keys are read before the items are taken, so a bad answer leaves the
+            // list and its paging as they were.
+            const qint64 current = pagingKey(pagination, "current_page").value_or(askedPage);
+            const std::optional<qint64> lastGiven = pagingKey(pagination, "last_page");
+            const qint64 last = lastGiven.value_or(m_hasMore ? current + 1 : current);
+
+            if (refresh)
+                m_ads.replaceAll(items);
+            else
+                m_ads.append(items);
+
+            m_hasMore = current < last || items.size() == kFullPage;
+            // Without a last page to go by, an empty page is the end: no endless requests.
+            if (!lastGiven && items.isEmpty())
+                m_hasMore = false;
+            m_page = int(current + 1);
+            m_error.reset();
+        } catch (const ApiException &error) {
+            m_error = extractMessageFromError(error);
+        }
+    } else {
+        m_error = extractMessageFromError(result.error());
+    }
+
+    m_isLoading = false;
+    notify();
+    Q_EMIT loadFinished();
+}
+
+void AdsController::loadMore()
+{
+    if (m_hasMore && !m_isLoading)
+        fetchAds(false);
+}
+
+void AdsController::searchAds(const QString &text)
+{
+    m_query = text;
+    fetchAds(true);
+}
+
+void AdsController::selectCategory(const QVariant &categoryId, bool fetch)
+{
+    bool ok = false;
+    const qint64 id = categoryId.isNull() ? 0 : categoryId.toLongLong(&ok);
+    m_categoryId = ok ? std::optional<qint64>(id) : std::nullopt;
+    if (fetch)
+        fetchAds(true);
+    else
+        notify();
+}
+
+// ---- The city --------------------------------------------------------------------------------
+
+void AdsController::initLocationAndFetchAds()
+{
+    if (m_locationRestored)
+        return;
+    m_locationRestored = true;
+
+    auto apply = [this](qint64 id, const QString &name) {
+        m_locationId = id;
+        m_locationName = name;
+        storeLocation(id, name, [this] {
+            notify();
+            fetchAds(true);
+        });
+    };
+
+    m_secureStore.read(
+        kLocationIdKey, this,
+        [this, apply](const platform::PlatformResult<std::optional<QString>> &storedId) {
+            if (!storedId.ok)
+                return apply(kWholeCountryId, kWholeCountryName);
+            m_secureStore.read(
+                kLocationNameKey, this,
+                [apply, storedId](const platform::PlatformResult<std::optional<QString>> &storedName) {
+                    if (!storedName.ok)
+                        return apply(kWholeCountryId, kWholeCountryName);
+                    bool ok = false;
+                    const qint64 id = storedId.value ? storedId.value->toLongLong(&ok) : 0;
+                    const QString name = storedName.value ? storedName.value->trimmed() : QString();
+                    apply(ok ? id : kWholeCountryId, name.isEmpty() ? kWholeCountryName : name);
+                });
+        });
+}
+
+void AdsController::setLocation(qint64 id, const QString &name)
+{
+    m_locationId = id;
+    m_locationName = name;
+    notify();
+    storeLocation(id, name, [this] { fetchAds(true); });
+}
+
+void AdsController::storeLocation(qint64 id, const QString &name, std::function<void()> then)
+{
+    // A failed write is not worth a message: the choice holds for this run all the same.
+    m_secureStore.write(kLocationIdKey, QString::number(id), this,
+                        [this, name, then](const platform::PlatformStatus &written) {
+                            if (!written.ok)
+                                return then();
+                            m_secureStore.write(kLocationNameKey, name, this,
+                                                [then](const platform::PlatformStatus &) { then(); });
+                        });
+}
+
+// ---- Error texts -----------------------------------------------------------------------------
+
+QString AdsController::extractMessageFromError(const ApiException &error)
+{
+    return extractMessageFromErrorText(error.toString());
+}
+
+QString AdsController::extractMessageFromErrorText(const QString &textForm)
+{
+    QString raw = textForm;
+    if (raw.startsWith(QLatin1String("Exception:")))
+        raw = raw.mid(10).trimmed();
+
+    QString text = raw.trimmed();
+    const qsizetype brace = text.indexOf(u'{');
+    const qsizetype bracket = text.indexOf(u'[');
+    const qsizetype start = brace < 0 ? bracket : (bracket < 0 ? brace : std::min(brace, bracket));
+    if (start >= 0)
+        text = text.mid(start).trimmed();
+
+    QString message;
+    bool readObject = false;
+    if (text.startsWith(u'{') || text.startsWith(u'[')) {
+        const ordered_json decoded = ordered_json::parse(text.toStdString(), nullptr, false);
+        if (!decoded.is_discarded() && decoded.is_object()) {
+            readObject = true;
+            const auto found = decoded.find("message");
+            if (found != decoded.end() && !found->is_null())
+                message = jsonTextForm(*found);
+            if (message.isEmpty()) {
+                const auto data = decoded.find("data");
+                if (data != decoded.end() && data->is_object()) {
+                    const auto inner = data->find("message");
+                    if (inner != data->end() && !inner->is_null())
+                        message = jsonTextForm(*inner);
+                }
+            }
+        }
+    }
+    // A decoded answer written out as a map ({message: ..., succeed: false}) is no JSON.
+    if (!readObject && text.startsWith(u'{')) {
+        static const QRegularExpression pattern(QStringLiteral("message\\s*:\\s*([^,}]+)"));
+        const QRegularExpressionMatch match = pattern.match(text);
+        if (match.hasMatch())
+            message = match.captured(1).trimmed();
+    }
+    if (!message.isEmpty())
+        return message;
+
+    if (raw.contains(QStringLiteral("توکن")) && raw.contains(QStringLiteral("نامعتبر")))
+        return kInvalidTokenMessage;
+    if (raw.size() <= kMaxMessageLength)
+        return raw;
+    return raw.left(kMaxMessageLength) + QStringLiteral(" ...");
+}
+
+// ---- QML values ------------------------------------------------------------------------------
+
+QVariant AdsController::categoryIdValue() const
+{
+    return optionalId(m_categoryId);
+}
+
+QVariant AdsController::userIdValue() const
+{
+    return optionalId(m_userId);
+}
+
+QVariant AdsController::paginationValue() const
+{
+    if (!m_pagination)
+        return QVariant::fromValue(nullptr);
+    return QJsonDocument::fromJson(QByteArray::fromStdString(m_pagination->dump())).toVariant();
+}
+
+}  // namespace velmora::ads

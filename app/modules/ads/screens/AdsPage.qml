@@ -1,0 +1,342 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velmora.Navigation
+import Velmora.Theme
+import Velmora.Widgets
+import Velmora.Ads
+
+// The browsing screen, tab 0 of the main navigation: the ads app bar (search, city, menu),
+// the list of ads with endless paging and pull-to-refresh, a scroll-to-top button, and the
+// places of the category grid, the breadcrumbs strip and the filters bar. The page owns its
+// AdsController (over its own repository); both go with the page.
+Page {
+    id: page
+    objectName: "adsPage"
+
+    readonly property alias controller: controller
+    property bool showScrollTop: false
+    property bool showBreadcrumbs: true
+    property bool openingLocation: false
+    // The pull-to-refresh indicator is showing.
+    property bool refreshing: false
+    property bool closing: false
+    property bool dialogOpen: false
+    // The category navigation shows its crumbs here once a level has more than one.
+    readonly property bool hasBreadcrumbs: false
+    // The category grid shows the top level (the service names no parent).
+    readonly property bool atTopLevel: controller.parentId === undefined || controller.parentId === null
+
+    readonly property real scrollOffset: list.contentY - list.originY
+    property real _lastOffset: 0
+
+    font.family: AppTheme.fontFamily
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    background: Rectangle { color: "#FFFFFF" }
+
+    AdsController {
+        id: controller
+        onLoadFinished: page.refreshing = false
+    }
+
+    Component.onCompleted: controller.initLocationAndFetchAds()
+    Component.onDestruction: closing = true
+
+    // ---- Flows -------------------------------------------------------------------------------
+
+    function refresh() {
+        if (closing)
+            return
+        refreshing = true
+        controller.fetchAds(true)
+        if (!controller.isLoading)
+            refreshing = false
+    }
+
+    function scrollListener() {
+        const offset = scrollOffset
+        if (offset > 400 && !showScrollTop)
+            showScrollTop = true
+        else if (offset <= 400 && showScrollTop)
+            showScrollTop = false
+        if (!scrollTopAnimation.running) {
+            if (offset > _lastOffset && offset > 0 && showBreadcrumbs)
+                showBreadcrumbs = false
+            else if (offset < _lastOffset && !showBreadcrumbs)
+                showBreadcrumbs = true
+        }
+        _lastOffset = offset
+    }
+
+    // Near the end of the list the next page is asked for.
+    function checkEndReached() {
+        const maxExtent = list.contentHeight - list.height
+        if (scrollOffset >= maxExtent - 200 && !controller.isLoading && controller.hasMore)
+            controller.loadMore()
+    }
+
+    function scrollToTop() {
+        scrollTopAnimation.from = list.contentY
+        scrollTopAnimation.to = list.originY
+        scrollTopAnimation.restart()
+    }
+
+    // The back key: below the top category level it returns the grid to the top level and
+    // keeps the page; at the top level the page may be left.
+    function onWillPopWithCtrl() {
+        if (atTopLevel)
+            return true
+        controller.fetchCategories(true, null)
+        return false
+    }
+
+    function handleBackKey() {
+        if (onWillPopWithCtrl() && Navigator.canPop() && Navigator.stack.currentItem === page)
+            Navigator.pop()
+    }
+
+    // Opens the search dialog with the current search; its answer (an empty text too)
+    // becomes the new search, a dismissal changes nothing.
+    function openSearchDialog() {
+        const dialog = searchDialogComponent.createObject(page.Overlay.overlay,
+                                                          { initialQuery: controller.query })
+        dialogOpen = true
+        dialog.finished.connect(function (result) {
+            dialog.destroy()
+            if (page.closing)
+                return
+            page.dialogOpen = false
+            if (result !== undefined)
+                controller.searchAds(result)
+        })
+        dialog.open()
+        return dialog
+    }
+
+    // The category sheet opens on the whole flat category tree; while there is none to show
+    // the user is told so.
+    function openCategoryFlow(startRootId, startRootName) {
+        SnackBar.show("دسته‌بندی‌ای برای نمایش یافت نشد.", { duration: 4000 })
+    }
+
+    // The city sheet opens on the list of cities; while that list is not there the user is
+    // told so. Taps are ignored while a city list is being prepared.
+    function openCityFlow() {
+        if (openingLocation)
+            return
+        openingLocation = true
+        SnackBar.show("لیست شهرها آماده نیست. دوباره تلاش کنید.", { duration: 4000 })
+        openingLocation = false
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Back, "Esc"]
+        enabled: page.visible && !page.dialogOpen
+        onActivated: page.handleBackKey()
+    }
+
+    Component {
+        id: searchDialogComponent
+        AdsSearchDialog {}
+    }
+
+    header: AdsAppBar {
+        id: appBar
+        locationName: controller.locationName
+        isLocationLoading: page.openingLocation
+        searchQuery: controller.query
+        onSearchTap: page.openSearchDialog()
+        onLocationTap: page.openCityFlow()
+        onMenuTap: page.openCategoryFlow(null, null)
+        onClearSearch: controller.searchAds("")
+    }
+
+    // ---- Body --------------------------------------------------------------------------------
+
+    ColumnLayout {
+        id: body
+        anchors.fill: parent
+        spacing: 0
+
+        // The breadcrumbs strip: 48 high while the user scrolls up or stands still, folded
+        // while scrolling down; absent with fewer than two crumbs.
+        Item {
+            id: breadcrumbsBox
+            objectName: "adsBreadcrumbsBox"
+            Layout.fillWidth: true
+            Layout.preferredHeight: page.hasBreadcrumbs && page.showBreadcrumbs ? 48 : 0
+            visible: page.hasBreadcrumbs
+            clip: true
+            Behavior on Layout.preferredHeight { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+            Item {
+                objectName: "adsBreadcrumbsSlot"
+                anchors.top: parent.top
+                width: parent.width
+                height: 48
+            }
+        }
+
+        Item {
+            id: listArea
+            objectName: "adsListArea"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            readonly property bool showSpinner: controller.isLoading && controller.count === 0
+            readonly property bool showError: !showSpinner && controller.hasError && controller.count === 0
+
+            BusyIndicator {
+                objectName: "adsLoading"
+                anchors.centerIn: parent
+                visible: listArea.showSpinner
+                running: visible
+            }
+
+            Text {
+                objectName: "adsError"
+                anchors.centerIn: parent
+                width: parent.width - 48
+                visible: listArea.showError
+                text: controller.error
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: "#B3261E"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+            }
+
+            ListView {
+                id: list
+                objectName: "adsList"
+                anchors.fill: parent
+                visible: !listArea.showSpinner && !listArea.showError
+                clip: true
+                model: controller.ads
+                reuseItems: true
+                cacheBuffer: 800
+                // Scrolls (and pulls to refresh) even when the rows do not fill it.
+                flickableDirection: Flickable.VerticalFlick
+                boundsBehavior: Flickable.DragOverBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                readonly property real pullDistance: Math.max(0, originY - contentY)
+                onDragEnded: if (pullDistance > 70) page.refresh()
+                onContentYChanged: {
+                    page.scrollListener()
+                    page.checkEndReached()
+                }
+
+                header: Column {
+                    width: list.width
+                    // The category grid's place at the top of the list.
+                    Item {
+                        objectName: "adsCategoryGridSlot"
+                        width: parent.width
+                        height: childrenRect.height
+                    }
+                    Rectangle { width: parent.width; height: 1; color: "#F1F1F4" }
+                }
+
+                delegate: Column {
+                    id: rowBox
+                    required property var ad
+                    width: list.width
+                    AdListItem {
+                        width: rowBox.width
+                        ad: rowBox.ad
+                    }
+                    Rectangle { width: rowBox.width; height: 1; color: "#F1F1F4" }
+                }
+
+                footer: Item {
+                    objectName: "adsLoadMoreRow"
+                    width: list.width
+                    visible: controller.hasMore
+                    height: visible ? moreSpinner.implicitHeight + 32 : 0
+                    BusyIndicator {
+                        id: moreSpinner
+                        objectName: "adsLoadMoreSpinner"
+                        anchors.centerIn: parent
+                        running: parent.visible
+                    }
+                }
+
+                NumberAnimation {
+                    id: scrollTopAnimation
+                    target: list
+                    property: "contentY"
+                    duration: 400
+                    easing.type: Easing.OutCubic
+                }
+            }
+
+            // The pull-to-refresh indicator, over the top of the rows.
+            Rectangle {
+                objectName: "adsPullIndicator"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: page.refreshing ? 12 : Math.min(list.pullDistance, 90) - 44
+                z: 3
+                width: 40; height: 40; radius: 20
+                color: "white"
+                visible: list.visible && (page.refreshing || list.pullDistance > 4)
+                border.color: Qt.rgba(0, 0, 0, 0.08)
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 30; height: 30
+                    running: parent.visible
+                    Material.accent: AppTheme.primary
+                }
+            }
+        }
+
+        // The filters bar's place under the list.
+        Item {
+            objectName: "adsFiltersBarSlot"
+            Layout.fillWidth: true
+            Layout.preferredHeight: childrenRect.height
+        }
+    }
+
+    // Where a floating action button goes, raised to clear the filters bar.
+    Item {
+        id: scrollTopButton
+        objectName: "adsScrollTopButton"
+        visible: page.showScrollTop
+        width: 64
+        height: 64
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 16
+        anchors.bottomMargin: 16 + 55
+        z: 10
+
+        // A soft dark shadow, 4 px down: rings fading outwards stand in for the blur.
+        Repeater {
+            model: 5
+            Rectangle {
+                required property int index
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: 4
+                width: 64 + 2 * (index + 1)
+                height: width
+                radius: width / 2
+                color: Qt.rgba(0, 0, 0, 0.25 / (index + 2))
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 32
+            color: "#CC1976D2"
+            MaterialIcon { anchors.centerIn: parent; name: "arrow_upward"; size: 32; color: "#FFFFFF" }
+        }
+        MouseArea {
+            objectName: "adsScrollTopTap"
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: page.scrollToTop()
+        }
+    }
+}

@@ -1,0 +1,368 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora.Navigation
+import Velmora.Theme
+import Velmora.Widgets
+
+// One ad as a row of a list of ads, right to left: the text column on the reading side and
+// the ad's picture beside it. `ad` is the card map of the ads list model (AdListModel::card);
+// the row reads nothing else. A tap opens the ad's detail page.
+Item {
+    id: row
+    objectName: "adListItem"
+
+    property var ad: ({})
+    readonly property int pictureSize: 130
+    readonly property int padding: 12
+
+    implicitHeight: Math.max(pictureSize, column.implicitHeight) + 2 * padding
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    function open() {
+        if (row.ad && row.ad.id !== undefined)
+            Navigator.push("AdDetailPage", { adId: row.ad.id })
+    }
+
+    // The bottom sheet with every badge of the ad; it is destroyed once closed.
+    function openAllBadgesSheet() {
+        if (!row.ad || !row.ad.allBadges || row.ad.allBadges.length === 0)
+            return null
+        const sheet = badgesSheet.createObject(row.Overlay.overlay, { badges: row.ad.allBadges })
+        sheet.closed.connect(function () { sheet.destroy() })
+        sheet.open()
+        return sheet
+    }
+
+    MouseArea {
+        objectName: "adListItemTap"
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.open()
+    }
+
+    // Laid out left to right here; the mirroring puts the text on the right.
+    Column {
+        id: column
+        anchors.left: parent.left
+        anchors.right: picture.left
+        anchors.top: parent.top
+        anchors.leftMargin: row.padding
+        anchors.rightMargin: 12
+        anchors.topMargin: row.padding
+        spacing: 6
+
+        Text {
+            objectName: "adTitle"
+            width: parent.width
+            text: row.ad.name || ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+            color: "#1F1F1F"
+            font.family: "IRANSansX"
+            font.weight: Font.Black
+            font.pixelSize: 15
+        }
+
+        // Price block: a rental shows its deposit and its rent, anything else its prices.
+        Column {
+            width: parent.width
+            spacing: 2
+            Text {
+                objectName: "adDepositLine"
+                visible: row.ad.isRental === true
+                width: parent.width
+                text: row.ad.depositLine || ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+                color: "#2196F3"
+                font.family: "IRANSansXNum"
+                font.pixelSize: 13.5
+            }
+            Text {
+                objectName: "adRentLine"
+                visible: row.ad.isRental === true
+                width: parent.width
+                text: row.ad.rentLine || ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+                color: "#2E7D32"
+                font.family: "IRANSansXNum"
+                font.pixelSize: 13.5
+            }
+            Text {
+                objectName: "adMainPrice"
+                visible: row.ad.isRental !== true
+                width: parent.width
+                text: row.ad.mainPrice || ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+                color: AppTheme.primary
+                font.family: "IRANSansXNum"
+                font.weight: Font.Black
+                font.pixelSize: 13.5
+            }
+            Text {
+                objectName: "adFurtherPrices"
+                visible: row.ad.isRental !== true && (row.ad.furtherPrices || "") !== ""
+                width: parent.width
+                text: row.ad.furtherPrices || ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+                color: "#616161"
+                font.family: "IRANSansXNum"
+                font.pixelSize: 12
+            }
+        }
+
+        AdMetaRow {
+            objectName: "adShopRow"
+            visible: (row.ad.shopName || "") !== ""
+            maxWidth: parent.width
+            icon: "storefront"
+            iconSize: 15
+            color: "#D32F2F"
+            text: row.ad.shopName || ""
+        }
+
+        Flow {
+            width: parent.width
+            spacing: 10
+            visible: (row.ad.timeText || "") !== "" || (row.ad.placeText || "") !== ""
+            AdMetaRow {
+                objectName: "adTimeRow"
+                visible: (row.ad.timeText || "") !== ""
+                maxWidth: 130
+                icon: "schedule"
+                color: "#666666"
+                text: row.ad.timeText || ""
+            }
+            AdMetaRow {
+                objectName: "adPlaceRow"
+                visible: (row.ad.placeText || "") !== ""
+                maxWidth: 190
+                icon: "place"
+                color: "#666666"
+                text: row.ad.placeText || ""
+            }
+        }
+    }
+
+    Item {
+        id: picture
+        objectName: "adPicture"
+        width: row.pictureSize
+        height: row.pictureSize
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.rightMargin: row.padding
+        anchors.topMargin: row.padding
+
+        // Drawn when even the placeholder picture cannot be.
+        Rectangle {
+            anchors.fill: parent
+            color: "#EEEEEE"
+            visible: placeholder.status !== Image.Ready
+            MaterialIcon { anchors.centerIn: parent; name: "image"; size: 40; color: "#9E9E9E" }
+        }
+        Image {
+            id: placeholder
+            anchors.fill: parent
+            source: "qrc:/assets/images/shared/512-ads.webp"
+            sourceSize: Qt.size(260, 260)
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+        }
+        // The ad's own picture covers the placeholder once it has loaded; only http(s)
+        // addresses reach it (the model gives "" for any other).
+        Image {
+            objectName: "adNetworkImage"
+            anchors.fill: parent
+            source: row.ad.imageUrl || ""
+            sourceSize: Qt.size(260, 260)
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            visible: status === Image.Ready
+        }
+        // Rounds the corners: a frame in the row's colour whose inner edge is rounded.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -6
+            radius: 12 + 6
+            color: "transparent"
+            border.width: 6
+            border.color: "#FFFFFF"
+        }
+
+        // Badges in the top-left corner, stacked downwards (physical left: not mirrored).
+        Column {
+            objectName: "adBadges"
+            x: 6
+            y: 6
+            spacing: 4
+            Repeater {
+                model: row.ad.badges || []
+                Rectangle {
+                    objectName: "adBadge"
+                    required property var modelData
+                    width: Math.min(badgeText.implicitWidth + 12, row.pictureSize - 12)
+                    height: badgeText.implicitHeight + 4
+                    radius: 6
+                    color: Qt.rgba(modelData.backgroundColor.r, modelData.backgroundColor.g,
+                                   modelData.backgroundColor.b, 0.92)
+                    Text {
+                        id: badgeText
+                        anchors.centerIn: parent
+                        width: Math.min(implicitWidth, parent.width - 12)
+                        text: modelData.label
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: modelData.textColor
+                        font.family: "IRANSansX"
+                        font.pixelSize: 12
+                    }
+                }
+            }
+            Rectangle {
+                objectName: "adMoreBadges"
+                visible: (row.ad.extraBadgeCount || 0) > 0
+                width: moreText.implicitWidth + 12
+                height: moreText.implicitHeight + 4
+                radius: 6
+                color: Qt.rgba(0, 0, 0, 0.55)
+                Text {
+                    id: moreText
+                    anchors.centerIn: parent
+                    text: "+" + (row.ad.extraBadgeCount || 0)
+                    color: "#FFFFFF"
+                    font.family: "IRANSansXNum"
+                    font.pixelSize: 12
+                }
+                // Takes the tap: the sheet opens instead of the ad.
+                MouseArea {
+                    objectName: "adMoreBadgesTap"
+                    anchors.fill: parent
+                    anchors.margins: -4
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: row.openAllBadgesSheet()
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "adPinnedMark"
+            visible: row.ad.isPinned === true
+            x: 6
+            y: parent.height - height - 6
+            width: 26
+            height: 26
+            radius: 8
+            color: Qt.rgba(0, 0, 0, 0.45)
+            MaterialIcon { anchors.centerIn: parent; name: "push_pin"; size: 16; color: "#FFFFFF" }
+        }
+    }
+
+    // ---- File-private views --------------------------------------------------------------
+
+    // An icon and one line of text in the same colour, no wider than it needs.
+    component AdMetaRow: Row {
+        id: meta
+        property string icon
+        property real iconSize: 14
+        property color color: "#666666"
+        property string text
+        property real maxWidth: 200
+        spacing: 4
+        MaterialIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: meta.icon
+            size: meta.iconSize
+            color: meta.color
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, Math.max(0, meta.maxWidth - meta.iconSize - meta.spacing))
+            text: meta.text
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: meta.color
+            font.family: "yekan"
+            font.pixelSize: 12
+        }
+    }
+
+    Component {
+        id: badgesSheet
+        Drawer {
+            id: sheet
+            objectName: "adBadgesSheet"
+            property var badges: []
+            edge: Qt.BottomEdge
+            width: parent ? parent.width : 0
+            height: Math.min(sheetContent.implicitHeight + 32, parent ? parent.height * 0.8 : 400)
+            modal: true
+            background: Rectangle { color: "#FFFFFF"; radius: 16 }
+
+            Column {
+                id: sheetContent
+                LayoutMirroring.enabled: true
+                LayoutMirroring.childrenInherit: true
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 16
+                spacing: 12
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 40; height: 4; radius: 2
+                    color: "#BDBDBD"
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignLeft
+                    text: "برچسب‌های آگهی"
+                    font.family: "IRANSansX"
+                    font.weight: Font.ExtraBold
+                    font.pixelSize: 14
+                    color: "#1F1F1F"
+                }
+                Flow {
+                    width: parent.width
+                    spacing: 8
+                    Repeater {
+                        model: sheet.badges
+                        Rectangle {
+                            objectName: "adSheetBadge"
+                            required property var modelData
+                            width: Math.min(chipText.implicitWidth + 20, sheetContent.width)
+                            height: chipText.implicitHeight + 10
+                            radius: 8
+                            color: modelData.backgroundColor
+                            Text {
+                                id: chipText
+                                anchors.centerIn: parent
+                                width: Math.min(implicitWidth, parent.width - 20)
+                                text: modelData.label
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: modelData.textColor
+                                font.family: "IRANSansX"
+                                font.pixelSize: 12
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
