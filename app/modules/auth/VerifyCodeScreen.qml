@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora.Navigation
+
+// Checks the one-time code sent to `mobile`. A new user (2004) goes on to the profile
+// completion screen, a known one (2005) to the main navigation; either replaces this page and
+// leaves the sign-in screen beneath. The guest entry shows 30 seconds after opening.
+Page {
+    id: page
+    objectName: "verifyCodeScreen"
+
+    property QtObject authController: AppSession.authController
+    property string mobile
+
+    // The system's back action returns to the page beneath.
+    Shortcut {
+        sequences: [StandardKey.Back, "Esc"]
+        enabled: page.StackView.status === StackView.Active
+        onActivated: Navigator.pop()
+    }
+
+    AuthPageFrame {
+        anchors.fill: parent
+
+        VerifyCodeContent {
+            Layout.fillWidth: true
+            authController: page.authController
+            mobile: page.mobile
+            modal: false
+            onNeedsProfile: Navigator.replace("ProfileCompletionScreen", { authController: page.authController })
+            onSignedIn: Navigator.replace("MainNavigation", {})
+            onGuestLogin: Navigator.replace("MainNavigation", {})
+        }
+    }
+}

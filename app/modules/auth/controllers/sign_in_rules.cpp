@@ -1,0 +1,161 @@
+#include "sign_in_rules.h"
+
+#include <QRegularExpression>
+
+namespace velmora::auth {
+
+namespace {
+
+constexpr int kMobileLength = 10;
+constexpr int kMinNameLength = 3;
+constexpr int kMaxNameLength = 191;
+
+QString nameLengthText(const QString &text, const QString &empty, const QString &tooShort,
+                       const QString &tooLong)
+{
+    const qsizetype length = text.trimmed().size();
+    if (length == 0)
+        return empty;
+    if (length < kMinNameLength)
+        return tooShort;
+    if (length > kMaxNameLength)
+        return tooLong;
+    return {};
+}
+
+QString twoDigits(int value)
+{
+    return QString::number(value).rightJustified(2, u'0');
+}
+
+}  // namespace
+
+QString mobileDigits(const QString &text)
+{
+    QString digits;
+    for (const QChar ch : text) {
+        if (ch >= u'0' && ch <= u'9')
+            digits.append(ch);
+    }
+    return digits;
+}
+
+QString filterMobileEdit(const QString &previous, const QString &edited)
+{
+    const QString digits = mobileDigits(edited).left(kMobileLength);
+    if (digits.startsWith(u'0'))
+        return previous;
+    return digits;
+}
+
+bool isCompleteMobile(const QString &text)
+{
+    return mobileDigits(text).size() == kMobileLength;
+}
+
+QString mobileValidationText(const QString &text)
+{
+    const QString digits = mobileDigits(text);
+    if (digits.isEmpty())
+        return QStringLiteral("شماره موبایل را وارد کنید.");
+    if (digits.size() != kMobileLength)
+        return QStringLiteral("شماره باید ۱۰ رقم باشد.");
+    return {};
+}
+
+QString formatCountdown(int seconds)
+{
+    // Whole minutes and the seconds left over, as a floor division and a non-negative rest.
+    int minutes = seconds / 60;
+    int rest = seconds % 60;
+    if (rest < 0) {
+        rest += 60;
+        minutes -= 1;
+    }
+    return twoDigits(minutes) + u':' + twoDigits(rest);
+}
+
+QString codeFromBoxes(const QStringList &boxes)
+{
+    QString code;
+    for (const QString &box : boxes)
+        code += box.trimmed();
+    return code;
+}
+
+bool isCompleteCode(const QString &code)
+{
+    // Not \d: that would take Persian digits too, which the service does not read.
+    static const QRegularExpression rule(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}")));
+    return rule.match(code).hasMatch();
+}
+
+QString codeRequestFailureText(std::optional<int> lastCode, const std::optional<QString> &lastMessage,
+                               std::optional<int> waitSeconds)
+{
+    QString text = lastMessage
+        ? *lastMessage
+        : QStringLiteral("ارسال کد ورود با مشکل مواجه شد. بعداً دوباره تلاش کنید.");
+    if (lastCode == 1007 && waitSeconds && *waitSeconds > 0) {
+        text += u'\n' + QStringLiteral("(حدود ") + formatCountdown(*waitSeconds)
+                + QStringLiteral(" دقیقه دیگه می‌تونی درخواست کد بدی.)");
+    }
+    return text;
+}
+
+QString firstNameValidationText(const QString &text, Voice voice)
+{
+    return nameLengthText(text,
+                          voice == Voice::Formal ? QStringLiteral("نام را وارد کنید.")
+                                                 : QStringLiteral("نام را وارد کن."),
+                          QStringLiteral("نام باید حداقل ۳ کاراکتر باشد."),
+                          QStringLiteral("نام خیلی طولانی است."));
+}
+
+QString lastNameValidationText(const QString &text, Voice voice)
+{
+    return nameLengthText(text,
+                          voice == Voice::Formal ? QStringLiteral("نام خانوادگی را وارد کنید.")
+                                                 : QStringLiteral("نام خانوادگی را وارد کن."),
+                          QStringLiteral("نام خانوادگی باید حداقل ۳ کاراکتر باشد."),
+                          QStringLiteral("نام خانوادگی خیلی طولانی است."));
+}
+
+QString editorFirstNameValidationText(const QString &text)
+{
+    return text.trimmed().size() < kMinNameLength ? QStringLiteral("نام باید حداقل ۳ کاراکتر باشد.")
+                                                  : QString();
+}
+
+QString editorLastNameValidationText(const QString &text)
+{
+    return text.trimmed().size() < kMinNameLength
+        ? QStringLiteral("نام خانوادگی باید حداقل ۳ کاراکتر باشد.")
+        : QString();
+}
+
+QString usernameRuleText(const QString &trimmed)
+{
+    static const QRegularExpression rule(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9\\-\\_\\.]+")));
+    if (trimmed.isEmpty())
+        return QStringLiteral("نام کاربری نمی‌تواند خالی باشد.");
+    if (!rule.match(trimmed).hasMatch())
+        return QStringLiteral("فقط حروف انگلیسی، اعداد، نقطه و خط فاصله مجاز است.");
+    return {};
+}
+
+QString publicPageAddress(const QString &webHost, const QString &username)
+{
+    const QString name = username.trimmed();
+    return webHost + QStringLiteral("/page/") + (name.isEmpty() ? QStringLiteral("...") : name);
+}
+
+QString usernameCooldownNotice(int remainingDays, int cooldownDays)
+{
+    return QStringLiteral("شما تا ") + QString::number(remainingDays)
+           + QStringLiteral(" روز دیگر اجازه تغییر نام کاربری را ندارید. (هر ")
+           + QString::number(cooldownDays) + QStringLiteral(" روز یک‌بار)");
+}
+
+}  // namespace velmora::auth

@@ -1,0 +1,296 @@
+import QtQuick
+import QtQuick.Window
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velmora.Navigation
+import Velmora.Theme
+import Velmora.Widgets
+import Velmora.Settings
+import Velmora.Onboarding
+
+// The introduction shown at every start (route "/"): five pages with their art, the pager's
+// controls, the entry button and the version line. "رد کردن", "شروع" and the entry button
+// end it: the flag is stored and the screen is replaced by "/main" or "/login". After the
+// first frame it checks once for an update and offers it in the update dialog.
+Page {
+    id: screen
+    objectName: "onBoardingScreen"
+
+    readonly property alias controller: intro
+    readonly property alias pageIndex: pager.currentIndex
+    readonly property int pageCount: intro.pages.length
+    readonly property bool onLastPage: pager.currentIndex === pageCount - 1
+    readonly property int imageWidth: intro.imageWidthFor(width, height)
+    readonly property alias updateDialog: updateDialog
+
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    font.family: AppTheme.fontFamily
+    padding: 0
+
+    OnBoardingController {
+        id: intro
+        authController: AppSession.authController
+        onIntroFinished: route => Navigator.replaceNamed(route)
+        onUpdateOffered: forced => {
+            updateDialog.barrierDismissible = !forced
+            updateDialog.open()
+        }
+    }
+
+    // Each build of the content schedules the check after the frame; only the first counts.
+    function scheduleUpdateCheck() {
+        Qt.callLater(intro.initDataAndCheckUpdate)
+    }
+    Component.onCompleted: scheduleUpdateCheck()
+    onWidthChanged: scheduleUpdateCheck()
+    onHeightChanged: scheduleUpdateCheck()
+    Component.onDestruction: intro.dispose()
+
+    // Moves to the next page with a 350 ms ease-out-cubic slide.
+    function nextPage() {
+        if (pager.currentIndex >= pageCount - 1 || slide.running)
+            return
+        const from = pager.contentX
+        pager.positionViewAtIndex(pager.currentIndex + 1, ListView.Beginning)
+        const to = pager.contentX
+        pager.contentX = from
+        slide.from = from
+        slide.to = to
+        slide.start()
+    }
+
+    background: Rectangle {
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#D6E8FF" }
+            GradientStop { position: 0.5; color: "#EEF5FF" }
+            GradientStop { position: 1.0; color: "#FFFFFF" }
+        }
+    }
+
+    NumberAnimation {
+        id: slide
+        target: pager
+        property: "contentX"
+        duration: 350
+        easing.type: Easing.OutCubic
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.topMargin: 24
+        anchors.bottomMargin: 20
+        spacing: 0
+
+        ListView {
+            id: pager
+            objectName: "introPager"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            orientation: ListView.Horizontal
+            snapMode: ListView.SnapOneItem
+            highlightRangeMode: ListView.StrictlyEnforceRange
+            preferredHighlightBegin: 0
+            preferredHighlightEnd: width
+            highlightMoveDuration: 350
+            boundsBehavior: Flickable.DragAndOvershootBounds
+            clip: true
+            cacheBuffer: width * 2
+            model: intro.pages
+
+            delegate: Item {
+                id: introPage
+                required property var modelData
+                required property int index
+                objectName: "introPage" + index
+                width: pager.width
+                height: pager.height
+
+                // Image part 4 shares of the height, text part 3.
+                Item {
+                    id: imagePart
+                    anchors.top: parent.top
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    height: parent.height * 4 / 7
+
+                    Image {
+                        objectName: "introImage"
+                        anchors.centerIn: parent
+                        width: screen.imageWidth
+                        height: parent.height - 8
+                        source: introPage.modelData.image
+                        sourceSize.width: screen.imageWidth * 2
+                        fillMode: Image.PreserveAspectFit
+                        asynchronous: true
+                        smooth: true
+                    }
+                }
+
+                ColumnLayout {
+                    anchors.top: imagePart.bottom
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: 28
+                    anchors.rightMargin: 28
+                    anchors.topMargin: 8
+                    spacing: 12
+
+                    Label {
+                        objectName: "introTitle"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: introPage.modelData.title
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 22
+                        font.bold: true
+                        color: "#0F172A"
+                    }
+                    Label {
+                        objectName: "introBody"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: introPage.modelData.body
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.family: AppTheme.fontFamily
+                        // 15.5 logical pixels: pixel sizes are whole numbers, point sizes are not.
+                        font.pointSize: 15.5 * 72 / (Screen.logicalPixelDensity * 25.4)
+                        lineHeight: 1.8
+                        color: "#475569"
+                    }
+                }
+            }
+        }
+
+        // The pager's controls: skip at the start side, dots in the middle, next or start at
+        // the end side.
+        Item {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 8
+            implicitHeight: 48
+
+            Button {
+                id: skipButton
+                objectName: "skipButton"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !screen.onLastPage
+                flat: true
+                text: "رد کردن"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+                Material.foreground: "#64748B"
+                onClicked: intro.onIntroEnd()
+            }
+
+            Row {
+                objectName: "pageDots"
+                anchors.centerIn: parent
+                Repeater {
+                    model: screen.pageCount
+                    Item {
+                        required property int index
+                        readonly property bool current: index === pager.currentIndex
+                        objectName: "pageDot" + index
+                        width: dot.width + 8
+                        height: 8
+                        Rectangle {
+                            id: dot
+                            anchors.centerIn: parent
+                            width: parent.current ? 18 : 8
+                            height: 8
+                            radius: 4
+                            color: parent.current ? "#2563EB" : "#BFD3F2"
+                            Behavior on width { NumberAnimation { duration: 200 } }
+                        }
+                    }
+                }
+            }
+
+            RoundButton {
+                id: nextButton
+                objectName: "nextButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !screen.onLastPage
+                flat: true
+                onClicked: screen.nextPage()
+                contentItem: MaterialIcon {
+                    // The next page lies to the left in a right-to-left pager.
+                    name: "arrow_back"
+                    size: 24
+                    color: "#2563EB"
+                }
+            }
+
+            Button {
+                id: startButton
+                objectName: "startButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: screen.onLastPage
+                flat: true
+                text: "شروع"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+                font.bold: true
+                Material.foreground: "#2563EB"
+                onClicked: intro.onIntroEnd()
+            }
+        }
+
+        AbstractButton {
+            id: enterButton
+            objectName: "enterButton"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 12
+            implicitHeight: 52
+            onClicked: intro.onIntroEnd()
+            background: Rectangle {
+                radius: 14
+                opacity: enterButton.down ? 0.85 : 1.0
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: "#1D4ED8" }
+                    GradientStop { position: 1.0; color: "#3B82F6" }
+                }
+            }
+            contentItem: Label {
+                text: "ورود به ولمورا"
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 16
+                font.bold: true
+                color: "#FFFFFF"
+            }
+        }
+
+        Label {
+            objectName: "versionText"
+            Layout.fillWidth: true
+            Layout.topMargin: 14
+            horizontalAlignment: Text.AlignHCenter
+            text: intro.versionText
+            textFormat: Text.PlainText
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 10
+            color: "#9CA3AF"
+        }
+    }
+
+    AppUpdateDialog {
+        id: updateDialog
+        objectName: "onBoardingUpdateDialog"
+        controller: intro.settingsController
+    }
+}

@@ -1,0 +1,388 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velmora.Navigation
+import Velmora.Theme
+import Velmora.Widgets
+import Velmora.Support
+
+// The conversations of the signed-in user (tickets and ad chats) with segments, paging and
+// pull-to-refresh; signed out, a sign-in gate. The main navigation keeps one for its tab 1
+// and calls refreshList() whenever that tab is shown or tapped again.
+Page {
+    id: page
+    objectName: "supportListPage"
+
+    readonly property var auth: AppSession.authController
+    readonly property bool loggedIn: auth !== null && auth !== undefined && auth.isLoggedIn
+    property bool wasLoggedIn: false
+    property bool isLoadingMore: false
+    // The pull-to-refresh indicator is showing.
+    property bool refreshing: false
+    property bool closing: false
+    readonly property alias controller: controller
+
+    font.family: AppTheme.fontFamily
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    background: Rectangle { color: "#F6F7F9" }
+
+    SupportListController {
+        id: controller
+        onLoadFinished: {
+            page.refreshing = false
+            page.isLoadingMore = false
+        }
+    }
+
+    // The main navigation's hook: reloads the first page, through the pull indicator when
+    // rows are shown.
+    function refreshList() {
+        if (closing || !loggedIn || controller.isLoading)
+            return
+        if (controller.count > 0)
+            showRefreshIndicator()
+        else
+            controller.fetch(true)
+    }
+
+    function showRefreshIndicator() {
+        if (closing)
+            return
+        refreshing = true
+        list.positionViewAtBeginning()
+        controller.fetch(true)
+        if (!controller.isLoading)
+            refreshing = false
+    }
+
+    function loadMore() {
+        isLoadingMore = true
+        controller.fetch(false)
+        if (!controller.isLoading)
+            isLoadingMore = false
+    }
+
+    function openThread(supportId) {
+        Navigator.push("SupportThreadPage", { supportId: supportId }, function (result) {
+            if (result === true && !page.closing)
+                page.showRefreshIndicator()
+        })
+    }
+
+    function openCreateTicket() {
+        Navigator.push("CreateTicketPage", {}, function (result) {
+            if (result === true && !page.closing)
+                page.showRefreshIndicator()
+        })
+    }
+
+    // A new sign-in (and the first showing signed in) loads the first page.
+    function sessionChanged() {
+        if (loggedIn && !wasLoggedIn)
+            Qt.callLater(function () {
+                if (!page.closing && page.loggedIn)
+                    controller.fetch(true)
+            })
+        wasLoggedIn = loggedIn
+    }
+
+    onLoggedInChanged: sessionChanged()
+    Component.onCompleted: sessionChanged()
+    Component.onDestruction: closing = true
+
+    header: CustomAppBar {
+        objectName: "supportListAppBar"
+        title: "پشتیبانی"
+        centerTitle: true
+        blurBackground: true
+        // The back arrow only when this page was pushed over another one.
+        showBackButton: page.StackView.view !== null && page.StackView.index > 0
+        actions: [
+            ToolButton {
+                objectName: "supportRefreshButton"
+                visible: page.loggedIn
+                contentItem: MaterialIcon { name: "refresh"; size: 24; color: "#111827" }
+                ToolTip.visible: hovered
+                ToolTip.text: "بروز‌رسانی"
+                onClicked: page.showRefreshIndicator()
+            }
+        ]
+    }
+
+    // ---- Signed out: the sign-in gate --------------------------------------------------
+    Item {
+        objectName: "supportSignInGate"
+        anchors.fill: parent
+        visible: !page.loggedIn
+
+        ColumnLayout {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 420)
+            spacing: 14
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                width: 88; height: 88; radius: 44
+                color: "#E3F2FD"
+                MaterialIcon { anchors.centerIn: parent; name: "lock_outline"; size: 40; color: AppTheme.primary }
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: "ورود به حساب کاربری"
+                font.pixelSize: 18
+                font.bold: true
+                color: "#111827"
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: "برای مشاهده پیام‌ها و ارسال تیکت به پشتیبانی, لطفاً ابتدا وارد حساب کاربری خود شوید."
+                font.pixelSize: 14
+                color: "#4B5563"
+                lineHeight: 1.3
+            }
+            Button {
+                objectName: "supportSignInButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Layout.preferredHeight: 50
+                highlighted: true
+                Material.accent: AppTheme.primary
+                contentItem: Item {
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 8
+                        MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: "login"; size: 20; color: "white" }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "ورود / ثبت‌نام"
+                            color: "white"
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 15
+                            font.bold: true
+                        }
+                    }
+                }
+                onClicked: Navigator.pushNamed("/login")
+            }
+        }
+    }
+
+    // ---- Signed in -----------------------------------------------------------------------
+    Item {
+        objectName: "supportListContent"
+        anchors.fill: parent
+        visible: page.loggedIn
+
+        // The segments stay pinned above the scrolling rows.
+        Item {
+            id: pinnedHeader
+            objectName: "supportPinnedHeader"
+            width: parent.width
+            height: 72
+            z: 2
+            Rectangle { anchors.fill: parent; color: "#F6F7F9" }
+            SegmentsBar {
+                anchors.fill: parent
+                anchors.margins: 12
+                format: controller.format
+                onChosen: value => controller.setFormat(value)
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "supportList"
+            anchors.top: pinnedHeader.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+            clip: true
+            model: controller.model
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.DragOverBounds
+            // Pull further than this past the top and let go to reload.
+            readonly property real pullDistance: Math.max(0, originY - contentY)
+            onDragEnded: if (pullDistance > 70) page.showRefreshIndicator()
+
+            header: Item {
+                width: list.width
+                readonly property bool showProgress: controller.isLoading && controller.count === 0
+                readonly property bool showEmpty: !controller.isLoading && controller.count === 0 && controller.error === ""
+                readonly property real fill: Math.max(120, list.height - 40)
+                height: showProgress || showEmpty ? fill : (controller.error !== "" ? errorBox.height + 24 : 0)
+
+                BusyIndicator {
+                    objectName: "supportListProgress"
+                    anchors.centerIn: parent
+                    visible: parent.showProgress
+                    running: visible
+                }
+                Rectangle {
+                    id: errorBox
+                    objectName: "supportListError"
+                    visible: controller.error !== "" && !parent.showProgress
+                    anchors.top: parent.top
+                    anchors.topMargin: 12
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: parent.width - 24
+                    height: errorText.implicitHeight + 24
+                    radius: 12
+                    color: "#FEF2F2"
+                    border.color: "#FECACA"
+                    Label {
+                        id: errorText
+                        anchors.centerIn: parent
+                        width: parent.width - 24
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        textFormat: Text.PlainText
+                        text: controller.error
+                        color: "#B91C1C"
+                        font.pixelSize: 14
+                    }
+                }
+                Label {
+                    objectName: "supportListEmpty"
+                    anchors.centerIn: parent
+                    visible: parent.showEmpty
+                    text: "فعلاً مکالمه‌ای وجود ندارد."
+                    color: "#6B7280"
+                    font.pixelSize: 15
+                }
+            }
+
+            delegate: SupportListItem {
+                width: list.width
+                onTapped: sid => page.openThread(sid)
+            }
+
+            footer: Column {
+                width: list.width
+                topPadding: 8
+                spacing: 8
+                BusyIndicator {
+                    objectName: "supportLoadMoreProgress"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: page.isLoadingMore
+                    running: visible
+                    height: visible ? implicitHeight : 0
+                }
+                Button {
+                    objectName: "supportLoadMoreButton"
+                    x: 16
+                    width: parent.width - 32
+                    visible: !controller.isLoading && controller.hasMore
+                    height: visible ? implicitHeight : 0
+                    flat: false
+                    Material.background: "transparent"
+                    Material.foreground: AppTheme.primary
+                    Material.elevation: 0
+                    background: Rectangle {
+                        radius: 10
+                        color: parent.down ? "#E3F2FD" : "transparent"
+                        border.color: AppTheme.primary
+                        border.width: 1
+                        implicitHeight: 44
+                    }
+                    text: "بارگذاری بیشتر"
+                    onClicked: page.loadMore()
+                }
+                // Room for the floating button, so it covers no row.
+                Item { width: 1; height: 90 }
+            }
+        }
+
+        // The pull-to-refresh indicator, over the top of the rows.
+        Rectangle {
+            objectName: "supportPullIndicator"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: pinnedHeader.height + (page.refreshing ? 12 : Math.min(list.pullDistance, 90) - 44)
+            z: 3
+            width: 40; height: 40; radius: 20
+            color: "white"
+            visible: page.refreshing || list.pullDistance > 4
+            border.color: Qt.rgba(0, 0, 0, 0.08)
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 30; height: 30
+                running: parent.visible
+                Material.accent: AppTheme.primary
+            }
+        }
+
+        SupportFab {
+            objectName: "supportFab"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 16
+            z: 4
+            onPressedAction: page.openCreateTicket()
+        }
+    }
+
+    // ---- File-private views ----------------------------------------------------------------
+
+    // Three equal segments: all, tickets, chats.
+    component SegmentsBar: Rectangle {
+        id: bar
+        property string format: "all"
+        signal chosen(string value)
+        radius: 14
+        color: "#EEF0F3"
+        border.color: Qt.rgba(0, 0, 0, 0.05)
+        RowLayout {
+            anchors.fill: parent
+            anchors.margins: 4
+            spacing: 4
+            Repeater {
+                model: [{ label: "همه", value: "all" }, { label: "تیکت", value: "ticket" }, { label: "چت", value: "message" }]
+                SegmentButton {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    objectName: "segment_" + modelData.value
+                    label: modelData.label
+                    selected: bar.format === modelData.value
+                    onTapped: bar.chosen(modelData.value)
+                }
+            }
+        }
+    }
+
+    component SegmentButton: Rectangle {
+        id: segment
+        property string label
+        property bool selected: false
+        signal tapped()
+        radius: 11
+        color: selected ? "white" : "transparent"
+        border.color: selected ? AppTheme.primary : "transparent"
+        border.width: selected ? 1 : 0
+        // A light shadow under the selected segment.
+        Rectangle {
+            z: -1
+            visible: segment.selected
+            anchors.fill: parent
+            anchors.topMargin: 2
+            anchors.bottomMargin: -2
+            radius: segment.radius
+            color: Qt.rgba(0, 0, 0, 0.06)
+        }
+        Label {
+            anchors.centerIn: parent
+            text: segment.label
+            color: segment.selected ? AppTheme.primary : "#6B7280"
+            font.pixelSize: 14
+            font.bold: segment.selected
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: segment.tapped()
+        }
+    }
+}

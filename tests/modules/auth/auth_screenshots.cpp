@@ -1,0 +1,123 @@
+// Screenshots of the sign-in pages for a person to look at. Run under a real display:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" auth_screenshots <output folder>
+// (the Material controls are drawn only with OpenGL).
+#include "auth_timings.h"
+#include "auth_view_harness.h"
+#include "support/channel_test_helpers.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace authtest;
+using velmora::testing::waitUntil;
+
+namespace {
+
+QString g_folder;
+
+void save(Harness &h, const QString &name)
+{
+    QTest::qWait(500);
+    const QImage image = h.view().grabWindow();
+    const QString path = QDir(g_folder).filePath(name + QStringLiteral(".png"));
+    image.save(path);
+    qInfo().noquote() << "saved" << path << image.size();
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    g_folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(g_folder);
+    prepare();
+    velmora::auth::AuthTimings::current().guestDelayMs = 500;
+
+    {
+        Harness h;
+        h.show(QStringLiteral("/login"));
+        h.view().resize(420, 860);
+        save(h, QStringLiteral("01_login"));
+        h.write(QStringLiteral("mobileField"), "text", QStringLiteral("912123456"));
+        h.pressEnter(QStringLiteral("mobileField"));
+        save(h, QStringLiteral("02_login_error"));
+        h.write(QStringLiteral("mobileField"), "text", QStringLiteral("9121234567"));
+        h.click(QStringLiteral("sendCodeButton"));
+        h.waitForPage(QStringLiteral("verifyCodeScreen"));
+        h.type(QStringLiteral("codeBox0"), QStringLiteral("12"));
+        save(h, QStringLiteral("03_verify"));
+        QTest::qWait(600);
+        h.type(QStringLiteral("codeBox2"), QStringLiteral("9"));
+        h.click(QStringLiteral("verifyButton"));
+        h.waitForSnack(QStringLiteral("کد تایید ۴ رقمی را کامل وارد کنید."));
+        save(h, QStringLiteral("04_verify_guest_snack"));
+    }
+    {
+        Harness h;
+        h.show(QStringLiteral("/login"));
+        h.view().resize(420, 860);
+        h.service().script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/send"),
+                           {200, R"({"succeed":false,"status":429,"code":1007,"message":"کد تایید به‌تازگی ارسال شده است. کمی بعد دوباره تلاش کنید.","data":{"wait":95}})"}, 1);
+        h.write(QStringLiteral("mobileField"), "text", QStringLiteral("9121234567"));
+        h.click(QStringLiteral("sendCodeButton"));
+        waitUntil([&] { return h.snackShowing(); });
+        save(h, QStringLiteral("05_login_wait_snack"));
+        h.write(QStringLiteral("mobileField"), "text", QStringLiteral("9397654321"));
+        h.click(QStringLiteral("sendCodeButton"));
+        h.waitForPage(QStringLiteral("verifyCodeScreen"));
+        h.type(QStringLiteral("codeBox0"), QStringLiteral("1234"));
+        h.click(QStringLiteral("verifyButton"));
+        h.waitForPage(QStringLiteral("profileCompletionScreen"));
+        h.write(QStringLiteral("firstNameField"), "text", QStringLiteral("مه"));
+        h.click(QStringLiteral("profileSubmitButton"));
+        save(h, QStringLiteral("06_profile_completion"));
+    }
+    {
+        Harness h;
+        h.show(QStringLiteral("/main"));
+        h.view().resize(420, 860);
+        QMetaObject::invokeMethod(h.opener(), "guard", Q_ARG(QVariant, QVariant::fromValue<QObject *>(h.current())),
+                                  Q_ARG(QVariant, QStringLiteral("برای ثبت آگهی ابتدا وارد حساب کاربری شوید.")));
+        h.waitForPage(QStringLiteral("authFlowPage"));
+        save(h, QStringLiteral("07_flow_number"));
+        h.write(QStringLiteral("mobileField"), "text", QStringLiteral("9397654321"));
+        h.click(QStringLiteral("sendCodeButton"));
+        waitUntil([&] { return h.current()->property("stepName").toString() == QLatin1String("verify"); });
+        h.type(QStringLiteral("codeBox0"), QStringLiteral("12"));
+        save(h, QStringLiteral("08_flow_code"));
+        h.type(QStringLiteral("codeBox2"), QStringLiteral("34"));
+        h.click(QStringLiteral("verifyButton"));
+        waitUntil([&] { return h.current()->property("stepName").toString() == QLatin1String("completeProfile"); });
+        h.click(QStringLiteral("profileSubmitButton"));
+        save(h, QStringLiteral("09_flow_name"));
+    }
+    {
+        Harness h;
+        h.show(QStringLiteral("/main"));
+        h.view().resize(420, 900);
+        h.signIn(QStringLiteral("9121234567"));
+        QMetaObject::invokeMethod(h.opener(), "open", Q_ARG(QVariant, QStringLiteral("EditProfileScreen")));
+        h.waitForPage(QStringLiteral("editProfileScreen"));
+        QTest::qWait(800);
+        h.write(QStringLiteral("usernameField"), "text", QStringLiteral("sara_new"));
+        QTest::qWait(900);
+        save(h, QStringLiteral("10_edit_profile_free"));
+        h.write(QStringLiteral("usernameField"), "text", QStringLiteral("sara ahmadi"));
+        h.write(QStringLiteral("editFirstNameField"), "text", QStringLiteral("سا"));
+        h.click(QStringLiteral("saveButton"));
+        save(h, QStringLiteral("11_edit_profile_invalid"));
+    }
+    {
+        Harness h;
+        h.show(QStringLiteral("/main"));
+        h.view().resize(420, 900);
+        h.signIn(QStringLiteral("9351112233"));
+        QMetaObject::invokeMethod(h.opener(), "open", Q_ARG(QVariant, QStringLiteral("EditProfileScreen")));
+        h.waitForPage(QStringLiteral("editProfileScreen"));
+        QTest::qWait(1500);
+        save(h, QStringLiteral("12_edit_profile_cooldown"));
+    }
+    return 0;
+}

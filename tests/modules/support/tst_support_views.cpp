@@ -1,0 +1,152 @@
+// The support pages in a QML engine on the root stack, against the fake service.
+#include "support_view_env.h"
+
+#include <QTest>
+
+using namespace supporttest;
+using velmora::testing::waitUntil;
+
+namespace {
+const QString kShow501 = QStringLiteral("frontend/supports/show/501");
+const QString kIndex = QStringLiteral("frontend/supports/index");
+}
+
+class TestSupportViews : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Closing the thread gives true to its opener and ends the poll.
+    void threadPollsUntilClosed()
+    {
+        ViewEnv env;
+        QQuickItem *page = env.push(QStringLiteral("SupportThreadPage"),
+                                    {{"supportId", 501}, {"pollInterval", 60}});
+        QVERIFY(page);
+        QVERIFY(waitUntil([&] { return env.service->requestsTo(kShow501).size() >= 3; }));
+        QQuickItem *list = findItem(page, QStringLiteral("supportMessageList"));
+        QCOMPARE(list->property("count").toInt(), 5);
+        QCOMPARE(findItem(page, QStringLiteral("appBarTitle"))->property("text").toString(),
+                 QStringLiteral("پشتیبانی"));
+
+        QQuickItem *back = findItem(page, QStringLiteral("appBarBackButton"));
+        QVERIFY(back);
+        QMetaObject::invokeMethod(back, "clicked");
+        QVERIFY(waitUntil([&] { return env.helper()->property("results").toInt() == 1; }));
+        QCOMPARE(env.helper()->property("lastResult"), QVariant(true));
+        QVERIFY(waitUntil([&] { return env.depth() == 1; }));
+        QTest::qWait(100);
+        const auto count = env.service->requestsTo(kShow501).size();
+        QTest::qWait(300);
+        QCOMPARE(env.service->requestsTo(kShow501).size(), count);
+    }
+
+    void staffMessageSitsAtTheStartSide()
+    {
+        ViewEnv env;
+        env.service->script(QStringLiteral("GET"), kShow501, answer(200, R"({"data":{"support":{"id":501,"format":"message"},"chats":[
+            {"id":1,"type":"admin","is_me":true,"message":"<p>سلام&nbsp;دنیا</p>"},
+            {"id":2,"type":"user","is_me":true,"message":"من"}]}})"));
+        QQuickItem *page = env.push(QStringLiteral("SupportThreadPage"), {{"supportId", 501}});
+        QVERIFY(waitUntil([&] { return findAll(page, QStringLiteral("chatBubble")).size() == 2; }));
+        const auto bubbles = findAll(page, QStringLiteral("chatBubble"));
+        auto *staff = qobject_cast<QQuickItem *>(bubbles.at(0)->property("messageId").toInt() == 1 ? bubbles.at(0) : bubbles.at(1));
+        auto *own = qobject_cast<QQuickItem *>(staff == bubbles.at(0) ? bubbles.at(1) : bubbles.at(0));
+        QCOMPARE(staff->property("isOwn").toBool(), false);
+        QVERIFY(findItem(staff, QStringLiteral("chatStaffPill"))->isVisible());
+        QCOMPARE(findItem(staff, QStringLiteral("chatBubbleText"))->property("text").toString(), QStringLiteral("سلام دنیا"));
+        // Right to left: others on the right, own messages on the left.
+        const QQuickItem *staffBox = findItem(staff, QStringLiteral("chatBubbleBox"));
+        const QQuickItem *ownBox = findItem(own, QStringLiteral("chatBubbleBox"));
+        QVERIFY(staffBox->mapToItem(staff, QPointF(staffBox->width(), 0)).x() > staff->width() - 40);
+        QVERIFY(ownBox->mapToItem(own, QPointF(0, 0)).x() < 40);
+        QVERIFY(ownBox->width() < own->width() / 2);
+    }
+
+    // A failed send offers the text again in an empty composer.
+    void failedSendRestoresComposer()
+    {
+        ViewEnv env;
+        env.service->script(QStringLiteral("POST"), QStringLiteral("frontend/chats/store"),
+                            answer(500, R"({"message":"ارسال نشد"})", 150));
+        QQuickItem *page = env.push(QStringLiteral("SupportThreadPage"), {{"supportId", 501}});
+        QVERIFY(waitUntil([&] { return env.service->requestsTo(kShow501).size() == 1; }));
+        QQuickItem *bar = findItem(page, QStringLiteral("chatInputBar"));
+        QQuickItem *field = findItem(page, QStringLiteral("chatInputField"));
+        field->setProperty("text", QStringLiteral("   "));
+        QMetaObject::invokeMethod(bar, "submit");
+        QCOMPARE(field->property("text").toString(), QStringLiteral("   "));  // blank: kept, not sent
+        field->setProperty("text", QStringLiteral("  سلام  "));
+        QMetaObject::invokeMethod(bar, "submit");
+        QCOMPARE(field->property("text").toString(), QString());
+        QVERIFY(waitUntil([&] {
+            return findItem(page, QStringLiteral("supportThreadError"))->property("text").toString()
+                   == QStringLiteral("ارسال نشد");
+        }));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("سلام"));
+        QCOMPARE(QString::fromStdString(env.service->lastRequest().jsonBody()["message"].get<std::string>()), QStringLiteral("سلام"));
+    }
+
+    void listLoadsAndRefreshes()
+    {
+        ViewEnv env;
+        QQuickItem *page = env.push(QStringLiteral("SupportListPage"));
+        QVERIFY(waitUntil([&] { return findAll(page, QStringLiteral("supportListItem")).size() > 0; }));
+        QObject *controller = qvariant_cast<QObject *>(page->property("controller"));
+        QCOMPARE(controller->property("count").toInt(), 20);
+        QVERIFY(controller->property("hasMore").toBool());
+        QVERIFY(findItem(page, QStringLiteral("supportLoadMoreButton"))->isVisible());
+        QCOMPARE(env.service->requestsTo(kIndex).size(), 1);
+
+        // With rows, the hook shows the pull indicator and reloads the first page.
+        QMetaObject::invokeMethod(page, "refreshList");
+        QVERIFY(page->property("refreshing").toBool());
+        QVERIFY(waitUntil([&] { return !page->property("refreshing").toBool(); }));
+        QCOMPARE(env.service->requestsTo(kIndex).size(), 2);
+        QCOMPARE(env.service->requestsTo(kIndex).last().query().queryItemValue(QStringLiteral("page")),
+                 QStringLiteral("1"));
+
+        // The chats segment.
+        QQuickItem *segment = findItem(page, QStringLiteral("segment_message"));
+        QVERIFY(segment);
+        QMetaObject::invokeMethod(segment, "tapped");
+        QCOMPARE(controller->property("format").toString(), QStringLiteral("message"));
+        QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool(); }));
+        QCOMPARE(env.service->requestsTo(kIndex).last().query().queryItemValue(QStringLiteral("format")),
+                 QStringLiteral("message"));
+        QCOMPARE(controller->property("count").toInt(), 19);
+        QVERIFY(!findItem(page, QStringLiteral("supportLoadMoreButton"))->isVisible());
+    }
+
+    void signedOutShowsTheGate()
+    {
+        ViewEnv env(false);
+        QQuickItem *page = env.push(QStringLiteral("SupportListPage"));
+        QVERIFY(findItem(page, QStringLiteral("supportSignInGate"))->isVisible());
+        QVERIFY(!findItem(page, QStringLiteral("supportListContent"))->isVisible());
+        QMetaObject::invokeMethod(page, "refreshList");
+        QTest::qWait(100);
+        QVERIFY(env.service->requests().isEmpty());
+    }
+
+    // A sent ticket replaces the form with its thread, and the opener gets no result.
+    void createdTicketReplacesTheForm()
+    {
+        ViewEnv env;
+        QQuickItem *form = env.push(QStringLiteral("CreateTicketPage"));
+        QVERIFY(form);
+        findItem(form, QStringLiteral("ticketTitleField"))->setProperty("text", QStringLiteral(" مشکل ورود "));
+        findItem(form, QStringLiteral("ticketMessageField"))->setProperty("text", QStringLiteral("کد نمی‌آید"));
+        QMetaObject::invokeMethod(form, "submit");
+        QVERIFY(waitUntil([&] { return env.helper()->property("results").toInt() == 1; }));
+        QCOMPARE(env.helper()->property("lastResult").toString(), QStringLiteral("undefined"));
+        QVERIFY(waitUntil([&] {
+            return env.currentPage() && env.currentPage()->objectName() == QLatin1String("supportThreadPage");
+        }));
+        QCOMPARE(env.depth(), 2);
+        QVERIFY(env.currentPage()->property("supportId").toInt() >= 900);
+    }
+};
+
+QTEST_MAIN(TestSupportViews)
+#include "tst_support_views.moc"
