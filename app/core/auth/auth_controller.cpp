@@ -411,6 +411,7 @@ void AuthController::sendOtp(const QString &mobile, QObject *context, Done done)
     if (m_isSendingOtp)
         return later(this, [finish] { finish(false); });
     m_isSendingOtp = true;
+    m_lastAnsweredOtpValue.reset();
     resetMeta();
     notify();
     m_repository->sendOtp(mobile, this, [this, finish](const AuthRepository::OtpResult &result) {
@@ -421,6 +422,8 @@ void AuthController::sendOtp(const QString &mobile, QObject *context, Done done)
             const auto &envelope = result.value();
             m_lastCode = envelope.code;
             m_lastMessage = envelope.message;
+            if (envelope.data)
+                m_lastAnsweredOtpValue = envelope.data->value;
             ok = envelope.succeed && envelope.code == 1000;
         }
         m_isSendingOtp = false;

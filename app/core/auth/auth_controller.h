@@ -68,6 +68,9 @@ public:
     int remainingDays() const;
     std::optional<QString> lastOtpValue() const { return m_repository->lastOtpValue(); }
     std::optional<int> lastOtpWaitSeconds() const { return m_repository->lastOtpWaitSeconds(); }
+    // The "value" that the last code request's own answer carried; none when that answer
+    // carried none (lastOtpValue keeps an older request's value then).
+    std::optional<QString> lastAnsweredOtpValue() const { return m_lastAnsweredOtpValue; }
     bool isSendingOtp() const { return m_isSendingOtp; }
     bool isVerifyingOtp() const { return m_isVerifyingOtp; }
     bool isUpdatingProfile() const { return m_isUpdatingProfile; }
@@ -154,6 +157,7 @@ private:
     std::optional<int> m_lastCode;
     std::optional<QString> m_lastMessage;
     std::optional<QString> m_lastError;
+    std::optional<QString> m_lastAnsweredOtpValue;
     // Bumped by clearSession so a store that is still being written stops there.
     quint64 m_sessionGeneration = 0;
 };
