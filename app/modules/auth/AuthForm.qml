@@ -148,6 +148,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitWidth: mobileErrorItem.implicitWidth
         implicitHeight: mobileErrorItem.visible ? mobileErrorItem.implicitHeight : 0
+        Layout.preferredHeight: mobileErrorItem.visible ? mobileErrorItem.implicitHeight : 0
         Label {
             id: mobileErrorItem
             objectName: "mobileError"

@@ -57,6 +57,7 @@ Page {
                 Layout.fillWidth: true
                 implicitWidth: editDisplayNameItem.implicitWidth
                 implicitHeight: editDisplayNameItem.visible ? editDisplayNameItem.implicitHeight : 0
+                Layout.preferredHeight: editDisplayNameItem.visible ? editDisplayNameItem.implicitHeight : 0
                 Label {
                     id: editDisplayNameItem
                     objectName: "editDisplayName"
@@ -77,6 +78,7 @@ Page {
                 Layout.fillWidth: true
                 implicitWidth: editMobileRowItem.implicitWidth
                 implicitHeight: editMobileRowItem.visible ? editMobileRowItem.implicitHeight : 0
+                Layout.preferredHeight: editMobileRowItem.visible ? editMobileRowItem.implicitHeight : 0
                 Row {
                     id: editMobileRowItem
                     objectName: "editMobileRow"
@@ -194,6 +196,7 @@ Page {
                 Layout.fillWidth: true
                 implicitWidth: editFirstNameErrorItem.implicitWidth
                 implicitHeight: editFirstNameErrorItem.visible ? editFirstNameErrorItem.implicitHeight : 0
+                Layout.preferredHeight: editFirstNameErrorItem.visible ? editFirstNameErrorItem.implicitHeight : 0
                 Label {
                     id: editFirstNameErrorItem
                     objectName: "editFirstNameError"
@@ -235,6 +238,7 @@ Page {
                 Layout.fillWidth: true
                 implicitWidth: editLastNameErrorItem.implicitWidth
                 implicitHeight: editLastNameErrorItem.visible ? editLastNameErrorItem.implicitHeight : 0
+                Layout.preferredHeight: editLastNameErrorItem.visible ? editLastNameErrorItem.implicitHeight : 0
                 Label {
                     id: editLastNameErrorItem
                     objectName: "editLastNameError"
@@ -335,6 +339,7 @@ Page {
                 Layout.fillWidth: true
                 implicitWidth: usernameStatusItem.implicitWidth
                 implicitHeight: usernameStatusItem.visible ? usernameStatusItem.implicitHeight : 0
+                Layout.preferredHeight: usernameStatusItem.visible ? usernameStatusItem.implicitHeight : 0
                 Row {
                     id: usernameStatusItem
                     objectName: "usernameStatus"
@@ -372,6 +377,7 @@ Page {
                 Layout.fillWidth: true
                 implicitWidth: cooldownNoticeItem.implicitWidth
                 implicitHeight: cooldownNoticeItem.visible ? cooldownNoticeItem.implicitHeight : 0
+                Layout.preferredHeight: cooldownNoticeItem.visible ? cooldownNoticeItem.implicitHeight : 0
                 Label {
                     id: cooldownNoticeItem
                     objectName: "cooldownNotice"

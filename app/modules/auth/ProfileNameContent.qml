@@ -82,6 +82,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitWidth: firstNameErrorItem.implicitWidth
         implicitHeight: firstNameErrorItem.visible ? firstNameErrorItem.implicitHeight : 0
+        Layout.preferredHeight: firstNameErrorItem.visible ? firstNameErrorItem.implicitHeight : 0
         Label {
             id: firstNameErrorItem
             objectName: "firstNameError"
@@ -96,7 +97,7 @@ ColumnLayout {
 
     Label {
         Layout.fillWidth: true
-        Layout.topMargin: 0
+        Layout.topMargin: 6
         text: "نام خانوادگی"
         font.family: AppTheme.fontFamily
         font.pixelSize: 13
@@ -119,6 +120,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitWidth: lastNameErrorItem.implicitWidth
         implicitHeight: lastNameErrorItem.visible ? lastNameErrorItem.implicitHeight : 0
+        Layout.preferredHeight: lastNameErrorItem.visible ? lastNameErrorItem.implicitHeight : 0
         Label {
             id: lastNameErrorItem
             objectName: "lastNameError"

@@ -129,6 +129,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         implicitWidth: resendCountdownItem.implicitWidth
         implicitHeight: resendCountdownItem.visible ? resendCountdownItem.implicitHeight : 0
+        Layout.preferredHeight: resendCountdownItem.visible ? resendCountdownItem.implicitHeight : 0
         Label {
             id: resendCountdownItem
             objectName: "resendCountdown"
@@ -147,6 +148,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         implicitWidth: resendButtonItem.implicitWidth
         implicitHeight: resendButtonItem.visible ? resendButtonItem.implicitHeight : 0
+        Layout.preferredHeight: resendButtonItem.visible ? resendButtonItem.implicitHeight : 0
         Button {
             id: resendButtonItem
             objectName: "resendButton"
@@ -165,6 +167,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         implicitWidth: guestLoginButtonItem.implicitWidth
         implicitHeight: guestLoginButtonItem.visible ? guestLoginButtonItem.implicitHeight : 0
+        Layout.preferredHeight: guestLoginButtonItem.visible ? guestLoginButtonItem.implicitHeight : 0
         Button {
             id: guestLoginButtonItem
             objectName: "guestLoginButton"

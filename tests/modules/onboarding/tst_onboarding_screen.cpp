@@ -182,11 +182,12 @@ private slots:
 
         if (control == QLatin1String("startButton")) {
             QVERIFY(!item(control)->isVisible());
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 1; i <= 4; ++i) {
                 clickItem(item(QStringLiteral("nextButton")));
-                QTest::qWait(450);  // the 350 ms slide
+                QVERIFY(screen());
+                QTRY_COMPARE(screen()->property("pageIndex").toInt(), i);
+                QTRY_VERIFY(!screen()->property("sliding").toBool());  // the 350 ms slide
             }
-            QCOMPARE(screen()->property("pageIndex").toInt(), 4);
             QVERIFY(!item(QStringLiteral("skipButton"))->isVisible());
             QVERIFY(!item(QStringLiteral("nextButton"))->isVisible());
         } else {

@@ -23,6 +23,7 @@ Page {
     readonly property bool onLastPage: pager.currentIndex === pageCount - 1
     readonly property int imageWidth: intro.imageWidthFor(width, height)
     readonly property alias updateDialog: updateDialog
+    readonly property bool sliding: slide.running
 
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true

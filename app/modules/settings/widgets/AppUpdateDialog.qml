@@ -223,6 +223,7 @@ Popup {
                     y: 10
                     width: parent.width - 20
                     height: Math.min(notesText.implicitHeight, 120)
+                    contentWidth: width
                     contentHeight: notesText.implicitHeight
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
@@ -233,9 +234,10 @@ Popup {
                     Label {
                         id: notesText
                         objectName: "updateReleaseNotes"
-                        // The scroll bar stands at the leading edge's opposite side: leave it room.
-                        x: notesView.LayoutMirroring.enabled ? 12 : 0
-                        width: notesView.width - 12
+                        // Room for the scroll bar, which stands at the (mirrored) right edge.
+                        anchors.right: parent.right
+                        anchors.rightMargin: 18
+                        width: notesView.width - 18
                         text: dialog.releaseNotes
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
