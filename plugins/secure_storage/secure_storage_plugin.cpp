@@ -92,7 +92,10 @@ void SecureStoragePlugin::handle(const MethodCall &call, const MethodResponder &
     // Jobs run one after another in the order they were started, so a read that follows a
     // write sees the written value. Each answers from its finished signal.
     if (call.method == QLatin1String("read")) {
-        auto *job = new QKeychain::ReadPasswordJob(serviceName(), this);
+        // Jobs have no parent: the keychain backend calls back into a job even after its owner is
+        // gone, so a job must live until it finishes (it deletes itself then). The connection's
+        // context keeps the answer from reaching a plug-in that no longer exists.
+        auto *job = new QKeychain::ReadPasswordJob(serviceName());
         configure(job, key.toString());
         connect(job, &QKeychain::Job::finished, this, [responder](QKeychain::Job *finished) {
             const auto error = finished->error();
@@ -110,7 +113,7 @@ void SecureStoragePlugin::handle(const MethodCall &call, const MethodResponder &
             responder.error(QStringLiteral("bad_args"), QStringLiteral("write needs a text \"value\""));
             return;
         }
-        auto *job = new QKeychain::WritePasswordJob(serviceName(), this);
+        auto *job = new QKeychain::WritePasswordJob(serviceName());
         configure(job, key.toString());
         job->setTextData(value.toString());
         connect(job, &QKeychain::Job::finished, this, [responder](QKeychain::Job *finished) {
@@ -121,7 +124,7 @@ void SecureStoragePlugin::handle(const MethodCall &call, const MethodResponder &
         });
         job->start();
     } else {
-        auto *job = new QKeychain::DeletePasswordJob(serviceName(), this);
+        auto *job = new QKeychain::DeletePasswordJob(serviceName());
         configure(job, key.toString());
         connect(job, &QKeychain::Job::finished, this, [responder](QKeychain::Job *finished) {
             const auto error = finished->error();
