@@ -224,7 +224,8 @@ void TestFakeService::multipartPartsAreRecordedInOrder()
         http.setBody(part.data);
         multi->append(http);
     }
-    QNetworkRequest request(QUrl(service.apiBase() + QStringLiteral("frontend/ads/store")));
+    // A path no module serves, so only the recording is under test.
+    QNetworkRequest request(QUrl(service.apiBase() + QStringLiteral("frontend/test/multipart")));
     QNetworkReply *reply = client.nam().post(request, multi);
     multi->setParent(reply);
     QCOMPARE(collect(reply).status, 404);
