@@ -10,6 +10,7 @@ void registerAuthRoutes(FakeService &service);
 void registerAdsRoutes(FakeService &service);
 void registerSettingsRoutes(FakeService &service);
 void registerSupportRoutes(FakeService &service);
+void registerAddRoutes(FakeService &service);
 namespace {
 
 // Lets a script or a person check that the service is up.
@@ -32,6 +33,7 @@ void registerAllRoutes(FakeService &service)
     registerAdsRoutes(service);
     registerSettingsRoutes(service);
     registerSupportRoutes(service);
+    registerAddRoutes(service);
 }
 
 } // namespace fake

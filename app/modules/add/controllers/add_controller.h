@@ -255,6 +255,8 @@ signals:
 
 private:
     void notify() { emit changed(); }
+    void startCategories(bool forceRefresh, std::function<void()> ended);
+    void startLocations(bool forceRefresh, std::function<void()> ended);
     void setCurrentToRoot();
     void setLocationCurrentToRoot();
     QList<ads::FlatBreadcrumb> categoryTrail(const ads::CategoryFlatModel &node) const;

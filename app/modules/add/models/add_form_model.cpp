@@ -18,11 +18,6 @@ const Json &field(const Json &object, const char *key)
     return it == object.end() ? null : *it;
 }
 
-bool has(const Json &object, const char *key)
-{
-    return object.is_object() && object.contains(key);
-}
-
 // The value written as text: a text unchanged, anything else in the answer's printed form
 // (numbers in decimal, 2.0 keeping its ".0").
 QString textForm(const Json &value)
