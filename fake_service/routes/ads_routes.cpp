@@ -405,8 +405,13 @@ Answer adsIndex(AdsData &data, const RecordedRequest &req)
     }
     const auto filters = filterParams(pairs);
 
+    // Ads soft-deleted through "frontend/ads/softDestroy/{id}" (follows_routes.cpp) leave
+    // every list: {"<ad id>": deleted_at}.
+    const ordered_json &softDeleted = data.service().state(QStringLiteral("ads_soft_deleted"));
     QList<const ordered_json *> found;
     for (const ordered_json *ad : data.ads()) {
+        if (softDeleted.is_object() && softDeleted.contains(ad->at("id").dump()))
+            continue;
         if (category && *category != 0
             && !AdsData::isWithin(data.categories(), ad->at("category_id").get<qint64>(),
                                   *category))

@@ -11,6 +11,7 @@ void registerAdsRoutes(FakeService &service);
 void registerSettingsRoutes(FakeService &service);
 void registerSupportRoutes(FakeService &service);
 void registerAddRoutes(FakeService &service);
+void registerFollowsRoutes(FakeService &service);
 namespace {
 
 // Lets a script or a person check that the service is up.
@@ -34,6 +35,7 @@ void registerAllRoutes(FakeService &service)
     registerSettingsRoutes(service);
     registerSupportRoutes(service);
     registerAddRoutes(service);
+    registerFollowsRoutes(service);
 }
 
 } // namespace fake

@@ -1,0 +1,13 @@
+#include "follows_module.h"
+
+#include "core/navigation/page_registry.h"
+
+namespace velmora::follows {
+
+void registerModule()
+{
+    navigation::PageRegistry::registerPage(
+        QStringLiteral("UserProfilePage"), QUrl(QStringLiteral("qrc:/Velmora/Follows/screens/UserProfilePage.qml")));
+}
+
+}  // namespace velmora::follows

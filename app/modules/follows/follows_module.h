@@ -1,0 +1,8 @@
+#pragma once
+
+namespace velmora::follows {
+
+// Registers the follows pages (UserProfilePage) with the page registry.
+void registerModule();
+
+}  // namespace velmora::follows

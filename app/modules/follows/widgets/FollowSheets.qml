@@ -1,0 +1,36 @@
+pragma Singleton
+import QtQuick
+
+// Opens the follow list sheet over a page:
+//   FollowSheets.showFollowUsersListSheet(page, "دنبال‌کنندگان", controller.followers,
+//                                         controller.loadingCounts,
+//                                         function () { controller.refreshCounts() },
+//                                         function () { /* the sheet has closed */ })
+// `host` is the page the sheet lies on (it hides with that page while another page is
+// pushed above it). Answers the sheet; it is destroyed once closed.
+QtObject {
+    function showFollowUsersListSheet(host, title, users, isLoading, onRefresh, onClosed) {
+        const component = Qt.createComponent("FollowUsersListSheet.qml")
+        if (component.status !== Component.Ready) {
+            console.warn("[follows] the follow list sheet could not be built:", component.errorString())
+            if (typeof onClosed === "function")
+                onClosed()
+            return null
+        }
+        // A copy of the rows: the sheet keeps what it was given.
+        const rows = users ? Array.from(users) : []
+        const sheet = component.createObject(host, {
+            title: title,
+            users: rows,
+            isLoading: isLoading === true,
+            refreshAction: onRefresh || null
+        })
+        sheet.closed.connect(function () {
+            if (typeof onClosed === "function")
+                onClosed()
+            sheet.destroy()
+        })
+        sheet.open()
+        return sheet
+    }
+}

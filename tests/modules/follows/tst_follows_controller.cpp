@@ -1,0 +1,313 @@
+// The follows controller against the fake service: counts from the totals, the follow
+// toggle, optimistic deletion with its put-back, paging of a profile's ads, and answers
+// that arrive after the page closed.
+#include "follows_test_env.h"
+#include "modules/follows/controllers/follows_controller.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::follows;
+using followstest::answer;
+using velmora::testing::waitUntil;
+
+namespace {
+
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
+const QString kFollowers = QStringLiteral("frontend/follows/followers");
+const QString kFollowings = QStringLiteral("frontend/follows/followings");
+const QString kAds = QStringLiteral("frontend/ads/index");
+const QString kProfile = QStringLiteral("frontend/follows/profile");
+const QString kToggle = QStringLiteral("frontend/follows/toggle");
+
+QByteArray users(int count, int total, bool withPagination = true)
+{
+    QByteArray items;
+    for (int i = 1; i <= count; ++i)
+        items += (i > 1 ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i) + "}";
+    QByteArray body = R"({"succeed":true,"data":{"items":[)" + items + "]";
+    if (withPagination)
+        body += R"(,"pagination":{"total":)" + QByteArray::number(total) + "}";
+    return body + "}}";
+}
+
+QByteArray ads(const QList<int> &ids, int current = 1, int last = 1, int perPage = 15)
+{
+    QByteArray items;
+    for (int id : ids)
+        items += (items.isEmpty() ? "" : ",") + QByteArray(R"({"id":)") + QByteArray::number(id) + "}";
+    return R"({"succeed":true,"data":[)" + items + R"(],"pagination":{"current_page":)" + QByteArray::number(current)
+           + R"(,"last_page":)" + QByteArray::number(last) + R"(,"per_page":)" + QByteArray::number(perPage)
+           + R"(,"total":)" + QByteArray::number(ids.size()) + "}}";
+}
+
+QList<qint64> ids(AdCardListModel *model)
+{
+    QList<qint64> out;
+    for (const auto &ad : model->items())
+        out.append(ad.id);
+    return out;
+}
+
+}  // namespace
+
+class TestFollowsController : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<followstest::Env> env;
+
+    std::unique_ptr<FollowsController> make()
+    {
+        return std::make_unique<FollowsController>(new FollowsRepository(env->api(), env->messenger.get()),
+                                                   env->messenger.get());
+    }
+
+    // A controller whose own ads are those ids (the list loaded through the service).
+    std::unique_ptr<FollowsController> withMyAds(const QList<int> &adIds)
+    {
+        auto c = make();
+        env->service->script(kGet, kAds, answer(200, ads(adIds)), 1);
+        c->refreshMyAds();
+        waitUntil([&] { return !c->loadingMyAds(); });
+        return c;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<followstest::Env>();
+        env->secure->values.insert(QStringLiteral("auth_api_token"), QStringLiteral("tok"));
+    }
+    void cleanup() { env.reset(); }
+
+    void ownNameAndAvatar_data()
+    {
+        QTest::addColumn<QVariant>("name");
+        QTest::addColumn<QVariant>("avatar");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("shownAvatar");
+        QTest::newRow("nothing stored") << QVariant() << QVariant() << "کاربر" << "";
+        QTest::newRow("blank name") << QVariant(QStringLiteral("   ")) << QVariant(QStringLiteral(" "))
+                                    << "کاربر" << "";
+        QTest::newRow("trimmed") << QVariant(QStringLiteral("  سارا احمدی ")) << QVariant(QStringLiteral(" https://x/a.png "))
+                                 << "سارا احمدی" << "https://x/a.png";
+        QTest::newRow("a local file is not shown") << QVariant(QStringLiteral("رضا"))
+                                                   << QVariant(QStringLiteral("file:///tmp/a.png")) << "رضا" << "";
+    }
+
+    void ownNameAndAvatar()
+    {
+        QFETCH(QVariant, name);
+        QFETCH(QVariant, avatar);
+        if (name.isValid())
+            env->prefs->values.insert(QStringLiteral("auth_user_name"), QCborValue(name.toString()));
+        if (avatar.isValid())
+            env->prefs->values.insert(QStringLiteral("auth_user_avatar"), QCborValue(avatar.toString()));
+        auto c = make();
+        QSignalSpy loaded(c.get(), &FollowsController::myPageLoaded);
+        c->initMyPage();
+        QVERIFY(loaded.wait(10000));
+        QTEST(c->myDisplayName(), "shownName");
+        QTEST(c->myAvatarUrl(), "shownAvatar");
+    }
+
+    void countsComeFromTheTotals()
+    {
+        env->service->script(kGet, kFollowers, answer(200, users(3, 57)), 1);
+        env->service->script(kGet, kFollowings, answer(200, users(2, 0, false)), 1);
+        auto c = make();
+        c->refreshCounts();
+        QVERIFY(c->loadingCounts());
+        QVERIFY(waitUntil([&] { return !c->loadingCounts(); }));
+        QCOMPARE(c->followersCount(), 57);
+        QCOMPARE(c->followingsCount(), 0);
+        QCOMPARE(c->followers().size(), 3);
+        QCOMPARE(c->followings().size(), 2);
+        // One after the other, never together.
+        QCOMPARE(env->service->requests().at(0).path, kFollowers);
+        QCOMPARE(env->service->requests().at(1).path, kFollowings);
+    }
+
+    void aFailedHalfKeepsTheCounts()
+    {
+        env->service->script(kGet, kFollowers, answer(200, users(3, 57)));
+        env->service->script(kGet, kFollowings, answer(200, users(2, 9)), 1);
+        auto c = make();
+        c->refreshCounts();
+        QVERIFY(waitUntil([&] { return !c->loadingCounts(); }));
+        env->service->script(kGet, kFollowings, answer(500, R"({"message":"x"})"), 1);
+        env->service->script(kGet, kFollowers, answer(200, users(5, 80)));
+        c->refreshCounts();
+        QVERIFY(waitUntil([&] { return !c->loadingCounts(); }));
+        QCOMPARE(c->followersCount(), 57);
+        QCOMPARE(c->followingsCount(), 9);
+        QCOMPARE(c->followers().size(), 3);
+        QVERIFY(c->error().startsWith(QStringLiteral("Exception: API Error: 500")));
+    }
+
+    void toggleAdjustsTheProfile_data()
+    {
+        QTest::addColumn<qint64>("followers");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("follow") << qint64(4) << true << qint64(5);
+        QTest::newRow("unfollow") << qint64(4) << false << qint64(3);
+        QTest::newRow("not below 0") << qint64(0) << false << qint64(0);
+        QTest::newRow("not above 2^30") << qint64(1073741824) << true << qint64(1073741824);
+    }
+
+    void toggleAdjustsTheProfile()
+    {
+        QFETCH(qint64, followers);
+        QFETCH(bool, answer);
+        env->service->script(kGet, kProfile,
+                             followstest::answer(200, R"({"data":{"user":{"id":9},"counts":{"followers":)"
+                                                          + QByteArray::number(followers) + "}}}"));
+        env->service->script(kGet, kAds, followstest::answer(200, ads({})));
+        env->service->script(kPost, kToggle,
+                             followstest::answer(200, answer ? R"({"data":{"is_following":true}})"
+                                                             : R"({"data":{"is_following":false}})"));
+        auto c = make();
+        QSignalSpy loaded(c.get(), &FollowsController::userProfileLoaded);
+        c->initUserProfile(9);
+        QVERIFY(loaded.wait(10000));
+        // The toggle notifies only once, when its answer is in.
+        QSignalSpy changed(c.get(), &FollowsController::changed);
+        c->toggleFollowTarget();
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(c->targetProfile()->isFollowing, answer);
+        QTEST(c->targetProfile()->followers, "expected");
+        QCOMPARE(env->service->lastRequest().jsonBody().dump(), std::string(R"({"followed_id":9})"));
+    }
+
+    void failedToggleLeavesTheProfile()
+    {
+        env->service->script(kGet, kProfile, answer(200, R"({"data":{"counts":{"followers":4},"is_following":true}})"));
+        env->service->script(kGet, kAds, answer(200, ads({})));
+        env->service->script(kPost, kToggle, answer(200, R"({"succeed":false,"message":"نشد"})"));
+        auto c = make();
+        QSignalSpy loaded(c.get(), &FollowsController::userProfileLoaded);
+        c->initUserProfile(9);
+        QVERIFY(loaded.wait(10000));
+        c->toggleFollowTarget();
+        QVERIFY(waitUntil([&] { return !c->error().isEmpty(); }));
+        QCOMPARE(c->error(), QStringLiteral("Exception: نشد"));
+        QCOMPARE(c->targetProfile()->followers, 4);
+        QVERIFY(c->targetProfile()->isFollowing);
+    }
+
+    void optimisticDeletion_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("shrinkMeanwhile");
+        QTest::addColumn<QList<qint64>>("after");
+        QTest::newRow("accepted") << false << false << QList<qint64>{1, 2, 4, 5};
+        QTest::newRow("refused: back in its place") << true << false << QList<qint64>{1, 2, 3, 4, 5};
+        QTest::newRow("refused after the list shrank: at the end") << true << true << QList<qint64>{9, 3};
+    }
+
+    void optimisticDeletion()
+    {
+        QFETCH(bool, refused);
+        QFETCH(bool, shrinkMeanwhile);
+        auto c = withMyAds({1, 2, 3, 4, 5});
+        env->service->script(kPost, QStringLiteral("frontend/ads/softDestroy/3"),
+                             refused ? answer(200, R"({"succeed":false,"message":"قابل حذف نیست"})", 300)
+                                     : answer(200, R"({"succeed":true,"data":{"id":3}})", 300),
+                             1);
+        std::optional<std::optional<ApiException>> outcome;
+        c->softDeleteMyAd(3, [&](const std::optional<ApiException> &failure) { outcome = failure; });
+        // Gone at once, before the service answered.
+        QCOMPARE(ids(c->myAds()), (QList<qint64>{1, 2, 4, 5}));
+        QVERIFY(c->deletingAdIds().contains(3));
+        if (shrinkMeanwhile) {
+            env->service->script(kGet, kAds, answer(200, ads({9})), 1);
+            c->refreshMyAds();
+            QVERIFY(waitUntil([&] { return !c->loadingMyAds(); }));
+        }
+        QVERIFY(waitUntil([&] { return outcome.has_value(); }));
+        QTEST(ids(c->myAds()), "after");
+        QVERIFY(c->deletingAdIds().isEmpty());
+        QCOMPARE(outcome->has_value(), refused);
+        if (refused) {
+            QCOMPARE(outcome->value().message(), QStringLiteral("قابل حذف نیست"));
+            QCOMPARE(c->error(), QStringLiteral("Exception: قابل حذف نیست"));
+        }
+    }
+
+    void reloadedRowIsNotDoubled()
+    {
+        auto c = withMyAds({1, 2, 3});
+        env->service->script(kPost, QStringLiteral("frontend/ads/softDestroy/2"), answer(500, R"({"m":1})", 400), 1);
+        bool ended = false;
+        c->softDeleteMyAd(2, [&](const auto &) { ended = true; });
+        // A reload brings the ad back before the refusal arrives.
+        env->service->script(kGet, kAds, answer(200, ads({1, 2, 3})), 1);
+        c->refreshMyAds();
+        QVERIFY(waitUntil([&] { return ended; }));
+        QCOMPARE(ids(c->myAds()), (QList<qint64>{1, 2, 3}));
+    }
+
+    void secondDeletionOfOneAdSendsNothing()
+    {
+        auto c = withMyAds({1, 2});
+        env->service->script(kPost, QStringLiteral("frontend/ads/softDestroy/2"), answer(200, R"({"succeed":true})", 200));
+        int ended = 0;
+        c->softDeleteMyAd(2, [&](const auto &) { ++ended; });
+        c->softDeleteMyAd(2, [&](const auto &) { ++ended; });
+        QVERIFY(waitUntil([&] { return ended == 2; }));
+        QTest::qWait(100);
+        QCOMPARE(env->service->requestsTo(QStringLiteral("frontend/ads/softDestroy/2")).size(), 1);
+    }
+
+    void loadMoreFollowsThePages()
+    {
+        env->service->script(kGet, kProfile, answer(200, R"({"data":{}})"));
+        env->service->script(kGet, kAds, answer(200, ads({1, 2}, 1, 3, 2)), 1);
+        env->service->script(kGet, kAds, answer(200, ads({3, 4}, 2, 3, 2)), 1);
+        auto c = make();
+        QSignalSpy loaded(c.get(), &FollowsController::userProfileLoaded);
+        c->initUserProfile(5);
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(env->service->lastRequest().query().queryItemValue(QStringLiteral("per_page")), QStringLiteral("15"));
+        c->loadMoreTargetAds();
+        c->loadMoreTargetAds();  // refused: one is running
+        QVERIFY(c->loadingMoreTargetAds());
+        QVERIFY(waitUntil([&] { return !c->loadingMoreTargetAds(); }));
+        QCOMPARE(ids(c->targetAds()), (QList<qint64>{1, 2, 3, 4}));
+        const auto pages = env->service->requestsTo(kAds);
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages.at(1).query().queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
+        QCOMPARE(pages.at(1).query().queryItemValue(QStringLiteral("user_id")), QStringLiteral("5"));
+        // Page 3 of 3 asks for nothing more.
+        env->service->script(kGet, kAds, answer(200, ads({5}, 3, 3, 2)), 1);
+        c->loadMoreTargetAds();
+        QVERIFY(waitUntil([&] { return !c->loadingMoreTargetAds(); }));
+        c->loadMoreTargetAds();
+        QTest::qWait(100);
+        QCOMPARE(env->service->requestsTo(kAds).size(), 3);
+        QVERIFY(!c->targetAdsHasMore());
+    }
+
+    void lateAnswersAfterDisposeChangeNothing()
+    {
+        env->service->script(kGet, kProfile, answer(200, R"({"data":{"user":{"name":"دیر"}}})", 300));
+        env->service->script(kGet, kAds, answer(200, ads({1}), 300));
+        auto c = make();
+        c->initUserProfile(5);
+        QSignalSpy changed(c.get(), &FollowsController::changed);
+        c->dispose();
+        QVERIFY(waitUntil([&] { return env->service->requests().size() == 2; }));
+        QTest::qWait(600);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!c->hasTargetProfile());
+        QCOMPARE(c->targetAds()->count(), 0);
+        QVERIFY(c->loadingTargetProfile());  // nothing was touched after the close
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFollowsController)
+#include "tst_follows_controller.moc"
