@@ -48,9 +48,18 @@ void AdListModel::replaceAll(const QList<AdModel> &items)
 {
     if (m_items.isEmpty() && items.isEmpty())
         return;
-    beginResetModel();
-    m_items = items;
-    endResetModel();
+    // Rows removed and inserted rather than a reset: the view then also drops the rows it
+    // is still building ahead of the scroll position instead of losing track of them.
+    if (!m_items.isEmpty()) {
+        beginRemoveRows({}, 0, int(m_items.size()) - 1);
+        m_items.clear();
+        endRemoveRows();
+    }
+    if (!items.isEmpty()) {
+        beginInsertRows({}, 0, int(items.size()) - 1);
+        m_items = items;
+        endInsertRows();
+    }
     Q_EMIT countChanged();
 }
 

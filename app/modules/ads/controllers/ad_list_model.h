@@ -11,7 +11,7 @@
 namespace velmora::ads {
 
 // The loaded ads as list rows. Appending a page inserts rows at the end, so the view keeps
-// its scroll position; a reload resets the rows. Each row also carries what its card shows,
+// its scroll position; a reload removes the rows and inserts the new ones. Each row also carries what its card shows,
 // worked out here (prices, rental lines, the badges that fit, a picture address that may
 // be loaded), so the card holds no rules of its own.
 class AdListModel : public QAbstractListModel

@@ -28,7 +28,6 @@ Page {
     // The category grid shows the top level (the service names no parent).
     readonly property bool atTopLevel: controller.parentId === undefined || controller.parentId === null
 
-    readonly property real scrollOffset: list.contentY - list.originY
     property real _lastOffset: 0
 
     font.family: AppTheme.fontFamily
@@ -55,8 +54,9 @@ Page {
             refreshing = false
     }
 
+    // Returns whether the list moved towards its end.
     function scrollListener() {
-        const offset = scrollOffset
+        const offset = list.contentY - list.originY
         if (offset > 400 && !showScrollTop)
             showScrollTop = true
         else if (offset <= 400 && showScrollTop)
@@ -67,13 +67,17 @@ Page {
             else if (offset < _lastOffset && !showBreadcrumbs)
                 showBreadcrumbs = true
         }
+        const towardsEnd = offset > _lastOffset
         _lastOffset = offset
+        return towardsEnd
     }
 
-    // Near the end of the list the next page is asked for.
-    function checkEndReached() {
+    // Near the end of the list the next page is asked for. Only a move towards the end
+    // counts: the list settling after a reload is no scroll of the user's.
+    function checkEndReached(movedTowardsEnd) {
         const maxExtent = list.contentHeight - list.height
-        if (scrollOffset >= maxExtent - 200 && !controller.isLoading && controller.hasMore)
+        const offset = list.contentY - list.originY
+        if (movedTowardsEnd && offset >= maxExtent - 200 && !controller.isLoading && controller.hasMore)
             controller.loadMore()
     }
 
@@ -131,8 +135,9 @@ Page {
         openingLocation = false
     }
 
+    // Only the system's back key: Escape belongs to the dialogs and sheets over the page.
     Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
+        sequences: [StandardKey.Back]
         enabled: page.visible && !page.dialogOpen
         onActivated: page.handleBackKey()
     }
@@ -225,8 +230,7 @@ Page {
                 readonly property real pullDistance: Math.max(0, originY - contentY)
                 onDragEnded: if (pullDistance > 70) page.refresh()
                 onContentYChanged: {
-                    page.scrollListener()
-                    page.checkEndReached()
+                    page.checkEndReached(page.scrollListener())
                 }
 
                 header: Column {

@@ -81,7 +81,7 @@ Item {
                 horizontalAlignment: Text.AlignLeft
                 color: "#2196F3"
                 font.family: "IRANSansXNum"
-                font.pixelSize: 13.5
+                font.pixelSize: 14
             }
             Text {
                 objectName: "adRentLine"
@@ -93,7 +93,7 @@ Item {
                 horizontalAlignment: Text.AlignLeft
                 color: "#2E7D32"
                 font.family: "IRANSansXNum"
-                font.pixelSize: 13.5
+                font.pixelSize: 14
             }
             Text {
                 objectName: "adMainPrice"
@@ -106,7 +106,7 @@ Item {
                 color: AppTheme.primary
                 font.family: "IRANSansXNum"
                 font.weight: Font.Black
-                font.pixelSize: 13.5
+                font.pixelSize: 14
             }
             Text {
                 objectName: "adFurtherPrices"
@@ -242,7 +242,8 @@ Item {
                 Text {
                     id: moreText
                     anchors.centerIn: parent
-                    text: "+" + (row.ad.extraBadgeCount || 0)
+                    // Left to right, so the sign stays in front of the number.
+                    text: "\u200E+" + (row.ad.extraBadgeCount || 0)
                     color: "#FFFFFF"
                     font.family: "IRANSansXNum"
                     font.pixelSize: 12

@@ -1,0 +1,402 @@
+// The ads list state against the fake service: paging to the last page, the more-pages rule
+// for present, missing and bad paging keys, reloads that replace a running load, the city
+// kept in the secure store, and the user messages of failures.
+#include "ads_test_env.h"
+
+#include <QSignalSpy>
+
+using namespace adstest;
+using velmora::ads::AdsController;
+using velmora::testing::waitUntil;
+
+namespace {
+
+const QString kWholeCountry = QStringLiteral("همه ایران");
+const QString kInvalidToken = QStringLiteral("توکن نامعتبر است، لطفاً دوباره وارد شوید.");
+const QString kAbsent = QStringLiteral("<absent>");
+
+// Runs one load and waits for its end.
+bool load(AdsController &controller, const std::function<void()> &start)
+{
+    QSignalSpy finished(&controller, &AdsController::loadFinished);
+    start();
+    return waitUntil([&] { return finished.size() > 0 && !controller.isLoading(); });
+}
+
+QStringList names(const AdsController &controller)
+{
+    QStringList result;
+    for (const auto &ad : controller.adList().items())
+        result.append(ad.name);
+    return result;
+}
+
+}  // namespace
+
+class TestAdsController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // ---- Paging ----------------------------------------------------------------------------
+
+    void pagesUntilTheLast()
+    {
+        Env env;
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        while (controller->hasMore()) {
+            const int before = controller->count();
+            QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+            QVERIFY2(controller->count() > before, "a further page added no ads");
+        }
+        QCOMPARE(controller->count(), 69);
+        QCOMPARE(controller->page(), 6);
+        QVERIFY(!controller->hasError());
+        QStringList pages;
+        for (const auto &request : env.indexRequests())
+            pages.append(request.query().queryItemValue(QStringLiteral("page")));
+        QCOMPARE(pages, QStringList({"1", "2", "3", "4", "5"}));
+        // The ids of the whole list are unique: no page was taken twice.
+        QSet<qint64> ids;
+        for (const auto &ad : controller->adList().items())
+            ids.insert(ad.id);
+        QCOMPARE(ids.size(), 69);
+
+        controller->loadMore();
+        QTest::qWait(100);
+        QCOMPARE(env.indexRequests().size(), 5);
+    }
+
+    void moreRule_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("hasMore");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("failed");
+
+        QTest::newRow("full page, one page in all")
+            << listAnswer(15, R"({"current_page":1,"last_page":1})") << 15 << true << 2 << false;
+        QTest::newRow("short last page")
+            << listAnswer(4, R"({"current_page":1,"last_page":1})") << 4 << false << 2 << false;
+        QTest::newRow("short page, more to come")
+            << listAnswer(4, R"({"current_page":1,"last_page":3})") << 4 << true << 2 << false;
+        QTest::newRow("no pagination, 14 ads") << listAnswer(14, "") << 14 << true << 2 << false;
+        QTest::newRow("no pagination, no ads ends the paging")
+            << listAnswer(0, "") << 0 << false << 2 << false;
+        QTest::newRow("null keys count as missing")
+            << listAnswer(3, R"({"current_page":null,"last_page":null})") << 3 << true << 2 << false;
+        QTest::newRow("service names a later page")
+            << listAnswer(4, R"({"current_page":5,"last_page":9})") << 4 << true << 6 << false;
+        QTest::newRow("current page as text")
+            << listAnswer(4, R"({"current_page":"1","last_page":3})") << 0 << true << 1 << true;
+        QTest::newRow("last page as fraction")
+            << listAnswer(4, R"({"current_page":1,"last_page":2.5})") << 0 << true << 1 << true;
+        QTest::newRow("pagination not an object") << listAnswer(4, "[1]") << 0 << true << 1 << true;
+    }
+
+    void moreRule()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, count);
+        Env env;
+        env.service->script(QStringLiteral("GET"), kIndex, answer(200, body));
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        QCOMPARE(controller->count(), count);
+        QTEST(controller->hasMore(), "hasMore");
+        QTEST(controller->page(), "page");
+        QTEST(controller->hasError(), "failed");
+    }
+
+    // A full last page is followed by one more request, whose short answer ends the paging.
+    void fullLastPageAsksOnceMore()
+    {
+        Env env;
+        const QString path = kIndex;
+        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":1,"last_page":2})")), 1);
+        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":2,"last_page":2})")), 1);
+        env.service->script("GET", path, answer(200, listAnswer(4, R"({"current_page":3,"last_page":3})")), 1);
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+        QCOMPARE(controller->hasMore(), true);
+        QCOMPARE(controller->page(), 3);
+        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+        QCOMPARE(controller->count(), 34);
+        QCOMPARE(controller->hasMore(), false);
+        QCOMPARE(env.lastIndexParam("page"), QStringLiteral("3"));
+    }
+
+    // A failed or unreadable further page keeps the loaded ads and is asked for again.
+    void failedFurtherPageIsAskedAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("service error") << 500 << QByteArray(R"({"message":"خطای سرور"})")
+                                       << QStringLiteral("خطای سرور");
+        QTest::newRow("bad paging key")
+            << 200 << listAnswer(15, R"({"current_page":"x","last_page":5})")
+            << QStringLiteral("\"pagination\".\"current_page\" is x, not an integer");
+    }
+
+    void failedFurtherPageIsAskedAgain()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        Env env;
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        const QStringList firstPage = names(*controller);
+
+        env.service->script("GET", kIndex, answer(status, body), 1);
+        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+        QTEST(controller->errorText(), "error");
+        QCOMPARE(names(*controller), firstPage);
+        QCOMPARE(controller->page(), 2);
+        QVERIFY(controller->hasMore());
+
+        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+        QCOMPARE(env.lastIndexParam("page"), QStringLiteral("2"));
+        QCOMPARE(controller->count(), 30);
+        QVERIFY(!controller->hasError());
+    }
+
+    // ---- Reloads during a running load ----------------------------------------------------
+
+    void newerReloadWins_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("search") << QStringLiteral("search");
+        QTest::newRow("city") << QStringLiteral("city");
+        QTest::newRow("category") << QStringLiteral("category");
+    }
+
+    void newerReloadWins()
+    {
+        QFETCH(QString, change);
+        Env env;
+        // The first answer is slow and would fill the list with "old" ads.
+        env.service->script("GET", kIndex,
+                            answer(200, listAnswer(15, R"({"current_page":1,"last_page":9})", "old"), 400), 1);
+        auto controller = env.controller();
+        QSignalSpy finished(controller.get(), &AdsController::loadFinished);
+        controller->fetchAds(true);
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() == 1; }));
+        QVERIFY(controller->isLoading());
+
+        // A further page waits for the running load.
+        controller->loadMore();
+        if (change == QLatin1String("search"))
+            controller->searchAds(QStringLiteral("آیفون"));
+        else if (change == QLatin1String("city"))
+            controller->setLocation(2, QStringLiteral("تهران"));
+        else
+            controller->selectCategory(QVariant(qint64(2)));
+
+        QVERIFY(waitUntil([&] { return finished.size() == 1 && !controller->isLoading(); }));
+        QTest::qWait(600);  // the slow answer has arrived by now, and was dropped
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(env.indexRequests().size(), 2);
+        QVERIFY(controller->count() > 0);
+        QVERIFY(!names(*controller).join(u' ').contains(QStringLiteral("old")));
+        QVERIFY(!controller->hasError());
+        if (change == QLatin1String("search")) {
+            QCOMPARE(env.lastIndexParam("q"), QStringLiteral("آیفون"));
+            for (const QString &name : names(*controller))
+                QVERIFY2(name.contains(QStringLiteral("آیفون")), qPrintable(name));
+        } else if (change == QLatin1String("city")) {
+            QCOMPARE(env.lastIndexParam("location_id"), QStringLiteral("2"));
+        } else {
+            QCOMPARE(env.lastIndexParam("category_id"), QStringLiteral("2"));
+        }
+        // The paging follows the newer answer: its own page 2 comes next.
+        QCOMPARE(controller->page(), 2);
+    }
+
+    // Further pages keep the criteria of the list on screen.
+    void furtherPagesKeepTheListCriteria()
+    {
+        Env env;
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        controller->selectCategory(QVariant(qint64(2)), false);
+        QCOMPARE(controller->categoryId(), std::optional<qint64>(2));
+        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+        QVERIFY(!env.indexRequests().last().query().hasQueryItem(QStringLiteral("category_id")));
+        QCOMPARE(controller->count(), 30);
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        QCOMPARE(env.lastIndexParam("category_id"), QStringLiteral("2"));
+    }
+
+    // Only the empty text is no search: blanks are sent, each as "+".
+    void blankSearchIsSent()
+    {
+        Env env;
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->searchAds(QStringLiteral("  ")); }));
+        QVERIFY(env.indexRequests().last().rawQuery.contains("&q=++&"));
+        QVERIFY(load(*controller, [&] { controller->searchAds(QString()); }));
+        QVERIFY(!env.indexRequests().last().query().hasQueryItem(QStringLiteral("q")));
+    }
+
+    // ---- The city --------------------------------------------------------------------------
+
+    void cityRestore_data()
+    {
+        QTest::addColumn<QString>("storedId");
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<bool>("failReads");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("name");
+
+        QTest::newRow("nothing stored") << kAbsent << kAbsent << false << qint64(1) << kWholeCountry;
+        QTest::newRow("stored city") << "3" << "  تهران " << false << qint64(3) << "تهران";
+        QTest::newRow("id not a number") << "tehran" << "تهران" << false << qint64(1) << "تهران";
+        QTest::newRow("blank name") << "3" << "   " << false << qint64(3) << kWholeCountry;
+        QTest::newRow("reads fail") << "3" << "تهران" << true << qint64(1) << kWholeCountry;
+    }
+
+    void cityRestore()
+    {
+        QFETCH(QString, storedId);
+        QFETCH(QString, storedName);
+        QFETCH(qint64, id);
+        QFETCH(QString, name);
+        Env env;
+        if (storedId != kAbsent)
+            env.secure->values.insert(AdsController::kLocationIdKey, storedId);
+        if (storedName != kAbsent)
+            env.secure->values.insert(AdsController::kLocationNameKey, storedName);
+        QFETCH(bool, failReads);
+        env.secure->failReads = failReads;
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->initLocationAndFetchAds(); }));
+        QCOMPARE(controller->locationId(), id);
+        QCOMPARE(controller->locationName(), name);
+        QVERIFY(controller->locationRestored());
+        QCOMPARE(env.lastIndexParam("location_id"), QString::number(id));
+        // The restored values are written back.
+        QCOMPARE(env.secure->values.value(AdsController::kLocationIdKey), QString::number(id));
+        QCOMPARE(env.secure->values.value(AdsController::kLocationNameKey), name);
+
+        controller->initLocationAndFetchAds();
+        QTest::qWait(150);
+        QCOMPARE(env.indexRequests().size(), 1);
+    }
+
+    // A chosen city is the one restored at the next start.
+    void chosenCityIsRestoredAtNextStart()
+    {
+        Env env;
+        {
+            auto first = env.controller();
+            QVERIFY(load(*first, [&] { first->initLocationAndFetchAds(); }));
+            QVERIFY(load(*first, [&] { first->setLocation(2, QStringLiteral("تهران")); }));
+            QCOMPARE(env.lastIndexParam("location_id"), QStringLiteral("2"));
+        }
+        auto next = env.controller();
+        QCOMPARE(next->locationId(), AdsController::kWholeCountryId);
+        QVERIFY(load(*next, [&] { next->initLocationAndFetchAds(); }));
+        QCOMPARE(next->locationId(), qint64(2));
+        QCOMPARE(next->locationName(), QStringLiteral("تهران"));
+        QCOMPARE(env.lastIndexParam("location_id"), QStringLiteral("2"));
+    }
+
+    // A keychain that refuses writes costs the stored choice, not the list.
+    void failedWritesStillLoad()
+    {
+        Env env;
+        env.secure->failWrites = true;
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->setLocation(2, QStringLiteral("تهران")); }));
+        QCOMPARE(controller->locationName(), QStringLiteral("تهران"));
+        QCOMPARE(env.lastIndexParam("location_id"), QStringLiteral("2"));
+        QVERIFY(!env.secure->values.contains(AdsController::kLocationIdKey));
+    }
+
+    // ---- User messages ---------------------------------------------------------------------
+
+    void messageFromErrorText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString long250 = QString(250, u'خ');
+
+        QTest::newRow("map form of a refused answer")
+            << "Exception: API Error: 422 - {message: عنوان الزامی است, succeed: false}"
+            << "عنوان الزامی است";
+        QTest::newRow("json message")
+            << R"(Exception: API Error: 400 - {"succeed":false,"message":"شهر معتبر نیست"})"
+            << "شهر معتبر نیست";
+        QTest::newRow("empty message, inner data message")
+            << R"(Exception: API Error: 400 - {"message":"","data":{"message":"پیام داخلی"}})"
+            << "پیام داخلی";
+        QTest::newRow("number message in its text form")
+            << R"(Exception: {"message":42})" << "42";
+        QTest::newRow("service message beats the token words")
+            << R"(Exception: API Error: 401 - {"message":"توکن نامعتبر"})" << "توکن نامعتبر";
+        QTest::newRow("token words without a message")
+            << "Exception: API Error: 401 - توکن شما نامعتبر است" << kInvalidToken;
+        QTest::newRow("token words beside an empty object")
+            << R"(Exception: API Error: 401 - {"error":"توکن نامعتبر"})" << kInvalidToken;
+        QTest::newRow("list in the text") << "Exception: API Error: 500 - [1, 2]"
+                                          << "API Error: 500 - [1, 2]";
+        QTest::newRow("null message") << R"(Exception: {"message":null})" << R"({"message":null})";
+        QTest::newRow("plain text") << "Exception: Connection failed: Connection refused"
+                                    << "Connection failed: Connection refused";
+        QTest::newRow("no prefix") << "  boom  " << "  boom  ";
+        QTest::newRow("200 characters") << "Exception: " + long250.left(200) << long250.left(200);
+        QTest::newRow("250 characters") << "Exception: " + long250 << long250.left(200) + " ...";
+    }
+
+    void messageFromErrorText()
+    {
+        QFETCH(QString, text);
+        QTEST(AdsController::extractMessageFromErrorText(text), "message");
+    }
+
+    void messageOfFailedLoad_data()
+    {
+        QTest::addColumn<int>("status");  // 0: no service at all
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("invalid token") << 401 << QByteArray("توکن نامعتبر است") << QByteArray("text/plain; charset=utf-8")
+                                       << kInvalidToken;
+        QTest::newRow("service message")
+            << 422 << QByteArray(R"({"succeed":false,"message":"شهر انتخاب‌شده معتبر نیست"})")
+            << QByteArray("application/json") << QStringLiteral("شهر انتخاب‌شده معتبر نیست");
+        QTest::newRow("no connection") << 0 << QByteArray() << QByteArray()
+                                       << QStringLiteral("Connection failed: Connection refused");
+    }
+
+    void messageOfFailedLoad()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        Env env;
+        QString base;
+        if (status == 0) {
+            // A port nobody listens on: the service just closed.
+            fake::FakeService gone;
+            QVERIFY(gone.listen());
+            base = gone.apiBase();
+        } else {
+            env.service->script("GET", kIndex, answer(status, body, 0, contentType));
+        }
+        auto controller = env.controller(base);
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        QVERIFY(controller->hasError());
+        QTEST(controller->errorText(), "error");
+        QCOMPARE(controller->count(), 0);
+        QVERIFY(controller->hasMore());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdsController)
+#include "tst_ads_controller.moc"
