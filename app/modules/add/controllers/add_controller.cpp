@@ -1,4 +1,5 @@
 #include "add_controller.h"
+#include "modules/add/models/add_reading.h"
 
 #include "add_submission.h"
 #include "add_values.h"
@@ -39,22 +40,6 @@ void logError(const QString &operation, const QString &failure)
 QString flagText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-const Json &field(const Json &object, const char *key)
-{
-    static const Json null;
-    if (!object.is_object())
-        return null;
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
-}
-
-QString textForm(const Json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return jsonTextForm(value);
 }
 
 // The edit load's integer: none for none, an empty text, a text that is no whole number

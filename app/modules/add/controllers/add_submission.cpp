@@ -1,4 +1,5 @@
 #include "add_submission.h"
+#include "modules/add/models/add_reading.h"
 
 #include "core/services/api_service.h"
 
@@ -19,22 +20,6 @@ const QString kEditUnknown = QStringLiteral("ویرایش آگهی با خطای
 const QString kInvalidToken = QStringLiteral("توکن نامعتبر یا کاربر یافت نشد.");
 // Matched against the service's text, so written as the service writes it.
 const QString kInvalidTokenMarker = QStringLiteral("توکن نامعتبر");
-
-const ordered_json &field(const ordered_json &object, const char *key)
-{
-    static const ordered_json null;
-    if (!object.is_object())
-        return null;
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
-}
-
-QString textForm(const ordered_json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return jsonTextForm(value);
-}
 
 // Missing, null or not present: "".
 QString valueText(const ordered_json &value)

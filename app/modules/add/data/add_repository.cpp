@@ -1,4 +1,5 @@
 #include "add_repository.h"
+#include "modules/add/models/add_reading.h"
 
 #include "add_query_encoding.h"
 
@@ -20,22 +21,6 @@ const QString kStoreInvalid = QStringLiteral("پاسخ نامعتبر از سر�
 const QString kUpdateInvalid = QStringLiteral("پاسخ نامعتبر از سرور در ویرایش آگهی");
 const QString kUploadInvalid = QStringLiteral("پاسخ نامعتبر از سرور در آپلود فایل موقت");
 const QString kUploadFailed = QStringLiteral("خطا در آپلود فایل موقت");
-
-const Json &field(const Json &object, const char *key)
-{
-    static const Json null;
-    if (!object.is_object())
-        return null;
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
-}
-
-QString textForm(const Json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return jsonTextForm(value);
-}
 
 ApiException typeError(const char *key, const char *expected, const Json &got)
 {

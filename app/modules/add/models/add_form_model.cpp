@@ -1,4 +1,5 @@
 #include "add_form_model.h"
+#include "add_reading.h"
 
 #include <cmath>
 #include <limits>
@@ -8,24 +9,6 @@ namespace velmora::add {
 namespace {
 
 // ---- The posting form's reading rules ---------------------------------------------------------
-
-const Json &field(const Json &object, const char *key)
-{
-    static const Json null;
-    if (!object.is_object())
-        return null;
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
-}
-
-// The value written as text: a text unchanged, anything else in the answer's printed form
-// (numbers in decimal, 2.0 keeping its ".0").
-QString textForm(const Json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return jsonTextForm(value);
-}
 
 qint64 truncated(double value)
 {
