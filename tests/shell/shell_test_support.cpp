@@ -106,48 +106,6 @@ QStringList LogCapture::linesStartingWith(const QStringList &prefixes) const
     return picked;
 }
 
-// Walks both the object tree and the visual tree (popups and overlays hang off both), each
-// object once.
-static void collectNamed(QObject *object, const QString &name, QList<QObject *> *found, bool firstOnly,
-                         QSet<QObject *> *seen)
-{
-    if (!object || (firstOnly && !found->isEmpty()) || seen->contains(object))
-        return;
-    seen->insert(object);
-    if (object->objectName() == name)
-        found->append(object);
-    QList<QObject *> children = object->children();
-    if (auto *item = qobject_cast<QQuickItem *>(object)) {
-        for (QQuickItem *child : item->childItems()) {
-            if (!children.contains(child))
-                children.append(child);
-        }
-    }
-    for (QObject *child : children)
-        collectNamed(child, name, found, firstOnly, seen);
-}
-
-QObject *findNamed(QObject *root, const QString &name)
-{
-    QList<QObject *> found;
-    QSet<QObject *> seen;
-    collectNamed(root, name, &found, true, &seen);
-    return found.isEmpty() ? nullptr : found.first();
-}
-
-QQuickItem *findItem(QObject *root, const QString &name)
-{
-    return qobject_cast<QQuickItem *>(findNamed(root, name));
-}
-
-QList<QObject *> findAllNamed(QObject *root, const QString &name)
-{
-    QList<QObject *> found;
-    QSet<QObject *> seen;
-    collectNamed(root, name, &found, false, &seen);
-    return found;
-}
-
 void clickItem(QQuickItem *item)
 {
     QQuickWindow *window = item->window();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/item_lookup.h"
+
 // What the shell's tests share: in-memory platform channels on one messenger that the
 // application's clients use, the application's fonts, style and locale, and helpers to load
 // and inspect views.
@@ -44,11 +46,9 @@ public:
     QStringList linesStartingWith(const QStringList &prefixes) const;
 };
 
-// The first descendant (items and objects) with this objectName, or null.
-QObject *findNamed(QObject *root, const QString &name);
-QQuickItem *findItem(QObject *root, const QString &name);
-// Every descendant with this objectName.
-QList<QObject *> findAllNamed(QObject *root, const QString &name);
+using velmora::testing::findAllNamed;
+using velmora::testing::findItem;
+using velmora::testing::findNamed;
 
 // Clicks the centre of an item in its window.
 void clickItem(QQuickItem *item);
