@@ -9,6 +9,7 @@
 #include "core/platform/platform_messenger.h"
 #include "core/theme/app_fonts.h"
 #include "support/item_lookup.h"
+#include "support/page_stack_host.h"
 #include "modules/support/support_module.h"
 #include "support_test_env.h"
 
@@ -27,27 +28,6 @@ Q_IMPORT_QML_PLUGIN(Velmora_SupportPlugin)
 
 namespace supporttest {
 
-inline const char *kRootQml = R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Velmora.Navigation
-Item {
-    width: 480; height: 860
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
-    Material.primary: "#2196F3"
-    Material.accent: "#2196F3"
-    StackView {
-        id: stack
-        objectName: "rootStack"
-        anchors.fill: parent
-        initialItem: Item { objectName: "bottomPage" }
-        Component.onCompleted: Navigator.stack = stack
-    }
-}
-)";
-
 using velmora::testing::findItem;
 
 inline QList<QObject *> findAll(QObject *root, const QString &name)
@@ -55,7 +35,7 @@ inline QList<QObject *> findAll(QObject *root, const QString &name)
     return velmora::testing::findAllNamed(root, name);
 }
 
-struct ViewEnv : Env
+struct ViewEnv : Env, velmora::testing::PageStackHost
 {
     explicit ViewEnv(bool signedIn = true)
     {
@@ -76,72 +56,16 @@ struct ViewEnv : Env
         velmora::testing::waitUntil([&] { return restored; });
         velmora::navigation::AppSession::instance()->setAuthController(auth.get());
 
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/"));
-        view->resize(480, 860);
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        QQmlComponent component(view->engine());
-        component.setData(kRootQml, QUrl());
-        root = qobject_cast<QQuickItem *>(component.create());
-        if (!root)
-            qWarning().noquote() << component.errorString();
-        view->setContent(QUrl(), &component, root);
-        view->show();
-        stack = findItem(root, QStringLiteral("rootStack"));
+        createView();
     }
 
     ~ViewEnv()
     {
-        view.reset();
+        destroyView();
         velmora::navigation::AppSession::instance()->setAuthController(nullptr);
     }
 
-    // Navigator.push(typeName, properties) with a result callback; the result lands in
-    // helper()'s "lastResult" ("undefined" for none) and "results" counts them.
-    QQuickItem *push(const QString &typeName, const QVariantMap &properties = {})
-    {
-        QVariant page;
-        QMetaObject::invokeMethod(helper(), "pushWaiting", Q_RETURN_ARG(QVariant, page),
-                                  Q_ARG(QVariant, typeName), Q_ARG(QVariant, properties));
-        return qvariant_cast<QQuickItem *>(page);
-    }
-
-    QObject *helper()
-    {
-        if (!m_helper) {
-            QQmlComponent c(view->engine());
-            c.setData(R"(
-import QtQml
-import Velmora.Navigation
-QtObject {
-    property var lastResult: "none"
-    property int results: 0
-    function pushWaiting(type, props) {
-        return Navigator.push(type, props, function (r) {
-            lastResult = r === undefined ? "undefined" : r
-            results += 1
-        })
-    }
-    function pop(result) { return Navigator.pop(result) }
-})", QUrl());
-            m_helper = c.create();
-            if (!m_helper)
-                qWarning().noquote() << c.errorString();
-            m_helper->setParent(root);
-        }
-        return m_helper;
-    }
-
-    QQuickItem *currentPage() const { return qvariant_cast<QQuickItem *>(stack->property("currentItem")); }
-    int depth() const { return stack->property("depth").toInt(); }
-
     std::unique_ptr<velmora::AuthController> auth;
-    std::unique_ptr<QQuickView> view;
-    QQuickItem *root = nullptr;
-    QQuickItem *stack = nullptr;
-
-private:
-    QObject *m_helper = nullptr;
 };
 
 }  // namespace supporttest
