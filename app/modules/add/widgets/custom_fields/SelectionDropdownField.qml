@@ -1,0 +1,319 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora.Add
+import Velmora.Widgets
+
+// One option from a drop-down, or several chosen in a bottom sheet and shown as chips.
+// `valueReported` carries the chosen option's value (single) or the list of chosen values
+// in option order, undefined when none is chosen (multi).
+ColumnLayout {
+    id: root
+    objectName: "selectionField"
+
+    property string label
+    property var footnote
+    property bool required: false
+    property var options: []      // FieldOption values
+    property var value
+    property bool isMulti: false
+
+    signal valueReported(var value)
+
+    // Multi mode: the chosen value texts, in the order they were chosen.
+    property var selectedValues: []
+    property bool initialised: false
+    property string errorText: ""
+    property bool validated: false
+    readonly property string footnoteText: (footnote === undefined || footnote === null) ? "" : String(footnote).trim()
+    readonly property var optionModels: {
+        const list = []
+        for (let i = 0; i < (options ? options.length : 0); ++i)
+            list.push({ rawValue: options[i].value, valueText: AddFieldRules.optionValueText(options[i]),
+                        label: options[i].label })
+        return list
+    }
+    readonly property int singleIndex: AddFieldRules.singleSelectionIndex(options, value)
+
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    spacing: 4
+
+    function validate() {
+        validated = true
+        errorText = isMulti ? AddFieldRules.multiSelectionError(required, selectedValues)
+                            : AddFieldRules.singleSelectionError(required, singleBox.currentIndex >= 0)
+        return errorText === ""
+    }
+
+    function loadInitialMultiValue() {
+        if (initialised)
+            return
+        initialised = true
+        selectedValues = AddFieldRules.parseMultiValue(value)
+    }
+
+    function emitMultiChanged() {
+        valueReported(AddFieldRules.multiReport(options, selectedValues))
+        if (validated)
+            validate()
+    }
+
+    function removeChosen(valueText) {
+        selectedValues = selectedValues.filter(v => v !== valueText)
+        emitMultiChanged()
+    }
+
+    function openMultiSelectSheet() {
+        if (optionModels.length === 0)
+            return
+        sheet.working = selectedValues.slice()
+        sheet.open()
+    }
+
+    Component.onCompleted: if (isMulti) loadInitialMultiValue()
+
+    // ---- single ----
+    ComboBox {
+        id: singleBox
+        objectName: "selectionBox"
+        visible: !root.isMulti
+        Layout.fillWidth: true
+        model: root.optionModels
+        textRole: "label"
+        currentIndex: root.singleIndex
+        displayText: currentIndex < 0 ? "یک گزینه را انتخاب کنید" : currentText
+        onActivated: (index) => {
+            root.valueReported(root.optionModels[index].rawValue)
+            if (root.validated)
+                root.validate()
+        }
+        delegate: ItemDelegate {
+            required property var modelData
+            required property int index
+            width: singleBox.width
+            text: modelData.label
+            contentItem: Label {
+                text: modelData.label
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignRight
+                LayoutMirroring.enabled: false
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+        Label {
+            text: root.label
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: "#616161"
+            anchors.right: parent.right
+            LayoutMirroring.enabled: false
+            anchors.rightMargin: 12
+            anchors.bottom: parent.top
+            anchors.bottomMargin: -6
+        }
+    }
+
+    // ---- multi ----
+    Rectangle {
+        id: multiBox
+        objectName: "multiSelectionBox"
+        visible: root.isMulti
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        implicitHeight: 48
+        radius: 4
+        color: "transparent"
+        border.color: root.errorText !== "" ? "#D32F2F" : "#9E9E9E"
+        border.width: 1
+        // Laid out physically: label and summary at the right, the arrow at the left.
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
+        Label {
+            text: root.label
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: "#616161"
+            anchors.right: parent.right
+            LayoutMirroring.enabled: false
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.top
+            leftPadding: 4
+            rightPadding: 4
+            background: Rectangle { color: "#FAFAFA" }
+        }
+        Label {
+            objectName: "multiSummary"
+            anchors.fill: parent
+            anchors.leftMargin: 36
+            anchors.rightMargin: 12
+            verticalAlignment: Text.AlignVCenter
+            horizontalAlignment: Text.AlignRight
+            LayoutMirroring.enabled: false
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            text: AddFieldRules.multiSummaryText(root.options, root.selectedValues)
+            color: root.selectedValues.length === 0 ? "#8A000000" : "#000000"
+        }
+        MaterialIcon {
+            name: "arrow_drop_down"
+            size: 24
+            anchors.left: parent.left
+            anchors.leftMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            color: "#616161"
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.openMultiSelectSheet()
+        }
+    }
+
+    Flow {
+        objectName: "chips"
+        visible: root.isMulti
+        Layout.fillWidth: true
+        spacing: 6
+        Repeater {
+            model: root.optionModels.filter(o => root.selectedValues.indexOf(o.valueText) >= 0)
+            delegate: Rectangle {
+                required property var modelData
+                radius: 14
+                color: "#FFF3CD"
+                border.color: "#FFD54F"
+                implicitHeight: 28
+                implicitWidth: Math.min(chipRow.implicitWidth + 16, root.width)
+                RowLayout {
+                    id: chipRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Label {
+                        text: modelData.label
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 12
+                        Layout.maximumWidth: root.width - 48
+                    }
+                    MaterialIcon {
+                        name: "close"
+                        size: 14
+                        color: "#5D4037"
+                        MouseArea {
+                            anchors.fill: parent
+                            anchors.margins: -6
+                            onClicked: root.removeChosen(modelData.valueText)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Label {
+        objectName: "selectionError"
+        visible: root.errorText !== ""
+        text: root.errorText
+        color: "#D32F2F"
+        font.pixelSize: 12
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignRight
+        LayoutMirroring.enabled: false
+    }
+    Label {
+        visible: root.footnoteText !== ""
+        text: root.footnoteText
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: "#757575"
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignRight
+        LayoutMirroring.enabled: false
+        wrapMode: Text.Wrap
+    }
+
+    // The multi-choice sheet works on a copy: only "تأیید" hands it back.
+    Drawer {
+        id: sheet
+        objectName: "multiSelectSheet"
+        property var working: []
+        parent: Overlay.overlay
+        edge: Qt.BottomEdge
+        width: parent ? parent.width : 0
+        height: Math.min(sheetColumn.implicitHeight + 24, (parent ? parent.height : 600) * 0.8)
+        modal: true
+
+        ColumnLayout {
+            id: sheetColumn
+            anchors.fill: parent
+            anchors.margins: 12
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            spacing: 6
+            Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 4; radius: 2; color: "#BDBDBD" }
+            Label {
+                text: root.label
+                textFormat: Text.PlainText
+                font.bold: true
+                font.pixelSize: 16
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignRight
+                LayoutMirroring.enabled: false
+            }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#E0E0E0" }
+            ListView {
+                id: optionList
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: contentHeight
+                clip: true
+                model: root.optionModels
+                // The checkbox stands at the row's leading (right) edge, the label beside it.
+                delegate: CheckDelegate {
+                    id: optionRow
+                    required property var modelData
+                    width: optionList.width
+                    LayoutMirroring.enabled: false
+                    text: modelData.label
+                    contentItem: Label {
+                        text: optionRow.text
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignRight
+                        verticalAlignment: Text.AlignVCenter
+                        rightPadding: optionRow.indicator.width + optionRow.spacing
+                        leftPadding: 0
+                    }
+                    checked: sheet.working.indexOf(modelData.valueText) >= 0
+                    onToggled: {
+                        const copy = sheet.working.filter(v => v !== modelData.valueText)
+                        if (checked)
+                            copy.push(modelData.valueText)
+                        sheet.working = copy
+                    }
+                }
+            }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#E0E0E0" }
+            RowLayout {
+                Layout.fillWidth: true
+                Button {
+                    objectName: "clearAllButton"
+                    text: "حذف همه"
+                    flat: true
+                    onClicked: sheet.working = []
+                }
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "confirmButton"
+                    text: "تأیید"
+                    highlighted: true
+                    onClicked: {
+                        root.selectedValues = sheet.working.slice()
+                        root.emitMultiChanged()
+                        sheet.close()
+                    }
+                }
+            }
+        }
+    }
+}
