@@ -12,6 +12,8 @@ void registerSettingsRoutes(FakeService &service);
 void registerSupportRoutes(FakeService &service);
 void registerAddRoutes(FakeService &service);
 void registerFollowsRoutes(FakeService &service);
+void registerBookmarksRoutes(FakeService &service);
+void registerLikesRoutes(FakeService &service);
 namespace {
 
 // Lets a script or a person check that the service is up.
@@ -36,6 +38,8 @@ void registerAllRoutes(FakeService &service)
     registerSupportRoutes(service);
     registerAddRoutes(service);
     registerFollowsRoutes(service);
+    registerBookmarksRoutes(service);
+    registerLikesRoutes(service);
 }
 
 } // namespace fake
