@@ -8,6 +8,8 @@ void registerModule()
 {
     navigation::PageRegistry::registerPage(
         QStringLiteral("UserProfilePage"), QUrl(QStringLiteral("qrc:/Velmora/Follows/screens/UserProfilePage.qml")));
+    navigation::PageRegistry::registerPage(
+        QStringLiteral("FollowsPage"), QUrl(QStringLiteral("qrc:/Velmora/Follows/screens/FollowsPage.qml")));
 }
 
 }  // namespace velmora::follows

@@ -2,7 +2,7 @@
 
 namespace velmora::follows {
 
-// Registers the follows pages (UserProfilePage) with the page registry.
+// Registers the follows pages (UserProfilePage, FollowsPage) with the page registry.
 void registerModule();
 
 }  // namespace velmora::follows

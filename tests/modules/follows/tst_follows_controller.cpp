@@ -272,7 +272,9 @@ private Q_SLOTS:
         QSignalSpy loaded(c.get(), &FollowsController::userProfileLoaded);
         c->initUserProfile(5);
         QVERIFY(loaded.wait(10000));
-        QCOMPARE(env->service->lastRequest().query().queryItemValue(QStringLiteral("per_page")), QStringLiteral("15"));
+        // The profile and the first page of ads are asked together: look at the ads request.
+        QCOMPARE(env->service->requestsTo(kAds).last().query().queryItemValue(QStringLiteral("per_page")),
+                 QStringLiteral("15"));
         c->loadMoreTargetAds();
         c->loadMoreTargetAds();  // refused: one is running
         QVERIFY(c->loadingMoreTargetAds());

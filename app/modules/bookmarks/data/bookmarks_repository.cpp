@@ -1,0 +1,137 @@
+#include "bookmarks_repository.h"
+
+#include "core/app_config.h"
+
+#include <QPointer>
+
+namespace velmora::bookmarks {
+
+using nlohmann::ordered_json;
+
+const QString BookmarksRepository::kTokenMissing = QStringLiteral("Unauthorized: api_token is missing.");
+
+namespace {
+
+ApiException typeError(const char *what)
+{
+    return ApiException(QStringLiteral("Invalid answer: ") + QLatin1String(what), ApiException::Kind::Type);
+}
+
+// Delivers `value` on a later turn, only while `context` lives.
+template <typename T>
+void later(QObject *self, QObject *context, std::function<void(const ApiResultOf<T> &)> done, ApiResultOf<T> value)
+{
+    QMetaObject::invokeMethod(
+        self,
+        [guard = QPointer<QObject>(context), done = std::move(done), value = std::move(value)] {
+            if (guard && done)
+                done(value);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+BookmarksRepository::BookmarksRepository(QObject *parent)
+    : BookmarksRepository(ApiService(AppConfig::apiBase()), platform::messenger(), parent)
+{
+}
+
+BookmarksRepository::BookmarksRepository(ApiService api, engine::BinaryMessenger *messenger, QObject *parent)
+    : QObject(parent), m_api(std::move(api)), m_storage(messenger)
+{
+}
+
+void BookmarksRepository::getApiToken(QObject *context, std::function<void(const std::optional<QString> &)> done)
+{
+    m_storage.read(QStringLiteral("auth_api_token"), context,
+                   [done = std::move(done)](const platform::PlatformResult<std::optional<QString>> &stored) {
+                       const QString token = stored.ok ? stored.value.value_or(QString()).trimmed() : QString();
+                       done(token.isEmpty() ? std::nullopt : std::optional<QString>(token));
+                   });
+}
+
+QList<ads::AdModel> BookmarksRepository::readList(const ordered_json &answer, std::optional<ordered_json> *pagination)
+{
+    std::optional<ordered_json> block;
+    if (answer.is_object() && answer.contains("pagination") && !answer.at("pagination").is_null()) {
+        if (!answer.at("pagination").is_object())
+            throw typeError("\"pagination\" is not an object.");
+        block = answer.at("pagination");
+    }
+    QList<ads::AdModel> ads;
+    if (answer.is_object() && answer.contains("data") && !answer.at("data").is_null()) {
+        const ordered_json &data = answer.at("data");
+        if (!data.is_array())
+            throw typeError("\"data\" is not a list.");
+        for (const ordered_json &item : data) {
+            if (!item.is_object())
+                throw typeError("an item of \"data\" is not an object.");
+            ads.append(ads::AdModel::fromJson(item));
+        }
+    }
+    *pagination = block;
+    return ads;
+}
+
+void BookmarksRepository::fetchBookmarkedAds(int page, QObject *context,
+                                             std::function<void(const ApiResultOf<QList<ads::AdModel>> &)> done)
+{
+    getApiToken(this, [this, page, context = QPointer<QObject>(context), done](const std::optional<QString> &token) {
+        if (!context)
+            return;
+        if (!token) {
+            later<QList<ads::AdModel>>(this, context, done, ApiException(kTokenMissing));
+            return;
+        }
+        const QString path = QStringLiteral("frontend/bookmarks/index?api_token=")
+                             + QString::fromLatin1(token->toUtf8().toPercentEncoding())
+                             + QStringLiteral("&page=") + QString::number(page)
+                             + QStringLiteral("&per_page=") + QString::number(kPageSize)
+                             + QStringLiteral("&use_cache=false");
+        m_api.get(path, context, [this, done](const ApiResult &result) {
+            if (!result.ok()) {
+                done(result.error());
+                return;
+            }
+            try {
+                std::optional<ordered_json> pagination;
+                QList<ads::AdModel> ads = readList(result.value(), &pagination);
+                m_pagination = pagination;
+                done(ads);
+            } catch (const ApiException &error) {
+                done(error);
+            }
+        });
+    });
+}
+
+void BookmarksRepository::toggleAdBookmark(qint64 adId, QObject *context,
+                                           std::function<void(const ApiResultOf<BookmarkToggleResponse> &)> done)
+{
+    getApiToken(this, [this, adId, context = QPointer<QObject>(context), done](const std::optional<QString> &token) {
+        if (!context)
+            return;
+        if (!token) {
+            later<BookmarkToggleResponse>(this, context, done, ApiException(kTokenMissing));
+            return;
+        }
+        ordered_json body = ordered_json::object();
+        body["api_token"] = token->toStdString();
+        body["bookmarkable_type"] = "ad";
+        body["bookmarkable_id"] = adId;
+        m_api.post(QStringLiteral("frontend/bookmarks/bookmark"), body, context, [done](const ApiResult &result) {
+            if (!result.ok()) {
+                done(result.error());
+                return;
+            }
+            try {
+                done(BookmarkToggleResponse::fromApiJson(result.value()));
+            } catch (const ApiException &error) {
+                done(error);
+            }
+        });
+    });
+}
+
+}  // namespace velmora::bookmarks

@@ -1,0 +1,260 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velmora.Navigation
+import Velmora.Theme
+import Velmora.Widgets
+import Velmora.Follows
+
+// The signed-in user's network page: the own profile card with the three counts, a
+// two-segment switch and two tabs (the followed users' ads, the own ads with their manage
+// sheet). Without a session a sign-in gate stands instead. Built once as the main
+// navigation's tab 3, or pushed with { initialTab } (0 followings' ads, 1 own ads).
+Page {
+    id: page
+    objectName: "followsPage"
+
+    property int initialTab: 0
+    readonly property int startTab: Math.max(0, Math.min(1, initialTab))
+    readonly property alias controller: controller
+    readonly property var auth: AppSession.authController
+    readonly property bool loggedIn: auth !== null && auth.isLoggedIn
+    // The session state seen at the last session change: a load runs on each sign-in only.
+    property bool wasLoggedIn: false
+    readonly property int currentTab: tabs.currentIndex
+    // A follow list sheet waiting for the counts: { title, followers }.
+    property var pendingSheet: null
+
+    font.family: AppTheme.fontFamily
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    background: Rectangle { color: "#F6F7F9" }
+
+    FollowsController { id: controller }
+
+    onLoggedInChanged: sessionChanged()
+    Component.onCompleted: sessionChanged()
+    Component.onDestruction: controller.dispose()
+
+    function sessionChanged() {
+        if (loggedIn && !wasLoggedIn)
+            initTimer.restart()
+        wasLoggedIn = loggedIn
+    }
+
+    // After the current frame, and only while the page lives (the timer dies with it).
+    Timer {
+        id: initTimer
+        interval: 0
+        onTriggered: controller.initMyPage()
+    }
+
+    function selectTab(index) {
+        tabs.setCurrentIndex(Math.max(0, Math.min(1, index)))
+    }
+
+    function openFollowSheet(followers) {
+        const title = followers ? "دنبال‌کنندگان" : "دنبال می‌کنی"
+        const users = followers ? controller.followers : controller.followings
+        if (users.length === 0 && !controller.loadingCounts) {
+            pendingSheet = { title: title, followers: followers }
+            controller.refreshCounts()
+            if (!controller.loadingCounts)
+                showPendingSheet()
+            return
+        }
+        showSheet(title, users)
+    }
+
+    function showPendingSheet() {
+        const pending = pendingSheet
+        pendingSheet = null
+        if (pending)
+            showSheet(pending.title, pending.followers ? controller.followers : controller.followings)
+    }
+
+    function showSheet(title, users) {
+        return FollowSheets.showFollowUsersListSheet(page, title, users, controller.loadingCounts,
+                                                     function () { controller.refreshCounts() }, null)
+    }
+
+    Connections {
+        target: controller
+        enabled: page.pendingSheet !== null
+        function onChanged() {
+            if (!controller.loadingCounts)
+                page.showPendingSheet()
+        }
+    }
+
+    header: CustomAppBar {
+        id: appBar
+        objectName: "followsAppBar"
+        title: "شبکه آگهی‌ها"
+        centerTitle: true
+        blurBackground: true
+        // The back arrow only when the page was pushed above another one.
+        showBackButton: page.StackView.view !== null && page.StackView.index > 0
+        actions: [
+            ToolButton {
+                objectName: "followsRefreshButton"
+                visible: page.loggedIn
+                width: visible ? implicitWidth : 0
+                contentItem: MaterialIcon { name: "refresh"; size: 24; color: appBar.foreground }
+                ToolTip.visible: hovered
+                ToolTip.text: "به‌روزرسانی صفحه"
+                onClicked: controller.initMyPage()
+            },
+            Item { width: 8; height: 1 }
+        ]
+    }
+
+    // ---- Sign-in gate ---------------------------------------------------------------------
+    ColumnLayout {
+        objectName: "followsLoginGate"
+        visible: !page.loggedIn
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        spacing: 14
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            width: 88; height: 88; radius: 44
+            color: "#E3F2FD"
+            MaterialIcon { anchors.centerIn: parent; name: "lock"; size: 42; color: AppTheme.primary }
+        }
+        Label {
+            objectName: "followsGateTitle"
+            Layout.fillWidth: true
+            text: "ورود به حساب کاربری"
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 18
+            font.bold: true
+            color: "#111827"
+        }
+        Label {
+            objectName: "followsGateText"
+            Layout.fillWidth: true
+            text: "برای مشاهده شبکه آگهی‌ها، دنبال‌شوندگان و آگهی‌های خود، لطفاً ابتدا وارد حساب کاربری شوید."
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: 14
+            color: "#6B7280"
+        }
+        Button {
+            objectName: "followsGateLogin"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            highlighted: true
+            Material.background: AppTheme.primary
+            contentItem: Row {
+                spacing: 8
+                layoutDirection: Qt.RightToLeft
+                MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: "login"; size: 20; color: "white" }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "ورود / ثبت‌نام"
+                    color: "white"
+                    font.pixelSize: 15
+                    font.bold: true
+                }
+            }
+            onClicked: Navigator.pushNamed("/login")
+        }
+    }
+
+    // ---- Network view ---------------------------------------------------------------------
+    ColumnLayout {
+        objectName: "followsNetworkView"
+        visible: page.loggedIn
+        anchors.fill: parent
+        anchors.topMargin: 12
+        spacing: 10
+
+        SocialProfileHeader {
+            objectName: "followsProfileHeader"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            displayName: controller.myDisplayName
+            fallbackAvatarAsset: "qrc:/assets/images/shared/velmora.webp"
+            avatarUrl: controller.myAvatarUrl
+            followersCount: controller.followersCount
+            followingsCount: controller.followingsCount
+            postsCount: controller.myPostsCount
+            followersAction: function () { page.openFollowSheet(true) }
+            followingsAction: function () { page.openFollowSheet(false) }
+            postsAction: function () { page.selectTab(1) }
+            showFollowButton: false
+            isFollowing: false
+            isLoading: false
+        }
+
+        // The two-segment switch; it follows the tabs, so the selection matches the tab shown.
+        Rectangle {
+            objectName: "followsSegmentsBar"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            implicitHeight: 46
+            radius: 14
+            color: "#EEF0F4"
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 4
+                spacing: 4
+                SegmentButton {
+                    objectName: "followsSegmentFollowing"
+                    label: "دنبال‌شوندگان"
+                    selected: tabs.currentIndex === 0
+                    onTapped: page.selectTab(0)
+                }
+                SegmentButton {
+                    objectName: "followsSegmentMyAds"
+                    label: "آگهی‌های من"
+                    selected: tabs.currentIndex === 1
+                    onTapped: page.selectTab(1)
+                }
+            }
+        }
+
+        SwipeView {
+            id: tabs
+            objectName: "followsTabs"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            // Set once the tabs exist; an earlier index would be clamped to none.
+            Component.onCompleted: setCurrentIndex(page.startTab)
+
+            SocialAdsTabFollowing { controller: controller }
+            SocialAdsTabMyAds { controller: controller }
+        }
+    }
+
+    component SegmentButton: Rectangle {
+        id: segment
+        property string label
+        property bool selected: false
+        signal tapped()
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        radius: 11
+        color: selected ? "white" : "transparent"
+        border.color: selected ? "#E5E7EB" : "transparent"
+        Label {
+            anchors.centerIn: parent
+            text: segment.label
+            font.pixelSize: 14
+            font.bold: segment.selected
+            color: segment.selected ? AppTheme.primary : "#4B5563"
+        }
+        MouseArea {
+            objectName: segment.objectName + "Tap"
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: segment.tapped()
+        }
+    }
+}

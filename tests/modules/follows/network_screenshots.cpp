@@ -1,0 +1,63 @@
+// Screenshots of the network page (both tabs), the manage sheet and the delete confirmation,
+// and the sign-in gate, for a person to look at. Run under a real display:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" network_screenshots <output folder>
+// (Material controls are drawn only with OpenGL).
+#include "follows_view_env.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace followstest;
+using velmora::testing::waitUntil;
+
+namespace {
+
+QString g_folder;
+
+void save(QQuickWindow *window, const QString &name)
+{
+    QTest::qWait(900);
+    const QImage image = window->grabWindow();
+    const QString path = QDir(g_folder).filePath(name + QStringLiteral(".png"));
+    image.save(path);
+    qInfo().noquote() << "saved" << path << image.size();
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    g_folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(g_folder);
+
+    {
+        ViewEnv env(false);
+        env.push(QStringLiteral("FollowsPage"), {{"initialTab", 0}});
+        save(env.view.get(), QStringLiteral("network_gate"));
+    }
+
+    ViewEnv env;
+    QQuickItem *page = env.push(QStringLiteral("FollowsPage"), {{"initialTab", 0}});
+    QObject *controller = qvariant_cast<QObject *>(page->property("controller"));
+    waitUntil([&] { return !controller->property("loadingMyAds").toBool()
+                           && !controller->property("loadingFollowingFeed").toBool()
+                           && controller->property("followersCount").toInt() > 0; });
+    save(env.view.get(), QStringLiteral("network_following"));
+    QMetaObject::invokeMethod(page, "selectTab", Q_ARG(QVariant, 1));
+    save(env.view.get(), QStringLiteral("network_my_ads"));
+
+    QQuickItem *tab = findItem(page, QStringLiteral("myAdsTab"));
+    QVariant sheet;
+    QMetaObject::invokeMethod(tab, "openManageSheet", Q_RETURN_ARG(QVariant, sheet), Q_ARG(QVariant, 0));
+    save(env.view.get(), QStringLiteral("network_manage_sheet"));
+    QObject *sheetObject = qvariant_cast<QObject *>(sheet);
+    QVariant dialog;
+    QMetaObject::invokeMethod(tab, "handleDelete", Q_RETURN_ARG(QVariant, dialog), Q_ARG(QVariant, sheet),
+                              Q_ARG(QVariant, sheetObject->property("adId")),
+                              Q_ARG(QVariant, sheetObject->property("summary")));
+    save(env.view.get(), QStringLiteral("network_delete_confirm"));
+    return 0;
+}

@@ -1,0 +1,418 @@
+// The network page in a QML engine over the fake service: the sign-in gate, the profile
+// card and its counts, the two ads tabs, and the manage sheet of an own ad with its view,
+// edit, upgrade and delete actions.
+#include "follows_view_env.h"
+
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace followstest;
+using velmora::testing::waitUntil;
+
+namespace {
+
+const QString kPost = QStringLiteral("POST");
+const QString kExplorer = QStringLiteral("frontend/follows/explorer");
+const QString kAdsIndex = QStringLiteral("frontend/ads/index");
+
+QString textOf(QObject *root, const QString &name)
+{
+    QObject *item = velmora::testing::findNamed(root, name);
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+bool shown(QObject *root, const QString &name)
+{
+    QQuickItem *item = findItem(root, name);
+    return item && item->isVisible();
+}
+
+// A real click in the middle of the item.
+void tap(QQuickWindow *window, QQuickItem *item)
+{
+    QVERIFY2(item, "nothing to tap");
+    QVERIFY(item->isVisible());
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+// Stand-ins for the pages the network page opens, keeping what they were pushed with.
+struct ProbePages
+{
+    ProbePages()
+    {
+        write(QStringLiteral("AddPage"), QStringLiteral(
+            "import QtQuick\nItem { objectName: \"addPageProbe\"; property var adId: 0;"
+            " property int initialStep: -1; property bool isUpgrade: false }\n"));
+        write(QStringLiteral("AdDetailPage"), QStringLiteral(
+            "import QtQuick\nItem { objectName: \"adDetailProbe\"; property var adId: 0 }\n"));
+    }
+    void write(const QString &type, const QString &qml)
+    {
+        QFile file(dir.filePath(type + QStringLiteral(".qml")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(qml.toUtf8());
+        file.close();
+        velmora::navigation::PageRegistry::registerPage(type, QUrl::fromLocalFile(file.fileName()));
+    }
+    QTemporaryDir dir;
+};
+
+struct NetworkEnv : ViewEnv
+{
+    explicit NetworkEnv(bool signedIn = true) : ViewEnv(signedIn)
+    {
+        QQmlComponent c(view->engine());
+        c.setData("import QtQuick\nimport Velmora.Widgets\nSnackBarHost {}", QUrl());
+        snackHost = qobject_cast<QQuickItem *>(c.create());
+        snackHost->setParent(root);
+        snackHost->setParentItem(root);
+        snackHost->setZ(100);
+    }
+
+    QQuickItem *open(int initialTab = 0)
+    {
+        QQuickItem *page = push(QStringLiteral("FollowsPage"), {{"initialTab", initialTab}});
+        return page;
+    }
+
+    QObject *controller(QQuickItem *page) { return qvariant_cast<QObject *>(page->property("controller")); }
+
+    bool loaded(QQuickItem *page)
+    {
+        QObject *c = controller(page);
+        return waitUntil([&] {
+            return !c->property("loadingMyAds").toBool() && !c->property("loadingFollowingFeed").toBool()
+                   && !c->property("loadingCounts").toBool() && c->property("followersCount").toInt() > 0;
+        });
+    }
+
+    QQuickWindow *window() { return view.get(); }
+    QObject *overlay() { return view->contentItem(); }
+    QString snackText() { return snackHost->property("showing").toBool() ? snackHost->property("text").toString() : QString(); }
+
+    QList<QQuickItem *> cards(QQuickItem *page, const QString &tab)
+    {
+        QList<QQuickItem *> found;
+        for (QObject *o : findAll(findItem(page, tab), QStringLiteral("followsAdCard")))
+            if (auto *item = qobject_cast<QQuickItem *>(o))
+                found.append(item);
+        std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        return found;
+    }
+
+    // Opens the manage sheet of the own ad at `row` by tapping its card.
+    QObject *openSheet(QQuickItem *page, int row)
+    {
+        QMetaObject::invokeMethod(page, "selectTab", Q_ARG(QVariant, 1));
+        [&] { QVERIFY(waitUntil([&] { return cards(page, QStringLiteral("myAdsTab")).size() > row; })); }();
+        QQuickItem *card = cards(page, QStringLiteral("myAdsTab")).value(row);
+        // Until the tab has slid fully into view.
+        waitUntil([&] {
+            const QRectF box = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+            return card->isVisible() && box.left() >= 0 && box.right() <= window()->width();
+        });
+        tap(window(), card);
+        QObject *sheet = nullptr;
+        waitUntil([&] {
+            sheet = velmora::testing::findNamed(overlay(), QStringLiteral("manageAdSheet"));
+            return sheet && sheet->property("opened").toBool();
+        }, 3000);
+        return sheet;
+    }
+
+    QQuickItem *snackHost = nullptr;
+    ProbePages probes;
+};
+
+}  // namespace
+
+class TestNetworkPage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void signedOutShowsTheGateAndSigningInLoads()
+    {
+        NetworkEnv env(false);
+        QQuickItem *page = env.open();
+        QVERIFY(page);
+        QVERIFY(shown(page, QStringLiteral("followsLoginGate")));
+        QVERIFY(!shown(page, QStringLiteral("followsNetworkView")));
+        QVERIFY(!shown(page, QStringLiteral("followsRefreshButton")));
+        QCOMPARE(textOf(page, QStringLiteral("followsGateTitle")), QStringLiteral("ورود به حساب کاربری"));
+        QTest::qWait(100);
+        QVERIFY(env.service->requestsTo(kExplorer).isEmpty());
+
+        // A sign-in while the page exists switches to the network view and loads once.
+        bool verified = false;
+        QObject::connect(env.auth.get(), &velmora::AuthController::verifyOtpFinished,
+                         [&verified](bool ok) { verified = ok; });
+        env.auth->sendOtp(QStringLiteral("9121234567"));
+        QTest::qWait(200);
+        env.auth->verifyOtp(QStringLiteral("9121234567"), QStringLiteral("1234"));
+        QVERIFY(waitUntil([&] { return verified && env.auth->property("isLoggedIn").toBool(); }));
+        QVERIFY(env.loaded(page));
+        QVERIFY(shown(page, QStringLiteral("followsNetworkView")));
+        QVERIFY(!shown(page, QStringLiteral("followsLoginGate")));
+        QTest::qWait(200);
+        QCOMPARE(env.service->requestsTo(kExplorer).size(), 1);
+    }
+
+    void gateButtonOpensTheSignInRoute()
+    {
+        NetworkEnv env(false);
+        QQuickItem *page = env.open();
+        QTest::qWait(300);  // the push transition
+        QMetaObject::invokeMethod(findItem(page, QStringLiteral("followsGateLogin")), "clicked");
+        QVERIFY(waitUntil([&] { return env.depth() == 3; }));
+        QCOMPARE(env.currentPage()->property("typeName").toString(),
+                 velmora::navigation::PageRegistry::instance()->pageTypeForRoute(QStringLiteral("/login")));
+    }
+
+    void initialTabIsLimited_data()
+    {
+        QTest::addColumn<int>("initialTab");
+        QTest::addColumn<int>("shownTab");
+        QTest::newRow("followings") << 0 << 0;
+        QTest::newRow("own ads") << 1 << 1;
+        QTest::newRow("above") << 5 << 1;
+        QTest::newRow("below") << -1 << 0;
+    }
+
+    void initialTabIsLimited()
+    {
+        QFETCH(int, initialTab);
+        QFETCH(int, shownTab);
+        NetworkEnv env;
+        QQuickItem *page = env.open(initialTab);
+        QCOMPARE(page->property("currentTab").toInt(), shownTab);
+        QCOMPARE(findItem(page, QStringLiteral("followsSegmentFollowing"))->property("selected").toBool(), shownTab == 0);
+        QCOMPARE(findItem(page, QStringLiteral("followsSegmentMyAds"))->property("selected").toBool(), shownTab == 1);
+    }
+
+    void loadsOnceThenOnRefreshAndShowsBothTabs()
+    {
+        NetworkEnv env;
+        QQuickItem *page = env.open();
+        QVERIFY(env.loaded(page));
+        QTest::qWait(200);
+        QCOMPARE(env.service->requestsTo(kExplorer).size(), 1);
+        // A pushed page shows the back arrow.
+        QVERIFY(shown(page, QStringLiteral("appBarBackButton")));
+        QCOMPARE(textOf(page, QStringLiteral("appBarTitle")), QStringLiteral("شبکه آگهی‌ها"));
+
+        // The followings' feed shows owners and no manage row; the own ads the reverse.
+        const auto feed = env.cards(page, QStringLiteral("followingFeedTab"));
+        QVERIFY(!feed.isEmpty());
+        QVERIFY(shown(feed.first(), QStringLiteral("followsAdCardOwnerRow")));
+        QVERIFY(!shown(feed.first(), QStringLiteral("followsAdCardManageRow")));
+        const auto mine = env.cards(page, QStringLiteral("myAdsTab"));
+        QCOMPARE(mine.size(), 4);
+        QVERIFY(findItem(mine.first(), QStringLiteral("followsAdCardManageRow"))->property("visible").isValid());
+        QVERIFY(!findItem(mine.first(), QStringLiteral("followsAdCardOwnerRow"))->isVisible());
+        QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("4"));
+
+        // The posts count switches to the own ads.
+        tap(env.window(), findItem(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statTap")));
+        QVERIFY(waitUntil([&] { return page->property("currentTab").toInt() == 1; }));
+        QVERIFY(findItem(page, QStringLiteral("followsSegmentMyAds"))->property("selected").toBool());
+
+        QMetaObject::invokeMethod(findItem(page, QStringLiteral("followsRefreshButton")), "clicked");
+        QVERIFY(waitUntil([&] { return env.service->requestsTo(kExplorer).size() == 2; }));
+    }
+
+    void emptyTabsShowTheirTexts()
+    {
+        NetworkEnv env;
+        env.service->script(QStringLiteral("GET"), kExplorer, answer(200, R"({"data":[],"pagination":{"total":0}})"));
+        env.service->script(QStringLiteral("GET"), kAdsIndex, answer(500, R"({"message":"خرابی"})"));
+        QQuickItem *page = env.open();
+        QVERIFY(waitUntil([&] { return env.service->requestsTo(kAdsIndex).size() == 1
+                                       && !env.controller(page)->property("loadingMyAds").toBool(); }));
+        QVERIFY(shown(page, QStringLiteral("followingFeedTabEmpty")));
+        QCOMPARE(textOf(page, QStringLiteral("followingFeedTabEmpty")), QStringLiteral("فعلاً هیچ آگهی‌ای از دنبال‌شوندگان نداری."));
+        QCOMPARE(textOf(page, QStringLiteral("myAdsTabEmpty")), QStringLiteral("هنوز هیچ آگهی فعالی ثبت نکردی."));
+        QVERIFY(!shown(page, QStringLiteral("followingFeedTabList")));
+        QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("0"));
+    }
+
+    void followersTapWithEmptyListLoadsThenOpensTheSheet()
+    {
+        NetworkEnv env;
+        QQuickItem *page = env.open();
+        QVERIFY(env.loaded(page));
+        // The counts answer had nobody: the tap asks again before the sheet opens.
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/follows/followers"),
+                            answer(200, R"({"succeed":true,"data":{"items":[],"pagination":{"total":0}}})"));
+        QMetaObject::invokeMethod(env.controller(page), "refreshCounts");
+        QVERIFY(waitUntil([&] { return env.controller(page)->property("followersCount").toInt() == 0
+                                       && !env.controller(page)->property("loadingCounts").toBool(); }));
+        const int before = env.service->requestsTo(QStringLiteral("frontend/follows/followers")).size();
+        tap(env.window(), findItem(findItem(page, QStringLiteral("followersStat")), QStringLiteral("statTap")));
+        QVERIFY(!findItem(page, QStringLiteral("followUsersListSheet")));
+        QVERIFY(waitUntil([&] { return findItem(page, QStringLiteral("followUsersListSheet")) != nullptr; }));
+        QCOMPARE(env.service->requestsTo(QStringLiteral("frontend/follows/followers")).size(), before + 1);
+        QCOMPARE(textOf(page, QStringLiteral("followUsersSheetTitle")), QStringLiteral("دنبال‌کنندگان"));
+    }
+
+    void manageSheetOpensTheRightPage_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("probe");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("upgrade");
+        QTest::newRow("view") << "manageAdView" << "adDetailProbe" << -1 << false;
+        QTest::newRow("edit") << "manageAdEdit" << "addPageProbe" << 0 << false;
+        QTest::newRow("upgrade") << "manageAdUpgrade" << "addPageProbe" << 2 << true;
+    }
+
+    void manageSheetOpensTheRightPage()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, probe);
+        QFETCH(int, step);
+        QFETCH(bool, upgrade);
+        NetworkEnv env;
+        QQuickItem *page = env.open(1);
+        QVERIFY(env.loaded(page));
+        const qint64 firstId = qvariant_cast<QObject *>(env.controller(page)->property("myAds"))
+                                   ->property("count").toInt() > 0
+                                   ? env.cards(page, QStringLiteral("myAdsTab")).first()->property("adId").toLongLong()
+                                   : 0;
+        QVERIFY(firstId > 0);
+        QObject *sheet = env.openSheet(page, 0);
+        QVERIFY(sheet);
+        QCOMPARE(textOf(sheet, QStringLiteral("manageAdSheetTitle")), QStringLiteral("مدیریت آگهی"));
+        QCOMPARE(textOf(sheet, QStringLiteral("manageAdSheetSummary")),
+                 env.cards(page, QStringLiteral("myAdsTab")).first()->property("title").toString());
+        tap(env.window(), findItem(sheet, action));
+        QVERIFY(waitUntil([&] { return env.currentPage()->objectName() == probe; }));
+        QCOMPARE(env.currentPage()->property("adId").toLongLong(), firstId);
+        if (probe == QLatin1String("addPageProbe")) {
+            QCOMPARE(env.currentPage()->property("initialStep").toInt(), step);
+            QCOMPARE(env.currentPage()->property("isUpgrade").toBool(), upgrade);
+        }
+        QVERIFY(waitUntil([&] { return !velmora::testing::findNamed(env.overlay(), QStringLiteral("manageAdSheet")); }));
+        // The tab does not reload when the page closes.
+        const int loads = env.service->requestsTo(kAdsIndex).size();
+        env.helper()->setProperty("lastResult", QVariant());
+        QMetaObject::invokeMethod(env.helper(), "pop", Q_ARG(QVariant, QVariant()));
+        QTest::qWait(200);
+        QCOMPARE(env.service->requestsTo(kAdsIndex).size(), loads);
+    }
+
+    void cancellingTheConfirmationDeletesNothing()
+    {
+        NetworkEnv env;
+        QQuickItem *page = env.open(1);
+        QVERIFY(env.loaded(page));
+        QObject *sheet = env.openSheet(page, 1);
+        QVERIFY(sheet);
+        tap(env.window(), findItem(sheet, QStringLiteral("manageAdDelete")));
+        QObject *dialog = nullptr;
+        QVERIFY(waitUntil([&] {
+            dialog = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
+            return dialog && dialog->property("opened").toBool();
+        }));
+        QVERIFY(textOf(dialog, QStringLiteral("deleteAdDialogText")).startsWith(QStringLiteral("آیا از حذف این آگهی مطمئن هستید؟")));
+        QMetaObject::invokeMethod(velmora::testing::findNamed(dialog, QStringLiteral("deleteAdCancel")), "clicked");
+        QTest::qWait(400);
+        QVERIFY(env.service->requestsTo(QStringLiteral("frontend/ads/softDestroy/") +
+                                        QString::number(sheet->property("adId").toLongLong())).isEmpty());
+        QVERIFY(sheet->property("opened").toBool());
+        QCOMPARE(env.cards(page, QStringLiteral("myAdsTab")).size(), 4);
+    }
+
+    void deletionShowsSuccessOnlyOnceTheServiceAnswered()
+    {
+        NetworkEnv env;
+        QQuickItem *page = env.open(1);
+        QVERIFY(env.loaded(page));
+        QPointer<QObject> sheet = env.openSheet(page, 0);
+        QVERIFY(sheet);
+        const qint64 id = sheet->property("adId").toLongLong();
+        const QString path = QStringLiteral("frontend/ads/softDestroy/") + QString::number(id);
+        env.service->script(kPost, path,
+                            answer(200, QStringLiteral(R"({"succeed":true,"status":200,"message":"ok","data":{"id":%1}})")
+                                            .arg(id).toUtf8(), 600));
+        QQuickItem *deleteRow = findItem(sheet, QStringLiteral("manageAdDelete"));
+        tap(env.window(), deleteRow);
+        QObject *dialog = nullptr;
+        QVERIFY(waitUntil([&] {
+            dialog = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
+            return dialog && dialog->property("opened").toBool();
+        }));
+        QMetaObject::invokeMethod(velmora::testing::findNamed(dialog, QStringLiteral("deleteAdConfirm")), "clicked");
+        // The ad leaves the list at once; while the service has not answered the sheet
+        // stays, no success shows and the delete row cannot be used again.
+        QVERIFY(waitUntil([&] { return env.cards(page, QStringLiteral("myAdsTab")).size() == 3; }));
+        QVERIFY(!deleteRow->isEnabled());
+        QVERIFY(sheet && sheet->property("opened").toBool());
+        QVERIFY(env.snackText().isEmpty());
+        tap(env.window(), deleteRow);
+        QTest::qWait(100);
+        QObject *second = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
+        QVERIFY(!second || !second->property("opened").toBool());
+
+        QVERIFY(waitUntil([&] { return env.snackText() == QStringLiteral("آگهی با موفقیت حذف شد."); }));
+        QVERIFY(waitUntil([&] { return !sheet || !sheet->property("opened").toBool(); }));
+        QCOMPARE(env.service->requestsTo(path).size(), 1);
+        // The posts count keeps the answer's total until the next reload.
+        QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("4"));
+    }
+
+    void refusedDeletionPutsTheCardBack()
+    {
+        NetworkEnv env;
+        QQuickItem *page = env.open(1);
+        QVERIFY(env.loaded(page));
+        QObject *sheet = env.openSheet(page, 1);
+        QVERIFY(sheet);
+        const qint64 id = sheet->property("adId").toLongLong();
+        env.service->script(kPost, QStringLiteral("frontend/ads/softDestroy/") + QString::number(id),
+                            answer(200, R"({"succeed":false,"status":422,"message":"آگهی در حال بررسی است."})"));
+        tap(env.window(), findItem(sheet, QStringLiteral("manageAdDelete")));
+        QObject *dialog = nullptr;
+        QVERIFY(waitUntil([&] {
+            dialog = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
+            return dialog && dialog->property("opened").toBool();
+        }));
+        QMetaObject::invokeMethod(velmora::testing::findNamed(dialog, QStringLiteral("deleteAdConfirm")), "clicked");
+        QVERIFY(waitUntil([&] { return env.snackText() == QStringLiteral("Exception: آگهی در حال بررسی است."); }));
+        QVERIFY(sheet->property("opened").toBool());
+        QVERIFY(waitUntil([&] { return env.cards(page, QStringLiteral("myAdsTab")).size() == 4; }));
+        const auto cards = env.cards(page, QStringLiteral("myAdsTab"));
+        QCOMPARE(cards.size(), 4);
+        QCOMPARE(cards.at(1)->property("adId").toLongLong(), id);
+    }
+
+    void deletingTheOnlyAdShowsTheEmptyText()
+    {
+        NetworkEnv env;
+        env.service->script(QStringLiteral("GET"), kAdsIndex, answer(200, R"({"data":[{"id":1090,"name":"  ","price":["12"],"status":1,"verified":1}],"pagination":{"current_page":1,"last_page":1,"per_page":15,"total":0}})"));
+        env.service->script(kPost, QStringLiteral("frontend/ads/softDestroy/1090"),
+                            answer(200, R"({"succeed":true,"status":200,"data":{"id":1090}})"));
+        QQuickItem *page = env.open(1);
+        QVERIFY(env.loaded(page));
+        QObject *sheet = env.openSheet(page, 0);
+        QVERIFY(sheet);
+        QCOMPARE(textOf(sheet, QStringLiteral("manageAdSheetSummary")), QStringLiteral("بدون عنوان"));
+        QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("1"));
+        tap(env.window(), findItem(sheet, QStringLiteral("manageAdDelete")));
+        QObject *dialog = nullptr;
+        QVERIFY(waitUntil([&] {
+            dialog = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
+            return dialog && dialog->property("opened").toBool();
+        }));
+        QMetaObject::invokeMethod(velmora::testing::findNamed(dialog, QStringLiteral("deleteAdConfirm")), "clicked");
+        QVERIFY(waitUntil([&] { return env.snackText() == QStringLiteral("آگهی با موفقیت حذف شد."); }));
+        QVERIFY(shown(page, QStringLiteral("myAdsTabEmpty")));
+        // With a total of 0 the count follows the list.
+        QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("0"));
+    }
+};
+
+QTEST_MAIN(TestNetworkPage)
+#include "tst_network_page.moc"

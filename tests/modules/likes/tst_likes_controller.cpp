@@ -1,0 +1,111 @@
+// The likes repository and controller against the fake service: the list request, what an
+// item names, paging by the answer's pagination and the failures.
+#include "modules/likes/controllers/likes_controller.h"
+#include "likes_test_env.h"
+
+using namespace likestest;
+using velmora::likes::LikedAdListModel;
+using velmora::likes::LikesController;
+using velmora::testing::waitUntil;
+
+namespace {
+
+const QString kIndex = QStringLiteral("frontend/likes/index");
+
+bool fetched(LikesController &controller, bool refresh)
+{
+    bool done = false;
+    controller.fetch(refresh, [&done] { done = true; });
+    return waitUntil([&] { return done; });
+}
+
+}  // namespace
+
+class TestLikesController : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listsTheLikesOnTheOwnAds()
+    {
+        Env env;
+        const QString token = env.signIn();
+        LikesController controller;
+        QVERIFY(fetched(controller, true));
+        QVERIFY2(!controller.hasError(), qPrintable(controller.errorText()));
+        QCOMPARE(env.service->lastRequest().path, kIndex);
+        QCOMPARE(env.service->lastRequest().rawQuery,
+                 QByteArray("api_token=") + QUrl::toPercentEncoding(token) + "&page=1&per_page=15&use_cache=false");
+        const auto likes = controller.items();
+        QCOMPARE(likes.size(), 8);
+        // The newest like first; the owner fields name who liked the ad.
+        QCOMPARE(likes.first().id, 1053);
+        QCOMPARE(likes.first().ownerId, 203);
+        QCOMPARE(likes.first().ownerName, QStringLiteral("علی حسینی"));
+        QVERIFY(!controller.hasMore());
+    }
+
+    void pagingAndFailures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("hasMore");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no block, full page") << 200 << QByteArray(R"({"data":)" + items(15) + "}") << 15 << true << QString();
+        QTest::newRow("no block, short page") << 200 << QByteArray(R"({"data":)" + items(3) + "}") << 3 << false << QString();
+        QTest::newRow("1 of 2") << 200 << QByteArray(R"({"data":)" + items(2) + R"(,"pagination":{"current_page":1,"last_page":2}})")
+                                << 2 << true << QString();
+        QTest::newRow("null data") << 200 << QByteArray(R"({"data":null})") << 0 << false << QString();
+        QTest::newRow("refused") << 401 << QByteArray(R"({"message":"Unauthenticated."})") << 0 << true
+                                 << QStringLiteral("Exception: API Error: 401 - {message: Unauthenticated.}");
+        QTest::newRow("data an object") << 200 << QByteArray(R"({"data":{}})") << 0 << true
+                                        << QStringLiteral("Exception: Invalid answer: \"data\" is not a list.");
+    }
+
+    void pagingAndFailures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, count);
+        QFETCH(bool, hasMore);
+        QFETCH(QString, error);
+        Env env;
+        env.signIn();
+        env.service->script(QStringLiteral("GET"), kIndex, answer(status, body));
+        LikesController controller;
+        QVERIFY(fetched(controller, true));
+        QCOMPARE(controller.errorText(), error);
+        QCOMPARE(controller.items().size(), count);
+        QCOMPARE(controller.hasMore(), hasMore);
+        QCOMPARE(controller.page(), error.isEmpty() ? 2 : 1);
+    }
+
+    void withoutATokenNothingIsSent()
+    {
+        Env env;
+        LikesController controller;
+        QVERIFY(fetched(controller, true));
+        QCOMPARE(controller.errorText(), QStringLiteral("Exception: Unauthorized: api_token is missing."));
+        QVERIFY(env.service->requests().isEmpty());
+    }
+
+    void priceText_data()
+    {
+        QTest::addColumn<QStringList>("price");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii digits") << QStringList{"1,500 تومان"} << QStringLiteral("۱,۵۰۰ تومان");
+        QTest::newRow("none") << QStringList{} << QStringLiteral("قیمت توافقی");
+        QTest::newRow("brackets") << QStringList{"[12]", "(3)"} << QStringLiteral("۱۲ - ۳");
+    }
+
+    void priceText()
+    {
+        QFETCH(QStringList, price);
+        QFETCH(QString, text);
+        QCOMPARE(LikedAdListModel::priceText(price), text);
+    }
+};
+
+QTEST_MAIN(TestLikesController)
+#include "tst_likes_controller.moc"
