@@ -1,11 +1,16 @@
 #include "settings_module.h"
 
+#include "core/navigation/page_registry.h"
+
+#include <QUrl>
+
 namespace velmora::settings {
 
 void registerModule()
 {
-    // The settings page registers here ("SettingsPage", qrc:/Velmora/Settings/SettingsPage.qml)
-    // once it is built; the update dialog is a plain QML type of Velmora.Settings.
+    // The main navigation's fifth tab; the update dialog is a plain QML type of Velmora.Settings.
+    navigation::PageRegistry::registerPage(QStringLiteral("SettingsPage"),
+                                           QUrl(QStringLiteral("qrc:/Velmora/Settings/SettingsPage.qml")));
 }
 
 }  // namespace velmora::settings

@@ -1,0 +1,74 @@
+// Screenshots of the settings page, signed in and signed out, for a person to look at.
+// Run under xvfb-run with the xcb platform (Material controls draw only with OpenGL):
+//   xvfb-run -a env QT_QPA_PLATFORM=xcb settings_screenshots <output dir>
+#include "settings_view_env.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQuickWindow>
+
+using namespace settingstest;
+
+namespace {
+
+bool shoot(Env &env, const QString &path, qreal scrollTo = 0)
+{
+    QQuickItem *scroll = env.item(QStringLiteral("settingsScroll"));
+    if (scroll && scrollTo > 0)
+        scroll->setProperty("contentY", scrollTo);
+    QTest::qWait(900);
+    const QImage image = env.view->grabWindow();
+    const bool ok = image.save(path);
+    qInfo().noquote() << (ok ? "saved" : "FAILED") << path;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    velmora::theme::registerAppFonts();
+    velmora::settings::registerModule();
+    registerStubPages();
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QDir().mkpath(out);
+
+    {
+        Env env;
+        env.setUpdateMode("none");
+        env.signIn(QStringLiteral("9351112233"));
+        env.showPage();
+        waitUntil([&] { return env.settingsRequests() == 1 && env.page->property("hasInformation").toBool(); });
+        shoot(env, out + QStringLiteral("/settings_signed_in.png"));
+        shoot(env, out + QStringLiteral("/settings_signed_in_list.png"), 560);
+        shoot(env, out + QStringLiteral("/settings_signed_in_contacts.png"), 1300);
+    }
+    {
+        Env env;
+        env.setUpdateMode("optional");
+        env.showPage();
+        waitUntil([&] { return env.settingsRequests() == 1 && env.page->property("hasInformation").toBool(); });
+        shoot(env, out + QStringLiteral("/settings_signed_out_update.png"));
+        for (QObject *dialog : findAllNamed(env.view->contentItem(), QStringLiteral("appUpdateDialog")))
+            QMetaObject::invokeMethod(dialog, "close");
+        shoot(env, out + QStringLiteral("/settings_signed_out.png"));
+    }
+    {
+        Env env;
+        env.setUpdateMode("none");
+        env.signIn(QStringLiteral("9121234567"));
+        env.showPage();
+        waitUntil([&] { return env.settingsRequests() == 1 && env.page->property("hasInformation").toBool(); });
+        QTest::qWait(300);
+        QQuickItem *tile = env.item(QStringLiteral("settingsTile_logout"));
+        if (tile) {
+            env.item(QStringLiteral("settingsScroll"))->setProperty("contentY", 300);
+            QMetaObject::invokeMethod(tile, "tap");
+        }
+        shoot(env, out + QStringLiteral("/settings_logout_confirm.png"));
+    }
+    return 0;
+}

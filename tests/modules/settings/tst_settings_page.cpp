@@ -1,0 +1,273 @@
+// The settings page against the fake service: the start-up check and its update offer, every
+// entry of the list and every counter opening what it should, sign-out, and the statistics
+// of the user who is signed in now.
+#include "settings_view_env.h"
+
+using namespace settingstest;
+
+
+class TestSettingsPage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Env> env;
+
+    // Signed in (or not) and shown, its first check done.
+    void start(const QString &mobile, const char *updateMode = "none")
+    {
+        env = std::make_unique<Env>();
+        env->setUpdateMode(updateMode);
+        if (!mobile.isEmpty())
+            QVERIFY(env->signIn(mobile));
+        QVERIFY(env->showPage());
+        QVERIFY(waitUntil([this] { return env->settingsRequests() == 1; }));
+        QVERIFY(waitUntil([this] {
+            return !env->page->property("hasInformation").isNull()
+                   && env->page->property("hasInformation").toBool();
+        }));
+        QTest::qWait(50);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        velmora::theme::registerAppFonts();
+        velmora::settings::registerModule();
+        registerStubPages();
+    }
+
+    void cleanup() { env.reset(); }
+
+    // One profile refresh and one settings request on the first display, with what the page
+    // knows of the application; the refresh button asks again, past the 6-hour cache.
+    void firstDisplayAndRefresh()
+    {
+        start(QStringLiteral("9121234567"));
+        QCOMPARE(env->profileRequests(), 1);
+        const QUrlQuery query = env->service->requestsTo(kSettingsPath).first().query();
+        QCOMPARE(query.queryItemValue("platform"), QStringLiteral("macos"));
+        QCOMPARE(query.queryItemValue("build"), QStringLiteral("1"));
+        QCOMPARE(query.queryItemValue("version"), QStringLiteral("1.0.0"));
+        QVERIFY(!query.queryItemValue("api_token").isEmpty());
+        QCOMPARE(findItem(env->root, "settingsProfileName")->property("text").toString(), QStringLiteral("سارا احمدی"));
+        QCOMPARE(env->badge("likes"), QStringLiteral("۲۷"));
+        QCOMPARE(env->badge("bookmarks"), QStringLiteral("۱۲"));
+        QCOMPARE(env->badge("messages"), QStringLiteral("۵"));
+
+        QVERIFY(env->tap("settingsRefreshButton"));
+        QVERIFY(waitUntil([this] { return env->settingsRequests() == 2; }));
+        QCOMPARE(env->profileRequests(), 2);
+    }
+
+    // An offer opens the dialog on the first display and again after a refresh; a compulsory
+    // one cannot be closed.
+    void updateOffer_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<bool>("closable");
+        QTest::newRow("optional") << QByteArray("optional") << true;
+        QTest::newRow("compulsory") << QByteArray("forced") << false;
+    }
+
+    void updateOffer()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(bool, closable);
+        start(QStringLiteral("9121234567"), mode.constData());
+        QVERIFY(waitUntil([this] { return env->openDialogs() == 1; }));
+        QObject *dialog = findAllNamed(env->view->contentItem(), QStringLiteral("appUpdateDialog")).first();
+        QCOMPARE(dialog->property("closePolicy").toInt() != 0, closable);
+        QCOMPARE(env->item("settingsTile_update") != nullptr, true);
+
+        QMetaObject::invokeMethod(env->page, "bootstrapSettingsInfo", Q_ARG(QVariant, true));
+        QVERIFY(waitUntil([this] { return env->openDialogs() == 2; }));
+    }
+
+    // Each member entry and counter, signed in and out.
+    void memberEntries_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<QVariant>("initialTab");
+        const QVariant none;
+        QTest::newRow("edit profile") << true << "settingsTile_editProfile" << "stub_EditProfileScreen" << none;
+        QTest::newRow("my ads") << true << "settingsTile_myAds" << "stub_FollowsPage" << QVariant(1);
+        QTest::newRow("followed ads") << true << "settingsTile_followedAds" << "stub_FollowsPage" << QVariant(0);
+        QTest::newRow("saved") << true << "settingsTile_bookmarks" << "stub_BookmarksPage" << none;
+        QTest::newRow("liked") << true << "settingsTile_likes" << "stub_LikesPage" << none;
+        QTest::newRow("likes counter") << true << "settingsStat_likes" << "stub_LikesPage" << none;
+        QTest::newRow("saved counter") << true << "settingsStat_bookmarks" << "stub_BookmarksPage" << none;
+        QTest::newRow("messages counter") << true << "settingsStat_messages" << "stub_SupportListPage" << none;
+        QTest::newRow("signed out: sign-in button") << false << "settingsLoginButton" << "stub_LoginScreen" << none;
+        QTest::newRow("signed out: edit profile") << false << "settingsTile_editProfile" << "stub_LoginScreen" << none;
+        QTest::newRow("signed out: my ads") << false << "settingsTile_myAds" << "stub_LoginScreen" << none;
+        QTest::newRow("signed out: followed ads") << false << "settingsTile_followedAds" << "stub_LoginScreen" << none;
+        QTest::newRow("signed out: saved") << false << "settingsTile_bookmarks" << "stub_LoginScreen" << none;
+        QTest::newRow("signed out: liked") << false << "settingsTile_likes" << "stub_LoginScreen" << none;
+        QTest::newRow("signed out: likes counter") << false << "settingsStat_likes" << "stub_LoginScreen" << none;
+        QTest::newRow("signed out: messages counter") << false << "settingsStat_messages" << "stub_LoginScreen" << none;
+    }
+
+    void memberEntries()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, control);
+        QFETCH(QString, opens);
+        QFETCH(QVariant, initialTab);
+        start(signedIn ? QStringLiteral("9121234567") : QString());
+        QVERIFY2(env->tap(control), qPrintable(control));
+        QVERIFY(waitUntil([this] { return env->depth() == 3; }));
+        QCOMPARE(env->currentType(), opens);
+        if (initialTab.isValid())
+            QCOMPARE(env->currentPage()->property("initialTab").toInt(), initialTab.toInt());
+        QVERIFY(env->links->launched.isEmpty());
+    }
+
+    // Every entry that opens an address hands the opener exactly what it should.
+    void linkEntries_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("launched");
+        QTest::newRow("about") << "settingsTile_about" << "https://velmora.ir/about";
+        QTest::newRow("rules") << "settingsTile_rules" << "https://velmora.ir/rules";
+        QTest::newRow("help") << "settingsTile_help" << "https://velmora.ir/help";
+        QTest::newRow("faq") << "settingsTile_faq" << "https://velmora.ir/faq";
+        QTest::newRow("instagram") << "settingsTile_social0" << "https://instagram.com/velmora.ir";
+        QTest::newRow("telegram") << "settingsTile_social1" << "https://t.me/velmora_ir";
+        QTest::newRow("website") << "settingsTile_website" << "https://velmora.ir";
+        QTest::newRow("email") << "settingsTile_email"
+                               << "mailto:support@velmora.ir?subject=%D9%BE%D8%B4%D8%AA%DB%8C%D8%A8%D8%A7%D9%86%DB%8C";
+        QTest::newRow("phone") << "settingsTile_phone" << "tel:+982191000000";
+    }
+
+    void linkEntries()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, launched);
+        start(QStringLiteral("9121234567"));
+        QVERIFY(env->tap(control));
+        QVERIFY(waitUntil([this] { return !env->links->launched.isEmpty(); }));
+        QCOMPARE(env->links->launched, QStringList{launched});
+        QCOMPARE(env->depth(), 2);
+    }
+
+    void publicPage()
+    {
+        start(QStringLiteral("9121234567"));
+        QVERIFY(env->tap("settingsTile_publicPage"));
+        QVERIFY(waitUntil([this] { return !env->links->launched.isEmpty(); }));
+        QVERIFY(env->links->launched.first().endsWith(QStringLiteral("/page/sara.ahmadi")));
+        QVERIFY(env->links->launched.first().startsWith(QStringLiteral("http")));
+
+        QVERIFY(env->tap("settingsPublicPageCopy"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), env->links->launched.first());
+        QCOMPARE(env->snackText(), QStringLiteral("لینک صفحه عمومی شما کپی شد!"));
+    }
+
+    // A user without a user name: both the entry and the copy button only explain.
+    void publicPageWithoutUsername()
+    {
+        start(QStringLiteral("9127770000"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        const QString explain = QStringLiteral("لطفاً ابتدا نام کاربری خود را در بخش ویرایش حساب کاربری تنظیم کنید.");
+        QVERIFY(env->tap("settingsTile_publicPage"));
+        QCOMPARE(env->snackText(), explain);
+        env->helper();
+        QMetaObject::invokeMethod(findItem(env->root, "snackBarHost"), "hide");
+        QVERIFY(env->tap("settingsPublicPageCopy"));
+        QCOMPARE(env->snackText(), explain);
+        QTest::qWait(100);
+        QVERIFY(env->links->launched.isEmpty());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    }
+
+    void shareApp()
+    {
+        start(QStringLiteral("9121234567"));
+        QVERIFY(env->tap("settingsTile_share"));
+        QVERIFY(waitUntil([this] { return !env->share->shared.isEmpty(); }));
+        QCOMPARE(env->share->shared.first().text,
+                 QStringLiteral("با ولمورا آگهی‌ها رو راحت پیدا کن و رایگان آگهی بذار! دانلود از: https://velmora.ir/download"));
+        QCOMPARE(env->share->shared.first().subject, QStringLiteral("معرفی به دوستان"));
+    }
+
+    void editProfileResult_data()
+    {
+        QTest::addColumn<QVariant>("result");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("saved") << QVariant(true) << QStringLiteral("اطلاعات پروفایل به‌روزرسانی شد.");
+        QTest::newRow("back") << QVariant() << QString();
+    }
+
+    void editProfileResult()
+    {
+        QFETCH(QVariant, result);
+        QFETCH(QString, snack);
+        start(QStringLiteral("9121234567"));
+        QVERIFY(env->tap("settingsTile_editProfile"));
+        QVERIFY(waitUntil([this] { return env->depth() == 3; }));
+        QMetaObject::invokeMethod(env->helper(), "pop", Q_ARG(QVariant, result));
+        QVERIFY(waitUntil([this] { return env->depth() == 2; }));
+        QCOMPARE(env->snackText(), snack);
+    }
+
+    // Cancel keeps the session; confirming clears it and the view, and fetches nothing.
+    void logout()
+    {
+        start(QStringLiteral("9121234567"));
+        QVERIFY(!env->item("settingsLoginButton"));
+        QVERIFY(env->tap("settingsTile_logout"));
+        QObject *dialog = findAllNamed(env->root, QStringLiteral("logoutConfirmDialog")).first();
+        QVERIFY(waitUntil([dialog] { return dialog->property("opened").toBool(); }));
+        QMetaObject::invokeMethod(findItem(env->root, "logoutCancelButton"), "clicked");
+        QVERIFY(waitUntil([dialog] { return !dialog->property("visible").toBool(); }));
+        QVERIFY(env->auth->isLoggedIn());
+
+        QVERIFY(env->tap("settingsTile_logout"));
+        QVERIFY(waitUntil([dialog] { return dialog->property("opened").toBool(); }));
+        QMetaObject::invokeMethod(findItem(env->root, "logoutConfirmButton"), "clicked");
+        QVERIFY(waitUntil([this] { return !env->auth->isLoggedIn(); }));
+        QVERIFY(waitUntil([this] { return env->item("settingsLoginButton") != nullptr; }));
+        QCOMPARE(env->snackText(), QStringLiteral("با موفقیت از حساب خارج شدید."));
+        QVERIFY(!env->item("settingsTile_logout"));
+        QVERIFY(!env->item("settingsTile_publicPage"));
+        QCOMPARE(env->badge("likes"), QString());
+        QCOMPARE(env->badge("messages"), QString());
+        QCOMPARE(findItem(env->root, "settingsProfileName")->property("text").toString(), QStringLiteral("کاربر ولمورا"));
+        QTest::qWait(200);
+        QCOMPARE(env->settingsRequests(), 1);
+        QVERIFY(waitUntil([this] { return !env->secure->values.contains(QStringLiteral("auth_api_token")); }));
+    }
+
+    // Another user's sign-in reloads the counters at once, without offering the update again.
+    void statisticsOfTheNewUser_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("signed out, then in") << QString();
+        QTest::newRow("one user, then another") << QStringLiteral("9121234567");
+    }
+
+    void statisticsOfTheNewUser()
+    {
+        QFETCH(QString, first);
+        start(first, "optional");
+        QVERIFY(waitUntil([this] { return env->openDialogs() == 1; }));
+        QMetaObject::invokeMethod(findAllNamed(env->view->contentItem(), QStringLiteral("appUpdateDialog")).first(), "close");
+        QVERIFY(waitUntil([this] { return env->openDialogs() == 0; }));
+
+        QVERIFY(env->signIn(QStringLiteral("9351112233")));
+        QVERIFY(waitUntil([this] { return env->settingsRequests() == 2; }));
+        const QString token = env->service->requestsTo(kSettingsPath).last().query().queryItemValue("api_token");
+        QCOMPARE(token, env->secure->values.value(QStringLiteral("auth_api_token")));
+        QVERIFY(waitUntil([this] { return env->badge("messages") == QStringLiteral("۱۴"); }));
+        QCOMPARE(env->badge("likes"), QStringLiteral("۳"));
+        QCOMPARE(env->badge("bookmarks"), QString());
+        QTest::qWait(300);
+        QCOMPARE(env->openDialogs(), 0);
+        QCOMPARE(env->settingsRequests(), 2);
+    }
+};
+
+QTEST_MAIN(TestSettingsPage)
+#include "tst_settings_page.moc"
