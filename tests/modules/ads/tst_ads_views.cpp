@@ -305,7 +305,8 @@ private slots:
         QCOMPARE(first->property("ad").toMap().value("id").toLongLong(), 1001);
         tap(env.view.get(), first);
         QVERIFY(waitUntil([&] { return env.depth() == 3; }));
-        QCOMPARE(env.currentPage()->property("typeName").toString(), QStringLiteral("AdDetailPage"));
+        QCOMPARE(env.currentPage()->objectName(), QStringLiteral("adDetailPage"));
+        QCOMPARE(env.currentPage()->property("adId").toLongLong(), 1001);
 
         QVariant mayLeave;
         QMetaObject::invokeMethod(page, "onWillPopWithCtrl", Q_RETURN_ARG(QVariant, mayLeave));
@@ -324,13 +325,21 @@ private slots:
     void chipsWithoutLists()
     {
         QFETCH(QString, chip);
+        QFETCH(QString, message);
         ViewEnv env;
+        // The service has no category tree and no city list to give.
+        env.service->script("GET", "frontend/ads/categories/flat",
+                            answer(200, R"({"succeed":true,"data":[]})"));
+        env.service->script("GET", "frontend/locations/flat",
+                            answer(200, R"({"succeed":true,"data":[]})"));
         QQuickItem *page = openAdsPage(env);
         QVERIFY(page);
         tap(env.view.get(), findItem(page, chip));
         QVariant text;
-        QMetaObject::invokeMethod(env.helper(), "snackText", Q_RETURN_ARG(QVariant, text));
-        QTEST(text.toString(), "message");
+        QVERIFY(waitUntil([&] {
+            QMetaObject::invokeMethod(env.helper(), "snackText", Q_RETURN_ARG(QVariant, text));
+            return text.toString() == message;
+        }));
         QVERIFY(!page->property("openingLocation").toBool());
     }
 };

@@ -3,6 +3,7 @@
 #include "modules/ads/controllers/ad_list_model.h"
 #include "modules/ads/data/ads_repository.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -10,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 
 namespace velmora::ads {
@@ -146,6 +148,152 @@ private:
 
     std::optional<Criteria> m_listCriteria;  // of the list on screen
     quint64 m_loadSerial = 0;                // the page load whose answer counts
+
+    // Category and location navigation ---------------------------------------------------------
+    // (ads_controller_navigation.cpp) The category level the grid shows with its crumbs and
+    // back link, the whole category tree of the category sheet, and one location tree loaded
+    // at depth 2 (city sheet) or 3 (location filter). The level shown and the category the
+    // list is loaded by are separate: views change both when the user picks a category.
+    Q_PROPERTY(QVariantList categories READ categoryList NOTIFY changed)
+    Q_PROPERTY(QVariant parentId READ parentIdValue NOTIFY changed)
+    Q_PROPERTY(bool canBack READ canBack NOTIFY changed)
+    Q_PROPERTY(bool showAll READ showAll NOTIFY changed)
+    Q_PROPERTY(QVariant backTo READ backToValue NOTIFY changed)
+    Q_PROPERTY(QVariantList breadcrumbs READ breadcrumbList NOTIFY changed)
+    Q_PROPERTY(QVariantList filters READ filterList NOTIFY changed)
+    Q_PROPERTY(bool isNavigating READ isNavigating NOTIFY changed)
+    Q_PROPERTY(QVariantList categoriesFlat READ categoriesFlatList NOTIFY changed)
+    Q_PROPERTY(QVariantList locationsFlat READ locationsFlatList NOTIFY changed)
+    Q_PROPERTY(QVariant locationsFlatRootId READ locationsFlatRootIdValue NOTIFY changed)
+    Q_PROPERTY(QVariant locationsFlatRootName READ locationsFlatRootNameValue NOTIFY changed)
+    Q_PROPERTY(int locationsDepth READ locationsDepth NOTIFY changed)
+    Q_PROPERTY(bool isLoadingLocations READ isLoadingLocations NOTIFY changed)
+    Q_PROPERTY(bool isLoadingLocationsForFilter READ isLoadingLocationsForFilter NOTIFY changed)
+
+public:
+    static const QString kDefaultCategoriesTitle;  // "انتخاب دسته‌بندی"
+
+    const QList<CategoryModel> &categories() const { return m_categories; }
+    std::optional<qint64> parentId() const { return m_parentId; }
+    bool canBack() const { return m_canBack; }
+    bool showAll() const { return m_showAll; }
+    std::optional<qint64> backTo() const { return m_backTo; }
+    const QList<CategoryBreadcrumb> &breadcrumbs() const { return m_breadcrumbs; }
+    const QList<AdFilterModel> &filters() const { return m_filters; }
+    bool isNavigating() const { return m_isNavigating; }
+    const QList<CategoryFlatModel> &categoriesFlat() const { return m_categoriesFlat; }
+    const QList<LocationFlatModel> &locationsFlat() const { return m_locationsFlat; }
+    std::optional<qint64> locationsFlatRootId() const { return m_locationsFlatRootId; }
+    const std::optional<QString> &locationsFlatRootName() const { return m_locationsFlatRootName; }
+    int locationsDepth() const { return m_locationsDepth; }
+    bool isLoadingLocations() const { return m_isLoadingLocations; }
+    bool isLoadingLocationsForFilter() const { return m_isLoadingLocationsForFilter; }
+
+    // One category level (`parentId` null or undefined: the root). Never fails: a failure is
+    // logged and the level shown stays. `done` (a JS function, optional) runs when it ended.
+    Q_INVOKABLE void fetchCategories(bool includeCategories = true,
+                                     const QVariant &parentId = QVariant(),
+                                     const QJSValue &done = QJSValue());
+    void fetchCategories(bool includeCategories, std::optional<qint64> parentId,
+                         std::function<void()> done);
+    // The whole category tree. `done(ok)` runs when it ended; a failure changes nothing.
+    Q_INVOKABLE void fetchCategoriesFlat(const QJSValue &done = QJSValue());
+    void fetchCategoriesFlat(std::function<void(bool ok)> done);
+    Q_INVOKABLE QVariant categoriesFlatRootId() const;
+    // The tree's root name, "انتخاب دسته‌بندی" when the answer had none; null before a load.
+    Q_INVOKABLE QVariant categoriesFlatRootName() const;
+    // Level and list to the crumb's category (null: the root); ignored while one runs.
+    Q_INVOKABLE void goToBreadcrumb(const QVariant &categoryId);
+    Q_INVOKABLE void goBack();
+    // To the root, only with at least two crumbs.
+    Q_INVOKABLE void goToRoot();
+    // Makes sure the depth-2 (city sheet) or depth-3 (location filter) tree is loaded.
+    Q_INVOKABLE void fetchLocationsFlat(const QJSValue &done = QJSValue());
+    Q_INVOKABLE void fetchLocationsFlatForFilter(const QJSValue &done = QJSValue());
+
+private:
+    void loadLocations(int depth, bool &busyFlag, const char *tag, std::function<void()> done);
+    void goToBreadcrumb(std::optional<qint64> categoryId);
+    QVariantList categoryList() const;
+    QVariant parentIdValue() const;
+    QVariant backToValue() const;
+    QVariantList breadcrumbList() const;
+    QVariantList filterList() const;
+    QVariantList categoriesFlatList() const;
+    QVariantList locationsFlatList() const;
+    QVariant locationsFlatRootIdValue() const;
+    QVariant locationsFlatRootNameValue() const;
+
+    QList<CategoryModel> m_categories;
+    std::optional<qint64> m_parentId;
+    bool m_canBack = false;
+    bool m_showAll = false;
+    std::optional<qint64> m_backTo;
+    QList<CategoryBreadcrumb> m_breadcrumbs;
+    QList<AdFilterModel> m_filters;
+    bool m_isNavigating = false;
+    QList<CategoryFlatModel> m_categoriesFlat;
+    QList<LocationFlatModel> m_locationsFlat;
+    std::optional<qint64> m_locationsFlatRootId;
+    std::optional<QString> m_locationsFlatRootName;
+    int m_locationsDepth = 0;
+    bool m_isLoadingLocations = false;
+    bool m_isLoadingLocationsForFilter = false;
+    // End of category and location navigation ------------------------------------------------
+
+    // Ad detail -----------------------------------------------------------------------------
+    // (ads_controller_detail.cpp) The one ad of a detail page, its owner's other ads (the
+    // list above, filtered by the owner) and the like and save toggles. The toggles never
+    // guess: the ad changes only to what the service answers.
+    Q_PROPERTY(QVariant selectedAd READ selectedAdValue NOTIFY detailChanged)
+    Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY detailChanged)
+    Q_PROPERTY(bool hasDetailsError READ hasDetailsError NOTIFY detailChanged)
+    Q_PROPERTY(QString detailsError READ detailsErrorText NOTIFY detailChanged)
+    Q_PROPERTY(bool isTogglingLike READ isTogglingLike NOTIFY detailChanged)
+    Q_PROPERTY(bool isTogglingBookmark READ isTogglingBookmark NOTIFY detailChanged)
+
+public:
+    const std::optional<AdDetails> &selectedAd() const { return m_selectedAd; }
+    bool isLoadingDetails() const { return m_isLoadingDetails; }
+    const std::optional<QString> &detailsError() const { return m_detailsError; }
+    bool hasDetailsError() const { return m_detailsError.has_value(); }
+    QString detailsErrorText() const { return m_detailsError.value_or(QString()); }
+    bool isTogglingLike() const { return m_isTogglingLike; }
+    bool isTogglingBookmark() const { return m_isTogglingBookmark; }
+
+    // Loads the ad (ignored while a load runs); on success starts the owner's ads (owner id
+    // above 0) without waiting. A failure keeps the ad held before and sets detailsError.
+    Q_INVOKABLE void loadAdDetails(qint64 id);
+    // Ask the service to flip the mark; ignored without an ad or while the same toggle runs.
+    // A failure leaves the ad as it was and emits the toggle's failure signal with the
+    // error's text form ("Exception: " + message) after the flag is cleared.
+    Q_INVOKABLE void toggleLikeOnSelectedAd();
+    Q_INVOKABLE void toggleBookmarkOnSelectedAd();
+    // The owner's ads other than the one shown (the other-ads section hides at 0).
+    Q_INVOKABLE int otherAdsCount(qint64 currentAdId) const;
+
+    // The ad as the detail views read it: every field of AdDetails under its own name, the
+    // price, owner, viewer state, gallery items and attribute groups as maps and lists.
+    static QVariantMap adDetailsToVariant(const AdDetails &ad);
+
+Q_SIGNALS:
+    void detailChanged();
+    // A detail load ended (successfully or not): ends pull-to-refresh.
+    void detailsLoadFinished();
+    void likeToggleFailed(const QString &errorText);
+    void bookmarkToggleFailed(const QString &errorText);
+
+private:
+    void notifyDetail();
+    void runToggle(bool like);
+    QVariant selectedAdValue() const;
+
+    std::optional<AdDetails> m_selectedAd;
+    bool m_isLoadingDetails = false;
+    std::optional<QString> m_detailsError;
+    bool m_isTogglingLike = false;
+    bool m_isTogglingBookmark = false;
+    // End of ad detail ----------------------------------------------------------------------
 };
 
 }  // namespace velmora::ads

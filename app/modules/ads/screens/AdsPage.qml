@@ -24,7 +24,7 @@ Page {
     property bool closing: false
     property bool dialogOpen: false
     // The category navigation shows its crumbs here once a level has more than one.
-    readonly property bool hasBreadcrumbs: false
+    readonly property bool hasBreadcrumbs: controller.breadcrumbs.length > 1
     // The category grid shows the top level (the service names no parent).
     readonly property bool atTopLevel: controller.parentId === undefined || controller.parentId === null
 
@@ -40,7 +40,11 @@ Page {
         onLoadFinished: page.refreshing = false
     }
 
-    Component.onCompleted: controller.initLocationAndFetchAds()
+    Component.onCompleted: {
+        controller.fetchCategories()
+        controller.fetchCategoriesFlat()
+        controller.initLocationAndFetchAds()
+    }
     Component.onDestruction: closing = true
 
     // ---- Flows -------------------------------------------------------------------------------
@@ -50,6 +54,8 @@ Page {
             return
         refreshing = true
         controller.fetchAds(true)
+        controller.fetchCategories(true, controller.parentId)
+        controller.fetchCategoriesFlat()
         if (!controller.isLoading)
             refreshing = false
     }
@@ -122,17 +128,94 @@ Page {
     // The category sheet opens on the whole flat category tree; while there is none to show
     // the user is told so.
     function openCategoryFlow(startRootId, startRootName) {
-        SnackBar.show("دسته‌بندی‌ای برای نمایش یافت نشد.", { duration: 4000 })
+        const open = function () {
+            if (page.closing)
+                return
+            if (controller.categoriesFlat.length === 0)
+                SnackBar.show("دسته‌بندی‌ای برای نمایش یافت نشد.", { duration: 4000 })
+            else
+                openCategorySheet(startRootId, startRootName)
+        }
+        if (controller.categoriesFlat.length === 0) {
+            // A failed load ends the flow quietly.
+            controller.fetchCategoriesFlat(function (ok) { if (ok) open() })
+        } else {
+            open()
+        }
+    }
+
+    function openCategorySheet(startRootId, startRootName) {
+        const flat = controller.categoriesFlat
+        const given = function (v) { return v !== null && v !== undefined }
+        let rootId = given(startRootId) ? startRootId : controller.categoriesFlatRootId()
+        let title = given(startRootName) ? startRootName : controller.categoriesFlatRootName()
+        if ((!given(rootId) || rootId === 0) && flat.length > 0) {
+            let first = flat[0]
+            for (let i = 0; i < flat.length; ++i) {
+                if (flat[i].parentId !== 0) { first = flat[i]; break }
+            }
+            rootId = first.parentId !== 0 ? first.parentId : first.id
+            const rootName = controller.categoriesFlatRootName()
+            title = given(rootName) ? rootName : "انتخاب دسته‌بندی"
+        }
+        if (!given(rootId) || rootId === 0) {
+            SnackBar.show("دسته‌بندی‌ها حاضر نیستند. دوباره تلاش کنید.", { duration: 4000 })
+            return null
+        }
+        const sheet = categorySheetComponent.createObject(page, {
+            items: flat, rootId: rootId, rootTitle: given(title) ? title : "..." })
+        sheet.open()
+        return sheet
+    }
+
+    function onCategoryChosen(node) {
+        controller.fetchCategories(false, node.id, function () {
+            if (!page.closing)
+                controller.selectCategory(node.id)
+        })
+    }
+
+    // Show-all: back to the top level, no category and one reload from page 1.
+    function onCategoryShowAll() {
+        controller.fetchCategories(true, null, function () {
+            if (page.closing)
+                return
+            controller.selectCategory(null, false)
+            if (typeof controller.clearAllFilters === "function" && controller.appliedFilters
+                    && Object.keys(controller.appliedFilters).length > 0)
+                controller.clearAllFilters()
+            else
+                controller.fetchAds(true)
+        })
     }
 
     // The city sheet opens on the list of cities; while that list is not there the user is
     // told so. Taps are ignored while a city list is being prepared.
     function openCityFlow() {
-        if (openingLocation)
+        if (openingLocation || controller.isLoadingLocations)
             return
         openingLocation = true
-        SnackBar.show("لیست شهرها آماده نیست. دوباره تلاش کنید.", { duration: 4000 })
-        openingLocation = false
+        const open = function () {
+            if (page.closing)
+                return
+            openingLocation = false
+            if (controller.locationsFlat.length === 0)
+                SnackBar.show("لیست شهرها آماده نیست. دوباره تلاش کنید.", { duration: 4000 })
+            else
+                openLocationSheet()
+        }
+        if (controller.locationsFlat.length === 0 || controller.locationsDepth !== 2)
+            controller.fetchLocationsFlat(open)
+        else
+            open()
+    }
+
+    function openLocationSheet() {
+        const rootId = controller.locationsFlatRootId
+        const sheet = locationSheetComponent.createObject(page, {
+            items: controller.locationsFlat, rootId: rootId === null || rootId === undefined ? 0 : rootId })
+        sheet.open()
+        return sheet
     }
 
     // Only the system's back key: Escape belongs to the dialogs and sheets over the page.
@@ -147,10 +230,50 @@ Page {
         AdsSearchDialog {}
     }
 
+    // The two sheets: slid up from the bottom over a dimmed page; a tap outside closes them.
+    Component {
+        id: categorySheetComponent
+        AdsPageSheet {
+            id: categorySheet
+            objectName: "categorySheet"
+            property alias items: categoryMenu.items
+            property alias rootId: categoryMenu.rootId
+            property alias rootTitle: categoryMenu.rootTitle
+            heightFactor: 0.8
+            barrierLabel: "Categories"
+            CategoryFlatMenu {
+                id: categoryMenu
+                anchors.fill: parent
+                onCloseRequested: categorySheet.close()
+                onSelect: node => page.onCategoryChosen(node)
+                onShowAll: page.onCategoryShowAll()
+            }
+        }
+    }
+
+    Component {
+        id: locationSheetComponent
+        AdsPageSheet {
+            id: locationSheet
+            objectName: "locationSheet"
+            property alias items: locationMenu.items
+            property alias rootId: locationMenu.rootId
+            heightFactor: 0.86
+            barrierLabel: "Locations"
+            LocationFlatMenu {
+                id: locationMenu
+                anchors.fill: parent
+                onCloseRequested: locationSheet.close()
+                onSelect: (id, name) => controller.setLocation(id, name)
+                onAllIran: controller.setLocation(1, "همه ایران")
+            }
+        }
+    }
+
     header: AdsAppBar {
         id: appBar
         locationName: controller.locationName
-        isLocationLoading: page.openingLocation
+        isLocationLoading: page.openingLocation || controller.isLoadingLocations
         searchQuery: controller.query
         onSearchTap: page.openSearchDialog()
         onLocationTap: page.openCityFlow()
@@ -175,11 +298,11 @@ Page {
             visible: page.hasBreadcrumbs
             clip: true
             Behavior on Layout.preferredHeight { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
-            Item {
+            BreadcrumbsBar {
                 objectName: "adsBreadcrumbsSlot"
                 anchors.top: parent.top
                 width: parent.width
-                height: 48
+                controller: page.controller
             }
         }
 
@@ -231,15 +354,22 @@ Page {
                 onDragEnded: if (pullDistance > 70) page.refresh()
                 onContentYChanged: {
                     page.checkEndReached(page.scrollListener())
+                    atTop = contentY - originY <= 1
                 }
+                // The category grid above the rows can arrive or change height after the rows:
+                // a list shown from its top stays at its top, grid included.
+                property bool atTop: true
+                onOriginYChanged: if (atTop && !moving) contentY = originY
 
                 header: Column {
                     width: list.width
                     // The category grid's place at the top of the list.
-                    Item {
+                    CategoryMenu {
                         objectName: "adsCategoryGridSlot"
                         width: parent.width
-                        height: childrenRect.height
+                        height: implicitHeight
+                        controller: page.controller
+                        onLongPress: (id, name) => page.openCategoryFlow(id, name)
                     }
                     Rectangle { width: parent.width; height: 1; color: "#F1F1F4" }
                 }

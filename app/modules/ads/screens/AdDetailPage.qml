@@ -1,0 +1,320 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Velmora.Navigation
+import Velmora.Theme
+import Velmora.Widgets
+import Velmora.Ads
+
+// One ad by its id: gallery, header card with price, like/save/share/report, attributes,
+// description, the owner's other ads, and the bottom bar with contact, chat and follow.
+// The page owns its AdsController (over its own repository) and its chat start; both go
+// with the page, so a late answer after it closed changes and shows nothing.
+Page {
+    id: page
+    objectName: "adDetailPage"
+
+    property int adId: 0
+    readonly property alias controller: controller
+    readonly property alias chatStarter: chatStarter
+    readonly property alias actions: actions
+    readonly property var ad: controller.selectedAd
+    readonly property bool hasAd: ad !== null && ad !== undefined
+    property bool closing: false
+    // A report sheet that stepped aside for the sign-in page.
+    property var reportWaitingForSignIn: null
+
+    font.family: AppTheme.fontFamily
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    background: Rectangle { color: "#FFFFFF" }
+
+    AdsController {
+        id: controller
+        onLikeToggleFailed: (errorText) => page.toast(AdDetailRules.sanitizeException(errorText, "ثبت «پسندیدم» با خطا مواجه شد."))
+        onBookmarkToggleFailed: (errorText) => page.toast(AdDetailRules.sanitizeException(errorText, "ذخیره آگهی با خطا مواجه شد."))
+    }
+
+    AdDetailActions {
+        id: actions
+        onMessage: (text) => page.toast(text)
+    }
+
+    AdChatStarter {
+        id: chatStarter
+        onOpenThread: (supportId) => { if (!page.closing) Navigator.push("SupportThreadPage", { supportId: supportId }) }
+        onFirstMessageWanted: page.askFirstMessage()
+        onFailed: (message, signIn) => {
+            page.toast(message)
+            if (signIn && !page.closing)
+                Navigator.pushNamed("/login")
+        }
+    }
+
+    Component.onCompleted: controller.loadAdDetails(adId)
+    Component.onDestruction: {
+        closing = true
+        if (reportWaitingForSignIn)
+            reportWaitingForSignIn.destroy()
+    }
+    StackView.onActivated: {
+        if (reportWaitingForSignIn) {
+            const sheet = reportWaitingForSignIn
+            reportWaitingForSignIn = null
+            sheet.resumeAfterSignIn()
+        }
+    }
+
+    // ---- Flows -------------------------------------------------------------------------------
+
+    function toast(message) {
+        if (!closing)
+            SnackBar.show(message, { duration: 4000 })
+    }
+
+    function refresh() {
+        controller.loadAdDetails(adId)
+    }
+
+    function handleChatTap() {
+        if (hasAd)
+            chatStarter.start(adId)
+    }
+
+    function openOwnerProfile() {
+        if (hasAd && ad.owner.id > 0)
+            Navigator.push("UserProfilePage", { userId: ad.owner.id })
+    }
+
+    function shareAd() {
+        if (hasAd)
+            actions.share(ad.name, ad.description, ad.webUrl)
+    }
+
+    // The first chat message: sent when given, else the chat start ends quietly.
+    function askFirstMessage() {
+        const sheet = firstMessageComponent.createObject(page.Overlay.overlay)
+        sheet.finished.connect(function (text) {
+            if (text === undefined || text === null)
+                chatStarter.cancelFirstMessage()
+            else
+                chatStarter.sendFirstMessage(text)
+        })
+        sheet.closed.connect(function () { sheet.destroy() })
+        sheet.open()
+        return sheet
+    }
+
+    function openReportSheet() {
+        if (!hasAd)
+            return null
+        const sheet = reportComponent.createObject(page.Overlay.overlay, { adId: ad.id, adTitle: ad.name })
+        sheet.closed.connect(function () {
+            if (sheet.awaitingSignIn)
+                page.reportWaitingForSignIn = sheet
+            else
+                sheet.destroy()
+        })
+        sheet.open()
+        return sheet
+    }
+
+    function openContactSheet() {
+        if (!hasAd)
+            return null
+        const sheet = contactComponent.createObject(page.Overlay.overlay, { ad: page.ad })
+        sheet.callRequested.connect(function (number) { actions.callNumber(number) })
+        sheet.smsRequested.connect(function (number, body) { actions.smsNumber(number, body) })
+        sheet.copyRequested.connect(function (number) { actions.copyNumber(number) })
+        sheet.closed.connect(function () { sheet.destroy() })
+        sheet.open()
+        return sheet
+    }
+
+    function openFullScreen(index) {
+        if (!hasAd || ad.gallery.length === 0)
+            return null
+        return Navigator.push("FullScreenGalleryPage", { images: ad.gallery, initialIndex: index })
+    }
+
+    // The next page of the owner's ads near the end, once that list was started.
+    function checkEndReached() {
+        const maxExtent = list.contentHeight - list.height
+        const offset = list.contentY - list.originY
+        if (controller.userId !== null && controller.userId !== undefined && offset >= maxExtent - 200
+                && !controller.isLoading && controller.hasMore)
+            controller.loadMore()
+    }
+
+    Component { id: firstMessageComponent; FirstMessageSheet {} }
+    Component { id: reportComponent; AdReportBottomSheet {} }
+    Component { id: contactComponent; ContactSheet {} }
+
+    header: CustomAppBar {
+        title: "جزئیات آگهی"
+        centerTitle: false
+        blurBackground: true
+        backdrop: body
+    }
+
+    // ---- Body --------------------------------------------------------------------------------
+
+    Item {
+        id: body
+        objectName: "adDetailBody"
+        anchors.fill: parent
+
+        BusyIndicator {
+            objectName: "adDetailLoading"
+            anchors.centerIn: parent
+            visible: controller.isLoadingDetails
+            running: visible
+        }
+
+        Text {
+            objectName: "adDetailError"
+            anchors.centerIn: parent
+            width: parent.width - 48
+            visible: !controller.isLoadingDetails && controller.hasDetailsError
+            text: "خطا در بارگذاری: " + controller.detailsError
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 15
+        }
+
+        Text {
+            objectName: "adDetailNotFound"
+            anchors.centerIn: parent
+            visible: !controller.isLoadingDetails && !controller.hasDetailsError && !page.hasAd
+            text: "آگهی پیدا نشد."
+            textFormat: Text.PlainText
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 15
+        }
+
+        ListView {
+            id: list
+            objectName: "adDetailList"
+            anchors.fill: parent
+            visible: !controller.isLoadingDetails && !controller.hasDetailsError && page.hasAd
+            clip: true
+            // Scrolls (and pulls to refresh) even when the content is short.
+            boundsBehavior: Flickable.DragOverBounds
+            flickableDirection: Flickable.VerticalFlick
+            cacheBuffer: 800
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            model: visible ? controller.ads : null
+
+            readonly property real pullDistance: Math.max(0, originY - contentY)
+            onDragEnded: if (pullDistance > 70) page.refresh()
+            onContentYChanged: page.checkEndReached()
+
+            header: Column {
+                width: list.width
+                spacing: 0
+
+                AdDetailImageGallery {
+                    objectName: "adDetailGallery"
+                    width: parent.width
+                    ad: page.ad
+                    onOpenFullScreen: (index) => page.openFullScreen(index)
+                }
+                Item { width: 1; height: 12 }
+                AdDetailHeaderInfoCard {
+                    x: 16
+                    width: parent.width - 32
+                    ad: page.ad
+                }
+                Item { width: 1; height: 10 }
+                AdDetailActionIcons {
+                    x: 16
+                    width: parent.width - 32
+                    ad: page.ad
+                    isLikeBusy: controller.isTogglingLike
+                    isBookmarkBusy: controller.isTogglingBookmark
+                    onLike: controller.toggleLikeOnSelectedAd()
+                    onBookmark: controller.toggleBookmarkOnSelectedAd()
+                    onShare: page.shareAd()
+                    onReport: page.openReportSheet()
+                }
+                AdDetailAttributesSection {
+                    width: parent.width
+                    ad: page.ad
+                    onOpenUrl: (text) => actions.openAttributeLink(text)
+                }
+                AdDetailDescriptionSection {
+                    width: parent.width
+                    ad: page.ad
+                }
+                AdDetailUserAdsList {
+                    width: parent.width
+                    shown: controller.count >= 0 && (controller.otherAdsCount(page.adId) > 0 || controller.isLoading)
+                }
+            }
+
+            // The owner's other ads; the shown ad itself is left out.
+            delegate: Column {
+                id: row
+                required property var ad
+                required property var adId
+                readonly property bool shown: adId !== page.adId
+                width: list.width
+                height: shown ? implicitHeight : 0
+                visible: shown
+                AdListItem {
+                    width: row.width
+                    ad: row.ad
+                }
+                Rectangle { width: row.width; height: 1; color: "#F1F1F4" }
+            }
+
+            footer: Column {
+                width: list.width
+                Item {
+                    objectName: "adDetailUserAdsMore"
+                    width: parent.width
+                    visible: controller.hasMore && controller.count >= 0 && (controller.otherAdsCount(page.adId) > 0 || controller.isLoading)
+                             && controller.userId !== null && controller.userId !== undefined
+                    height: visible ? 24 + moreSpinner.height + 24 : 0
+                    BusyIndicator {
+                        id: moreSpinner
+                        anchors.centerIn: parent
+                        width: 32; height: 32
+                        running: parent.visible
+                    }
+                }
+                // Room to scroll the last content above the bottom bar.
+                Item { width: 1; height: 80 }
+            }
+        }
+
+        // The pull-to-refresh indicator over the top of the content.
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Math.min(list.pullDistance, 90) - 44
+            z: 3
+            width: 40; height: 40; radius: 20
+            color: "white"
+            visible: list.visible && list.pullDistance > 4
+            border.color: Qt.rgba(0, 0, 0, 0.08)
+            BusyIndicator { anchors.centerIn: parent; width: 30; height: 30; running: parent.visible }
+        }
+
+        AdDetailBottomBar {
+            objectName: "adDetailBottomBar"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            z: 5
+            ad: page.ad
+            backdrop: list
+            chatEnabled: page.hasAd && !chatStarter.isChatBusy
+            followEnabled: page.hasAd
+            onCall: page.openContactSheet()
+            onChat: page.handleChatTap()
+            onFollow: page.openOwnerProfile()
+        }
+    }
+}

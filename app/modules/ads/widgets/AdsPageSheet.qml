@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+
+// A sheet of the ads page: a bottom drawer of a share of the window's height over a dimmed
+// page, with 16 px rounded top corners; it destroys itself once closed.
+Drawer {
+    id: sheet
+    property real heightFactor: 0.8
+    property string barrierLabel
+    default property alias content: box.data
+
+    edge: Qt.BottomEdge
+    modal: true
+    dim: true
+    interactive: true
+    // Over the whole window, whatever item opened it.
+    parent: Overlay.overlay
+    width: parent ? parent.width : 0
+    height: Math.max(0, Math.min(1, heightFactor)) * (parent ? parent.height : 0)
+    Overlay.modal: Rectangle { color: "#8A000000"; Accessible.name: sheet.barrierLabel }
+    enter: Transition { NumberAnimation { property: "position"; to: 1.0; duration: 480; easing.type: Easing.OutCubic } }
+    exit: Transition { NumberAnimation { property: "position"; to: 0.0; duration: 480; easing.type: Easing.OutCubic } }
+    background: Item {}
+    padding: 0
+    onClosed: destroy()
+
+    Item {
+        id: box
+        anchors.fill: parent
+    }
+}

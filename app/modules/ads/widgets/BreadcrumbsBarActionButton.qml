@@ -1,0 +1,17 @@
+import QtQuick
+import Velmora.Widgets
+
+// A plain icon button of the breadcrumbs strip.
+Item {
+    id: button
+    property string icon
+    signal tapped()
+    width: 40
+    height: 40
+    MaterialIcon { anchors.centerIn: parent; name: button.icon; size: 24; color: "#424242" }
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.tapped()
+    }
+}

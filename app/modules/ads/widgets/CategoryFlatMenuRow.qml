@@ -1,0 +1,116 @@
+import QtQuick
+import Velmora.Theme
+import Velmora.Widgets
+
+// One row of the category sheet: back, a category (its icon, its name with the searched part
+// in extra bold, its badge, a chevron when it has children) or show-all.
+Item {
+    id: row
+    required property var modelData
+    required property int index
+    signal tapped(var row)
+
+    objectName: "categoryFlatRow_" + (modelData.kind === "item" ? modelData.id : modelData.kind)
+    height: 52
+
+    readonly property var icon: modelData.icon || []
+    readonly property string iconFont: icon.length > 0 ? icon[0] : ""
+    readonly property string glyphName: icon.length >= 2 ? icon[1] : ""
+
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        layoutDirection: Qt.RightToLeft
+        spacing: 12
+
+        Item {
+            width: 23; height: 23
+            anchors.verticalCenter: parent.verticalCenter
+            IcongIcon { visible: row.modelData.kind === "item" && row.iconFont === "icong"; name: row.glyphName; size: 23; color: AppTheme.adsAccent }
+            IconxIcon { visible: row.modelData.kind === "item" && row.iconFont === "iconix"; name: row.glyphName; size: 23; color: AppTheme.adsAccent }
+            MaterialIcon {
+                visible: row.modelData.kind !== "item" || (row.iconFont !== "icong" && row.iconFont !== "iconix")
+                name: row.modelData.kind === "back" ? "arrow_forward" : row.modelData.kind === "showAll" ? "list" : "category"
+                size: 23
+                color: AppTheme.adsAccent
+            }
+        }
+
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            layoutDirection: Qt.RightToLeft
+            spacing: 0
+            Text {
+                id: nameText
+                // Semibold name with the match in extra bold, on one line.
+                text: row.modelData.kind === "back" ? "بازگشت"
+                    : row.modelData.kind === "showAll" ? row.modelData.name
+                    : row.modelData.before
+                textFormat: Text.PlainText
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: "#212121"
+            }
+            Text {
+                visible: row.modelData.kind === "item" && text.length > 0
+                text: row.modelData.match || ""
+                textFormat: Text.PlainText
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.ExtraBold
+                color: "#000000"
+            }
+            Text {
+                visible: row.modelData.kind === "item" && text.length > 0
+                text: row.modelData.after || ""
+                textFormat: Text.PlainText
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: "#212121"
+            }
+        }
+
+        Rectangle {
+            readonly property var badge: row.modelData.badge || { text: "" }
+            visible: row.modelData.kind === "item" && badge.text.length > 0
+            anchors.verticalCenter: parent.verticalCenter
+            width: badgeText.implicitWidth + 10
+            height: 18
+            radius: 6
+            color: badge.background || "transparent"
+            Text {
+                id: badgeText
+                anchors.centerIn: parent
+                text: parent.badge.text
+                textFormat: Text.PlainText
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 10
+                font.bold: true
+                color: parent.badge.color || "#FFFFFF"
+            }
+        }
+    }
+
+    MaterialIcon {
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        visible: row.modelData.kind === "item" && row.modelData.hasChildren
+        name: "chevron_right"
+        size: 20
+        color: "#9E9E9E"
+    }
+
+    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#EEEEEE" }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.tapped(row.modelData)
+    }
+}

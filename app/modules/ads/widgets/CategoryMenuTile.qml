@@ -1,0 +1,95 @@
+import QtQuick
+import Velmora.Theme
+import Velmora.Widgets
+
+// One tile of the category grid: the icon above the title. While busy a light band sweeps
+// across it once per turn of the grid's shimmer and it takes no touch.
+Rectangle {
+    id: cell
+    property var tile: null
+    property bool busy: false
+    property real shimmer: 0
+    signal tapped()
+    signal longPressed()
+
+    radius: 12
+    color: "#FFFFFF"
+    border.color: "#EEEEEE"
+    clip: true
+
+    readonly property var iconList: cell.tile ? cell.tile.icon : []
+    readonly property string kind: cell.tile ? cell.tile.kind : ""
+    // The service names an icon by its font ("icong", "iconix") and glyph.
+    readonly property string iconFont: kind === "category" && iconList.length > 0 ? iconList[0] : ""
+    readonly property string glyphName: iconList.length >= 2 ? iconList[1] : ""
+
+    Column {
+        anchors.centerIn: parent
+        width: parent.width - 12
+        spacing: 8
+        Item {
+            width: 38; height: 38
+            anchors.horizontalCenter: parent.horizontalCenter
+            IcongIcon {
+                visible: cell.iconFont === "icong"
+                name: cell.glyphName
+                size: 38
+                color: AppTheme.adsAccent
+            }
+            IconxIcon {
+                visible: cell.iconFont === "iconix"
+                name: cell.glyphName
+                size: 38
+                color: AppTheme.adsAccent
+            }
+            MaterialIcon {
+                visible: cell.iconFont !== "icong" && cell.iconFont !== "iconix"
+                name: cell.kind === "back" ? "arrow_forward" : cell.kind === "all" ? "apps" : "category"
+                size: 38
+                color: AppTheme.adsAccent
+            }
+        }
+        Text {
+            width: parent.width
+            text: cell.tile ? cell.tile.name : ""
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            color: "#212121"
+        }
+    }
+
+    // The shimmer band.
+    Rectangle {
+        visible: cell.busy
+        width: cell.width * 0.6
+        height: cell.height * 2
+        y: -cell.height / 2
+        rotation: 20
+        x: -width + (cell.width + width) * cell.shimmer
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0.0; color: "#00FFFFFF" }
+            GradientStop { position: 0.5; color: "#B3FFFFFF" }
+            GradientStop { position: 1.0; color: "#00FFFFFF" }
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        visible: cell.busy
+        radius: cell.radius
+        color: "#14000000"
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: !cell.busy
+        cursorShape: Qt.PointingHandCursor
+        onClicked: cell.tapped()
+        onPressAndHold: cell.longPressed()
+    }
+}

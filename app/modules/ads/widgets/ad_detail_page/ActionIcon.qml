@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora.Theme
+import Velmora.Widgets
+
+// One action of the detail page's icon row: icon over label, coloured when active, faint and
+// inert while busy (a spinner takes the icon's place) or when it cannot be tapped.
+Item {
+    id: action
+
+    property string icon
+    property string label
+    property bool active: false
+    property bool busy: false
+    property color activeColor: AppTheme.primary
+    property bool tappable: true
+    readonly property bool enabledForTap: tappable && !busy
+    readonly property color tint: active ? activeColor : "#424242"
+
+    signal tapped()
+
+    opacity: enabledForTap ? 1.0 : 0.6
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 4
+        Item {
+            width: 26
+            height: 26
+            anchors.horizontalCenter: parent.horizontalCenter
+            MaterialIcon {
+                anchors.centerIn: parent
+                visible: !action.busy
+                name: action.icon
+                size: 24
+                color: action.tint
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: action.busy
+                running: visible
+                width: 22
+                height: 22
+            }
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: action.label
+            textFormat: Text.PlainText
+            color: action.tint
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            font.weight: action.active ? Font.DemiBold : Font.Normal
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: action.enabledForTap
+        cursorShape: Qt.PointingHandCursor
+        onClicked: action.tapped()
+    }
+}

@@ -1,0 +1,231 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora.Theme
+import Velmora.Widgets
+import Velmora.Ads
+
+// The ad's pictures at the top of the detail page: a square pager that advances every
+// three seconds, the counter, the current picture's title and a strip of thumbnails. A tap
+// on a picture asks for the full-screen viewer. `ad.gallery` is already in display order
+// (main pictures first) with only http/https addresses.
+Item {
+    id: gallery
+    objectName: "adDetailImageGallery"
+
+    property var ad: null
+    property int index: 0
+    // The auto-advance period; tests shorten it.
+    property int autoAdvanceInterval: 3000
+    readonly property var images: ad && ad.gallery ? ad.gallery : []
+    readonly property int count: images.length
+
+    signal openFullScreen(int index)
+
+    implicitHeight: count === 0 ? 220 : width + (count >= 2 ? 82 : 0)
+
+    // A new ad object (after a like or a save) keeps the page and the timer; a shorter list
+    // keeps the index within the pictures present.
+    onImagesChanged: {
+        const clamped = AdDetailRules.clampIndex(index, images.length)
+        if (clamped !== index) {
+            index = clamped
+            pager.positionViewAtIndex(index, ListView.Beginning)
+        }
+    }
+
+    function showPage(i, duration) {
+        index = i
+        pager.highlightMoveDuration = duration
+        pager.currentIndex = i
+    }
+
+    function tick() {
+        if (!gallery.visible || count <= 1)
+            return
+        showPage((index + 1) % count, 300)
+    }
+
+    Timer {
+        id: autoAdvance
+        objectName: "adDetailGalleryTimer"
+        interval: gallery.autoAdvanceInterval
+        repeat: true
+        running: gallery.count > 1
+        onTriggered: gallery.tick()
+    }
+
+    // No pictures: a grey box with a picture icon.
+    Rectangle {
+        objectName: "adDetailGalleryEmpty"
+        visible: gallery.count === 0
+        width: parent.width
+        height: 220
+        color: "#EEEEEE"
+        MaterialIcon { anchors.centerIn: parent; name: "image"; size: 64; color: "#9E9E9E" }
+    }
+
+    Item {
+        id: square
+        visible: gallery.count > 0
+        width: parent.width
+        height: width
+
+        ListView {
+            id: pager
+            objectName: "adDetailGalleryPager"
+            anchors.fill: parent
+            orientation: ListView.Horizontal
+            snapMode: ListView.SnapOneItem
+            highlightRangeMode: ListView.StrictlyEnforceRange
+            highlightMoveDuration: 300
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            model: gallery.images
+            onCurrentIndexChanged: if (moving || dragging) gallery.index = currentIndex
+            onMovementEnded: gallery.index = currentIndex
+
+            delegate: Item {
+                id: pageItem
+                required property var modelData
+                required property int index
+                width: pager.width
+                height: pager.height
+                Rectangle { anchors.fill: parent; color: "#EEEEEE" }
+                Image {
+                    id: picture
+                    anchors.fill: parent
+                    source: pageItem.modelData.url
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    cache: true
+                    sourceSize.width: 1024
+                }
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    visible: picture.status === Image.Error || pageItem.modelData.url === ""
+                    name: "broken_image"
+                    size: 48
+                    color: "#9E9E9E"
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: gallery.openFullScreen(pageItem.index)
+                }
+            }
+        }
+
+        // The counter at the top-left corner, in Latin digits.
+        Rectangle {
+            objectName: "adDetailGalleryCounter"
+            LayoutMirroring.enabled: false
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.margins: 12
+            width: counterText.implicitWidth + 16
+            height: counterText.implicitHeight + 8
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.45)
+            Text {
+                id: counterText
+                objectName: "adDetailGalleryCounterText"
+                anchors.centerIn: parent
+                text: (gallery.index + 1) + " / " + gallery.count
+                color: "#FFFFFF"
+                font.pixelSize: 13
+            }
+        }
+
+        // A dark fade along the bottom edge; catches no touches.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 80
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "transparent" }
+                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.45) }
+            }
+        }
+
+        Rectangle {
+            readonly property var current: gallery.count > 0 ? gallery.images[Math.min(gallery.index, gallery.count - 1)] : null
+            visible: current !== null && current.title !== null && current.title !== undefined
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 12
+            width: Math.min(parent.width - 32, titleText.implicitWidth + 20)
+            height: titleText.implicitHeight + 8
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.45)
+            Text {
+                id: titleText
+                objectName: "adDetailGalleryTitle"
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 20)
+                text: parent.visible ? parent.current.title : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: "#FFFFFF"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+            }
+        }
+    }
+
+    ListView {
+        id: thumbs
+        objectName: "adDetailGalleryThumbs"
+        visible: gallery.count >= 2
+        anchors.top: square.bottom
+        width: parent.width
+        height: 82
+        orientation: ListView.Horizontal
+        spacing: 8
+        leftMargin: 16
+        rightMargin: 16
+        topMargin: 10
+        bottomMargin: 6
+        clip: true
+        model: gallery.count >= 2 ? gallery.images : []
+        delegate: Item {
+            id: thumb
+            required property var modelData
+            required property int index
+            width: 66
+            height: 66
+            Rectangle {
+                anchors.fill: parent
+                radius: 10
+                color: "#EEEEEE"
+                clip: true
+                Image {
+                    id: thumbImage
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    source: thumb.modelData.url
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    sourceSize.width: 160
+                }
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    visible: thumbImage.status === Image.Error || thumb.modelData.url === ""
+                    name: "image"
+                    size: 24
+                    color: "#9E9E9E"
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 10
+                color: "transparent"
+                border.width: thumb.index === gallery.index ? 2 : 1
+                border.color: thumb.index === gallery.index ? "#2196F3" : "#E0E0E0"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: gallery.showPage(thumb.index, 280)
+            }
+        }
+    }
+}

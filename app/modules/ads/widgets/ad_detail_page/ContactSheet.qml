@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Velmora.Theme
+import Velmora.Widgets
+import Velmora.Ads
+
+// The owner's contact: avatar, shop, the ad's title, safety tips and, with a number, call,
+// SMS (with a ready greeting) and copy. The page carries the actions out.
+Drawer {
+    id: sheet
+    objectName: "contactSheet"
+
+    property var ad: null
+    readonly property string number: ad ? ad.owner.mobile : ""
+
+    signal callRequested(string number)
+    signal smsRequested(string number, string body)
+    signal copyRequested(string number)
+
+    edge: Qt.BottomEdge
+    width: parent ? parent.width : 360
+    height: Math.min(content.implicitHeight + 32, parent ? parent.height : 800)
+    modal: true
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
+    background: Rectangle {
+        color: "#FFFFFF"
+        radius: 18
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 18; color: "#FFFFFF" }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: content.implicitHeight + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: content
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            x: 16
+            y: 8
+            width: sheet.width - 32
+            spacing: 12
+
+            Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 40; height: 4; radius: 2; color: "#DDDDDD" }
+            Item {
+                width: parent.width
+                height: 36
+                ToolButton {
+                    objectName: "contactSheetClose"
+                    anchors.left: parent.left
+                    contentItem: MaterialIcon { name: "close"; size: 22; color: "#424242" }
+                    onClicked: sheet.close()
+                }
+            }
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 92; height: 92; radius: 46
+                color: "#EEEEEE"
+                clip: true
+                Image {
+                    id: avatar
+                    anchors.fill: parent
+                    source: sheet.ad ? sheet.ad.owner.avatar : ""
+                    visible: source.toString() !== "" && status === Image.Ready
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                }
+                MaterialIcon { anchors.centerIn: parent; visible: !avatar.visible; name: "person"; size: 48; color: "#9E9E9E" }
+            }
+            Row {
+                visible: !!sheet.ad && sheet.ad.shopName.trim() !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 6
+                MaterialIcon { name: "storefront"; size: 18; color: "#757575" }
+                Text {
+                    width: Math.min(implicitWidth, content.width - 30)
+                    text: sheet.ad ? sheet.ad.shopName : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    color: "#616161"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                }
+            }
+            Text {
+                width: parent.width
+                text: sheet.ad ? sheet.ad.name : ""
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                color: "#1F1F1F"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 16
+                font.weight: Font.Bold
+            }
+            Rectangle {
+                width: parent.width
+                height: tips.implicitHeight + 24
+                radius: 12
+                color: "#F5F5F5"
+                Column {
+                    id: tips
+                    x: 12; y: 12
+                    width: parent.width - 24
+                    spacing: 6
+                    Row {
+                        spacing: 6
+                        MaterialIcon { name: "warning_amber"; size: 20; color: "#F57C00" }
+                        Text {
+                            text: "نکات امنیتی قبل از تماس"
+                            textFormat: Text.PlainText
+                            color: "#1F1F1F"
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 14
+                            font.weight: Font.Bold
+                        }
+                    }
+                    Text {
+                        width: parent.width
+                        text: "• معامله را حضوری و در مکان عمومی انجام دهید.\n• قبل از بررسی کالا وجهی واریز نکنید.\n• اگر شرایط یا قیمت مشکوک بود، تماس را قطع کنید.\n• اطلاعات بانکی و شخصی را در اختیار کسی نگذارید."
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        lineHeight: 1.4
+                        color: "#424242"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                    }
+                }
+            }
+            Button {
+                objectName: "contactSheetCall"
+                visible: sheet.number !== ""
+                width: parent.width
+                height: 52
+                Material.background: "#1976D2"
+                contentItem: Row {
+                    LayoutMirroring.enabled: false
+                    spacing: 10
+                    anchors.centerIn: parent
+                    MaterialIcon { name: "phone"; size: 22; color: "#FFFFFF"; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: sheet.ad ? sheet.ad.owner.mobileDisplay : ""
+                        textFormat: Text.PlainText
+                        color: "#FFFFFF"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 20
+                        font.letterSpacing: 1.5
+                        font.weight: Font.Bold
+                    }
+                }
+                onClicked: sheet.callRequested(sheet.number)
+            }
+            Row {
+                visible: sheet.number !== ""
+                width: parent.width
+                spacing: 10
+                Button {
+                    objectName: "contactSheetSms"
+                    width: (parent.width - 10) / 2
+                    flat: true
+                    text: "ارسال پیامک"
+                    icon.source: ""
+                    font.family: AppTheme.fontFamily
+                    background: Rectangle { radius: 10; border.color: "#BDBDBD"; color: "transparent" }
+                    onClicked: sheet.smsRequested(sheet.number, AdDetailRules.smsGreeting(sheet.ad ? sheet.ad.name : ""))
+                }
+                Button {
+                    objectName: "contactSheetCopy"
+                    width: (parent.width - 10) / 2
+                    flat: true
+                    text: "کپی شماره"
+                    font.family: AppTheme.fontFamily
+                    background: Rectangle { radius: 10; border.color: "#BDBDBD"; color: "transparent" }
+                    onClicked: sheet.copyRequested(sheet.number)
+                }
+            }
+        }
+    }
+}

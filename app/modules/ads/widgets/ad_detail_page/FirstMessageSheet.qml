@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Velmora.Theme
+import Velmora.Widgets
+
+// Asks for the first message of a new chat about the ad. `finished` gives the trimmed text,
+// or undefined when the sheet is cancelled or dismissed.
+Drawer {
+    id: sheet
+    objectName: "firstMessageSheet"
+
+    property bool answered: false
+
+    signal finished(var text)
+
+    edge: Qt.BottomEdge
+    width: parent ? parent.width : 360
+    height: panel.implicitHeight + 12
+    modal: true
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
+    background: Item {}
+
+    function send() {
+        const text = field.text.trim()
+        if (text === "")
+            return
+        answered = true
+        finished(text)
+        close()
+    }
+
+    function cancel() {
+        answered = true
+        finished(undefined)
+        close()
+    }
+
+    onClosed: if (!answered) { answered = true; finished(undefined) }
+
+    Rectangle {
+        id: panel
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+        width: parent.width
+        implicitHeight: column.implicitHeight + 32
+        radius: 18
+        color: Qt.rgba(1, 1, 1, 0.97)
+        border.color: Qt.rgba(0, 0, 0, 0.06)
+
+        Column {
+            id: column
+            x: 16; y: 12
+            width: parent.width - 32
+            spacing: 12
+            Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 40; height: 4; radius: 2; color: "#CCCCCC" }
+            Text {
+                text: "پیام شما به آگهی‌دهنده"
+                textFormat: Text.PlainText
+                color: "#1F1F1F"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 16
+                font.weight: Font.Bold
+            }
+            ScrollView {
+                width: parent.width
+                height: Math.min(Math.max(field.implicitHeight, 2 * 24 + 24), 5 * 24 + 24)
+                TextArea {
+                    id: field
+                    objectName: "firstMessageField"
+                    placeholderText: "مثلاً: سلام، هنوز موجوده؟"
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    horizontalAlignment: TextEdit.AlignRight
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 15
+                }
+            }
+            Row {
+                width: parent.width
+                spacing: 10
+                Button {
+                    objectName: "firstMessageCancel"
+                    width: (parent.width - 10) / 2
+                    text: "انصراف"
+                    flat: true
+                    font.family: AppTheme.fontFamily
+                    background: Rectangle { radius: 10; border.color: "#BDBDBD"; color: "transparent" }
+                    onClicked: sheet.cancel()
+                }
+                Button {
+                    objectName: "firstMessageSend"
+                    width: (parent.width - 10) / 2
+                    text: "ارسال و شروع چت"
+                    highlighted: true
+                    Material.background: AppTheme.primary
+                    font.family: AppTheme.fontFamily
+                    onClicked: sheet.send()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora.Navigation
+import Velmora.Theme
+import Velmora.Widgets
+import Velmora.Ads
+
+// The ad's pictures full screen on black, each zoomable between 1× and 4×; swiping to the
+// next picture is locked while the shown one is zoomed. `images` are the gallery's items in
+// display order (their `fullUrl` is the full-size address).
+Page {
+    id: page
+    objectName: "fullScreenGalleryPage"
+
+    property var images: []
+    property int initialIndex: 0
+    readonly property int count: images ? images.length : 0
+    property int index: AdDetailRules.clampIndex(initialIndex, count)
+    property bool zoomed: false
+
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    background: Rectangle { color: "#000000" }
+
+    function handleZoomChanged(value) {
+        zoomed = value
+    }
+
+    Component.onCompleted: pager.positionViewAtIndex(index, ListView.Beginning)
+
+    header: Rectangle {
+        height: 56
+        color: "#000000"
+        ToolButton {
+            objectName: "fullScreenGalleryBack"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            contentItem: MaterialIcon { name: "arrow_forward"; size: 24; color: "#FFFFFF" }
+            onClicked: Navigator.pop()
+        }
+        Text {
+            objectName: "fullScreenGalleryTitle"
+            anchors.left: parent.left
+            anchors.leftMargin: 64
+            anchors.verticalCenter: parent.verticalCenter
+            text: (page.index + 1) + " / " + page.count
+            color: "#FFFFFF"
+            font.pixelSize: 14
+        }
+    }
+
+    ListView {
+        id: pager
+        objectName: "fullScreenGalleryPager"
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapOneItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        highlightMoveDuration: 250
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: !page.zoomed
+        clip: true
+        model: page.images
+        currentIndex: page.index
+        onMovementEnded: page.index = currentIndex
+        delegate: ZoomableImagePage {
+            required property var modelData
+            width: pager.width
+            height: pager.height
+            url: modelData.fullUrl
+            heroTag: modelData.heroTag
+            onZoomChanged: (value) => page.handleZoomChanged(value)
+        }
+    }
+
+    Rectangle {
+        readonly property var current: page.count > 0 ? page.images[page.index] : null
+        visible: current !== null && current.title !== null && current.title !== undefined
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 20
+        width: Math.min(parent.width - 32, titleText.implicitWidth + 20)
+        height: titleText.implicitHeight + 8
+        radius: height / 2
+        color: Qt.rgba(0, 0, 0, 0.45)
+        Text {
+            id: titleText
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 20)
+            text: parent.visible ? parent.current.title : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: "#FFFFFF"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+        }
+    }
+}

@@ -1,0 +1,22 @@
+import QtQuick
+import Velmora.Widgets
+
+// A round dark button of the full-screen viewer; drawn faint and inert when not enabled.
+Rectangle {
+    id: button
+    property string icon
+    signal pressed()
+
+    width: 40
+    height: 40
+    radius: 20
+    color: Qt.rgba(0, 0, 0, 0.45)
+    opacity: enabled ? 1.0 : 0.35
+
+    MaterialIcon { anchors.centerIn: parent; name: button.icon; size: 20; color: "#FFFFFF" }
+    MouseArea {
+        anchors.fill: parent
+        enabled: button.enabled
+        onClicked: button.pressed()
+    }
+}

@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora.Widgets
+import Velmora.Ads
+
+// One full-screen picture: pinch and pan between 1× and 4×, a double tap or the reset
+// button back to 1×, the zoom-in button in steps of 0.5 (from the top-left corner). Reports
+// each change of "zoomed" (scale above 1.01) to its page.
+Item {
+    id: zoomable
+    objectName: "zoomableImagePage"
+
+    property string url
+    property string heroTag
+    property bool zoomed: false
+    property bool loading: picture.status === Image.Loading
+    readonly property real zoomScale: picture.scale
+
+    signal zoomChanged(bool value)
+
+    clip: true
+
+    function updateZoomState() {
+        const z = picture.scale > 1.01
+        if (z !== zoomed) {
+            zoomed = z
+            zoomChanged(z)
+        }
+    }
+
+    function zoomStep() {
+        picture.x = 0
+        picture.y = 0
+        picture.scale = AdDetailRules.zoomStep(picture.scale)
+        updateZoomState()
+    }
+
+    function resetZoom() {
+        picture.x = 0
+        picture.y = 0
+        picture.scale = 1.0
+        if (zoomed) {
+            zoomed = false
+            zoomChanged(false)
+        }
+    }
+
+    Image {
+        id: picture
+        objectName: "zoomableImage"
+        x: 0
+        y: 0
+        width: zoomable.width
+        height: zoomable.height
+        transformOrigin: Item.TopLeft
+        source: zoomable.url
+        fillMode: Image.PreserveAspectFit
+        asynchronous: true
+        onScaleChanged: zoomable.updateZoomState()
+    }
+
+    PinchHandler {
+        target: picture
+        minimumScale: 1.0
+        maximumScale: 4.0
+        minimumRotation: 0
+        maximumRotation: 0
+        onActiveChanged: zoomable.updateZoomState()
+    }
+
+    DragHandler {
+        target: picture
+        enabled: zoomable.zoomed
+    }
+
+    TapHandler {
+        onDoubleTapped: zoomable.resetZoom()
+    }
+
+    MaterialIcon {
+        anchors.centerIn: parent
+        visible: picture.status === Image.Error || zoomable.url === ""
+        name: "broken_image"
+        size: 80
+        color: Qt.rgba(1, 1, 1, 0.54)
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: zoomable.loading
+        running: visible
+    }
+
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        spacing: 12
+        ZoomButton {
+            objectName: "zoomResetButton"
+            icon: "refresh"
+            enabled: picture.scale > 1.01
+            onPressed: zoomable.resetZoom()
+        }
+        ZoomButton {
+            objectName: "zoomInButton"
+            icon: "zoom_in"
+            enabled: picture.scale < 3.99
+            onPressed: zoomable.zoomStep()
+        }
+    }
+}

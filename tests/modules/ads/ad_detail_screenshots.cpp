@@ -1,0 +1,91 @@
+// Screenshots of the ad detail page for a person to look at: the page with its gallery,
+// attributes and bottom bar, scrolled down, the contact and report sheets and the full-screen
+// viewer. Run under a real display:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" ad_detail_screenshots <output folder>
+#include "ads_view_env.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace adstest;
+using velmora::testing::waitUntil;
+
+namespace {
+
+QString g_folder;
+
+void save(QQuickWindow *window, const QString &name, int settleMs = 800)
+{
+    QTest::qWait(settleMs);
+    const QImage image = window->grabWindow();
+    const QString path = QDir(g_folder).filePath(name + QStringLiteral(".png"));
+    image.save(path);
+    qInfo().noquote() << "saved" << path << image.size();
+}
+
+QQuickItem *openDetail(ViewEnv &env, qint64 id)
+{
+    QQuickItem *page = env.push(QStringLiteral("AdDetailPage"), {{QStringLiteral("adId"), id}});
+    QObject *controller = controllerOf(page);
+    waitUntil([&] { return !controller->property("isLoadingDetails").toBool()
+                           && !controller->property("isLoading").toBool(); }, 8000);
+    waitUntil([&] { return !env.stack->property("busy").toBool(); });
+    return page;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    g_folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(g_folder);
+    const QSize size(480, 860);
+
+    {
+        ViewEnv env(size);
+        QQuickItem *page = openDetail(env, 1065);  // installment row, discount-free price
+        save(env.view.get(), QStringLiteral("ad_detail_top"), 2000);
+        QQuickItem *list = findItem(page, QStringLiteral("adDetailList"));
+        list->setProperty("contentY", list->property("originY").toReal() + 560);
+        save(env.view.get(), QStringLiteral("ad_detail_sections"), 1500);
+        list->setProperty("contentY", list->property("originY").toReal() + 1300);
+        save(env.view.get(), QStringLiteral("ad_detail_other_ads"), 1500);
+
+        QVariant sheet;
+        QMetaObject::invokeMethod(page, "openContactSheet", Q_RETURN_ARG(QVariant, sheet));
+        save(env.view.get(), QStringLiteral("ad_detail_contact_sheet"), 1500);
+        qvariant_cast<QObject *>(sheet)->setProperty("visible", false);
+        QTest::qWait(500);
+
+        QMetaObject::invokeMethod(page, "openReportSheet", Q_RETURN_ARG(QVariant, sheet));
+        save(env.view.get(), QStringLiteral("ad_detail_report_sheet"), 1500);
+        qvariant_cast<QObject *>(sheet)->setProperty("visible", false);
+        QTest::qWait(500);
+
+        QMetaObject::invokeMethod(page, "askFirstMessage", Q_RETURN_ARG(QVariant, sheet));
+        save(env.view.get(), QStringLiteral("ad_detail_first_message_sheet"), 1500);
+        qvariant_cast<QObject *>(sheet)->setProperty("visible", false);
+        QTest::qWait(500);
+
+        QVariant viewer;
+        QMetaObject::invokeMethod(page, "openFullScreen", Q_RETURN_ARG(QVariant, viewer), Q_ARG(QVariant, 1));
+        save(env.view.get(), QStringLiteral("ad_detail_full_screen"), 2000);
+    }
+    {
+        ViewEnv env(size);
+        QQuickItem *page = openDetail(env, 1011);  // a link attribute
+        QQuickItem *list = findItem(page, QStringLiteral("adDetailList"));
+        list->setProperty("contentY", list->property("originY").toReal() + 520);
+        save(env.view.get(), QStringLiteral("ad_detail_links"), 1500);
+    }
+    {
+        ViewEnv env(size);
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/show/77"),
+                            answer(200, R"({"succeed":false,"message":"آگهی مورد نظر یافت نشد."})"));
+        openDetail(env, 77);
+        save(env.view.get(), QStringLiteral("ad_detail_error"), 800);
+    }
+    return 0;
+}

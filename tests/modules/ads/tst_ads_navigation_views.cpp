@@ -1,0 +1,253 @@
+// The category grid, the breadcrumbs strip, the back key and the two sheets of the ads page,
+// in a QML engine against the fake service: each step sends the requests it should.
+
+#include "ads_view_env.h"
+
+#include <QTest>
+
+using namespace adstest;
+using velmora::testing::waitUntil;
+
+namespace {
+
+const QString kLevel = QStringLiteral("frontend/ads/categories");
+
+void tap(QQuickView *view, QQuickItem *item)
+{
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(view, Qt::LeftButton, {}, centre.toPoint());
+}
+
+QString param(const fake::RecordedRequest &request, const QString &name)
+{
+    const QUrlQuery query = request.query();
+    return query.hasQueryItem(name) ? query.queryItemValue(name, QUrl::FullyDecoded)
+                                    : QStringLiteral("<absent>");
+}
+
+QQuickItem *openPage(ViewEnv &env)
+{
+    QQuickItem *page = env.push(QStringLiteral("AdsPage"));
+    if (!page)
+        return nullptr;
+    QObject *controller = controllerOf(page);
+    if (!waitUntil([&] { return controller->property("count").toInt() > 0
+                                && controller->property("categories").toList().size() == 9
+                                && controller->property("categoriesFlat").toList().size() > 0
+                                && !controller->property("isLoading").toBool(); }))
+        return nullptr;
+    if (!waitUntil([&] { return !env.stack->property("busy").toBool(); }))
+        return nullptr;
+    // The window is shown and the grid has been laid out: taps land where the tiles are.
+    if (!QTest::qWaitForWindowExposed(env.view.get()))
+        return nullptr;
+    QTest::qWait(300);
+    return page;
+}
+
+// Waits for the page's list load and level load that follow a step.
+bool settled(ViewEnv &env, QObject *controller, qsizetype levels, qsizetype lists)
+{
+    return waitUntil([&] {
+        return env.service->requestsTo(kLevel).size() >= levels && env.indexRequests().size() >= lists
+               && !controller->property("isLoading").toBool()
+               && !controller->property("isNavigating").toBool();
+    });
+}
+
+QObject *sheetOf(QQuickItem *page, const QString &name)
+{
+    for (QObject *child : page->children()) {
+        if (child->objectName() == name)
+            return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class TestAdsNavigationViews : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void gridStepsInAndOut()
+    {
+        ViewEnv env;
+        QQuickItem *page = openPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        const qsizetype levels = env.service->requestsTo(kLevel).size();
+        const qsizetype lists = env.indexRequests().size();
+
+        QQuickItem *t3 = visibleItems(page, QStringLiteral("categoryTile_3")).value(0);
+        tap(env.view.get(), t3);
+        QVERIFY(settled(env, controller, levels + 1, lists + 1));
+        QCOMPARE(param(env.service->requestsTo(kLevel).last(), "parent_id"), QStringLiteral("3"));
+        QCOMPARE(env.lastIndexParam("category_id"), QStringLiteral("3"));
+        QVERIFY(findItem(page, QStringLiteral("adsBreadcrumbsSlot"))->isVisible());
+        QQuickItem *grid = findItem(page, QStringLiteral("adsCategoryGridSlot"));
+        QVERIFY(waitUntil([&] { return grid->property("busyId").isNull(); }));
+        // Below a top-level category the service names no grandparent: no back tile.
+        QTest::qWait(200);
+        QVERIFY(visibleItems(page, QStringLiteral("categoryTile_back")).isEmpty());
+
+        tap(env.view.get(), visibleItems(page, QStringLiteral("categoryTile_31")).value(0));
+        QVERIFY(settled(env, controller, levels + 2, lists + 2));
+        QVERIFY(waitUntil([&] { return grid->property("busyId").isNull(); }));
+        QTest::qWait(200);
+
+        // Back one level: the list follows.
+        tap(env.view.get(), visibleItems(page, QStringLiteral("categoryTile_back")).value(0));
+        QVERIFY(settled(env, controller, levels + 3, lists + 3));
+        QCOMPARE(param(env.service->requestsTo(kLevel).last(), "parent_id"), QStringLiteral("3"));
+        QCOMPARE(env.lastIndexParam("category_id"), QStringLiteral("3"));
+        QCOMPARE(controller->property("categoryId").toInt(), 3);
+    }
+
+    void allOfLevelThenBack()
+    {
+        ViewEnv env;
+        QQuickItem *page = openPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QQuickItem *grid = findItem(page, QStringLiteral("adsCategoryGridSlot"));
+        tap(env.view.get(), visibleItems(page, QStringLiteral("categoryTile_3")).value(0));
+        QVERIFY(waitUntil([&] { return grid->property("busyId").isNull()
+                                       && controller->property("parentId").toInt() == 3; }));
+        const qsizetype lists = env.indexRequests().size();
+
+        QVERIFY(waitUntil([&] { return visibleItems(page, QStringLiteral("categoryTile_all")).value(0) != nullptr; }));
+        tap(env.view.get(), visibleItems(page, QStringLiteral("categoryTile_all")).value(0));
+        QVERIFY(waitUntil([&] { return grid->property("busyId").isNull()
+                                       && grid->property("parentAllMode").toBool(); }));
+        QCOMPARE(param(env.service->requestsTo(kLevel).last(), "include_categories"), QStringLiteral("false"));
+        QCOMPARE(param(env.service->requestsTo(kLevel).last(), "parent_id"), QStringLiteral("3"));
+        QTest::qWait(100);
+        QCOMPARE(env.indexRequests().size(), lists);  // the list stays
+    }
+
+    void crumbTapAndBackKey()
+    {
+        ViewEnv env;
+        QQuickItem *page = openPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(31)));
+        QVERIFY(waitUntil([&] { return controller->property("breadcrumbs").toList().size() == 3
+                                       && !controller->property("isNavigating").toBool(); }));
+        const qsizetype lists = env.indexRequests().size();
+        QTest::qWait(400);  // the strip has unfolded
+
+        tap(env.view.get(), findItem(page, QStringLiteral("breadcrumbChip1")));
+        QVERIFY(settled(env, controller, 0, lists + 1));
+        QCOMPARE(controller->property("parentId").toInt(), 3);
+        QCOMPARE(env.lastIndexParam("category_id"), QStringLiteral("3"));
+
+        // The back key below the top level returns the grid to the top and keeps the page,
+        // the category and the list; at the top level it lets the page go.
+        QVariant mayLeave;
+        QMetaObject::invokeMethod(page, "onWillPopWithCtrl", Q_RETURN_ARG(QVariant, mayLeave));
+        QVERIFY(!mayLeave.toBool());
+        QVERIFY(waitUntil([&] { return controller->property("parentId").isNull(); }));
+        QCOMPARE(controller->property("categoryId").toInt(), 3);
+        QCOMPARE(env.indexRequests().size(), lists + 1);
+        QMetaObject::invokeMethod(page, "onWillPopWithCtrl", Q_RETURN_ARG(QVariant, mayLeave));
+        QVERIFY(mayLeave.toBool());
+    }
+
+    void categorySheetChoices_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("parentId");       // of the level request
+        QTest::addColumn<QString>("include");
+        QTest::addColumn<QString>("listCategory");
+        QTest::newRow("a leaf") << "leaf" << "312" << "false" << "312";
+        QTest::newRow("show all of a long-pressed category") << "level" << "3" << "false" << "3";
+        QTest::newRow("show all ads") << "all" << "<absent>" << "true" << "";
+    }
+
+    void categorySheetChoices()
+    {
+        QFETCH(QString, choice);
+        ViewEnv env;
+        QQuickItem *page = openPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QMetaObject::invokeMethod(controller, "selectCategory", Q_ARG(QVariant, QVariant(2)), Q_ARG(bool, true));
+        QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool(); }));
+        const qsizetype lists = env.indexRequests().size();
+
+        if (choice == QLatin1String("level"))
+            QMetaObject::invokeMethod(page, "openCategoryFlow", Q_ARG(QVariant, QVariant(3)),
+                                      Q_ARG(QVariant, QStringLiteral("کالای دیجیتال")));
+        else
+            QMetaObject::invokeMethod(page, "openCategoryFlow", Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
+        QObject *sheet = nullptr;
+        QVERIFY(waitUntil([&] { return (sheet = sheetOf(page, QStringLiteral("categorySheet"))) != nullptr; }));
+        QQuickItem *menu = findItem(sheet, QStringLiteral("categoryFlatMenu"));
+        QVERIFY(menu);
+        if (choice == QLatin1String("leaf")) {
+            // The search finds the leaf from any level.
+            findItem(menu, QStringLiteral("categoryFlatMenuSearch"))->setProperty("text", QStringLiteral("تبلت"));
+            QMetaObject::invokeMethod(menu, "tapItem", Q_ARG(QVariant, QVariant(312)));
+        } else if (choice == QLatin1String("level")) {
+            QMetaObject::invokeMethod(menu, "tapShowAll");
+        } else {
+            QMetaObject::invokeMethod(page, "onCategoryShowAll");
+        }
+        QVERIFY(settled(env, controller, 0, lists + 1));
+        QTest::qWait(200);
+        const auto level = env.service->requestsTo(kLevel).last();
+        QTEST(param(level, "parent_id"), "parentId");
+        QTEST(param(level, "include_categories"), "include");
+        QTEST(env.lastIndexParam("category_id"), "listCategory");
+        QCOMPARE(env.lastIndexParam("page"), QStringLiteral("1"));
+        QCOMPARE(env.indexRequests().size(), lists + 1);  // one reload
+    }
+
+    void citySheetChoices_data()
+    {
+        QTest::addColumn<qint64>("place");  // 0: the whole-country row
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a city") << qint64(112) << QStringLiteral("کاشان");
+        QTest::newRow("whole country") << qint64(0) << QStringLiteral("همه ایران");
+    }
+
+    void citySheetChoices()
+    {
+        QFETCH(qint64, place);
+        QFETCH(QString, name);
+        ViewEnv env;
+        QQuickItem *page = openPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        if (place == 0) {
+            QMetaObject::invokeMethod(controller, "setLocation", Q_ARG(qint64, 3), Q_ARG(QString, QStringLiteral("اصفهان")));
+            QVERIFY(waitUntil([&] { return env.lastIndexParam("location_id") == QLatin1String("3")
+                                           && !controller->property("isLoading").toBool(); }));
+        }
+        QMetaObject::invokeMethod(page, "openCityFlow");
+        QMetaObject::invokeMethod(page, "openCityFlow");  // ignored while the list loads
+        QObject *sheet = nullptr;
+        QVERIFY(waitUntil([&] { return (sheet = sheetOf(page, QStringLiteral("locationSheet"))) != nullptr; }));
+        QCOMPARE(env.service->requestsTo(QStringLiteral("frontend/locations/flat")).size(), 1);
+        QQuickItem *menu = findItem(sheet, QStringLiteral("locationFlatMenu"));
+        QVERIFY(menu);
+        const qsizetype lists = env.indexRequests().size();
+        if (place == 0) {
+            QMetaObject::invokeMethod(menu, "tapAllIran");
+        } else {
+            QMetaObject::invokeMethod(menu, "tapPlace", Q_ARG(QVariant, QVariant(3)), Q_ARG(QVariant, QVariant()));
+            QMetaObject::invokeMethod(menu, "tapPlace", Q_ARG(QVariant, QVariant(place)), Q_ARG(QVariant, name));
+        }
+        QVERIFY(settled(env, controller, 0, lists + 1));
+        QCOMPARE(controller->property("locationName").toString(), name);
+        QCOMPARE(env.lastIndexParam("location_id"), QString::number(place == 0 ? 1 : place));
+        QVERIFY(waitUntil([&] { return env.secure->values.value(QStringLiteral("ads_location_name")) == name; }));
+    }
+};
+
+QTEST_MAIN(TestAdsNavigationViews)
+#include "tst_ads_navigation_views.moc"
