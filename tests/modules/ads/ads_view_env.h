@@ -8,6 +8,7 @@
 #include "core/platform/platform_messenger.h"
 #include "core/theme/app_fonts.h"
 #include "modules/ads/ads_module.h"
+#include "support/item_lookup.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -47,34 +48,11 @@ Item {
 }
 )";
 
-inline void collect(QObject *object, const QString &name, QList<QObject *> *found, QSet<QObject *> *seen)
-{
-    if (!object || seen->contains(object))
-        return;
-    seen->insert(object);
-    if (object->objectName() == name)
-        found->append(object);
-    QList<QObject *> children = object->children();
-    if (auto *item = qobject_cast<QQuickItem *>(object)) {
-        for (QQuickItem *child : item->childItems())
-            children.append(child);
-    }
-    for (QObject *child : children)
-        collect(child, name, found, seen);
-}
+using velmora::testing::findItem;
 
 inline QList<QObject *> findAll(QObject *root, const QString &name)
 {
-    QList<QObject *> found;
-    QSet<QObject *> seen;
-    collect(root, name, &found, &seen);
-    return found;
-}
-
-inline QQuickItem *findItem(QObject *root, const QString &name)
-{
-    const auto all = findAll(root, name);
-    return all.isEmpty() ? nullptr : qobject_cast<QQuickItem *>(all.first());
+    return velmora::testing::findAllNamed(root, name);
 }
 
 // The visible items of that name.
