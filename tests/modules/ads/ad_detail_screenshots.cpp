@@ -69,9 +69,24 @@ int main(int argc, char **argv)
         qvariant_cast<QObject *>(sheet)->setProperty("visible", false);
         QTest::qWait(500);
 
+        // The first picture growing out of the gallery into the viewer, caught on its way
+        // (the flight slowed down), the viewer once it has landed, and the way back.
+        QQuickItem *gallery = findItem(page, QStringLiteral("adDetailGallery"));
+        gallery->setProperty("autoAdvanceInterval", 1000000);
+        QMetaObject::invokeMethod(gallery, "showPage", Q_ARG(QVariant, 0), Q_ARG(QVariant, 0));
+        list->setProperty("contentY", list->property("originY").toReal());
+        QTest::qWait(1500);
+        QObject *flight = qvariant_cast<QObject *>(page->property("heroFlight"));
+        flight->setProperty("duration", 2400);
         QVariant viewer;
-        QMetaObject::invokeMethod(page, "openFullScreen", Q_RETURN_ARG(QVariant, viewer), Q_ARG(QVariant, 1));
-        save(env.view.get(), QStringLiteral("ad_detail_full_screen"), 2000);
+        QMetaObject::invokeMethod(page, "openFullScreen", Q_RETURN_ARG(QVariant, viewer), Q_ARG(QVariant, 0));
+        save(env.view.get(), QStringLiteral("ad_detail_full_screen_opening"), 700);
+        waitUntil([&] { return !flight->property("flying").toBool(); }, 8000);
+        save(env.view.get(), QStringLiteral("ad_detail_full_screen"), 1500);
+        QMetaObject::invokeMethod(env.currentPage(), "close");
+        save(env.view.get(), QStringLiteral("ad_detail_full_screen_closing"), 900);
+        waitUntil([&] { return !flight->property("flying").toBool(); }, 8000);
+        save(env.view.get(), QStringLiteral("ad_detail_after_viewer"), 500);
     }
     {
         ViewEnv env(size);

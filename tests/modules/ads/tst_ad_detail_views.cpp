@@ -4,6 +4,8 @@
 // counts, advances and clamps its index.
 #include "ads_view_env.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 
 using namespace adstest;
@@ -42,6 +44,37 @@ QString snackText(ViewEnv &env)
     QMetaObject::invokeMethod(env.helper(), "snackText", Q_RETURN_ARG(QVariant, text));
     return text.toString();
 }
+
+// A finger drawn across the window from `from` by `delta`, in small steps.
+void drag(ViewEnv &env, QPointF from, QPointF delta)
+{
+    QWindow *window = env.view.get();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    const int steps = 15;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(window, (from + delta * (double(i) / steps)).toPoint(), 16);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, (from + delta).toPoint(), 16);
+}
+
+// Whether an item was ever shown since the probe was made.
+class ShownProbe : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ShownProbe(QQuickItem *item) : m_item(item)
+    {
+        connect(item, &QQuickItem::visibleChanged, this, &ShownProbe::check);
+    }
+    bool seen = false;
+public slots:
+    void check()
+    {
+        if (m_item->isVisible())
+            seen = true;
+    }
+private:
+    QQuickItem *m_item;
+};
 
 }  // namespace
 
@@ -179,6 +212,40 @@ private slots:
         QVERIFY(waitUntil([&] { return env.depth() == depth + 1; }));
     }
 
+    // A page pushed on top hides the detail page; coming back shows the page as the user
+    // left it, at the same scroll place (nothing in the list collapses while hidden).
+    void returningFromAPageOnTopKeepsThePlace_data()
+    {
+        QTest::addColumn<int>("scrolled");
+        QTest::newRow("at the top") << 0;
+        QTest::newRow("scrolled down") << 400;
+    }
+
+    void returningFromAPageOnTopKeepsThePlace()
+    {
+        QFETCH(int, scrolled);
+        ViewEnv env;
+        QQuickItem *page = openDetail(env, 1065);
+        QObject *controller = controllerOf(page);
+        QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool(); }));
+        QQuickItem *list = findItem(page, QStringLiteral("adDetailList"));
+        list->setProperty("contentY", list->property("originY").toReal() + scrolled);
+        QTest::qWait(100);
+        QQuickItem *card = findItem(page, QStringLiteral("adDetailHeaderInfoCard"));
+        const QPointF before = card->mapToScene(QPointF(0, 0));
+        const qreal contentHeight = list->property("contentHeight").toReal();
+
+        const int depth = env.depth();
+        tap(env, findItem(page, QStringLiteral("adDetailFollowButton")));
+        QVERIFY(waitUntil([&] { return env.depth() == depth + 1 && !env.stack->property("busy").toBool(); }));
+        QTest::qWait(100);
+        popPage(env);
+        QVERIFY(waitUntil([&] { return env.depth() == depth && !env.stack->property("busy").toBool(); }));
+        QTest::qWait(100);
+        QCOMPARE(list->property("contentHeight").toReal(), contentHeight);
+        QCOMPARE(card->mapToScene(QPointF(0, 0)), before);
+    }
+
     void galleryCountsAdvancesAndClamps()
     {
         ViewEnv env;
@@ -200,6 +267,109 @@ private slots:
         gallery->setProperty("ad", ad);
         QCOMPARE(gallery->property("index").toInt(), 1);
         QCOMPARE(counter->property("text").toString(), QStringLiteral("2 / 2"));
+    }
+
+    // Pulling the list down past the threshold loads the ad again: the whole content gives
+    // way to the spinner until it is back, and the owner's other ads start from page 1. A
+    // short pull springs back and loads nothing.
+    void pullToRefreshReloadsTheAd_data()
+    {
+        QTest::addColumn<int>("pull");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("a long pull reloads") << 320 << true;
+        QTest::newRow("a short pull does not") << 40 << false;
+    }
+
+    void pullToRefreshReloadsTheAd()
+    {
+        QFETCH(int, pull);
+        QFETCH(bool, reloads);
+        ViewEnv env;
+        QQuickItem *page = openDetail(env, 1065);
+        QObject *controller = controllerOf(page);
+        QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool(); }));
+        const QString show = QStringLiteral("frontend/ads/show/1065");
+        const auto shows = env.service->requestsTo(show).size();
+        const auto lists = env.indexRequests().size();
+        QQuickItem *list = findItem(page, QStringLiteral("adDetailList"));
+        ShownProbe spinner(findItem(page, QStringLiteral("adDetailLoading")));
+
+        drag(env, list->mapToScene(QPointF(list->width() / 2, 120)), QPointF(0, pull));
+
+        if (reloads) {
+            QVERIFY(waitUntil([&] { return env.service->requestsTo(show).size() == shows + 1; }));
+            QVERIFY(waitUntil([&] { return list->isVisible() && !controller->property("isLoadingDetails").toBool(); }));
+            QVERIFY(spinner.seen);
+            QCOMPARE(controller->property("selectedAd").toMap().value(QStringLiteral("id")).toLongLong(), 1065);
+            QVERIFY(waitUntil([&] { return env.indexRequests().size() > lists; }));
+            QCOMPARE(env.lastIndexParam(QStringLiteral("page")), QStringLiteral("1"));
+            QCOMPARE(env.lastIndexParam(QStringLiteral("user_id")), QStringLiteral("205"));
+        } else {
+            QTest::qWait(600);
+            QCOMPARE(env.service->requestsTo(show).size(), shows);
+            QVERIFY(!spinner.seen);
+        }
+        QVERIFY(waitUntil([&] { return list->property("contentY").toReal() == list->property("originY").toReal(); }));
+    }
+
+    // The contact sheet's buttons: call and SMS go to the link opener as tel: and sms:
+    // addresses of the stored number (the SMS with the greeting naming the ad), copy puts the
+    // number on the clipboard; a refusing opener shows its message and the sheet stays.
+    void contactSheetButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QString>("launched");  // decoded; "" when nothing opens
+        QTest::addColumn<QString>("snack");
+        const QString sms = QStringLiteral("sms:09171112233?body=سلام. بابت آگهی «لیفتراک ۳ تن دیزلی» پیام می\u200cدم.");
+        QTest::newRow("call") << QStringLiteral("contactSheetCall") << false << QStringLiteral("tel:09171112233") << QString();
+        QTest::newRow("sms") << QStringLiteral("contactSheetSms") << false << sms << QString();
+        QTest::newRow("copy") << QStringLiteral("contactSheetCopy") << false << QString() << QStringLiteral("شماره کپی شد");
+        QTest::newRow("call refused") << QStringLiteral("contactSheetCall") << true << QString()
+                                      << QStringLiteral("امکان برقراری تماس وجود ندارد.");
+        QTest::newRow("sms refused") << QStringLiteral("contactSheetSms") << true << QString()
+                                     << QStringLiteral("امکان ارسال پیامک وجود ندارد.");
+    }
+
+    void contactSheetButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, refuse);
+        QFETCH(QString, launched);
+        QFETCH(QString, snack);
+        ViewEnv env(QSize(480, 1000));
+        velmora::testing::FakeLinkOpener opener(env.messenger.get());
+        opener.refuse = refuse;
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QQuickItem *page = openDetail(env, 1065);  // owner 205, "09171112233"
+
+        tap(env, findItem(page, QStringLiteral("adDetailCallButton")));
+        QObject *sheet = nullptr;
+        QVERIFY(waitUntil([&] {
+            sheet = velmora::testing::findNamed(env.root->window()->contentItem(), QStringLiteral("contactSheet"));
+            return sheet && sheet->property("opened").toBool();
+        }));
+        QQuickItem *target = findItem(sheet, button);
+        QVERIFY(target && target->isVisible());
+        tap(env, target);
+
+        if (!launched.isEmpty()) {
+            QVERIFY(waitUntil([&] { return !opener.launched.isEmpty(); }));
+            QCOMPARE(opener.launched.size(), 1);
+            // Sent encoded (plain ASCII), it reads back as the stored number and the greeting.
+            const QString sent = opener.launched.first();
+            QVERIFY2(QString::fromLatin1(sent.toLatin1()) == sent && !sent.contains(u' '), qPrintable(sent));
+            QCOMPARE(QUrl::fromPercentEncoding(sent.toUtf8()), launched);
+            QTest::qWait(200);
+            QCOMPARE(snackText(env), QString());
+        }
+        if (!snack.isEmpty()) {
+            QVERIFY(waitUntil([&] { return snackText(env) == snack; }));
+            QVERIFY(opener.launched.isEmpty());
+        }
+        const bool copies = button == QLatin1String("contactSheetCopy");
+        QCOMPARE(QGuiApplication::clipboard()->text(), copies ? QStringLiteral("09171112233") : QStringLiteral("before"));
+        QVERIFY(sheet->property("opened").toBool());  // the sheet stays open
     }
 
     void attributeLinksOpenOnlyWebAddresses()

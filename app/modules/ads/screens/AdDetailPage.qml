@@ -23,6 +23,9 @@ Page {
     property bool closing: false
     // A report sheet that stepped aside for the sign-in page.
     property var reportWaitingForSignIn: null
+    // The gallery at the top of the list (built inside the list's header).
+    property Item galleryView: null
+    readonly property alias heroFlight: heroFlight
 
     font.family: AppTheme.fontFamily
     LayoutMirroring.enabled: true
@@ -131,10 +134,41 @@ Page {
         return sheet
     }
 
+    // The viewer grows out of the tapped picture when that picture is shown and loaded, and
+    // opens as a plain page otherwise. Returns the viewer when it opened at once, else null
+    // (it opens at the end of the flight).
     function openFullScreen(index) {
-        if (!hasAd || ad.gallery.length === 0)
+        if (!hasAd || ad.gallery.length === 0 || heroFlight.flying)
             return null
-        return Navigator.push("FullScreenGalleryPage", { images: ad.gallery, initialIndex: index })
+        const images = ad.gallery
+        const start = AdDetailRules.clampIndex(index, images.length)
+        const properties = { images: images, initialIndex: start, hero: heroFlight }
+        const tag = images[start].heroTag
+        const picture = galleryView ? galleryView.heroPicture(tag, null) : null
+        if (picture && heroFlight.open(tag, picture.rect, heroFlight.viewerPictureRect(picture.aspect),
+                                       picture.source, picture.width,
+                                       function () { Navigator.push("FullScreenGalleryPage", properties) }))
+            return null
+        return Navigator.push("FullScreenGalleryPage", properties)
+    }
+
+    // Where the gallery's picture with this tag will stand once this page is back in place
+    // (scene coordinates), or null. While the viewer covers the page, the page itself may
+    // still be off its place from the stack's transition, so the picture is placed relative
+    // to the page and the page at the stack's origin.
+    function galleryHeroRect(tag) {
+        const stack = Navigator.stack
+        const picture = galleryView && stack ? galleryView.heroPicture(tag, page) : null
+        if (!picture)
+            return null
+        const origin = stack.mapToItem(null, 0, 0)
+        return Qt.rect(origin.x + picture.rect.x, origin.y + picture.rect.y, picture.rect.width, picture.rect.height)
+    }
+
+    HeroFlight {
+        id: heroFlight
+        topLayer: page.Window.window ? page.Window.window.contentItem : null
+        returnRect: (tag) => page.galleryHeroRect(tag)
     }
 
     // The next page of the owner's ads near the end, once that list was started.
@@ -198,14 +232,17 @@ Page {
             id: list
             objectName: "adDetailList"
             anchors.fill: parent
-            visible: !controller.isLoadingDetails && !controller.hasDetailsError && page.hasAd
+            // The list's own state, not its effective visibility: a page pushed on top hides
+            // this page, and dropping the rows then would lose the scroll position beneath it.
+            readonly property bool showsContent: !controller.isLoadingDetails && !controller.hasDetailsError && page.hasAd
+            visible: showsContent
             clip: true
             // Scrolls (and pulls to refresh) even when the content is short.
             boundsBehavior: Flickable.DragOverBounds
             flickableDirection: Flickable.VerticalFlick
             cacheBuffer: 800
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-            model: visible ? controller.ads : null
+            model: showsContent ? controller.ads : null
 
             readonly property real pullDistance: Math.max(0, originY - contentY)
             onDragEnded: if (pullDistance > 70) page.refresh()
@@ -216,10 +253,13 @@ Page {
                 spacing: 0
 
                 AdDetailImageGallery {
+                    id: galleryItem
                     objectName: "adDetailGallery"
                     width: parent.width
                     ad: page.ad
+                    flyingTag: heroFlight.tag
                     onOpenFullScreen: (index) => page.openFullScreen(index)
+                    Component.onCompleted: page.galleryView = galleryItem
                 }
                 Item { width: 1; height: 12 }
                 AdDetailHeaderInfoCard {
@@ -275,9 +315,12 @@ Page {
                 Item {
                     objectName: "adDetailUserAdsMore"
                     width: parent.width
-                    visible: controller.hasMore && controller.count >= 0 && (controller.otherAdsCount(page.adId) > 0 || controller.isLoading)
-                             && controller.userId !== null && controller.userId !== undefined
-                    height: visible ? 24 + moreSpinner.height + 24 : 0
+                    // Sized by its own condition, not by visibility, which a page on top clears.
+                    readonly property bool shown: controller.hasMore && controller.count >= 0
+                                                  && (controller.otherAdsCount(page.adId) > 0 || controller.isLoading)
+                                                  && controller.userId !== null && controller.userId !== undefined
+                    visible: shown
+                    height: shown ? 24 + moreSpinner.height + 24 : 0
                     BusyIndicator {
                         id: moreSpinner
                         anchors.centerIn: parent

@@ -15,7 +15,7 @@ Column {
     signal openUrl(string text)
 
     visible: rows.length > 0
-    height: visible ? implicitHeight : 0
+    height: rows.length > 0 ? implicitHeight : 0
     spacing: 8
     topPadding: 16
     bottomPadding: 8
@@ -92,7 +92,7 @@ Column {
                                     id: lineLabel
                                     anchors.left: parent.left
                                     visible: line.modelData.label !== ""
-                                    width: visible ? implicitWidth : 0
+                                    width: line.modelData.label !== "" ? implicitWidth : 0
                                     text: line.modelData.label + ": "
                                     textFormat: Text.PlainText
                                     color: "#6A1B9A"

@@ -10,7 +10,7 @@ Column {
     readonly property string text: ad ? ad.displayDescription : ""
 
     visible: text !== ""
-    height: visible ? implicitHeight : 0
+    height: text !== "" ? implicitHeight : 0
     spacing: 8
     topPadding: 16
     bottomPadding: 16

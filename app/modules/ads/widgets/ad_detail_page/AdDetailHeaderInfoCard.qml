@@ -12,6 +12,11 @@ Column {
 
     property var ad: null
     readonly property bool hasCategoryRow: !!ad && (ad.categoryName !== "" || ad.createdAtHuman !== "")
+    // Rows and dividers follow these, not the rows' visibility, which also turns false while
+    // a page on top hides the detail page (the list beneath would shift).
+    readonly property bool hasTitleRow: !!ad && ad.name !== ""
+    readonly property bool hasPlaceRow: !!ad && ad.locationText !== ""
+    readonly property bool hasShopRow: !!ad && ad.shopName !== ""
 
     spacing: 0
 
@@ -20,7 +25,7 @@ Column {
     Item {
         visible: card.hasCategoryRow
         width: card.width
-        height: visible ? 36 : 0
+        height: card.hasCategoryRow ? 36 : 0
         Text {
             objectName: "adDetailCategory"
             anchors.left: parent.left
@@ -49,13 +54,13 @@ Column {
         }
     }
 
-    Divider { visible: card.hasCategoryRow && titleRow.visible }
+    Divider { visible: card.hasCategoryRow && card.hasTitleRow }
 
     Item {
         id: titleRow
-        visible: !!card.ad && card.ad.name !== ""
+        visible: card.hasTitleRow
         width: card.width
-        height: visible ? titleText.implicitHeight + 16 : 0
+        height: card.hasTitleRow ? titleText.implicitHeight + 16 : 0
         Text {
             id: titleText
             objectName: "adDetailTitle"
@@ -74,7 +79,7 @@ Column {
         }
     }
 
-    Divider { visible: card.hasCategoryRow || titleRow.visible }
+    Divider { visible: card.hasCategoryRow || card.hasTitleRow }
 
     // The price row: always present, its block possibly empty.
     Item {
@@ -155,13 +160,13 @@ Column {
         }
     }
 
-    Divider { visible: placeRow.visible }
+    Divider { visible: card.hasPlaceRow }
 
     Item {
         id: placeRow
-        visible: !!card.ad && card.ad.locationText !== ""
+        visible: card.hasPlaceRow
         width: card.width
-        height: visible ? Math.max(36, placeText.implicitHeight + 12) : 0
+        height: card.hasPlaceRow ? Math.max(36, placeText.implicitHeight + 12) : 0
         MaterialIcon {
             id: pin
             anchors.left: parent.left
@@ -189,13 +194,13 @@ Column {
         }
     }
 
-    Divider { visible: shopRow.visible }
+    Divider { visible: card.hasShopRow }
 
     Item {
         id: shopRow
-        visible: !!card.ad && card.ad.shopName !== ""
+        visible: card.hasShopRow
         width: card.width
-        height: visible ? 36 : 0
+        height: card.hasShopRow ? 36 : 0
         MaterialIcon {
             id: shopIcon
             anchors.left: parent.left

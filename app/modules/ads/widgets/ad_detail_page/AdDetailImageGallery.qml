@@ -18,8 +18,32 @@ Item {
     property int autoAdvanceInterval: 3000
     readonly property var images: ad && ad.gallery ? ad.gallery : []
     readonly property int count: images.length
+    // The hero tag of the picture now flying to or from the viewer: its page here stays
+    // empty until the flight ends, so the picture is never seen twice.
+    property string flyingTag: ""
+    // The decoded width of the square pager's pictures; a flight that shows the same picture
+    // asks for the same width and so finds it decoded already.
+    readonly property int pictureWidth: 1024
 
     signal openFullScreen(int index)
+
+    // The shown picture with this hero tag, loaded: { source, width, aspect, rect } with the
+    // rectangle mapped into `item`'s coordinates; null otherwise (another picture is shown,
+    // the pager is moving, the picture is not there yet).
+    function heroPicture(tag, item) {
+        const page = pager.currentItem
+        if (!page || pager.moving || page.heroTag !== tag || !page.picture)
+            return null
+        const picture = page.picture
+        if (picture.status !== Image.Ready || picture.implicitWidth <= 0 || picture.implicitHeight <= 0)
+            return null
+        return {
+            source: picture.source,
+            width: gallery.pictureWidth,
+            aspect: picture.implicitWidth / picture.implicitHeight,
+            rect: page.mapToItem(item || null, 0, 0, page.width, page.height)
+        }
+    }
 
     implicitHeight: count === 0 ? 220 : width + (count >= 2 ? 82 : 0)
 
@@ -88,6 +112,8 @@ Item {
                 id: pageItem
                 required property var modelData
                 required property int index
+                readonly property string heroTag: modelData.heroTag
+                property alias picture: picture
                 width: pager.width
                 height: pager.height
                 Rectangle { anchors.fill: parent; color: "#EEEEEE" }
@@ -98,7 +124,8 @@ Item {
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     cache: true
-                    sourceSize.width: 1024
+                    sourceSize.width: gallery.pictureWidth
+                    opacity: pageItem.heroTag !== "" && pageItem.heroTag === gallery.flyingTag ? 0 : 1
                 }
                 MaterialIcon {
                     anchors.centerIn: parent

@@ -11,7 +11,7 @@ Column {
     property bool shown: false
 
     visible: shown
-    height: visible ? implicitHeight : 0
+    height: shown ? implicitHeight : 0
     spacing: 10
     bottomPadding: 6
 

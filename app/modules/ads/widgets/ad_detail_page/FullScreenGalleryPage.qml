@@ -17,6 +17,9 @@ Page {
     readonly property int count: images ? images.length : 0
     property int index: AdDetailRules.clampIndex(initialIndex, count)
     property bool zoomed: false
+    // The flight that brought the picture here and takes it back on close (HeroFlight), or
+    // null for a plain page.
+    property var hero: null
 
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
@@ -24,6 +27,18 @@ Page {
 
     function handleZoomChanged(value) {
         zoomed = value
+    }
+
+    // Closes the viewer; the shown picture shrinks back into the gallery when the gallery
+    // shows it there, the page simply closes otherwise.
+    function close() {
+        const shown = pager.currentItem
+        const item = count > 0 ? images[index] : null
+        const from = shown && item ? shown.pictureRect() : null
+        if (hero && from && hero.close(item.heroTag, from, shown.shownSource, shown.shownSourceWidth,
+                                       function () { Navigator.pop() }))
+            return
+        Navigator.pop()
     }
 
     Component.onCompleted: pager.positionViewAtIndex(index, ListView.Beginning)
@@ -36,7 +51,7 @@ Page {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             contentItem: MaterialIcon { name: "arrow_forward"; size: 24; color: "#FFFFFF" }
-            onClicked: Navigator.pop()
+            onClicked: page.close()
         }
         Text {
             objectName: "fullScreenGalleryTitle"
@@ -68,6 +83,7 @@ Page {
             width: pager.width
             height: pager.height
             url: modelData.fullUrl
+            previewUrl: modelData.url
             heroTag: modelData.heroTag
             onZoomChanged: (value) => page.handleZoomChanged(value)
         }

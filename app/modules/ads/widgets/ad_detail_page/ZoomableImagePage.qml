@@ -11,10 +11,17 @@ Item {
     objectName: "zoomableImagePage"
 
     property string url
+    // The gallery's copy of the picture, already decoded: shown until the full size is in,
+    // so a picture that flew in from the gallery does not blink out when it lands.
+    property string previewUrl
     property string heroTag
     property bool zoomed: false
     property bool loading: picture.status === Image.Loading
     readonly property real zoomScale: picture.scale
+    // What is shown now (the full picture, or its preview while that loads).
+    readonly property bool showingPreview: picture.status !== Image.Ready && preview.status === Image.Ready
+    readonly property url shownSource: showingPreview ? preview.source : picture.source
+    readonly property int shownSourceWidth: showingPreview ? preview.sourceSize.width : 0
 
     signal zoomChanged(bool value)
 
@@ -45,6 +52,18 @@ Item {
         }
     }
 
+    // The picture's painted rectangle in scene coordinates, or null while nothing is shown
+    // or the picture is zoomed (a zoomed picture leaves the viewer without a flight).
+    function pictureRect() {
+        if (zoomed)
+            return null
+        const shown = picture.status === Image.Ready ? picture : showingPreview ? preview : null
+        if (!shown || shown.paintedWidth <= 0 || shown.paintedHeight <= 0)
+            return null
+        return shown.mapToItem(null, (shown.width - shown.paintedWidth) / 2, (shown.height - shown.paintedHeight) / 2,
+                               shown.paintedWidth, shown.paintedHeight)
+    }
+
     Image {
         id: picture
         objectName: "zoomableImage"
@@ -57,6 +76,18 @@ Item {
         fillMode: Image.PreserveAspectFit
         asynchronous: true
         onScaleChanged: zoomable.updateZoomState()
+
+        // Inside the picture, so a zoom or pan while the full size loads moves it too.
+        Image {
+            id: preview
+            anchors.fill: parent
+            readonly property bool wanted: zoomable.previewUrl !== "" && picture.status === Image.Loading
+            visible: wanted
+            source: wanted ? zoomable.previewUrl : ""
+            sourceSize.width: 1024
+            fillMode: Image.PreserveAspectFit
+            asynchronous: true
+        }
     }
 
     PinchHandler {

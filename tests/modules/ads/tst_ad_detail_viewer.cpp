@@ -1,0 +1,418 @@
+// The full-screen picture viewer of the ad detail page in a QML engine against the fake
+// service: the picture grows out of the gallery into the viewer and shrinks back (or the
+// viewer opens and closes plainly when one end is unknown), the zoom buttons, the double tap,
+// pinching within 1× to 4×, and swiping that is locked while a picture is zoomed.
+#include "ads_view_env.h"
+
+#include <QPointingDevice>
+#include <QSignalSpy>
+
+using namespace adstest;
+using velmora::testing::findNamed;
+using velmora::testing::waitUntil;
+
+namespace {
+
+constexpr qint64 kThreePictures = 1065;
+
+QPointF centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+}
+
+void tap(ViewEnv &env, QQuickItem *item)
+{
+    QVERIFY(item);
+    QTest::mouseClick(env.view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item).toPoint());
+}
+
+void doubleTap(ViewEnv &env, QQuickItem *item)
+{
+    QTest::mouseDClick(env.view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item).toPoint());
+}
+
+// A finger drawn across the window from `from` by `delta`, in small steps.
+void drag(ViewEnv &env, QPointF from, QPointF delta)
+{
+    QWindow *window = env.view.get();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    const int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(window, (from + delta * (double(i) / steps)).toPoint(), 16);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, (from + delta).toPoint(), 16);
+}
+
+QRectF rectOf(const QVariant &value)
+{
+    return value.toRectF();
+}
+
+QRectF sceneRect(QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+bool near(const QRectF &a, const QRectF &b, qreal tolerance = 1.0)
+{
+    return qAbs(a.x() - b.x()) <= tolerance && qAbs(a.y() - b.y()) <= tolerance
+        && qAbs(a.width() - b.width()) <= tolerance && qAbs(a.height() - b.height()) <= tolerance;
+}
+
+QString describe(const QRectF &r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Notes the black's opacity when the stack's depth changes.
+class BlackAtPush : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BlackAtPush(QObject *backdrop) : m_backdrop(backdrop) {}
+    qreal opacity = -1;
+public slots:
+    void seen()
+    {
+        if (opacity < 0)
+            opacity = m_backdrop->property("opacity").toReal();
+    }
+private:
+    QObject *m_backdrop;
+};
+
+struct Detail
+{
+    QQuickItem *page = nullptr;
+    QQuickItem *gallery = nullptr;
+    QObject *flight = nullptr;
+};
+
+// The detail page of an ad with three pictures, its first picture loaded, the auto-advance
+// stopped so the shown picture stays.
+Detail openDetail(ViewEnv &env)
+{
+    Detail d;
+    d.page = env.push(QStringLiteral("AdDetailPage"), {{QStringLiteral("adId"), kThreePictures}});
+    QObject *controller = controllerOf(d.page);
+    waitUntil([&] { return !controller->property("isLoadingDetails").toBool(); });
+    waitUntil([&] { return !env.stack->property("busy").toBool(); });
+    d.gallery = findItem(d.page, QStringLiteral("adDetailGallery"));
+    d.flight = qvariant_cast<QObject *>(d.page->property("heroFlight"));
+    if (d.gallery) {
+        d.gallery->setProperty("autoAdvanceInterval", 1000000);
+        waitUntil([&] {
+            QVariant picture;
+            QMetaObject::invokeMethod(d.gallery, "heroPicture", Q_RETURN_ARG(QVariant, picture),
+                                      Q_ARG(QVariant, QStringLiteral("ad_image_10651_0")), Q_ARG(QVariant, QVariant()));
+            return !picture.isNull();
+        });
+    }
+    return d;
+}
+
+QQuickItem *viewerOf(ViewEnv &env)
+{
+    QQuickItem *page = env.currentPage();
+    return page && page->objectName() == QLatin1String("fullScreenGalleryPage") ? page : nullptr;
+}
+
+// The viewer's shown picture page (ZoomableImagePage).
+QQuickItem *shownPicture(QQuickItem *viewer)
+{
+    QQuickItem *pager = findItem(viewer, QStringLiteral("fullScreenGalleryPager"));
+    return pager ? qvariant_cast<QQuickItem *>(pager->property("currentItem")) : nullptr;
+}
+
+QQuickItem *openViewer(ViewEnv &env, Detail &d, int index)
+{
+    QMetaObject::invokeMethod(d.page, "openFullScreen", Q_ARG(QVariant, index));
+    waitUntil([&] { return viewerOf(env) && !env.stack->property("busy").toBool()
+                           && !d.flight->property("flying").toBool(); });
+    QQuickItem *viewer = viewerOf(env);
+    if (viewer) {
+        QQuickItem *picture = shownPicture(viewer);
+        waitUntil([&] { return picture && picture->property("loading").toBool() == false; });
+    }
+    return viewer;
+}
+
+}  // namespace
+
+class TestAdDetailViewer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A tap on the shown, loaded picture grows it into the viewer: the detail page stays in
+    // place under a black that fades in, the viewer is pushed only once that black covers
+    // everything, and the picture lands where the viewer shows it. A picture that is not the
+    // shown one, or not loaded, opens the viewer plainly.
+    void openingFlight_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("breakPictures");
+        QTest::addColumn<bool>("flies");
+        QTest::newRow("shown, loaded picture flies") << 0 << false << true;
+        QTest::newRow("picture not shown opens plainly") << 1 << false << false;
+        QTest::newRow("picture not loaded opens plainly") << 0 << true << false;
+    }
+
+    void openingFlight()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, breakPictures);
+        QFETCH(bool, flies);
+        ViewEnv env;
+        Detail d = openDetail(env);
+        QVERIFY(d.gallery && d.flight);
+        d.flight->setProperty("duration", 600);
+        if (breakPictures) {
+            QVariantMap ad = d.gallery->property("ad").toMap();
+            QVariantList pictures = ad.value(QStringLiteral("gallery")).toList();
+            for (QVariant &picture : pictures) {
+                QVariantMap map = picture.toMap();
+                map.insert(QStringLiteral("url"), env.service->origin() + QStringLiteral("/missing.png"));
+                picture = map;
+            }
+            ad.insert(QStringLiteral("gallery"), pictures);
+            d.gallery->setProperty("ad", ad);
+            QTest::qWait(300);
+        }
+        QQuickItem *square = findItem(d.gallery, QStringLiteral("adDetailGalleryPager"));
+        const QRectF from = sceneRect(square);
+        QObject *backdrop = findNamed(d.flight, QStringLiteral("heroFlightBackdrop"));
+        QQuickItem *frame = findItem(d.flight, QStringLiteral("heroFlightFrame"));
+        QVERIFY(backdrop && frame);
+
+        // The opacity of the black at the moment the viewer is pushed.
+        BlackAtPush probe(backdrop);
+        QObject::connect(env.stack, SIGNAL(depthChanged()), &probe, SLOT(seen()));
+        const int depth = env.depth();
+
+        if (index == 0) {
+            tap(env, square);
+        } else {
+            QMetaObject::invokeMethod(d.page, "openFullScreen", Q_ARG(QVariant, index));
+        }
+
+        if (flies) {
+            QVERIFY(d.flight->property("flying").toBool());
+            QCOMPARE(env.depth(), depth);  // not yet: the detail page stays where it is
+            // Mid-way the picture is between its two places and the gallery's copy is hidden.
+            QVERIFY(waitUntil([&] { return backdrop->property("opacity").toReal() > 0.3; }));
+            const QRectF mid = sceneRect(frame);
+            QVERIFY2(!near(mid, from), qPrintable(describe(mid)));
+            QCOMPARE(d.gallery->property("flyingTag").toString(), QStringLiteral("ad_image_10651_0"));
+            QVERIFY(waitUntil([&] { return env.depth() > depth; }, 5000));
+            QVERIFY2(probe.opacity > 0.99, qPrintable(QString::number(probe.opacity)));
+            QVERIFY(waitUntil([&] { return !d.flight->property("flying").toBool(); }, 5000));
+            // The picture landed exactly where the viewer shows it.
+            QQuickItem *viewer = viewerOf(env);
+            QVERIFY(viewer);
+            QQuickItem *picture = shownPicture(viewer);
+            QVariant landed;
+            QVERIFY(waitUntil([&] {
+                QMetaObject::invokeMethod(picture, "pictureRect", Q_RETURN_ARG(QVariant, landed));
+                return !landed.isNull();
+            }));
+            QVERIFY2(near(sceneRect(frame), rectOf(landed)),
+                     qPrintable(describe(sceneRect(frame)) + QStringLiteral(" vs ") + describe(rectOf(landed))));
+            QCOMPARE(d.gallery->property("flyingTag").toString(), QString());
+        } else {
+            QVERIFY(!d.flight->property("flying").toBool());
+            QVERIFY(waitUntil([&] { return viewerOf(env) != nullptr; }));
+            QCOMPARE(env.depth(), depth + 1);
+        }
+        QQuickItem *viewer = viewerOf(env);
+        QVERIFY(viewer);
+        QCOMPARE(viewer->property("index").toInt(), index);
+        QCOMPARE(findItem(viewer, QStringLiteral("fullScreenGalleryTitle"))->property("text").toString(),
+                 QStringLiteral("%1 / 3").arg(index + 1));
+    }
+
+    // The back button shrinks the unchanged, unzoomed picture back into the gallery, popping
+    // the viewer while the black still covers it; after a swipe to another picture, or while
+    // zoomed, the viewer closes plainly.
+    void closingFlight_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("flies");
+        QTest::newRow("same picture flies back") << QString() << true;
+        QTest::newRow("another picture closes plainly") << QStringLiteral("swipe") << false;
+        QTest::newRow("zoomed picture closes plainly") << QStringLiteral("zoom") << false;
+    }
+
+    void closingFlight()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, flies);
+        ViewEnv env;
+        Detail d = openDetail(env);
+        QVERIFY(d.gallery && d.flight);
+        const int depth = env.depth();
+        QQuickItem *viewer = openViewer(env, d, 0);
+        QVERIFY(viewer);
+        d.flight->setProperty("duration", 600);
+        if (before == QLatin1String("swipe")) {
+            QQuickItem *pager = findItem(viewer, QStringLiteral("fullScreenGalleryPager"));
+            pager->setProperty("currentIndex", 1);
+            viewer->setProperty("index", 1);
+            QVERIFY(waitUntil([&] { return !pager->property("moving").toBool() && shownPicture(viewer)
+                                           && shownPicture(viewer)->property("heroTag").toString() == QStringLiteral("ad_image_10652_1"); }));
+        } else if (before == QLatin1String("zoom")) {
+            tap(env, findItem(shownPicture(viewer), QStringLiteral("zoomInButton")));
+            QVERIFY(viewer->property("zoomed").toBool());
+        }
+        QQuickItem *square = findItem(d.gallery, QStringLiteral("adDetailGalleryPager"));
+        QObject *backdrop = findNamed(d.flight, QStringLiteral("heroFlightBackdrop"));
+        QQuickItem *frame = findItem(d.flight, QStringLiteral("heroFlightFrame"));
+
+        tap(env, findItem(viewer, QStringLiteral("fullScreenGalleryBack")));
+        if (flies) {
+            QVERIFY(d.flight->property("flying").toBool());
+            // The viewer is gone at once, under the full black.
+            QCOMPARE(env.depth(), depth);
+            QCOMPARE(backdrop->property("opacity").toReal(), 1.0);
+            QVERIFY(waitUntil([&] { return !d.flight->property("flying").toBool(); }, 5000));
+            const QRectF home = sceneRect(square);
+            QVERIFY2(near(sceneRect(frame), home), qPrintable(describe(sceneRect(frame)) + QStringLiteral(" vs ") + describe(home)));
+            QCOMPARE(d.gallery->property("flyingTag").toString(), QString());
+        } else {
+            QVERIFY(!d.flight->property("flying").toBool());
+            QVERIFY(waitUntil([&] { return env.depth() == depth && !env.stack->property("busy").toBool(); }));
+        }
+        QCOMPARE(env.currentPage(), d.page);
+        // The page takes taps again: a second opening works.
+        QVERIFY(openViewer(env, d, 0));
+    }
+
+    // The zoom-in button steps by 0.5 up to 4×, where it is disabled; the reset button (only
+    // enabled above 1×) and a double tap both return to 1×. Swiping is locked while zoomed.
+    void zoomButtonsAndDoubleTap()
+    {
+        ViewEnv env;
+        Detail d = openDetail(env);
+        QQuickItem *viewer = openViewer(env, d, 0);
+        QVERIFY(viewer);
+        QQuickItem *picture = shownPicture(viewer);
+        QQuickItem *zoomIn = findItem(picture, QStringLiteral("zoomInButton"));
+        QQuickItem *reset = findItem(picture, QStringLiteral("zoomResetButton"));
+        QQuickItem *pager = findItem(viewer, QStringLiteral("fullScreenGalleryPager"));
+        QVERIFY(zoomIn && reset && pager);
+        QVERIFY(!reset->isEnabled());
+
+        const QList<qreal> steps = {1.5, 2.0, 2.5, 3.0, 3.5, 4.0};
+        for (qreal expected : steps) {
+            QVERIFY(zoomIn->isEnabled());
+            tap(env, zoomIn);
+            QCOMPARE(picture->property("zoomScale").toReal(), expected);
+            QVERIFY(reset->isEnabled());
+            QVERIFY(viewer->property("zoomed").toBool());
+            QVERIFY(!pager->property("interactive").toBool());
+        }
+        QVERIFY(!zoomIn->isEnabled());
+        tap(env, zoomIn);  // drawn faint and does nothing
+        QCOMPARE(picture->property("zoomScale").toReal(), 4.0);
+
+        tap(env, reset);
+        QCOMPARE(picture->property("zoomScale").toReal(), 1.0);
+        QVERIFY(!viewer->property("zoomed").toBool());
+        QVERIFY(pager->property("interactive").toBool());
+        QVERIFY(!reset->isEnabled());
+
+        tap(env, zoomIn);
+        tap(env, zoomIn);
+        QCOMPARE(picture->property("zoomScale").toReal(), 2.0);
+        doubleTap(env, picture);
+        QVERIFY(waitUntil([&] { return picture->property("zoomScale").toReal() == 1.0; }));
+        QVERIFY(!viewer->property("zoomed").toBool());
+        QVERIFY(pager->property("interactive").toBool());
+    }
+
+    // Pinching zooms within 1× to 4× and locks swiping while above 1×.
+    void pinchStaysWithinOneToFour_data()
+    {
+        QTest::addColumn<qreal>("half");    // each finger's start distance from the centre
+        QTest::addColumn<qreal>("spread");  // how far each finger moves out (negative: in)
+        QTest::addColumn<qreal>("startScale");
+        QTest::addColumn<qreal>("expected");  // 0: anything between the start and the bound
+        QTest::newRow("spread fingers zoom in") << 40.0 << 30.0 << 1.0 << 0.0;
+        QTest::newRow("a wide spread stops at 4") << 20.0 << 200.0 << 1.0 << 4.0;
+        QTest::newRow("pinching in stops at 1") << 200.0 << -180.0 << 2.0 << 1.0;
+    }
+
+    void pinchStaysWithinOneToFour()
+    {
+        QFETCH(qreal, half);
+        QFETCH(qreal, spread);
+        QFETCH(qreal, startScale);
+        QFETCH(qreal, expected);
+        ViewEnv env;
+        Detail d = openDetail(env);
+        QQuickItem *viewer = openViewer(env, d, 0);
+        QVERIFY(viewer);
+        QQuickItem *picture = shownPicture(viewer);
+        QQuickItem *zoomIn = findItem(picture, QStringLiteral("zoomInButton"));
+        while (picture->property("zoomScale").toReal() < startScale)
+            tap(env, zoomIn);
+
+        static QPointingDevice *touchscreen = QTest::createTouchDevice();
+        const QPointF centre = centreOf(picture) - QPointF(0, 60);
+        const QPointF a = centre - QPointF(half, 0);
+        const QPointF b = centre + QPointF(half, 0);
+        QTest::touchEvent(env.view.get(), touchscreen).press(0, a.toPoint()).press(1, b.toPoint());
+        const int steps = 20;
+        for (int i = 1; i <= steps; ++i) {
+            const QPointF shift(spread * i / steps, 0);
+            QTest::touchEvent(env.view.get(), touchscreen).move(0, (a - shift).toPoint()).move(1, (b + shift).toPoint());
+            QTest::qWait(10);
+        }
+        QTest::touchEvent(env.view.get(), touchscreen).release(0, (a - QPointF(spread, 0)).toPoint())
+            .release(1, (b + QPointF(spread, 0)).toPoint());
+        QTest::qWait(50);
+
+        const qreal scale = picture->property("zoomScale").toReal();
+        QVERIFY2(scale >= 1.0 && scale <= 4.0, qPrintable(QString::number(scale)));
+        if (expected > 0)
+            QCOMPARE(scale, expected);
+        else
+            QVERIFY2(scale > startScale + 0.1 && scale < 4.0, qPrintable(QString::number(scale)));
+        const bool zoomed = scale > 1.01;
+        QCOMPARE(viewer->property("zoomed").toBool(), zoomed);
+        QCOMPARE(findItem(viewer, QStringLiteral("fullScreenGalleryPager"))->property("interactive").toBool(), !zoomed);
+    }
+
+    // While zoomed a horizontal swipe pans the picture and keeps the page; after a double
+    // tap the same swipe moves to the next picture.
+    void swipingIsLockedWhileZoomed()
+    {
+        ViewEnv env;
+        Detail d = openDetail(env);
+        QQuickItem *viewer = openViewer(env, d, 0);
+        QVERIFY(viewer);
+        QQuickItem *pager = findItem(viewer, QStringLiteral("fullScreenGalleryPager"));
+        QQuickItem *picture = shownPicture(viewer);
+        QQuickItem *image = findItem(picture, QStringLiteral("zoomableImage"));
+        tap(env, findItem(picture, QStringLiteral("zoomInButton")));
+        QVERIFY(viewer->property("zoomed").toBool());
+
+        // Right to left: the next picture lies to the left, so the finger moves right.
+        const QPointF start = centreOf(pager) - QPointF(120, 0);
+        const qreal imageX = image->x();
+        drag(env, start, QPointF(260, 0));
+        QTest::qWait(400);
+        QCOMPARE(viewer->property("index").toInt(), 0);
+        QVERIFY2(image->x() != imageX, "the zoomed picture pans");
+
+        doubleTap(env, picture);
+        QVERIFY(waitUntil([&] { return !viewer->property("zoomed").toBool(); }));
+        QTest::qWait(400);  // past the double-tap interval
+        drag(env, start, QPointF(260, 0));
+        QVERIFY(waitUntil([&] { return viewer->property("index").toInt() == 1; }));
+        QCOMPARE(findItem(viewer, QStringLiteral("fullScreenGalleryTitle"))->property("text").toString(),
+                 QStringLiteral("2 / 3"));
+    }
+};
+
+QTEST_MAIN(TestAdDetailViewer)
+#include "tst_ad_detail_viewer.moc"
