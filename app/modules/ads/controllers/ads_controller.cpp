@@ -71,8 +71,13 @@ AdsController::Criteria AdsController::currentCriteria() const
 
 std::optional<ordered_json> AdsController::requestFilters() const
 {
-    // No category filter can be applied yet; the filters bar fills this in.
-    return std::nullopt;
+    // By field name: of two applied filters that share one, the later applied value wins.
+    ordered_json filters = ordered_json::object();
+    for (const auto &[id, applied] : m_appliedFilters)
+        filters[applied.fieldName.toStdString()] = normalizeFilterValue(applied.value);
+    if (filters.empty())
+        return std::nullopt;
+    return filters;
 }
 
 void AdsController::fetchAds(bool refresh)

@@ -3,18 +3,38 @@
 #include "modules/ads/controllers/ad_list_model.h"
 #include "modules/ads/data/ads_repository.h"
 
+#include <QHash>
 #include <QJSValue>
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace velmora::ads {
+
+// One applied category filter: the request parameter's key, the value as the filter field
+// produced it (trimmed, never empty) and the text its chip shows.
+struct AppliedCategoryFilter
+{
+    Q_GADGET
+    Q_PROPERTY(QString fieldName MEMBER fieldName CONSTANT)
+    Q_PROPERTY(QString value MEMBER value CONSTANT)
+    Q_PROPERTY(QString label MEMBER label CONSTANT)
+
+public:
+    QString fieldName;
+    QString value;
+    QString label;
+
+    bool operator==(const AppliedCategoryFilter &) const = default;
+};
 
 // The state behind the ads browsing screens: the ads list with its paging, the search text,
 // the chosen city (kept in the secure store across runs), the chosen category, and the user
@@ -240,6 +260,76 @@ private:
     bool m_isLoadingLocations = false;
     bool m_isLoadingLocationsForFilter = false;
     // End of category and location navigation ------------------------------------------------
+
+    // Applied filters -----------------------------------------------------------------------
+    // (ads_controller_filters.cpp) The filters the current category level offers (`filters`,
+    // above) and those the user applied, by filter id in the order they were first applied.
+    // Every list load sends the applied values (normalised by normalizeFilterValue); a new
+    // category level silently drops the applied filters it no longer offers. Two per-filter
+    // flags let the filters bar keep one sheet per filter while its definition loads.
+    Q_PROPERTY(QVariantList appliedFilters READ appliedFilterList NOTIFY changed)
+    Q_PROPERTY(QVariantList activeFilters READ activeFilterList NOTIFY changed)
+    Q_PROPERTY(int activeFilterCount READ activeFilterCount NOTIFY changed)
+    Q_PROPERTY(QVariantMap loadingFilterSchemas READ loadingFilterSchemaMap NOTIFY changed)
+    Q_PROPERTY(QVariantMap openingFilterChips READ openingFilterChipMap NOTIFY changed)
+
+public:
+    using AppliedFilters = QList<std::pair<qint64, AppliedCategoryFilter>>;
+
+    const AppliedFilters &appliedFilterEntries() const { return m_appliedFilters; }
+    int activeFilterCount() const { return int(m_appliedFilters.size()); }
+    // The offered filters that are applied, in the order of `filters`.
+    QList<AdFilterModel> activeFilters() const;
+    std::optional<AppliedCategoryFilter> activeFilter(qint64 filterId) const;
+
+    // Stores the value (trimmed; a blank value changes nothing) under the filter id, in
+    // place when the filter is applied already, and reloads the list from the first page.
+    // A blank label shows the value. `done` (optional) runs once the reload has ended, or
+    // at once when nothing changed.
+    Q_INVOKABLE void applyCategoryFilter(const QString &label, const QString &fieldName,
+                                         qint64 filterId, const QString &value,
+                                         const QJSValue &done = QJSValue());
+    void applyCategoryFilter(const QString &label, const QString &fieldName, qint64 filterId,
+                             const QString &value, std::function<void()> done);
+    // Removes one (or every) applied filter and reloads; nothing happens when none is applied.
+    Q_INVOKABLE void clearCategoryFilter(qint64 filterId, const QJSValue &done = QJSValue());
+    void clearCategoryFilter(qint64 filterId, std::function<void()> done);
+    Q_INVOKABLE void clearAllFilters(const QJSValue &done = QJSValue());
+    void clearAllFilters(std::function<void()> done);
+    // {fieldName, value, label} of the applied filter, or null.
+    Q_INVOKABLE QVariant getActiveFilter(qint64 filterId) const;
+
+    // The filter's field definition: `done(definition)`, or `done(null)` when the load fails
+    // or one for that id is already running.
+    Q_INVOKABLE void fetchCategoryFilterSchema(qint64 filterId, const QJSValue &done = QJSValue());
+    void fetchCategoryFilterSchema(
+        qint64 filterId, std::function<void(const std::optional<AdCategoryFilterFieldModel> &)> done);
+    Q_INVOKABLE bool isLoadingCategoryFilterSchema(qint64 filterId) const;
+    Q_INVOKABLE bool isOpeningFilterChip(qint64 filterId) const;
+    Q_INVOKABLE void setOpeningFilterChip(qint64 filterId, bool opening);
+    // Clears the opening mark once `window` has drawn its next frame (at the next turn of the
+    // event loop when there is no window on screen).
+    Q_INVOKABLE void clearOpeningChipAfterNextFrame(qint64 filterId, QObject *window = nullptr);
+
+    // The request value of a stored filter value: a range "a|b" or an object with integer
+    // "min" and "max" becomes {"min": lower, "max": higher}; a JSON list or "a,b" becomes a
+    // list of the non-blank items; anything else is the trimmed text.
+    static nlohmann::ordered_json normalizeFilterValue(const QString &text);
+
+private:
+    // The applied filters no longer offered by `m_filters` are dropped, without a reload.
+    void pruneAppliedFilters();
+    // Reloads from the first page and runs `done` when that load has ended.
+    void reloadThen(std::function<void()> done);
+    QVariantList appliedFilterList() const;
+    QVariantList activeFilterList() const;
+    QVariantMap loadingFilterSchemaMap() const;
+    QVariantMap openingFilterChipMap() const;
+
+    AppliedFilters m_appliedFilters;
+    QHash<qint64, bool> m_loadingFilterSchemas;
+    QHash<qint64, bool> m_openingFilterChips;
+    // End of applied filters ----------------------------------------------------------------
 
     // Ad detail -----------------------------------------------------------------------------
     // (ads_controller_detail.cpp) The one ad of a detail page, its owner's other ads (the

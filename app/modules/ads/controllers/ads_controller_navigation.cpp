@@ -67,8 +67,9 @@ void AdsController::fetchCategories(bool includeCategories, std::optional<qint64
                 m_backTo = m_repository->backTo();
                 m_filters = m_repository->filters();
                 m_breadcrumbs = m_repository->breadcrumbs();
-                // The applied filters are pruned to the new level's offer by the filter
-                // state once it holds applied values; nothing is applied before that.
+                // A filter the new level does not offer cannot stay applied; the list keeps
+                // its ads until its next load.
+                pruneAppliedFilters();
             } else {
                 qDebug().noquote() << "[AdsController] fetchCategories error: "
                                           + extractMessageFromError(result.error());

@@ -181,8 +181,7 @@ Page {
             if (page.closing)
                 return
             controller.selectCategory(null, false)
-            if (typeof controller.clearAllFilters === "function" && controller.appliedFilters
-                    && Object.keys(controller.appliedFilters).length > 0)
+            if (controller.activeFilterCount > 0)
                 controller.clearAllFilters()
             else
                 controller.fetchAds(true)
@@ -426,11 +425,16 @@ Page {
             }
         }
 
-        // The filters bar's place under the list.
-        Item {
-            objectName: "adsFiltersBarSlot"
+        // The filters of the current category, under the list; the filter button's own
+        // action is left open, so it does nothing here.
+        AdsFiltersBar {
+            id: filtersBar
+            objectName: "adsFiltersBar"
             Layout.fillWidth: true
-            Layout.preferredHeight: childrenRect.height
+            Layout.preferredHeight: implicitHeight
+            controller: page.controller
+            rowHeight: 36
+            onFilterTap: {}
         }
     }
 

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Velmora.Theme
+import Velmora.Widgets
+
+// An applied filter of the filters bar, in the accent colour: in reading order its clear
+// button, its label and a tune icon (a small spinner while its sheet is being prepared). The
+// clear button works even while the chip is busy; the chip itself takes no tap then.
+Item {
+    id: chip
+    objectName: "activeFilterChip"
+
+    // The offered filter (id, label) and the label its applied value shows.
+    property var filter
+    property color accentColor: AppTheme.adsAccent
+    property bool busy: false
+    readonly property string label: filter ? filter.label : ""
+
+    signal tapped()
+    signal cleared()
+
+    implicitWidth: row.implicitWidth + 16
+    implicitHeight: 36
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: tap.pressed ? "#14D32F2F" : "#FFF5F5"
+        border.width: 1
+        border.color: chip.accentColor
+    }
+
+    MouseArea {
+        id: tap
+        objectName: "activeFilterChipTap"
+        anchors.fill: parent
+        enabled: !chip.busy
+        cursorShape: Qt.PointingHandCursor
+        onClicked: chip.tapped()
+    }
+
+    Row {
+        id: row
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 4
+
+        Item {
+            objectName: "activeFilterChipClear"
+            width: 24
+            height: 24
+            anchors.verticalCenter: parent.verticalCenter
+            MaterialIcon { anchors.centerIn: parent; name: "close"; size: 16; color: chip.accentColor }
+            MouseArea {
+                objectName: "activeFilterChipClearTap"
+                anchors.fill: parent
+                anchors.margins: -4
+                cursorShape: Qt.PointingHandCursor
+                onClicked: chip.cleared()
+            }
+        }
+        Text {
+            objectName: "activeFilterChipLabel"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, 160)
+            text: chip.label
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: chip.accentColor
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            font.weight: Font.Bold
+        }
+        Item {
+            width: 20
+            height: 20
+            anchors.verticalCenter: parent.verticalCenter
+            MaterialIcon {
+                anchors.centerIn: parent
+                visible: !chip.busy
+                name: "tune"
+                size: 18
+                color: chip.accentColor
+            }
+            BusyIndicator {
+                objectName: "filterChipSpinner"
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                padding: 0
+                visible: chip.busy
+                running: visible
+                Material.accent: chip.accentColor
+            }
+        }
+    }
+}
