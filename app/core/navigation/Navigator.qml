@@ -90,6 +90,19 @@ QtObject {
         return page
     }
 
+    // Shows this page right above the first page: every page above the first is removed.
+    function pushAboveFirst(typeName, properties) {
+        if (!stack)
+            return null
+        const url = pageUrl(typeName)
+        const props = pageProperties(typeName, properties)
+        const page = stack.depth > 1
+                ? stack.replace(stack.get(1, StackView.ForceLoad), url, props)
+                : stack.push(url, props)
+        _settle()
+        return page
+    }
+
     function canPop() {
         return stack !== null && stack.depth > 1
     }

@@ -1,0 +1,630 @@
+// The posting wizard page over the fake service: the three modes, a new ad posted through
+// the three steps with a picture and a paid service, an edit and an upgrade of a stored ad,
+// sign-in on demand, the outcome dialog and the payment address, and the resets that must
+// take the images section along.
+
+#include "add_page_env.h"
+
+#include <QSignalSpy>
+
+using namespace addtest;
+using velmora::add::AddController;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// A short definition for the new-ad road: title and description, one paid service, one
+// required free one and one offered only when editing.
+const QByteArray kCreateForm = R"({"succeed": true, "status": 200, "message": "", "data": {
+  "category": {"id": 111, "name": "آپارتمان", "slug": "cat-111"},
+  "meta": {"language": "fa", "need_payment": false, "form": "create"},
+  "base_fields": [
+    {"name": "name", "label": "عنوان آگهی", "type": "text", "input_type": "text", "required": true, "max_length": 50},
+    {"name": "description", "label": "توضیحات آگهی", "type": "textarea", "input_type": "textarea", "required": true}],
+  "custom_fields": [],
+  "pricing_rules": [
+    {"id": 1, "name": "نردبان", "description": "آگهی به بالای فهرست می‌رود", "price": 50000, "discount_percent": 0, "final_price": 50000, "form": "both", "required": false},
+    {"id": 2, "name": "فوری", "price": "80000", "discount_percent": 25, "final_price": 60000, "form": "both"},
+    {"id": 5, "name": "انتشار پایه", "price": 0, "discount_percent": 0, "final_price": 0, "form": "", "required": true},
+    {"id": 4, "name": "تمدید انتشار", "price": 30000, "discount_percent": 0, "final_price": 30000, "form": "edit"}]}})";
+
+const QString kTitle = QStringLiteral("آپارتمان ۹۵ متری نوساز");
+const QString kDescription = QStringLiteral("آپارتمان نوساز با نور عالی، آسانسور و پارکینگ اختصاصی");
+
+}  // namespace
+
+class TestAddPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Env> m_env;
+
+    Env &env() { return *m_env; }
+    AddController *controller() { return env().controller(); }
+
+    QVariant call(const QString &object, const char *method, const QVariantList &args = {})
+    {
+        QObject *target = env().named(object);
+        if (!target) {
+            qWarning() << "no object" << object;
+            return {};
+        }
+        QVariant result;
+        QGenericArgument a[3];
+        for (int i = 0; i < args.size() && i < 3; ++i)
+            a[i] = Q_ARG(QVariant, args[i]);
+        QMetaObject::invokeMethod(target, method, Q_RETURN_ARG(QVariant, result), a[0], a[1], a[2]);
+        return result;
+    }
+    QVariant read(const QString &object, const char *property)
+    {
+        QObject *target = env().named(object);
+        return target ? target->property(property) : QVariant();
+    }
+    QString labelOf(const QString &button)
+    {
+        QObject *label = env().named(button + QStringLiteral("Label"));
+        return label ? label->property("text").toString() : QString();
+    }
+
+    bool waitForTrees()
+    {
+        return waitUntil([this] {
+            return controller() && !controller()->allCategories().isEmpty()
+                   && !controller()->allLocationsFlat().isEmpty() && !controller()->isLoadingCategories()
+                   && !controller()->isLoadingLocations();
+        });
+    }
+
+    void chooseCategory(qint64 id)
+    {
+        for (const auto &node : controller()->allCategories()) {
+            if (node.id == id)
+                call(QStringLiteral("addPage"), "categoryTapped", {QVariant::fromValue(node)});
+        }
+        QVERIFY(controller()->selectedCategory());
+    }
+    void chooseAnyLeafLocation()
+    {
+        for (const auto &node : controller()->allLocationsFlat()) {
+            if (!node.hasChildren) {
+                call(QStringLiteral("addPage"), "locationTapped", {QVariant::fromValue(node)});
+                break;
+            }
+        }
+        QVERIFY(controller()->selectedLocation());
+    }
+    void typeBasics(const QString &title, const QString &description)
+    {
+        env().item(QStringLiteral("titleField"))->setProperty("text", title);
+        env().item(QStringLiteral("descriptionField"))->setProperty("text", description);
+    }
+    void uploadPicture()
+    {
+        QObject *section = env().named(QStringLiteral("filesSection"));
+        QVERIFY(section);
+        QObject *state = section->property("sectionState").value<QObject *>();
+        QVERIFY(state);
+        QMetaObject::invokeMethod(state, "uploadFile", Q_ARG(QString, env().pictureFile()));
+        QVERIFY(waitUntil([this] { return controller()->hasTmpFiles(); }));
+    }
+    int filesInSection()
+    {
+        QObject *section = env().named(QStringLiteral("filesSection"));
+        QObject *state = section ? section->property("sectionState").value<QObject *>() : nullptr;
+        return state ? state->property("count").toInt() : -1;
+    }
+
+    // A new ad standing on the review step: category 111 (the short definition), a place,
+    // title and description.
+    void createUpToFinalStep()
+    {
+        env().service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/create"),
+                              fake::ScriptedAnswer{200, kCreateForm});
+        QVERIFY(env().openPage());
+        QVERIFY(waitForTrees());
+        chooseCategory(111);
+        chooseAnyLeafLocation();
+        typeBasics(kTitle, kDescription);
+        QVERIFY(call(QStringLiteral("basicFormStepView"), "handleNext").toBool());
+        QCOMPARE(controller()->currentStep(), 1);
+        continueFromFormStep();
+        QCOMPARE(controller()->currentStep(), 2);
+    }
+
+    // Step 1's text entries take the stored title and description only when they are built;
+    // a form built before step 0 stored them starts empty, and the user types them again.
+    void fillFormStepTexts(const QString &title, const QString &description)
+    {
+        const std::pair<const char *, const char *> entries[] = {{"baseField_name", "textEntry"},
+                                                                 {"baseField_description", "textAreaEntry"}};
+        for (const auto &[loaderName, entryName] : entries) {
+            QObject *loader = env().named(QString::fromLatin1(loaderName));
+            QObject *field = loader ? loader->property("item").value<QObject *>() : nullptr;
+            QObject *input = field ? findNamed(field, QString::fromLatin1(entryName)) : nullptr;
+            QVERIFY(input);
+            if (!input->property("text").toString().isEmpty())
+                continue;
+            input->setProperty("text", QString::fromLatin1(loaderName).endsWith(QLatin1String("name")) ? title : description);
+            if (input->metaObject()->indexOfSignal("textEdited()") >= 0)
+                QMetaObject::invokeMethod(input, "textEdited");
+        }
+    }
+    void continueFromFormStep()
+    {
+        QVERIFY(waitUntil([this] { return !controller()->isLoadingSchema() && !controller()->baseFields().isEmpty(); }));
+        QVERIFY(waitUntil([this] { return env().named(QStringLiteral("baseField_name")); }));
+        fillFormStepTexts(kTitle, kDescription);
+        QVERIFY(call(QStringLiteral("formStep"), "handleSubmit").toBool());
+    }
+
+    void submitAndWaitForDialog(const QString &dialog)
+    {
+        QVERIFY(env().click(QStringLiteral("submitButton")));
+        const bool shown = waitUntil([&] { return env().popupOpen(dialog); });
+        if (!shown)
+            qWarning() << "screen" << read(QStringLiteral("addPage"), "screen") << "final" << (env().named("finalStepView") != nullptr)
+                       << "submitting" << read(QStringLiteral("finalStepView"), "isSubmitting")
+                       << "awaiting" << read(QStringLiteral("finalStepView"), "awaitingSignIn") << read(QStringLiteral("finalStepView"), "awaitingResult")
+                       << "dialog" << read(dialog, "visible") << read(dialog, "opened");
+        QVERIFY2(shown, qPrintable(dialog));
+    }
+
+private slots:
+    void init() {}
+    void cleanup() { m_env.reset(); }
+
+    // What each mode shows: title, leading element, look, step header, the first footer
+    // button of step 0, the category card's trailing icon and the step shown after loading.
+    void modes_data()
+    {
+        QTest::addColumn<QVariantMap>("arguments");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("backButton");
+        QTest::addColumn<bool>("frosted");
+        QTest::addColumn<bool>("stepHeader");
+        QTest::addColumn<QString>("firstButton");
+        QTest::addColumn<QString>("categoryIcon");
+        QTest::addColumn<int>("step");
+
+        QTest::newRow("create") << QVariantMap{} << "ثبت آگهی جدید" << false << true << true << "فرم جدید"
+                                << "chevron_left" << 0;
+        QTest::newRow("edit") << QVariantMap{{"adId", 1001}, {"initialStep", 0}, {"isUpgrade", false}}
+                              << "ویرایش آگهی" << true << false << true << "انصراف" << "lock" << 0;
+        QTest::newRow("upgrade") << QVariantMap{{"adId", 1001}, {"initialStep", 2}, {"isUpgrade", true}}
+                                 << "ارتقا آگهی" << true << false << false << "انصراف" << "lock" << 2;
+        QTest::newRow("edit, step 5 clamped to the review")
+            << QVariantMap{{"adId", 1001}, {"initialStep", 5}} << "ویرایش آگهی" << true << false << true
+            << "انصراف" << "lock" << 2;
+        QTest::newRow("edit, step -1 clamped to the basics")
+            << QVariantMap{{"adId", 1001}, {"initialStep", -1}} << "ویرایش آگهی" << true << false << true
+            << "انصراف" << "lock" << 0;
+    }
+    void modes()
+    {
+        QFETCH(QVariantMap, arguments);
+        QFETCH(QString, title);
+        QFETCH(bool, backButton);
+        QFETCH(bool, frosted);
+        QFETCH(bool, stepHeader);
+        QFETCH(QString, firstButton);
+        QFETCH(QString, categoryIcon);
+        QFETCH(int, step);
+
+        m_env = std::make_unique<Env>();
+        QVERIFY(env().openPage(arguments));
+        if (arguments.contains(QStringLiteral("adId"))) {
+            // The spinner stands until the stored ad is loaded.
+            QCOMPARE(env().screenAtPush, QStringLiteral("spinner"));
+        }
+        QVERIFY(waitUntil([&] { return read(QStringLiteral("addPage"), "screen").toString() == "steps"; }));
+        QVERIFY(waitUntil([&] { return env().named(QStringLiteral("basicFormStepView")); }));
+        QCOMPARE(read(QStringLiteral("appBarTitle"), "text").toString(), title);
+        QCOMPARE(env().item(QStringLiteral("appBarBackButton"))->isVisible(), backButton);
+        QCOMPARE(read(QStringLiteral("addAppBar"), "blurBackground").toBool(), frosted);
+        QCOMPARE(env().item(QStringLiteral("addStepHeader"))->isVisible(), stepHeader);
+        QCOMPARE(labelOf(QStringLiteral("basicSecondaryButton")), firstButton);
+        QObject *categoryCard = env().named(QStringLiteral("categoryCard"));
+        QCOMPARE(findNamed(categoryCard, QStringLiteral("cardTrailingIcon"))->property("name").toString(), categoryIcon);
+        QVERIFY(waitUntil([&] { return controller()->currentStep() == step; }));
+        QCOMPARE(read(QStringLiteral("addStepHeader"), "currentStep").toInt(), step);
+
+        if (arguments.value(QStringLiteral("isUpgrade")).toBool()) {
+            // No step header on any step of an upgrade.
+            controller()->goToBasicStep();
+            QVERIFY(!env().item(QStringLiteral("addStepHeader"))->isVisible());
+            controller()->goToStep(2);
+        }
+        if (backButton) {
+            // The category is locked: its card shows the message and never opens the sheet.
+            controller()->goToBasicStep();
+            QVERIFY(env().click(QStringLiteral("categoryCard")));
+            QVERIFY(env().waitForSnack(QStringLiteral("در حالت ویرایش، دسته‌بندی قابل تغییر نیست.")));
+            call(QStringLiteral("addPage"), "openCategoryBottomSheet");
+            QVERIFY(!env().popupOpen(QStringLiteral("categorySheet")));
+        }
+    }
+
+    // The step header: three items with ASCII numbers, only the current one marked.
+    void stepHeader()
+    {
+        m_env = std::make_unique<Env>();
+        QVERIFY(env().openPage());
+        QObject *header = env().named(QStringLiteral("addStepHeader"));
+        const QStringList titles{"مرحله ۱", "مرحله ۲", "مرحله ۳"};
+        const QStringList subtitles{"اطلاعات پایه", "جزئیات آگهی", "بازبینی و ثبت"};
+        for (int current = 0; current < 3; ++current) {
+            controller()->goToStep(current);
+            for (int i = 0; i < 3; ++i) {
+                QObject *item = findNamed(header, QStringLiteral("stepItem%1").arg(i));
+                QVERIFY(item);
+                QCOMPARE(item->property("isActive").toBool(), i == current);
+                QCOMPARE(findNamed(item, QStringLiteral("stepTitle"))->property("text").toString(), titles[i]);
+                QCOMPARE(findNamed(item, QStringLiteral("stepSubtitle"))->property("text").toString(), subtitles[i]);
+            }
+        }
+    }
+
+    // A new ad through the three steps with a picture and a paid service: the request carries
+    // them, the dialog offers the payment, the browser gets the address and the wizard empties
+    // (its images section too).
+    void newAdEndToEnd()
+    {
+        m_env = std::make_unique<Env>();
+        env().service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/create"),
+                              fake::ScriptedAnswer{200, kCreateForm});
+        QVERIFY(env().openPage());
+        QVERIFY(waitForTrees());
+        QVERIFY(!env().item(QStringLiteral("basicSecondaryButton"))->isEnabled());  // nothing yet
+        // Typing alone stores nothing: still a new form.
+        typeBasics(kTitle, QString());
+        QVERIFY(!env().item(QStringLiteral("basicSecondaryButton"))->isEnabled());
+
+        // The step's own checks, then the page's.
+        QVERIFY(!call(QStringLiteral("basicFormStepView"), "handleNext").toBool());
+        QVERIFY(env().waitForSnack(QStringLiteral("لطفاً ابتدا دسته‌بندی آگهی را انتخاب کنید.")));
+        chooseCategory(111);
+        QVERIFY(env().item(QStringLiteral("basicSecondaryButton"))->isEnabled());
+        typeBasics(QStringLiteral("  ") + kTitle + QStringLiteral("  "), QStringLiteral("   کوتاه و ناقص است   "));
+        QVERIFY(!call(QStringLiteral("basicFormStepView"), "handleNext").toBool());
+        QVERIFY(env().waitForSnack(QStringLiteral("توضیحات آگهی بسیار کوتاه است (حداقل ۲۰ حرف بنویسید).")));
+        typeBasics(QStringLiteral("  ") + kTitle + QStringLiteral("  "), kDescription);
+        QVERIFY(call(QStringLiteral("basicFormStepView"), "handleNext").toBool());
+        QVERIFY(env().waitForSnack(QStringLiteral("لطفاً ابتدا موقعیت آگهی را انتخاب کنید.")));
+        QCOMPARE(controller()->currentStep(), 0);
+        chooseAnyLeafLocation();
+        uploadPicture();
+        QCOMPARE(filesInSection(), 1);
+        QVERIFY(call(QStringLiteral("basicFormStepView"), "handleNext").toBool());
+        QCOMPARE(controller()->currentStep(), 1);
+        // The trimmed title is stored and shown.
+        QCOMPARE(read(QStringLiteral("titleField"), "text").toString(), kTitle);
+        continueFromFormStep();
+        QCOMPARE(controller()->currentStep(), 2);
+
+        // The review: summary, services (the edit-only one hidden), totals.
+        QCOMPARE(read(QStringLiteral("summaryTitle"), "text").toString(), kTitle);
+        QVERIFY(env().named(QStringLiteral("ruleTile_1")));
+        QVERIFY(env().named(QStringLiteral("ruleTile_2")));
+        QVERIFY(env().named(QStringLiteral("ruleTile_5")));
+        QVERIFY(!env().named(QStringLiteral("ruleTile_4")));
+        QCOMPARE(labelOf(QStringLiteral("submitButton")), QStringLiteral("ثبت نهایی آگهی"));
+        QVERIFY(!env().item(QStringLiteral("amountBox"))->isVisible());
+        env().click(env().item(QStringLiteral("ruleCheck_2")));
+        QCOMPARE(read(QStringLiteral("amountText"), "text").toString(), QStringLiteral("۶۰,۰۰۰ تومان"));
+        env().click(env().item(QStringLiteral("ruleTile_1")));
+        QCOMPARE(read(QStringLiteral("amountText"), "text").toString(), QStringLiteral("۱۱۰,۰۰۰ تومان"));
+        env().click(env().item(QStringLiteral("ruleTile_2")));
+        QCOMPARE(read(QStringLiteral("amountText"), "text").toString(), QStringLiteral("۵۰,۰۰۰ تومان"));
+        QVERIFY(!read(QStringLiteral("ruleCheck_2"), "checked").toBool());
+        QCOMPARE(labelOf(QStringLiteral("submitButton")), QStringLiteral("ثبت و پرداخت آنلاین"));
+        // The required free service cannot be unticked.
+        env().click(env().item(QStringLiteral("ruleTile_5")));
+        QVERIFY(waitUntil([this] { return controller()->selectedPricingRuleIds() == QList<qint64>({1, 5}); }));
+
+        submitAndWaitForDialog(QStringLiteral("successDialog"));
+        QCOMPARE(env().requests(QStringLiteral("frontend/ads/store")), 1);
+        const Json body = env().service->requestsTo(QStringLiteral("frontend/ads/store")).last().jsonBody();
+        QCOMPARE(body.at("category_id").get<qint64>(), 111);
+        QCOMPARE(QString::fromStdString(body.at("base_fields").at("name").get<std::string>()), kTitle);
+        QCOMPARE(int(body.at("files").size()), 1);
+        QCOMPARE(QString::fromStdString(body.at("files").at(0).at("source").get<std::string>()), QStringLiteral("tmp"));
+        QCOMPARE(QString::fromStdString(body.at("selected_pricing_rule_ids").dump()), QStringLiteral("[1,5]"));
+
+        QCOMPARE(read(QStringLiteral("successDialogTitle"), "text").toString(), QStringLiteral("ثبت آگهی"));
+        QVERIFY(env().item(QStringLiteral("payHint"))->isVisible());
+        QVERIFY(env().item(QStringLiteral("payOnlineButton"))->isVisible());
+        QCOMPARE(read(QStringLiteral("successCloseButton"), "text").toString(), QStringLiteral("باشه"));
+        // With a payment address a tap outside does not close the dialog.
+        env().clickOutside();
+        QTest::qWait(50);
+        QVERIFY(env().popupOpen(QStringLiteral("successDialog")));
+
+        QVERIFY(env().click(QStringLiteral("payOnlineButton")));
+        QVERIFY(waitUntil([this] { return env().links->launched.size() == 1; }));
+        QVERIFY(env().links->launched.first().startsWith(env().service->origin() + QStringLiteral("/pay/")));
+        // Then the wizard is empty again, its images section included.
+        QVERIFY(waitUntil([this] { return !controller()->selectedCategory(); }));
+        QCOMPARE(controller()->currentStep(), 0);
+        QVERIFY(!controller()->hasTmpFiles());
+        QCOMPARE(filesInSection(), 0);
+        QCOMPARE(read(QStringLiteral("titleField"), "text").toString(), QString());
+        QCOMPARE(env().requests(QStringLiteral("frontend/ads/store")), 1);
+    }
+
+    // An edit and an upgrade of a stored ad end on the user's own ads, right above the first
+    // page.
+    void editAndUpgrade_data()
+    {
+        QTest::addColumn<bool>("upgrade");
+        QTest::newRow("edit") << false;
+        QTest::newRow("upgrade") << true;
+    }
+    void editAndUpgrade()
+    {
+        QFETCH(bool, upgrade);
+        m_env = std::make_unique<Env>();
+        // Something between the first page and the wizard, as the network page would be.
+        QMetaObject::invokeMethod(env().root, "push", Q_ARG(QVariant, QStringLiteral("SomethingElse")),
+                                  Q_ARG(QVariant, QVariantMap{}));
+        QVERIFY(waitUntil([this] { return env().settled(); }));
+        QVERIFY(env().openPage({{"adId", 1001}, {"initialStep", upgrade ? 2 : 0}, {"isUpgrade", upgrade}}));
+        QCOMPARE(env().depth(), 3);
+        QVERIFY(waitUntil([&] { return read(QStringLiteral("addPage"), "screen").toString() == "steps"; }));
+        QVERIFY(waitUntil([&] { return env().named(QStringLiteral("finalStepView")); }));
+        QVERIFY(controller()->isEditMode());
+        if (!upgrade) {
+            QCOMPARE(read(QStringLiteral("titleField"), "text").toString().isEmpty(), false);
+            QVERIFY(call(QStringLiteral("basicFormStepView"), "handleNext").toBool());
+            continueFromFormStep();
+        }
+        QCOMPARE(controller()->currentStep(), 2);
+        QCOMPARE(labelOf(QStringLiteral("finalSecondaryButton")), upgrade ? QStringLiteral("انصراف") : QStringLiteral("مرحله قبل"));
+        QCOMPARE(env().item(QStringLiteral("upgradeHeader"))->isVisible(), upgrade);
+        // The edit-only service is offered.
+        QVERIFY(env().named(QStringLiteral("ruleTile_4")));
+        QCOMPARE(labelOf(QStringLiteral("submitButton")), upgrade ? QStringLiteral("ارتقا آگهی") : QStringLiteral("ثبت نهایی آگهی"));
+
+        submitAndWaitForDialog(QStringLiteral("successDialog"));
+        QCOMPARE(env().requests(QStringLiteral("frontend/ads/update/1001")), 1);
+        QCOMPARE(read(QStringLiteral("successDialogTitle"), "text").toString(), QStringLiteral("ویرایش آگهی"));
+        QCOMPARE(read(QStringLiteral("successCloseButton"), "text").toString(), QStringLiteral("بازگشت به آگهی‌های من"));
+        QVERIFY(env().click(QStringLiteral("successCloseButton")));
+        QVERIFY(waitUntil([this] { return env().current() && env().current()->objectName() == "followsStandIn"
+                                          && env().settled(); }));
+        QCOMPARE(env().current()->property("initialTab").toInt(), 1);
+        QCOMPARE(env().depth(), 2);
+    }
+
+    // Signed out, submitting opens the sign-in flow: cancelled, nothing is sent; signed in,
+    // the ad goes out.
+    void signInOnDemand()
+    {
+        m_env = std::make_unique<Env>(false);
+        QVERIFY(!env().auth->isLoggedIn());
+        createUpToFinalStep();
+        const int depth = env().depth();
+
+        QVERIFY(env().click(QStringLiteral("submitButton")));
+        QVERIFY(waitUntil([&] { return env().depth() == depth + 1 && env().settled(); }));
+        QCOMPARE(env().current()->property("reason").toString(), QStringLiteral("ثبت آگهی"));
+        QMetaObject::invokeMethod(env().root, "pop", Q_ARG(QVariant, QVariant(false)));
+        QVERIFY(waitUntil([&] { return env().depth() == depth && env().settled(); }));
+        QTest::qWait(50);
+        QCOMPARE(env().requests(QStringLiteral("frontend/ads/store")), 0);
+        QVERIFY(!env().popupOpen(QStringLiteral("successDialog")));
+        QVERIFY(env().item(QStringLiteral("submitButton"))->isEnabled());
+
+        QVERIFY(env().click(QStringLiteral("submitButton")));
+        QVERIFY(waitUntil([&] { return env().depth() == depth + 1 && env().settled(); }));
+        QVERIFY(env().signIn());
+        QMetaObject::invokeMethod(env().root, "pop", Q_ARG(QVariant, QVariant(true)));
+        QVERIFY(waitUntil([&] { return env().popupOpen(QStringLiteral("successDialog")); }));
+        QCOMPARE(env().requests(QStringLiteral("frontend/ads/store")), 1);
+    }
+
+    // A tap outside the success dialog (no payment address) leads on like its button: the
+    // wizard is emptied, so a second tap cannot post the ad again.
+    void tapOutsideSuccessDialog()
+    {
+        m_env = std::make_unique<Env>();
+        createUpToFinalStep();
+        submitAndWaitForDialog(QStringLiteral("successDialog"));
+        QVERIFY(!env().item(QStringLiteral("payOnlineButton"))->isVisible());
+        env().clickOutside();
+        QVERIFY(waitUntil([this] { return !env().popupOpen(QStringLiteral("successDialog")); }));
+        QVERIFY(waitUntil([this] { return !controller()->selectedCategory(); }));
+        QCOMPARE(controller()->currentStep(), 0);
+        QCOMPARE(env().requests(QStringLiteral("frontend/ads/store")), 1);
+    }
+
+    // Every reset of the wizard empties the images section with the controller's list.
+    void resetsClearImages_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("new form") << "new form";
+        QTest::newRow("reset after a failed submission") << "reset";
+        QTest::newRow("successful creation") << "created";
+        QTest::newRow("change of category on the form step") << "change category";
+    }
+    void resetsClearImages()
+    {
+        QFETCH(QString, road);
+        m_env = std::make_unique<Env>();
+        env().service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/create"),
+                              fake::ScriptedAnswer{200, kCreateForm});
+        QVERIFY(env().openPage());
+        QVERIFY(waitForTrees());
+        chooseCategory(111);
+        chooseAnyLeafLocation();
+        uploadPicture();
+        QCOMPARE(filesInSection(), 1);
+
+        if (road == "new form") {
+            QVERIFY(env().click(QStringLiteral("basicSecondaryButton")));
+        } else if (road == "change category") {
+            controller()->goToSchemaStep();
+            QVERIFY(waitUntil([this] { return !controller()->isLoadingSchema(); }));
+            QObject *form = env().named(QStringLiteral("formStep"));
+            QMetaObject::invokeMethod(form, "cancelRequested");
+        } else {
+            typeBasics(kTitle, kDescription);
+            QVERIFY(call(QStringLiteral("basicFormStepView"), "handleNext").toBool());
+            continueFromFormStep();
+            if (road == "reset") {
+                env().service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"),
+                                      fake::ScriptedAnswer{422, R"({"message": "عنوان آگهی تکراری است."})"});
+                submitAndWaitForDialog(QStringLiteral("errorDialog"));
+                QCOMPARE(read(QStringLiteral("errorDialogTitle"), "text").toString(), QStringLiteral("خطا در ثبت آگهی"));
+                QCOMPARE(read(QStringLiteral("errorDialogMessage"), "text").toString(), QStringLiteral("عنوان آگهی تکراری است."));
+                QVERIFY(env().click(QStringLiteral("errorResetButton")));
+            } else {
+                submitAndWaitForDialog(QStringLiteral("successDialog"));
+                QVERIFY(env().click(QStringLiteral("successCloseButton")));
+            }
+        }
+        QVERIFY(waitUntil([this] { return !controller()->selectedCategory(); }));
+        QVERIFY(!controller()->hasTmpFiles());
+        QCOMPARE(filesInSection(), 0);
+        QCOMPARE(controller()->currentStep(), 0);
+    }
+
+    // The payment address opens only as http/https with a host; otherwise, or when the
+    // opener fails, a message shows and the after-success step still runs.
+    void payLink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<bool>("launched");
+
+        QTest::newRow("https") << "https://pay.example.test/ok?id=7" << false << "" << true;
+        QTest::newRow("opener refuses") << "https://pay.example.test/ok" << true << "باز کردن لینک پرداخت ممکن نشد." << false;
+        QTest::newRow("script scheme") << "javascript:alert(1)" << false << "لینک پرداخت نامعتبر است." << false;
+        QTest::newRow("ftp") << "ftp://pay.example.test/x" << false << "لینک پرداخت نامعتبر است." << false;
+        QTest::newRow("no host") << "https:///pay" << false << "لینک پرداخت نامعتبر است." << false;
+        QTest::newRow("relative") << "/pay/12" << false << "لینک پرداخت نامعتبر است." << false;
+    }
+    void payLink()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, refuse);
+        QFETCH(QString, snack);
+        QFETCH(bool, launched);
+        m_env = std::make_unique<Env>();
+        env().links->refuse = refuse;
+        createUpToFinalStep();
+        Json answer = {{"succeed", true}, {"status", 201}, {"message", "آگهی شما ثبت شد."},
+                       {"data", {{"ad_id", 5001}, {"pay_link", link.toStdString()}}}};
+        env().service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"),
+                              fake::ScriptedAnswer{200, QByteArray::fromStdString(answer.dump())});
+        submitAndWaitForDialog(QStringLiteral("successDialog"));
+        QCOMPARE(read(QStringLiteral("successDialogMessage"), "text").toString(), QStringLiteral("آگهی شما ثبت شد."));
+        QVERIFY(env().click(QStringLiteral("payOnlineButton")));
+        if (!snack.isEmpty())
+            QVERIFY(env().waitForSnack(snack));
+        QVERIFY(waitUntil([this] { return !controller()->selectedCategory(); }));
+        QTest::qWait(30);
+        QCOMPARE(env().links->launched.size(), launched ? 1 : 0);
+        if (launched)
+            QCOMPARE(env().links->launched.first(), link);
+    }
+
+    // A failed edit offers "ریست فرم", which leaves edit mode for an empty new form.
+    void failedEditThenReset()
+    {
+        m_env = std::make_unique<Env>();
+        QVERIFY(env().openPage({{"adId", 1001}, {"initialStep", 2}}));
+        QVERIFY(waitUntil([&] { return env().named(QStringLiteral("finalStepView")) && controller()->currentStep() == 2; }));
+        env().service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/update/1001"),
+                              fake::ScriptedAnswer{500, R"({"message": "خطای داخلی سرور"})"});
+        submitAndWaitForDialog(QStringLiteral("errorDialog"));
+        QCOMPARE(read(QStringLiteral("errorDialogTitle"), "text").toString(), QStringLiteral("خطا در ویرایش آگهی"));
+        // "ویرایش" keeps everything.
+        QVERIFY(env().click(QStringLiteral("errorEditButton")));
+        QVERIFY(waitUntil([this] { return !read(QStringLiteral("errorDialog"), "visible").toBool(); }));
+        QVERIFY(controller()->isEditMode());
+        QCOMPARE(controller()->currentStep(), 2);
+        submitAndWaitForDialog(QStringLiteral("errorDialog"));
+        QVERIFY(env().click(QStringLiteral("errorResetButton")));
+        QVERIFY(waitUntil([this] { return !controller()->isEditMode(); }));
+        QCOMPARE(controller()->currentStep(), 0);
+    }
+
+    // A failed load of the stored ad shows its text and a retry, which lands on the basic step
+    // even in upgrade mode.
+    void editLoadFailureAndRetry()
+    {
+        m_env = std::make_unique<Env>();
+        env().service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/edit"),
+                              fake::ScriptedAnswer{500, R"({"message": "سرور در دسترس نیست"})"}, 1);
+        QVERIFY(env().openPage({{"adId", 1001}, {"initialStep", 2}, {"isUpgrade", true}}));
+        QVERIFY(waitUntil([&] { return read(QStringLiteral("addPage"), "screen").toString() == "error"; }));
+        QVERIFY(!read(QStringLiteral("editErrorText"), "text").toString().isEmpty());
+        QVERIFY(env().click(QStringLiteral("editRetryButton")));
+        QCOMPARE(read(QStringLiteral("addPage"), "screen").toString(), QStringLiteral("spinner"));
+        QVERIFY(waitUntil([&] { return read(QStringLiteral("addPage"), "screen").toString() == "steps"; }));
+        QCOMPARE(controller()->currentStep(), 0);
+    }
+
+    // The main navigation's centre tab builds the create-mode page once and keeps it, with
+    // what was entered, across tab changes.
+    void mainNavigationTab()
+    {
+        m_env = std::make_unique<Env>();
+        velmora::navigation::PageRegistry::registerShellPages();
+        QMetaObject::invokeMethod(env().root, "push", Q_ARG(QVariant, QStringLiteral("MainNavigation")),
+                                  Q_ARG(QVariant, QVariantMap{}));
+        QVERIFY(waitUntil([this] { return env().settled() && env().named(QStringLiteral("tabArea2")); }));
+        QVERIFY(env().click(QStringLiteral("tabArea2")));
+        QObject *slot = env().named(QStringLiteral("tabSlot2"));
+        QVERIFY(waitUntil([&] { return slot->property("item").value<QObject *>(); }));
+        auto *page = slot->property("item").value<QQuickItem *>();
+        QCOMPARE(page->objectName(), QStringLiteral("addPage"));
+        QCOMPARE(page->property("mode").toString(), QStringLiteral("create"));
+        env().addPage = page;
+        QVERIFY(waitForTrees());
+        chooseCategory(111);
+        QVERIFY(env().click(QStringLiteral("tabArea0")));
+        QVERIFY(env().click(QStringLiteral("tabArea2")));
+        QCOMPARE(slot->property("item").value<QQuickItem *>(), page);
+        QVERIFY(controller()->selectedCategory());
+    }
+
+    // The category sheet: a node with children opens its level and the sheet stays; a leaf
+    // closes it.
+    void categorySheet()
+    {
+        m_env = std::make_unique<Env>();
+        QVERIFY(env().openPage());
+        QVERIFY(waitForTrees());
+        QVERIFY(env().click(QStringLiteral("categoryCard")));
+        QVERIFY(waitUntil([this] { return env().popupOpen(QStringLiteral("categorySheet")); }));
+        QVERIFY(env().named(QStringLiteral("categoryStepView")));
+        std::optional<velmora::ads::CategoryFlatModel> parent;
+        for (const auto &node : controller()->visibleCategories()) {
+            if (node.hasChildren) {
+                parent = node;
+                break;
+            }
+        }
+        QVERIFY(parent);
+        call(QStringLiteral("addPage"), "categoryTapped", {QVariant::fromValue(*parent)});
+        QCOMPARE(controller()->currentCategoryParentId(), std::optional<qint64>(parent->id));
+        QVERIFY(env().popupOpen(QStringLiteral("categorySheet")));
+        while (true) {
+            const auto level = controller()->visibleCategories();
+            QVERIFY(!level.isEmpty());
+            const auto node = level.first();
+            call(QStringLiteral("addPage"), "categoryTapped", {QVariant::fromValue(node)});
+            if (!node.hasChildren)
+                break;
+        }
+        QVERIFY(controller()->selectedCategory());
+        QVERIFY(waitUntil([this] { return !env().popupOpen(QStringLiteral("categorySheet")); }));
+        QVERIFY(!read(QStringLiteral("categoryCard"), "subtitle").toString().contains(QStringLiteral("ضربه بزنید")));
+    }
+};
+
+QTEST_MAIN(TestAddPage)
+#include "tst_add_page.moc"
