@@ -134,6 +134,14 @@ class TestAddPage : public QObject
 
     // Step 1's text entries take the stored title and description only when they are built;
     // a form built before step 0 stored them starts empty, and the user types them again.
+    QString formStepText(const char *loaderName, const char *entryName)
+    {
+        QObject *loader = env().named(QString::fromLatin1(loaderName));
+        QObject *field = loader ? loader->property("item").value<QObject *>() : nullptr;
+        QObject *input = field ? findNamed(field, QString::fromLatin1(entryName)) : nullptr;
+        return input ? input->property("text").toString() : QStringLiteral("<no entry>");
+    }
+
     void fillFormStepTexts(const QString &title, const QString &description)
     {
         const std::pair<const char *, const char *> entries[] = {{"baseField_name", "textEntry"},
@@ -299,6 +307,11 @@ private slots:
         QCOMPARE(controller()->currentStep(), 1);
         // The trimmed title is stored and shown.
         QCOMPARE(read(QStringLiteral("titleField"), "text").toString(), kTitle);
+        // The form was built when the category was chosen, before the title and description
+        // were stored; the form step still shows them.
+        QVERIFY(waitUntil([this] { return env().named(QStringLiteral("baseField_name")); }));
+        QCOMPARE(formStepText("baseField_name", "textEntry"), kTitle);
+        QCOMPARE(formStepText("baseField_description", "textAreaEntry"), kDescription);
         continueFromFormStep();
         QCOMPARE(controller()->currentStep(), 2);
 

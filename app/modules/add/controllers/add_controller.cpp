@@ -42,44 +42,6 @@ QString flagText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// The edit load's integer: none for none, an empty text, a text that is no whole number
-// and any other kind; reals truncated.
-std::optional<qint64> toInt(const Json &value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_float()) {
-        const double real = value.get<double>();
-        if (!std::isfinite(real))
-            return std::nullopt;
-        return qint64(std::trunc(real));
-    }
-    if (!value.is_string())
-        return std::nullopt;
-    const QString text = textForm(value).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 number = text.toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
-}
-
-// The edit load's flag: true, a non-zero number, or "1", "true", "yes", "on".
-bool toBool(const Json &value)
-{
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_number_integer())
-        return value.get<qint64>() != 0;
-    if (value.is_number_float())
-        return std::trunc(value.get<double>()) != 0.0;
-    if (value.is_string()) {
-        const QString text = textForm(value).trimmed().toLower();
-        return text == QLatin1String("1") || text == QLatin1String("true")
-               || text == QLatin1String("yes") || text == QLatin1String("on");
-    }
-    return false;
-}
 
 void appendUnique(QList<qint64> &ids, qint64 id)
 {
@@ -815,7 +777,7 @@ void AddController::loadEditForm(qint64 adId, std::function<void()> done)
             // Category: the stored one, else the definition's. An id the tree lacks is kept
             // with the name the answer gives, so an update never loses the ad's category.
             const Json &storedCategory = field(stored, "category_id");
-            const auto categoryId = toInt(storedCategory.is_null() ? Json(definition.category.id)
+            const auto categoryId = readWholeNumber(storedCategory.is_null() ? Json(definition.category.id)
                                                                    : storedCategory);
             next.category = m_selectedCategory;
             if (categoryId) {
@@ -838,7 +800,7 @@ void AddController::loadEditForm(qint64 adId, std::function<void()> done)
             }
 
             // Location: the stored one only, kept the same way when the tree lacks it.
-            const auto locationId = toInt(field(stored, "location_id"));
+            const auto locationId = readWholeNumber(field(stored, "location_id"));
             next.location = m_selectedLocation;
             if (locationId) {
                 const auto it = std::find_if(m_allLocations.cbegin(), m_allLocations.cend(),
@@ -906,17 +868,17 @@ void AddController::loadEditForm(qint64 adId, std::function<void()> done)
                 for (const Json &item : storedRules) {
                     if (!item.is_object())
                         continue;
-                    const auto id = toInt(field(item, "id"));
+                    const auto id = readWholeNumber(field(item, "id"));
                     if (!id)
                         continue;
-                    paid.insert(*id, toBool(field(item, "paid")));
+                    paid.insert(*id, readFlag(field(item, "paid")));
                 }
             }
             if (paid.isEmpty()) {
                 const Json &chosen = field(stored, "selected_pricing_rule_ids");
                 if (chosen.is_array()) {
                     for (const Json &item : chosen) {
-                        if (const auto id = toInt(item))
+                        if (const auto id = readWholeNumber(item))
                             appendUnique(next.selected, *id);
                     }
                 }
@@ -941,12 +903,12 @@ void AddController::loadEditForm(qint64 adId, std::function<void()> done)
                 for (const Json &item : storedFiles) {
                     if (!item.is_object())
                         continue;
-                    const auto id = toInt(field(item, "id"));
+                    const auto id = readWholeNumber(field(item, "id"));
                     if (!id)
                         continue;
                     const Json &source = field(item, "source");
                     const Json &isPrimary = field(item, "is_primary");
-                    const bool primary = toBool(isPrimary.is_null() ? field(item, "main") : isPrimary);
+                    const bool primary = readFlag(isPrimary.is_null() ? field(item, "main") : isPrimary);
                     Json file = Json::object();
                     file["id"] = *id;
                     file["source"] = source.is_null() ? std::string("file")

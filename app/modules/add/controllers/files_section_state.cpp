@@ -1,5 +1,7 @@
 #include "files_section_state.h"
 
+#include "modules/add/models/add_reading.h"
+
 #include "add_values.h"
 #include "core/app_config.h"
 #include "modules/add/data/add_repository.h"
@@ -25,41 +27,6 @@ QString jsonText(const Json &value)
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
-// A stored id: a whole number as it is, another number truncated, a text trimmed and
-// parsed; anything else has none.
-std::optional<qint64> readId(const Json &value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (!std::isfinite(number) || std::fabs(number) > 9.0e18)
-            return std::nullopt;
-        return static_cast<qint64>(std::trunc(number));
-    }
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 id = jsonText(value).trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(id) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
-bool readFlag(const Json &value)
-{
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_number_integer())
-        return value.get<qint64>() != 0;
-    if (value.is_number_float())
-        return std::trunc(value.get<double>()) != 0.0;
-    if (value.is_string()) {
-        const QString text = jsonText(value).trimmed().toLower();
-        return text == QLatin1String("1") || text == QLatin1String("true")
-               || text == QLatin1String("yes") || text == QLatin1String("on");
-    }
-    return false;
-}
 
 std::optional<QString> nonBlank(const QString &text)
 {
@@ -174,7 +141,7 @@ void FilesSectionState::start(const Json &initialFiles, std::optional<qint64> in
         for (const Json &map : initialFiles) {
             if (!map.is_object())
                 continue;
-            const std::optional<qint64> id = readId(map.contains("id") ? map["id"] : Json());
+            const std::optional<qint64> id = readWholeNumber(map.contains("id") ? map["id"] : Json());
             if (!id)
                 continue;
             Item item;
@@ -208,7 +175,7 @@ void FilesSectionState::start(const QVariant &initialFiles, const QVariant &init
     std::optional<qint64> primary;
     const Json primaryJson = variantToJson(initialPrimaryId);
     if (!primaryJson.is_null())
-        primary = readId(primaryJson);
+        primary = readWholeNumber(primaryJson);
     start(variantToJson(initialFiles), primary);
 }
 

@@ -1,5 +1,6 @@
 #include "picker_rules.h"
 
+#include "modules/ads/controllers/category_flat_menu_state.h"
 #include "modules/ads/models/category_flat_model.h"
 
 #include <QJSValue>
@@ -68,24 +69,6 @@ QVariantList matching(const QVariantList &rows, const QString &needle,
     return result;
 }
 
-struct BadgeRow
-{
-    const char16_t *key;
-    const char16_t *label;
-    const char *background;
-    const char *color;
-};
-
-const BadgeRow kBadges[] = {
-    {u"new", u"جدید", "#198754", "#FFFFFF"},
-    {u"only_new", u"فقط نو", "#0D6EFD", "#FFFFFF"},
-    {u"popular", u"محبوب", "#6F42C1", "#FFFFFF"},
-    {u"special", u"ویژه", "#FFC107", "#212529"},
-    {u"hot", u"داغ", "#DC3545", "#FFFFFF"},
-    {u"on_sale", u"حراج", "#0DCAF0", "#000000"},
-    {u"wholesale", u"فروش عمده", "#20C997", "#000000"},
-    {u"adult", u"+۱۸", "#212529", "#FFFFFF"},
-};
 
 }  // namespace
 
@@ -149,15 +132,13 @@ QString backLabel(const QVariantList &crumbs)
 
 BadgeStyle badgeStyle(const QString &key)
 {
-    if (key.isEmpty() || key == QLatin1String("noraml"))
+    // The same badge names and colours as the ads page's category sheet.
+    const QVariantMap style = ads::CategoryFlatMenuState::badgeStyle(key);
+    const QString text = style.value(QStringLiteral("text")).toString();
+    if (text.isEmpty())
         return {};
-    for (const BadgeRow &row : kBadges) {
-        if (key == QStringView(row.key)) {
-            return {true, QString::fromUtf16(row.label), QString::fromLatin1(row.background),
-                    QString::fromLatin1(row.color)};
-        }
-    }
-    return {true, key, QStringLiteral("#9E9E9E"), QStringLiteral("#FFFFFF")};
+    return {true, text, style.value(QStringLiteral("background")).toString(),
+            style.value(QStringLiteral("color")).toString()};
 }
 
 QVariantMap iconChoice(const QVariant &icon)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 namespace velmora::add {
@@ -14,5 +16,12 @@ const nlohmann::ordered_json &field(const nlohmann::ordered_json &object, const 
 // The value written as text: a text unchanged, anything else in the answer's printed form
 // (numbers in decimal, 2.0 keeping its ".0").
 QString textForm(const nlohmann::ordered_json &value);
+
+// A whole number read tolerantly: a whole number as it is, a finite real truncated, a text
+// trimmed and parsed in base 10; none for anything else, an empty text or a real out of range.
+std::optional<qint64> readWholeNumber(const nlohmann::ordered_json &value);
+
+// A flag read tolerantly: true, a non-zero number, or "1", "true", "yes", "on".
+bool readFlag(const nlohmann::ordered_json &value);
 
 }  // namespace velmora::add

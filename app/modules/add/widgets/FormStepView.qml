@@ -106,11 +106,15 @@ Item {
             errorText = AddFieldRules.requiredTextError(required, text)
             return errorText === ""
         }
-        Component.onCompleted: {
-            if (multiline)
-                area.text = limited ? initialText.slice(0, maxLength) : initialText
-            else
-                line.text = initialText
+        Component.onCompleted: showText(initialText)
+        // Puts a stored text in the entry without reporting it as the user's edit.
+        function showText(value) {
+            starting = true
+            const shown = (multiline && limited) ? value.slice(0, maxLength) : value
+            if (multiline && area.text !== shown)
+                area.text = shown
+            else if (!multiline && line.text !== shown)
+                line.text = shown
             starting = false
         }
 
@@ -431,6 +435,7 @@ Item {
                             Component {
                                 id: textComponent
                                 FormTextEntry {
+                                    id: baseTextEntry
                                     label: baseLoader.modelData.label
                                     placeholder: baseLoader.modelData.placeholder
                                     hint: baseLoader.modelData.hint
@@ -439,6 +444,15 @@ Item {
                                     multiline: baseLoader.type === "textarea"
                                     initialText: formStep.textOf(formStep.getBaseValue(baseLoader.modelData.name))
                                     onEdited: (text) => formStep.setBaseValue(baseLoader.modelData.name, text)
+                                    // The form may be built before the basic step stores the title
+                                    // and description; every return to this step shows what is stored.
+                                    Connections {
+                                        target: formStep
+                                        function onVisibleChanged() {
+                                            if (formStep.visible)
+                                                baseTextEntry.showText(formStep.textOf(formStep.getBaseValue(baseLoader.modelData.name)))
+                                        }
+                                    }
                                 }
                             }
                             Component {
