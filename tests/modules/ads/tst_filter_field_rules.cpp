@@ -289,11 +289,19 @@ private Q_SLOTS:
         QTest::newRow("number: leave reports snapped range")
             << number << "23|71" << QStringList{"leave:min:۲۰"} << "min=۲۰;max=۷۰"
             << QStringList{"20|70", "۲۰ تا ۷۰"};
+        // The input being typed keeps its text; the reported range is snapped at once and the
+        // input shows it when left.
         QTest::newRow("number: Persian digits typed, snapped")
-            << number << "23|71" << QStringList{"type:max:۸۶"} << "min=۲۰;max=۹۰"
+            << number << "23|71" << QStringList{"type:max:۸", "type:max:۸۶"} << "min=۲۰;max=۸۶"
             << QStringList{"20|90", "۲۰ تا ۹۰"};
-        QTest::newRow("number: typed lower above upper swaps")
-            << number << "20|30" << QStringList{"type:min:90"} << "min=۳۰;max=۹۰"
+        QTest::newRow("number: typed and left shows the snapped value")
+            << number << "23|71" << QStringList{"type:max:۸۶", "leave:max:۸۶"} << "min=۲۰;max=۹۰"
+            << QStringList{"20|90", "۲۰ تا ۹۰"};
+        QTest::newRow("number: typed lower above upper waits, swaps when left")
+            << number << "20|30" << QStringList{"type:min:90"} << "min=۹۰;max=۳۰"
+            << QStringList{"<none>"};
+        QTest::newRow("number: typed lower above upper swaps when left")
+            << number << "20|30" << QStringList{"type:min:90", "leave:min:۹۰"} << "min=۳۰;max=۹۰"
             << QStringList{"30|90", "۳۰ تا ۹۰"};
         QTest::newRow("number: outside slider ignored while typing, reverted on leave")
             << number << "20|30" << QStringList{"type:max:150", "leave:max:150"} << "min=۲۰;max=۳۰"
@@ -319,9 +327,16 @@ private Q_SLOTS:
         QTest::newRow("price: full range")
             << price << "1,000|2,000" << QStringList{"slide:0:50000000"}
             << "min=۰;max=۵۰,۰۰۰,۰۰۰" << QStringList{"0|50000000", "۰ تومان تا ۵۰,۰۰۰,۰۰۰ تومان"};
-        QTest::newRow("price: typed amount snaps to the step")
-            << price << "" << QStringList{"type:max:۱۲,۴۰۰,۰۰۰"} << "min=۰;max=۱۲,۰۰۰,۰۰۰"
-            << QStringList{"0|12000000", "۰ تومان تا ۱۲,۰۰۰,۰۰۰ تومان"};
+        QTest::newRow("price: typed amount snaps to the step when left")
+            << price << "" << QStringList{"type:max:۱۲,۴۰۰,۰۰۰", "leave:max:۱۲,۴۰۰,۰۰۰"}
+            << "min=۰;max=۱۲,۰۰۰,۰۰۰" << QStringList{"0|12000000", "۰ تومان تا ۱۲,۰۰۰,۰۰۰ تومان"};
+        // Typed key by key: the first digit alone snaps to 0, yet the input keeps it so the
+        // next digits can follow.
+        QTest::newRow("price: typed digit by digit")
+            << price << "" << QStringList{"type:max:1", "type:max:12", "type:max:125", "type:max:1250",
+                                          "type:max:12500", "type:max:125000", "type:max:1250000",
+                                          "type:max:12500000"}
+            << "min=۰;max=۱۲,۵۰۰,۰۰۰" << QStringList{"0|13000000", "۰ تومان تا ۱۳,۰۰۰,۰۰۰ تومان"};
         QTest::newRow("reversed slider bounds, step 3 over a span of 10")
             << R"({"min": 0, "max": 10, "min_slider": 10, "max_slider": 0, "step": 3})" << ""
             << QStringList{"slide:0:10"} << "min=۰;max=۹" << QStringList{"0|9", "۰ تا ۹"};

@@ -153,11 +153,14 @@ private Q_SLOTS:
         QVERIFY(lower->hasActiveFocus());
         host.tap(QStringLiteral("filterRangeInput_max"));
         QCOMPARE(host.last(), (QStringList{"20|70", "۲۰ تا ۷۰"}));
-        // Typing a Persian digit in the upper input: rewritten and snapped at once.
+        // Typing a Persian digit in the upper input: the range is snapped and reported at once,
+        // the input keeps what was typed until it is left.
         upper->setProperty("text", QStringLiteral("۸"));
         upper->setProperty("cursorPosition", 1);
         QTest::sendKeyEvent(QTest::Click, &host.view, Qt::Key_unknown, QStringLiteral("۶"), Qt::NoModifier);
         QCOMPARE(host.last(), (QStringList{"20|90", "۲۰ تا ۹۰"}));
+        QCOMPARE(upper->property("text").toString(), QStringLiteral("۸۶"));
+        host.tap(QStringLiteral("filterRangeInput_min"));
         QCOMPARE(upper->property("text").toString(), QStringLiteral("۹۰"));
     }
 

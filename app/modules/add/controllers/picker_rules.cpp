@@ -1,6 +1,7 @@
 #include "picker_rules.h"
 
 #include "modules/ads/controllers/category_flat_menu_state.h"
+#include "modules/ads/models/ads_search_text.h"
 #include "modules/ads/models/category_flat_model.h"
 
 #include <QJSValue>
@@ -24,24 +25,6 @@ QString lettersNormalized(const QString &text)
     result.replace(QChar(kArabicYeh), QChar(kPersianYeh));
     result.replace(QChar(kArabicKaf), QChar(kPersianKaf));
     result.replace(QChar(kZwnj), QLatin1Char(' '));
-    return result;
-}
-
-QString collapseSpaces(const QString &text)
-{
-    QString result;
-    result.reserve(text.size());
-    bool inSpace = false;
-    for (const QChar ch : text) {
-        if (ch.isSpace()) {
-            if (!inSpace)
-                result.append(QLatin1Char(' '));
-            inSpace = true;
-        } else {
-            result.append(ch);
-            inSpace = false;
-        }
-    }
     return result;
 }
 
@@ -74,7 +57,8 @@ QVariantList matching(const QVariantList &rows, const QString &needle,
 
 QString normalizeCategoryQuery(const QString &text)
 {
-    return collapseSpaces(lettersNormalized(text)).toLower();
+    // The same normaliser as the ads page's category and city search.
+    return ads::normalize(text);
 }
 
 QString normalizeLocationQuery(const QString &text)

@@ -53,6 +53,18 @@ Item {
         void controller.isEditMode
         return AddWizardRules.visibleRules(pricingRules, controller)
     }
+    // What the tiles show: replaced only when the visible rules really change, since the
+    // controller notifies on every keystroke of the other steps and a new list would rebuild
+    // every tile.
+    property var shownRules: []
+    property string shownRulesKey: ""
+    function refreshShownRules() {
+        const key = JSON.stringify(visibleRules)
+        if (key === shownRulesKey)
+            return
+        shownRulesKey = key
+        shownRules = visibleRules
+    }
     readonly property var selectedIds: selectionEntries.filter(e => e.selected).map(e => e.id)
     readonly property real totalPrice: AddWizardRules.totalPrice(visibleRules, selectedIds)
     readonly property bool payable: totalPrice > 0
@@ -64,10 +76,12 @@ Item {
     LayoutMirroring.childrenInherit: true
 
     Component.onCompleted: {
+        refreshShownRules()
         initSelectionFromController()
         rulesFingerprint = AddWizardRules.fingerprint(pricingRules, controller)
     }
     onVisibleRulesChanged: {
+        refreshShownRules()
         if (!controller)
             return
         const fingerprint = AddWizardRules.fingerprint(pricingRules, controller)
@@ -307,7 +321,7 @@ Item {
 
             SectionHeading { text: "خدمات ویژه آگهی" }
             Repeater {
-                model: step.visibleRules
+                model: step.shownRules
                 delegate: RuleTile {
                     required property var modelData
                     rule: modelData
@@ -315,7 +329,7 @@ Item {
             }
             Rectangle {
                 objectName: "noRulesBox"
-                visible: step.visibleRules.length === 0
+                visible: step.shownRules.length === 0
                 Layout.fillWidth: true
                 implicitHeight: noRulesText.implicitHeight + 24
                 radius: 12

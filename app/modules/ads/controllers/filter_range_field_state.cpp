@@ -95,16 +95,20 @@ QString FilterRangeFieldState::numberText(qint64 v) const
                                       : toPersianDigits(QString::number(v));
 }
 
-void FilterRangeFieldState::writeInputsFromCurrent()
+void FilterRangeFieldState::writeInputsFromCurrent(const QString &typing)
 {
+    const auto write = [&](const QString &input, const QString &text) {
+        if (input != typing)
+            m_texts.insert(input, text);
+    };
     if (m_mode == RangeMode::Year) {
-        m_texts.insert(kMinJalali, jalaliText(m_currentMin));
-        m_texts.insert(kMinGregorian, gregorianText(m_currentMin));
-        m_texts.insert(kMaxJalali, jalaliText(m_currentMax));
-        m_texts.insert(kMaxGregorian, gregorianText(m_currentMax));
+        write(kMinJalali, jalaliText(m_currentMin));
+        write(kMinGregorian, gregorianText(m_currentMin));
+        write(kMaxJalali, jalaliText(m_currentMax));
+        write(kMaxGregorian, gregorianText(m_currentMax));
     } else {
-        m_texts.insert(kMin, numberText(m_currentMin));
-        m_texts.insert(kMax, numberText(m_currentMax));
+        write(kMin, numberText(m_currentMin));
+        write(kMax, numberText(m_currentMax));
     }
     Q_EMIT inputsWritten();
 }
@@ -135,10 +139,18 @@ void FilterRangeFieldState::typed(const QString &input, const QString &text)
         if (!m_bounds.withinSlider(t) || !m_bounds.withinLimits(t) || !m_bounds.withinLimits(other))
             return;
     }
+    // The input being typed keeps its text: rewriting it with the snapped bound at every
+    // keystroke would turn a first digit into the step's multiple (often 0) and make larger
+    // numbers impossible to type. A partial number that crosses the other bound (the first
+    // digit of a larger one) is not applied either, so typing never reorders the bounds.
+    // Leaving the input settles both.
+    m_texts.insert(input, text);
+    if (lower ? t > m_currentMax : t < m_currentMin)
+        return;
     if (lower)
-        applyRange(t, m_currentMax);
+        applyRange(t, m_currentMax, input);
     else
-        applyRange(m_currentMin, t);
+        applyRange(m_currentMin, t, input);
 }
 
 void FilterRangeFieldState::left(const QString &input, const QString &text)
@@ -178,13 +190,13 @@ void FilterRangeFieldState::sliderMoved(double first, double second)
     applyRange(roundThumb(first), roundThumb(second));
 }
 
-void FilterRangeFieldState::applyRange(qint64 a, qint64 b)
+void FilterRangeFieldState::applyRange(qint64 a, qint64 b, const QString &typing)
 {
     const auto [lower, upper] = m_bounds.apply(a, b);
     m_currentMin = m_lastValidMin = lower;
     m_currentMax = m_lastValidMax = upper;
     Q_EMIT changed();
-    writeInputsFromCurrent();
+    writeInputsFromCurrent(typing);
     Q_EMIT reported(filterfield::rangeValueText(lower, upper),
                     filterfield::rangeLabel(m_mode, lower, upper));
 }

@@ -63,7 +63,8 @@ public:
     // The slider's thumbs were dragged.
     Q_INVOKABLE void sliderMoved(double first, double second);
 
-    void applyRange(qint64 a, qint64 b);
+    // `typing` names the input the user is typing in: its text is left as typed.
+    void applyRange(qint64 a, qint64 b, const QString &typing = QString());
     void clearAll();
 
 Q_SIGNALS:
@@ -75,7 +76,7 @@ Q_SIGNALS:
 private:
     bool isLower(const QString &input) const;
     bool isGregorian(const QString &input) const;
-    void writeInputsFromCurrent();
+    void writeInputsFromCurrent(const QString &typing = QString());
     void revert(const QString &input);
     QString jalaliText(qint64 v) const;
     QString gregorianText(qint64 v) const;
