@@ -29,6 +29,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -195,6 +196,12 @@ struct Env
     }
     void click(QQuickItem *target)
     {
+        // A view that just appeared may not be laid out yet: let one frame pass so the click
+        // lands where the item is drawn.
+        QSignalSpy frame(view.get(), &QQuickWindow::frameSwapped);
+        view->update();
+        if (!frame.wait(2000))
+            qWarning("add page test: no frame before the click");
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
