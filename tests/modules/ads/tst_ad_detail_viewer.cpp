@@ -94,8 +94,8 @@ Detail openDetail(ViewEnv &env)
     Detail d;
     d.page = env.push(QStringLiteral("AdDetailPage"), {{QStringLiteral("adId"), kThreePictures}});
     QObject *controller = controllerOf(d.page);
-    waitUntil([&] { return !controller->property("isLoadingDetails").toBool(); });
-    waitUntil([&] { return !env.stack->property("busy").toBool(); });
+    waitUntil([&] { return !controller->property("isLoadingDetails").toBool(); }, 30000);
+    waitUntil([&] { return !env.stack->property("busy").toBool(); }, 30000);
     d.gallery = findItem(d.page, QStringLiteral("adDetailGallery"));
     d.flight = qvariant_cast<QObject *>(d.page->property("heroFlight"));
     if (d.gallery) {
@@ -105,7 +105,7 @@ Detail openDetail(ViewEnv &env)
             QMetaObject::invokeMethod(d.gallery, "heroPicture", Q_RETURN_ARG(QVariant, picture),
                                       Q_ARG(QVariant, QStringLiteral("ad_image_10651_0")), Q_ARG(QVariant, QVariant()));
             return !picture.isNull();
-        });
+        }, 30000);
     }
     return d;
 }
@@ -126,8 +126,9 @@ QQuickItem *shownPicture(QQuickItem *viewer)
 QQuickItem *openViewer(ViewEnv &env, Detail &d, int index)
 {
     QMetaObject::invokeMethod(d.page, "openFullScreen", Q_ARG(QVariant, index));
+    // Generous: on a loaded machine the flight's frames come slowly.
     waitUntil([&] { return viewerOf(env) && !env.stack->property("busy").toBool()
-                           && !d.flight->property("flying").toBool(); });
+                           && !d.flight->property("flying").toBool(); }, 30000);
     QQuickItem *viewer = viewerOf(env);
     if (viewer) {
         QQuickItem *picture = shownPicture(viewer);

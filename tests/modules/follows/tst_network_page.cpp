@@ -231,7 +231,8 @@ private Q_SLOTS:
         QQuickItem *page = env.open();
         QVERIFY(waitUntil([&] { return env.service->requestsTo(kAdsIndex).size() == 1
                                        && !env.controller(page)->property("loadingMyAds").toBool(); }));
-        QVERIFY(shown(page, QStringLiteral("followingFeedTabEmpty")));
+        // The two tabs load separately: wait for the feed's answer too.
+        QVERIFY(waitUntil([&] { return shown(page, QStringLiteral("followingFeedTabEmpty")); }));
         QCOMPARE(textOf(page, QStringLiteral("followingFeedTabEmpty")), QStringLiteral("فعلاً هیچ آگهی‌ای از دنبال‌شوندگان نداری."));
         QCOMPARE(textOf(page, QStringLiteral("myAdsTabEmpty")), QStringLiteral("هنوز هیچ آگهی فعالی ثبت نکردی."));
         QVERIFY(!shown(page, QStringLiteral("followingFeedTabList")));
