@@ -90,7 +90,8 @@ private Q_SLOTS:
         QQuickItem *first = cardsIn(page, QStringLiteral("savedAdCard")).first();
         QCOMPARE(first->property("adId").toLongLong(), 1044);
         QVERIFY(!textOf(first, QStringLiteral("savedAdCardTitle")).isEmpty());
-        QVERIFY(shown(page, QStringLiteral("bookmarksMoreProgress")));
+        // More pages remain, but none is loading: the footer's spinner stands still.
+        QVERIFY(!shown(page, QStringLiteral("bookmarksMoreProgress")));
         QTest::qWait(300);  // the push transition
         tap(env.view.get(), findItem(first, QStringLiteral("savedAdCardTitle")));
         QVERIFY(waitUntil([&] { return env.currentPage()->objectName() == QLatin1String("adDetailProbe"); }));

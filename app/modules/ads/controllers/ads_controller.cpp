@@ -85,7 +85,10 @@ void AdsController::fetchAds(bool refresh)
     // A further page waits for the running load; a reload replaces it.
     if (m_isLoading && !refresh)
         return;
+    const bool wasLoading = m_isLoading;
     m_isLoading = true;
+    if (!wasLoading)
+        Q_EMIT loadingChanged();
     const quint64 serial = ++m_loadSerial;
     if (refresh) {
         m_page = 1;
@@ -145,6 +148,7 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh,
     }
 
     m_isLoading = false;
+    Q_EMIT loadingChanged();
     notify();
     Q_EMIT loadFinished();
 }

@@ -52,7 +52,7 @@ class AdsController : public QObject
 
     Q_PROPERTY(velmora::ads::AdListModel *ads READ ads CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY changed)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     Q_PROPERTY(int page READ page NOTIFY changed)
     Q_PROPERTY(QString query READ query NOTIFY changed)
@@ -126,6 +126,9 @@ Q_SIGNALS:
     void changed();
     // The page load asked last has ended, successfully or not (ends pull-to-refresh).
     void loadFinished();
+    // `isLoading` changed: also when a further page starts loading, which notifies nobody
+    // else, so a spinner can turn exactly while a page loads.
+    void loadingChanged();
 
 private:
     // What one list is loaded by; fixed by each reload and reused by its further pages.

@@ -389,11 +389,13 @@ Page {
                     width: list.width
                     visible: controller.hasMore
                     height: visible ? moreSpinner.implicitHeight + 32 : 0
+                    // Turns only while the next page loads.
                     BusyIndicator {
                         id: moreSpinner
                         objectName: "adsLoadMoreSpinner"
                         anchors.centerIn: parent
-                        running: parent.visible
+                        visible: controller.isLoading
+                        running: visible
                     }
                 }
 

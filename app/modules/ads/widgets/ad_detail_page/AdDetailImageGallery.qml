@@ -74,7 +74,8 @@ Item {
         objectName: "adDetailGalleryTimer"
         interval: gallery.autoAdvanceInterval
         repeat: true
-        running: gallery.count > 1
+        // Only while the gallery is shown: not under another page or on a hidden tab.
+        running: gallery.count > 1 && gallery.visible
         onTriggered: gallery.tick()
     }
 
