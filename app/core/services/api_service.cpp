@@ -1,5 +1,6 @@
 #include "api_service.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -9,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -187,19 +189,37 @@ void deliverLater(QObject *context, ApiCallback callback, ApiResult result)
         QTimer::singleShot(0, std::move(run));
 }
 
+// ---- The network client ---------------------------------------------------------------------
+
+// One client for every request made on this thread (all of ours run on the UI thread), so
+// connections are kept alive and reused, and HTTP/2 is used where the service offers it. It
+// keeps no cookies and has no cache; each request brings its own cache, redirect and time-out
+// rules. It lives as long as the application object.
+QNetworkAccessManager *networkClient()
+{
+    static thread_local QPointer<QNetworkAccessManager> client;
+    if (!client) {
+        client = new QNetworkAccessManager;
+        client->setCookieJar(nullptr);
+        QCoreApplication *application = QCoreApplication::instance();
+        if (application && application->thread() == QThread::currentThread())
+            client->setParent(application);
+    }
+    return client;
+}
+
 // ---- One request ----------------------------------------------------------------------------
 
-// Owns the network client and the reply of one request. A child of the caller's context,
-// so the request dies with it; detaches itself before the callback runs so a callback that
+// Watches the reply of one request. A child of the caller's context, so the request is
+// aborted when the context goes; detaches itself before the callback runs so a callback that
 // destroys the context cannot destroy the job under its own feet.
 class RequestJob : public QObject
 {
 public:
     RequestJob(QObject *context, ApiCallback callback, std::chrono::milliseconds timeout)
         : QObject(context), m_context(context), m_hasContext(context != nullptr),
-          m_callback(std::move(callback)), m_manager(new QNetworkAccessManager(this))
+          m_callback(std::move(callback))
     {
-        m_manager->setCookieJar(nullptr);
         m_timer.setSingleShot(true);
         m_timer.setInterval(timeout);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -215,15 +235,13 @@ public:
         if (m_reply) {
             QObject::disconnect(m_reply, nullptr, this, nullptr);
             m_reply->abort();
+            m_reply->deleteLater();
         }
     }
-
-    QNetworkAccessManager *manager() const { return m_manager; }
 
     void watch(QNetworkReply *reply)
     {
         m_reply = reply;
-        reply->setParent(this);
         // Time runs out only without progress, so a slow but moving upload still completes.
         auto restart = [this](qint64, qint64) { m_timer.start(); };
         QObject::connect(reply, &QNetworkReply::uploadProgress, this, restart);
@@ -268,7 +286,6 @@ private:
     QPointer<QObject> m_context;
     bool m_hasContext;
     ApiCallback m_callback;
-    QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
     QTimer m_timer;
     bool m_timedOut = false;
@@ -362,7 +379,7 @@ void ApiService::get(const QString &path, QObject *context, ApiCallback callback
         return deliverLater(context, std::move(callback), *error);
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer);
-    job->watch(job->manager()->get(baseRequest(std::get<QUrl>(url))));
+    job->watch(networkClient()->get(baseRequest(std::get<QUrl>(url))));
 }
 
 void ApiService::post(const QString &path, const ordered_json &body, QObject *context,
@@ -378,7 +395,7 @@ void ApiService::post(const QString &path, const ordered_json &body, QObject *co
         body.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer);
-    job->watch(job->manager()->post(request, data));
+    job->watch(networkClient()->post(request, data));
 }
 
 void ApiService::postMultipart(const QString &path, const QString &filePath,
@@ -417,7 +434,7 @@ void ApiService::postMultipart(const QString &path, const QString &filePath,
     multiPart->append(filePart);
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.multipart);
-    QNetworkReply *reply = job->manager()->post(baseRequest(std::get<QUrl>(url)), multiPart);
+    QNetworkReply *reply = networkClient()->post(baseRequest(std::get<QUrl>(url)), multiPart);
     multiPart->setParent(reply);
     job->watch(reply);
 }
