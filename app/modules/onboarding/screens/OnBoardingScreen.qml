@@ -122,7 +122,8 @@ Page {
                         width: screen.imageWidth
                         height: parent.height - 8
                         source: introPage.modelData.image
-                        sourceSize.width: screen.imageWidth * 2
+                        // Decoded at the size it is shown, in device pixels.
+                        sourceSize.width: screen.imageWidth * Screen.devicePixelRatio
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
                         smooth: true
