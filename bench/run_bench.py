@@ -12,6 +12,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -118,24 +119,28 @@ def run_session(kind, args, fixtures, display, index):
         command = [os.path.join(args.build, "bench", "velmora-bench-bare")]
 
     result = None
-    with open(os.path.join(work, "program.log"), "w") as program_log:
-        env["BENCH_T0_NS"] = str(time.monotonic_ns())
-        program = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=program_log,
-                                   text=True)
-        deadline = time.monotonic() + SESSION_TIMEOUT_S
-        for line in program.stdout:
-            if line.startswith("BENCH_RESULT "):
-                result = json.loads(line[len("BENCH_RESULT "):])
-                break
-            if time.monotonic() > deadline:
-                break
-        try:
+    program = None
+    try:
+        with open(os.path.join(work, "program.log"), "w") as program_log:
+            env["BENCH_T0_NS"] = str(time.monotonic_ns())
+            program = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
+                                       stderr=program_log, text=True)
+            deadline = time.monotonic() + SESSION_TIMEOUT_S
+            for line in program.stdout:
+                if line.startswith("BENCH_RESULT "):
+                    result = json.loads(line[len("BENCH_RESULT "):])
+                    break
+                if time.monotonic() > deadline:
+                    break
             program.wait(timeout=30)
-        except subprocess.TimeoutExpired:
+    except subprocess.TimeoutExpired:
+        pass
+    finally:
+        if program and program.poll() is None:
             program.kill()
             program.wait()
-    service.terminate()
-    service.wait()
+        service.terminate()
+        service.wait()
     if result is None:
         raise SystemExit("%s session %d gave no result; logs in %s" % (kind, index, work))
     result.update(read_connections(service_log))
@@ -210,6 +215,8 @@ def load_text():
 
 
 def main():
+    # A stopped benchmark still takes its X server, services and programs with it.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--scratch", required=True)

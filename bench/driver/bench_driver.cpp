@@ -1,5 +1,7 @@
 #include "bench_driver.h"
 
+#include "support/item_lookup.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -75,6 +77,10 @@ public:
         }, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, [this] {
             const qint64 now = monotonicNs();
+            if (m_trace && m_frames.load() < 60) {
+                std::fprintf(stderr, "[bench] %.3f frame %d%s\n", double(now - processStartNs()) / 1e9,
+                             m_frames.load(), m_contentInSync.load() ? " (content)" : "");
+            }
             m_frames.fetch_add(1);
             m_lastFrameNs.store(now);
             if (m_contentInSync.load() && m_firstContentNs.load() < 0)
@@ -141,6 +147,12 @@ private:
     // BENCH_STOP_AFTER=<name> ends the session after that measurement (for a quick look).
     void rest(const QString &name, std::function<void()> then)
     {
+        // BENCH_DIAG=1 names what still runs when a rest begins.
+        if (qEnvironmentVariableIsSet("BENCH_DIAG")) {
+            const QStringList running = velmora::testing::runningAnimations(m_target->window()->contentItem());
+            std::fprintf(stderr, "[bench] %s: %s\n", qPrintable(name),
+                         running.isEmpty() ? "nothing runs" : qPrintable(running.join(QStringLiteral("; "))));
+        }
         const int frames = m_frames.load();
         const double cpu = cpuSeconds();
         QTimer::singleShot(kRestMs, this, [=, this] {
@@ -158,8 +170,10 @@ private:
     {
         const QString folder = qEnvironmentVariable("BENCH_SMAPS_DIR");
         if (!folder.isEmpty()) {
-            QFile::copy(QStringLiteral("/proc/self/smaps"),
-                        folder + QStringLiteral("/%1-%2.smaps").arg(name).arg(QCoreApplication::applicationPid()));
+            QFile map(QStringLiteral("/proc/self/smaps"));
+            QFile copy(folder + QStringLiteral("/%1-%2.smaps").arg(name).arg(QCoreApplication::applicationPid()));
+            if (map.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly))
+                copy.write(map.readAll());
         }
         return rssMegabytes();
     }
@@ -271,6 +285,8 @@ private:
     }
 
     Target *m_target;
+    // BENCH_TRACE=1: the time of each of the first frames on stderr.
+    const bool m_trace = qEnvironmentVariableIsSet("BENCH_TRACE");
     std::atomic<int> m_frames{0};
     std::atomic<qint64> m_lastFrameNs{0};
     std::atomic<qint64> m_firstContentNs{-1};
