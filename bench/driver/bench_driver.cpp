@@ -77,7 +77,7 @@ public:
         }, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, this, [this] {
             const qint64 now = monotonicNs();
-            if (m_trace && m_frames.load() < 60) {
+            if (m_trace && m_frames.load() < 1000) {
                 std::fprintf(stderr, "[bench] %.3f frame %d%s\n", double(now - processStartNs()) / 1e9,
                              m_frames.load(), m_contentInSync.load() ? " (content)" : "");
             }
@@ -94,6 +94,8 @@ public:
         const qint64 elapsed = (monotonicNs() - processStartNs()) / 1000000;
         QTimer::singleShot(std::max<qint64>(0, sixSeconds - elapsed), this, [this] {
             m_result[QStringLiteral("cpu_first_6s")] = cpuSeconds();
+            diagnose(QStringLiteral("first_6s"));
+            m_result[QStringLiteral("rss_6s_mb")] = rss(QStringLiteral("rss_6s"));
             const qint64 first = m_firstContentNs.load();
             m_result[QStringLiteral("first_frame_s")] =
                 first < 0 ? -1.0 : double(first - processStartNs()) / 1e9;
@@ -101,7 +103,7 @@ public:
             waitFor([this] { return listCount() >= 15; }, [this] {
                 settle([this] {
                     m_result[QStringLiteral("rss_15_mb")] = rss(QStringLiteral("rss_15"));
-                    rest(QStringLiteral("rest_tab0"), [this] { nextTab(1); });
+                    rest(QStringLiteral("rest_tab0"), [this] { scroll([this] { nextTab(1); }); });
                 });
             });
         });
@@ -147,12 +149,7 @@ private:
     // BENCH_STOP_AFTER=<name> ends the session after that measurement (for a quick look).
     void rest(const QString &name, std::function<void()> then)
     {
-        // BENCH_DIAG=1 names what still runs when a rest begins.
-        if (qEnvironmentVariableIsSet("BENCH_DIAG")) {
-            const QStringList running = velmora::testing::runningAnimations(m_target->window()->contentItem());
-            std::fprintf(stderr, "[bench] %s: %s\n", qPrintable(name),
-                         running.isEmpty() ? "nothing runs" : qPrintable(running.join(QStringLiteral("; "))));
-        }
+        diagnose(name);
         const int frames = m_frames.load();
         const double cpu = cpuSeconds();
         QTimer::singleShot(kRestMs, this, [=, this] {
@@ -163,6 +160,16 @@ private:
             else
                 then();
         });
+    }
+
+    // BENCH_DIAG=1 names what still runs at the start of each measurement.
+    void diagnose(const QString &name) const
+    {
+        if (!qEnvironmentVariableIsSet("BENCH_DIAG"))
+            return;
+        const QStringList running = velmora::testing::runningAnimations(m_target->window()->contentItem());
+        std::fprintf(stderr, "[bench] %s: %s\n", qPrintable(name),
+                     running.isEmpty() ? "nothing runs" : qPrintable(running.join(QStringLiteral("; "))));
     }
 
     // BENCH_SMAPS_DIR=<folder> keeps the memory map behind each RSS figure.
@@ -196,7 +203,7 @@ private:
     {
         const int singlePicture = qEnvironmentVariableIntValue("BENCH_AD_ID");
         restOnAd(singlePicture, QStringLiteral("rest_ad"), [this] {
-            restOnAd(0, QStringLiteral("rest_ad_gallery"), [this] { scroll(); });
+            restOnAd(0, QStringLiteral("rest_ad_gallery"), [this] { finish(); });
         });
     }
 
@@ -216,12 +223,12 @@ private:
 
     // Scrolls down at 240 px per 16 ms tick, waiting at the end for the next page, until
     // kTargetAds rows or the list ends; then back to the top the same way.
-    void scroll()
+    void scroll(std::function<void()> then)
     {
         QQuickItem *list = m_target->list();
         if (!list) {
             m_notes.append(QStringLiteral("no list to scroll; "));
-            finish();
+            then();
             return;
         }
         const int startCount = listCount();
@@ -269,7 +276,7 @@ private:
                 return;
             }
             timer->deleteLater();
-            settle([this] { finish(); });
+            settle(then);
         });
         timer->start();
     }
@@ -281,7 +288,9 @@ private:
                                 + QJsonDocument(m_result).toJson(QJsonDocument::Compact) + '\n';
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
         std::fflush(stdout);
-        QCoreApplication::exit(0);
+        // BENCH_HOLD=1 leaves the program running for a look from outside.
+        if (!qEnvironmentVariableIsSet("BENCH_HOLD"))
+            QCoreApplication::exit(0);
     }
 
     Target *m_target;

@@ -1,7 +1,7 @@
 // The measuring half of the benchmark, run inside the program being measured (the
 // application through its library shim, or the bare window). It walks one session: start,
-// the ads list, every tab at rest, an ad page at rest, scrolling through the whole list, and
-// prints one line "BENCH_RESULT {json}" before it quits.
+// the ads list at rest, scrolling through the whole list and back, every other tab at rest,
+// ad pages at rest, and prints one line "BENCH_RESULT {json}" before it quits.
 #pragma once
 
 #include <QString>

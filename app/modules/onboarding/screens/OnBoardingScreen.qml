@@ -24,6 +24,9 @@ Page {
     readonly property int imageWidth: intro.imageWidthFor(width, height)
     readonly property alias updateDialog: updateDialog
     readonly property bool sliding: slide.running
+    // The user has paged at least once; until then the pager settles on its first page in
+    // place instead of gliding there while the screen first appears.
+    property bool userPaged: false
 
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
@@ -49,10 +52,18 @@ Page {
     onHeightChanged: scheduleUpdateCheck()
     Component.onDestruction: intro.dispose()
 
+    function placeFirstPage() {
+        if (userPaged)
+            return
+        pager.currentIndex = 0
+        pager.positionViewAtIndex(0, ListView.Beginning)
+    }
+
     // Moves to the next page with a 350 ms ease-out-cubic slide.
     function nextPage() {
         if (pager.currentIndex >= pageCount - 1 || slide.running)
             return
+        userPaged = true
         const from = pager.contentX
         pager.positionViewAtIndex(pager.currentIndex + 1, ListView.Beginning)
         const to = pager.contentX
@@ -94,7 +105,12 @@ Page {
             highlightRangeMode: ListView.StrictlyEnforceRange
             preferredHighlightBegin: 0
             preferredHighlightEnd: width
-            highlightMoveDuration: 350
+            highlightMoveDuration: screen.userPaged ? 350 : 0
+            onMovementStarted: screen.userPaged = true
+            // Until the user pages, each new layout of the pages (a new size, the pages laid
+            // out right to left) puts the first page in place at once.
+            onWidthChanged: if (!screen.userPaged) Qt.callLater(screen.placeFirstPage)
+            onOriginXChanged: if (!screen.userPaged) Qt.callLater(screen.placeFirstPage)
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
             cacheBuffer: width * 2
