@@ -96,8 +96,8 @@ def read_connections(log_path):
     }
 
 
-def run_session(kind, args, fixtures, display, index):
-    work = os.path.join(args.scratch, "%s-%d" % (kind, index))
+def run_session(kind, args, fixtures, display, index, extra_env=None):
+    work = os.path.join(args.scratch, "%s-%s" % (kind, index))
     os.makedirs(os.path.join(work, "cache"))
     service_log = os.path.join(work, "service.log")
     service, origin = start_fake_service(args.build, fixtures, service_log)
@@ -110,7 +110,11 @@ def run_session(kind, args, fixtures, display, index):
         "XDG_CACHE_HOME": os.path.join(work, "cache"),
         # An ad with one picture: its page has no gallery that advances by itself.
         "BENCH_AD_ID": "1013",
+        # Compiled shaders are kept between sessions, as on a user's machine after the first
+        # start; pictures and everything else start cold in every session.
+        "MESA_SHADER_CACHE_DIR": os.path.join(args.scratch, "shaders-" + kind),
     })
+    env.update(extra_env or {})
     if kind == "app":
         command = [os.path.join(args.build, "bin", "velmora")]
         env["VELMORA_APP_LIBRARY"] = os.path.join(args.build, "bench", "libvelmora-bench-app-shim.so")
@@ -142,7 +146,7 @@ def run_session(kind, args, fixtures, display, index):
         service.terminate()
         service.wait()
     if result is None:
-        raise SystemExit("%s session %d gave no result; logs in %s" % (kind, index, work))
+        raise SystemExit("%s session %s gave no result; logs in %s" % (kind, index, work))
     result.update(read_connections(service_log))
     return result
 
@@ -234,6 +238,10 @@ def main():
     load_before = load_text()
     runs = {"app": [], "bare": []}
     try:
+        # One short session of each first, not counted, so both start with compiled shaders.
+        for kind in ("app", "bare"):
+            if not args.only or kind == args.only:
+                run_session(kind, args, fixtures, display, "warm-up", {"BENCH_STOP_AFTER": "rest_tab0"})
         for index in range(args.runs):
             # Alternating which goes first spreads a change of the machine's load over both.
             order = ["app", "bare"] if index % 2 == 0 else ["bare", "app"]
