@@ -64,7 +64,7 @@ void FileChooserPlugin::handle(const MethodCall &call, const MethodResponder &re
         return;
     }
     const QCborMap args = call.arguments.toMap();
-    Request request{!single, 0, {}, responder};
+    Request request{!single, {}, responder};
     std::optional<int> limit;
     if (!optionalInt(args, QStringLiteral("maxWidth"), 1, 1 << 16, &request.options.maxWidth)
         || !optionalInt(args, QStringLiteral("imageQuality"), 0, 100, &request.options.imageQuality)
@@ -74,7 +74,6 @@ void FileChooserPlugin::handle(const MethodCall &call, const MethodResponder &re
                                        "imageQuality a whole number from 0 to 100"));
         return;
     }
-    request.limit = limit.value_or(0);
 
     if (single) {
         const QCborValue source = args.value(QStringLiteral("source"));
@@ -130,8 +129,8 @@ void FileChooserPlugin::openDialog(bool multiple, std::function<void(const QStri
 
 void FileChooserPlugin::finish(const Request &request, QStringList files)
 {
-    if (request.limit > 0 && files.size() > request.limit)
-        files = files.mid(0, request.limit);
+    // Every chosen file is answered, also past the limit: the desktop chooser cannot hold the
+    // user to it, and only the caller can tell the user which of the chosen files it kept.
     QStringList answered;
     for (const QString &file : std::as_const(files)) {
         const QString path = prepareImage(file, request.options);

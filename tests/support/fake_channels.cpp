@@ -273,9 +273,8 @@ void FakeImagePicker::handle(const MethodCall &call, const MethodResponder &resp
         const std::optional<QString> pick = nextPicks.isEmpty() ? std::nullopt : nextPicks.takeFirst();
         responder.success(pick ? QCborValue(*pick) : QCborValue(nullptr));
     } else if (call.method == QLatin1String("pickMultiImage")) {
-        const qint64 limit = argument(call, "limit").toInteger(0);
-        const QStringList paths = limit > 0 ? multiPaths.mid(0, limit) : multiPaths;
-        responder.success(QCborArray::fromStringList(paths));
+        // Like the desktop plug-in, every scripted path comes back whatever the limit.
+        responder.success(QCborArray::fromStringList(multiPaths));
     } else {
         responder.notImplemented();
     }
