@@ -104,6 +104,26 @@ private slots:
         QCOMPARE(formatDisplayFromAscii(moneyDigits(typed)), shown);
     }
 
+    // A stored amount shows its whole part, cut at the decimal point as the request body cuts
+    // it: the service's "14500000000.00" is fourteen and a half billion, not a hundred times more.
+    void storedAmounts_data()
+    {
+        QTest::addColumn<Json>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("text with decimals") << parse(R"("14500000000.00")") << "۱۴,۵۰۰,۰۰۰,۰۰۰";
+        QTest::newRow("whole text") << parse(R"("4000000000")") << "۴,۰۰۰,۰۰۰,۰۰۰";
+        QTest::newRow("grouped text") << parse(R"("7,500,000,000")") << "۷,۵۰۰,۰۰۰,۰۰۰";
+        QTest::newRow("number") << parse("58000000") << "۵۸,۰۰۰,۰۰۰";
+        QTest::newRow("real number") << parse("1250000.75") << "۱,۲۵۰,۰۰۰";
+        QTest::newRow("nothing") << Json() << "";
+    }
+    void storedAmounts()
+    {
+        QFETCH(Json, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(storedAmountDisplay(stored), shown);
+    }
+
     void discountSummary_data()
     {
         QTest::addColumn<bool>("rent");

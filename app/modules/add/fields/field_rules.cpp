@@ -2,6 +2,7 @@
 
 #include "core/utils/digit_helpers.h"
 #include "modules/add/controllers/add_values.h"
+#include "modules/add/models/add_reading.h"
 #include "modules/ads/models/category_flat_model.h"
 
 #include <QRegularExpression>
@@ -106,6 +107,11 @@ QString storedText(const Json &value)
     default:
         return QString::fromStdString(value.dump());
     }
+}
+
+QString storedAmountDisplay(const Json &value)
+{
+    return formatDisplayFromAscii(wholePartOfAmount(storedText(value)));
 }
 
 // ---- Price field ----
@@ -480,6 +486,10 @@ QString AddFieldRules::moneyDigits(const QString &text) const { return f::moneyD
 QString AddFieldRules::digits(const QString &text) const { return normalizeToAsciiDigits(text); }
 QString AddFieldRules::persianDigits(const QString &text) const { return toPersianDigits(text); }
 QString AddFieldRules::storedText(const QVariant &value) const { return f::storedText(variantToJson(value)); }
+QString AddFieldRules::storedAmountDisplay(const QVariant &value) const
+{
+    return f::storedAmountDisplay(variantToJson(value));
+}
 
 bool AddFieldRules::readNegotiated(const QVariant &value) const { return f::readNegotiated(variantToJson(value)); }
 int AddFieldRules::readDiscountPercent(const QVariant &value) const

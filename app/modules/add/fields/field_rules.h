@@ -41,6 +41,9 @@ QString moneyDigits(const QString &text);
 // A stored value in text form, trimmed: texts as they are, whole numbers in decimal,
 // flags as true/false, none as "".
 QString storedText(const Json &value);
+// How a money entry shows a stored amount: the whole part of its text form (the request body
+// cuts a stored amount at its decimal point too), grouped in Persian digits.
+QString storedAmountDisplay(const Json &value);
 
 // ---- Price field ----
 // The price field's integer reading: none -> none; a whole number itself; another number
@@ -138,6 +141,7 @@ public:
     Q_INVOKABLE QString digits(const QString &text) const;
     Q_INVOKABLE QString persianDigits(const QString &text) const;
     Q_INVOKABLE QString storedText(const QVariant &value) const;
+    Q_INVOKABLE QString storedAmountDisplay(const QVariant &value) const;
 
     Q_INVOKABLE bool readNegotiated(const QVariant &value) const;
     Q_INVOKABLE int readDiscountPercent(const QVariant &value) const;

@@ -45,12 +45,12 @@ ColumnLayout {
     Component.onCompleted: {
         negotiated = AddFieldRules.readNegotiated(getValue(negotiatedKey))
         discountPercent = AddFieldRules.readDiscountPercent(getValue(discountKey))
-        priceEntry.text = AddFieldRules.formatDisplayFromAscii(AddFieldRules.storedText(getValue(valueKey)))
+        priceEntry.text = AddFieldRules.storedAmountDisplay(getValue(valueKey))
         if (isRent) {
             if (hasRentKey)
-                rentEntry.text = AddFieldRules.formatDisplayFromAscii(AddFieldRules.storedText(getValue(rentPriceKey)))
+                rentEntry.text = AddFieldRules.storedAmountDisplay(getValue(rentPriceKey))
             if (hasMortgageKey)
-                mortgageEntry.text = AddFieldRules.formatDisplayFromAscii(AddFieldRules.storedText(getValue(mortgageKey)))
+                mortgageEntry.text = AddFieldRules.storedAmountDisplay(getValue(mortgageKey))
         }
     }
 

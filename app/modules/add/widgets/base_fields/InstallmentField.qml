@@ -39,9 +39,9 @@ ColumnLayout {
 
     Component.onCompleted: {
         status = AddFieldRules.readInstallmentStatus(getValue(statusKey))
-        initialEntry.text = AddFieldRules.formatDisplayFromAscii(AddFieldRules.storedText(getValue(initialKey)))
+        initialEntry.text = AddFieldRules.storedAmountDisplay(getValue(initialKey))
         countInput.text = AddFieldRules.formatCountDisplay(AddFieldRules.storedText(getValue(countKey)))
-        amountEntry.text = AddFieldRules.formatDisplayFromAscii(AddFieldRules.storedText(getValue(amountKey)))
+        amountEntry.text = AddFieldRules.storedAmountDisplay(getValue(amountKey))
     }
 
     component EntryLabel: Label {
