@@ -688,7 +688,7 @@ private slots:
           "base_fields": {"name": "", "description": "", "price": 14500000000, "installment": null,
                           "shop_name": "املاک پارسیان", "area_name": "سعادت‌آباد", "video_url": null, "negotiated": 0,
                           "discount_percent": 5, "type": "sale",
-                          "ads[installment][installment_status]": "1", "ads[installment][initial_installment]": "4000000000",
+                          "ads[installment][installment_status]": "yes", "ads[installment][initial_installment]": "4000000000",
                           "ads[installment][installment_count]": "24", "ads[installment][installment_amount]": "450000000",
                           "legacy_code": "A-1001"},
           "custom_fields": {"website": "https:\/\/parsian.example.ir", "area": 95, "build_year": "1401",
