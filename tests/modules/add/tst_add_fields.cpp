@@ -434,29 +434,33 @@ private slots:
         QCOMPARE(state.mainText(), QStringLiteral("۱۰۰۰"));
     }
 
+    // What typing reports at once (only a whole year of the year entries) and what leaving
+    // the entry adds, with the texts both entries show at the end.
     void sliderLeaving_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<Json>("stored");
         QTest::addColumn<int>("entry");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariantList>("whileTyping");
         QTest::addColumn<QVariantList>("reported");
         QTest::addColumn<QString>("mainText");
         QTest::addColumn<QString>("gregorianText");
         const int main = SliderFieldState::Main;
         const int greg = SliderFieldState::Gregorian;
         QTest::newRow("gregorian 2015") << "year" << Json() << greg << "2015" << QVariantList{qint64(1394)}
-                                        << "۱۳۹۴" << "2015";
-        QTest::newRow("jalali 14 below min, started empty") << "year" << Json() << main << "14"
+                                        << QVariantList{qint64(1394)} << "۱۳۹۴" << "2015";
+        QTest::newRow("jalali 14 below min, started empty") << "year" << Json() << main << "14" << QVariantList{}
                                                             << QVariantList{} << "۱۴۰۳" << "2024";
         QTest::newRow("jalali equal to start max is taken") << "year" << Json() << main << "1403"
+                                                            << QVariantList{qint64(1403)}
                                                             << QVariantList{qint64(1403)} << "۱۴۰۳" << "2024";
-        QTest::newRow("jalali emptied") << "year" << parse("1399") << main << "" << QVariantList{QVariant()}
-                                        << "" << "";
+        QTest::newRow("jalali emptied") << "year" << parse("1399") << main << "" << QVariantList{}
+                                        << QVariantList{QVariant()} << "" << "";
         QTest::newRow("number out of range restores") << "area" << parse("1400") << main << "5000"
-                                                      << QVariantList{} << "۱۴۰۰" << "";
-        QTest::newRow("price grouped") << "price" << Json() << main << "1,390" << QVariantList{qint64(1390)}
-                                       << "۱,۳۹۰" << "";
+                                                      << QVariantList{} << QVariantList{} << "۱۴۰۰" << "";
+        QTest::newRow("price grouped") << "price" << Json() << main << "1,390" << QVariantList{}
+                                       << QVariantList{qint64(1390)} << "۱,۳۹۰" << "";
     }
     void sliderLeaving()
     {
@@ -464,6 +468,7 @@ private slots:
         QFETCH(Json, stored);
         QFETCH(int, entry);
         QFETCH(QString, typed);
+        QFETCH(QVariantList, whileTyping);
         QFETCH(QVariantList, reported);
         QFETCH(QString, mainText);
         QFETCH(QString, gregorianText);
@@ -474,11 +479,53 @@ private slots:
         state.startJson(stored);
         QSignalSpy spy(&state, &SliderFieldState::reported);
         state.edit(entry, typed);
-        QCOMPARE(spy.count(), 0);
+        QCOMPARE(reports(spy), whileTyping);
         state.leave(entry);
         QCOMPARE(reports(spy), reported);
         QCOMPARE(state.mainText(), mainText);
         QCOMPARE(state.gregorianText(), gregorianText);
+    }
+
+    // The two year entries follow each other key by key: a whole year within the bounds moves
+    // the slider, fills the other entry and is reported; a partial one changes nothing, and
+    // with a step a year between two stops waits for the entry to be left.
+    void sliderYearEntriesFollowWhileTyping()
+    {
+        SliderFieldState state;
+        state.setConfig(SliderConfig{1370, 1403, 1, "year"});
+        state.startJson(parse("1401"));
+        QSignalSpy spy(&state, &SliderFieldState::reported);
+        state.edit(SliderFieldState::Gregorian, QString());
+        for (const QString &typed : {QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("201")})
+            state.edit(SliderFieldState::Gregorian, typed);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(state.mainText(), QStringLiteral("۱۴۰۱"));
+        state.edit(SliderFieldState::Gregorian, QStringLiteral("2015"));
+        QCOMPARE(state.mainText(), QStringLiteral("۱۳۹۴"));
+        QCOMPARE(state.gregorianText(), QStringLiteral("2015"));
+        QCOMPARE(state.currentValue(), qint64(1394));
+        QCOMPARE(reports(spy), QVariantList{qint64(1394)});
+
+        state.edit(SliderFieldState::Main, QStringLiteral("۱۳۹"));
+        QCOMPARE(state.gregorianText(), QStringLiteral("2015"));
+        state.edit(SliderFieldState::Main, QStringLiteral("۱۳۹۹"));
+        QCOMPARE(state.gregorianText(), QStringLiteral("2020"));
+        QCOMPARE(state.currentValue(), qint64(1399));
+        QCOMPARE(reports(spy), (QVariantList{qint64(1394), qint64(1399)}));
+        // Leaving only tidies the entry: the year was taken already.
+        state.leave(SliderFieldState::Main);
+        QCOMPARE(spy.count(), 2);
+
+        SliderFieldState stepped;
+        stepped.setConfig(SliderConfig{1370, 1400, 5, "year"});
+        stepped.startJson(parse("1380"));
+        QSignalSpy steppedSpy(&stepped, &SliderFieldState::reported);
+        stepped.edit(SliderFieldState::Main, QStringLiteral("1392"));
+        QCOMPARE(steppedSpy.count(), 0);
+        QCOMPARE(stepped.gregorianText(), QStringLiteral("2001"));
+        stepped.edit(SliderFieldState::Main, QStringLiteral("1395"));
+        QCOMPARE(stepped.gregorianText(), QStringLiteral("2016"));
+        QCOMPARE(reports(steppedSpy), QVariantList{qint64(1395)});
     }
 
     void sliderMovement()
