@@ -598,8 +598,40 @@ private slots:
         QCOMPARE(multiSelectionError(true, read).isEmpty(), !read.isEmpty());
     }
 
+    // Typing cannot take an entry past its limit (the end of what was inserted is dropped),
+    // while a stored text that is already longer stays whole and may only get shorter.
+    void limitedEdits_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("within the limit") << "abc" << "abcd" << 5 << "abcd" << -1;
+        QTest::newRow("a key at the limit") << "abcde" << "abcdXe" << 5 << "abcde" << 4;
+        QTest::newRow("a paste cut to fit") << "ab" << "aXYZWb" << 5 << "aXYZb" << 4;
+        QTest::newRow("long text gets shorter") << "abcdefgh" << "abcdefg" << 5 << "abcdefg" << -1;
+        QTest::newRow("long text cannot grow") << "abcdefgh" << "abcdefghi" << 5 << "abcdefgh" << 8;
+        QTest::newRow("replacing a selection within the old length") << "abcdefgh" << "aXYefgh" << 5
+                                                                    << "aXYefgh" << -1;
+        QTest::newRow("no limit") << "abc" << "abcdef" << 0 << "abcdef" << -1;
+        QTest::newRow("never half a pair") << "ab" << QStringLiteral("ab\U0001F600") << 3 << "ab" << 2;
+    }
+    void limitedEdits()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, limit);
+        const LimitedEdit edit = limitedEdit(before, after, limit);
+        QTEST(edit.text, "kept");
+        QTEST(edit.caret, "caret");
+    }
+
     void validationTexts()
     {
+        QCOMPARE(maxLengthError(50, QString(51, u'x')), QStringLiteral("این متن بیش از ۵۰ حرف است؛ لطفاً آن را کوتاه کنید."));
+        QCOMPARE(maxLengthError(50, QString(50, u'x')), QString());
+        QCOMPARE(maxLengthError(0, QString(80, u'x')), QString());
         QCOMPARE(requiredTextError(true, "   "), QStringLiteral("این فیلد الزامی است."));
         QCOMPARE(requiredTextError(false, ""), QString());
         QCOMPARE(requiredTextError(true, " x "), QString());

@@ -422,7 +422,38 @@ Json multiReport(const QList<FieldOption> &options, const QStringList &selected)
     return list.empty() ? Json() : list;
 }
 
+// ---- Length-limited text entries ----
+
+LimitedEdit limitedEdit(const QString &before, const QString &after, int limit)
+{
+    const qsizetype allowed = qMax<qsizetype>(limit, before.size());
+    if (limit <= 0 || after.size() <= allowed)
+        return {after, -1};
+    // The inserted part lies between what the two texts share at their start and at their end.
+    qsizetype head = 0;
+    while (head < before.size() && head < after.size() && before.at(head) == after.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head
+           && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    const qsizetype inserted = after.size() - head - tail;
+    qsizetype kept = qMax<qsizetype>(0, inserted - (after.size() - allowed));
+    // Never keep half of a surrogate pair.
+    if (kept > 0 && after.at(head + kept - 1).isHighSurrogate())
+        --kept;
+    return {after.left(head + kept) + after.right(tail), int(head + kept)};
+}
+
 // ---- Validation texts ----
+
+QString maxLengthError(int limit, const QString &text)
+{
+    if (limit <= 0 || text.size() <= limit)
+        return {};
+    return QStringLiteral("این متن بیش از ") + persianNumber(limit)
+           + QStringLiteral(" حرف است؛ لطفاً آن را کوتاه کنید.");
+}
 
 QString requiredTextError(bool required, const QString &text)
 {
@@ -555,6 +586,15 @@ QString AddFieldRules::optionValueText(const QVariant &option) const
     return QString::number(option.value<FieldOption>().value);
 }
 
+QVariantMap AddFieldRules::limitedEdit(const QString &before, const QString &after, int limit) const
+{
+    const f::LimitedEdit edit = f::limitedEdit(before, after, limit);
+    return {{QStringLiteral("text"), edit.text}, {QStringLiteral("caret"), edit.caret}};
+}
+QString AddFieldRules::maxLengthError(int limit, const QString &text) const
+{
+    return f::maxLengthError(limit, text);
+}
 QString AddFieldRules::requiredTextError(bool required, const QString &text) const
 {
     return f::requiredTextError(required, text);

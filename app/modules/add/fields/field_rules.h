@@ -112,7 +112,21 @@ QString multiSummaryText(const QList<FieldOption> &options, const QStringList &s
 // The option values chosen, in option order; none when no option is chosen.
 Json multiReport(const QList<FieldOption> &options, const QStringList &selected);
 
+// ---- Length-limited text entries ----
+struct LimitedEdit
+{
+    QString text;
+    int caret = -1;  // where the caret goes when the text was cut; -1 when it was not
+};
+// An edit of an entry limited to `limit` characters (UTF-16 units), from `before` to `after`:
+// what the user adds may not take the text past the limit (the end of what was inserted is
+// dropped), while a text that was already longer, a stored one, is kept whole and may only get
+// shorter. A limit of 0 or below limits nothing.
+LimitedEdit limitedEdit(const QString &before, const QString &after, int limit);
+
 // ---- Validation texts ("" when valid) ----
+// A text longer than its limit, which only a stored text can be: the user is asked to shorten it.
+QString maxLengthError(int limit, const QString &text);
 QString requiredTextError(bool required, const QString &text);
 QString linkError(bool required, const QString &text);
 QString singleSelectionError(bool required, bool chosen);
@@ -165,6 +179,9 @@ public:
     Q_INVOKABLE QVariant multiReport(const QVariant &options, const QStringList &selected) const;
     Q_INVOKABLE QString optionValueText(const QVariant &option) const;
 
+    // {text, caret} as limitedEdit gives them.
+    Q_INVOKABLE QVariantMap limitedEdit(const QString &before, const QString &after, int limit) const;
+    Q_INVOKABLE QString maxLengthError(int limit, const QString &text) const;
     Q_INVOKABLE QString requiredTextError(bool required, const QString &text) const;
     Q_INVOKABLE QString linkError(bool required, const QString &text) const;
     Q_INVOKABLE QString singleSelectionError(bool required, bool chosen) const;

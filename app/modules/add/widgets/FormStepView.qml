@@ -104,18 +104,36 @@ Item {
 
         function validate() {
             errorText = AddFieldRules.requiredTextError(required, text)
+            if (errorText === "")
+                errorText = AddFieldRules.maxLengthError(limited ? maxLength : 0, text)
             return errorText === ""
         }
         Component.onCompleted: showText(initialText)
-        // Puts a stored text in the entry without reporting it as the user's edit.
+        // Puts a stored text in the entry without reporting it as the user's edit, whole even
+        // past the limit: the limit holds what the user types, and validation asks for a text
+        // that is too long to be shortened.
         function showText(value) {
             starting = true
-            const shown = (multiline && limited) ? value.slice(0, maxLength) : value
-            if (multiline && area.text !== shown)
-                area.text = shown
-            else if (!multiline && line.text !== shown)
-                line.text = shown
+            if (multiline && area.text !== value)
+                area.text = value
+            else if (!multiline && line.text !== value)
+                line.text = value
             starting = false
+        }
+        // Input that would take the entry past its limit is refused; answers whether the text
+        // stands as it is.
+        function limitTyping(input) {
+            if (limited && !starting && input.text !== input.keptText) {
+                const edit = AddFieldRules.limitedEdit(input.keptText, input.text, maxLength)
+                if (edit.caret >= 0) {
+                    input.keptText = edit.text
+                    input.text = edit.text
+                    input.cursorPosition = edit.caret
+                    return false
+                }
+            }
+            input.keptText = input.text
+            return true
         }
 
         Label {
@@ -135,7 +153,7 @@ Item {
             horizontalAlignment: TextInput.AlignRight
             LayoutMirroring.enabled: false
             placeholderText: (entry.placeholder === undefined || entry.placeholder === null) ? "" : entry.placeholder
-            maximumLength: entry.limited ? entry.maxLength : 32767
+            property string keptText: ""
             selectByMouse: true
             background: Rectangle {
                 radius: 6
@@ -143,6 +161,7 @@ Item {
                 border.width: line.activeFocus ? 2 : 1
                 border.color: line.activeFocus ? "#2196F3" : (entry.errorText !== "" ? "#D32F2F" : "#BDBDBD")
             }
+            onTextChanged: entry.limitTyping(line)
             onTextEdited: entry.edited(text)
         }
         ScrollView {
@@ -166,13 +185,10 @@ Item {
                     border.width: area.activeFocus ? 2 : 1
                     border.color: area.activeFocus ? "#2196F3" : (entry.errorText !== "" ? "#D32F2F" : "#BDBDBD")
                 }
+                property string keptText: ""
                 onTextChanged: {
-                    if (entry.limited && text.length > entry.maxLength) {
-                        const caret = Math.min(cursorPosition, entry.maxLength)
-                        text = text.slice(0, entry.maxLength)
-                        cursorPosition = caret
+                    if (!entry.limitTyping(area))
                         return
-                    }
                     if (!entry.starting)
                         entry.edited(text)
                 }
@@ -195,7 +211,7 @@ Item {
                 visible: entry.limited
                 text: entry.text.length + "/" + entry.maxLength
                 font.pixelSize: 11
-                color: "#757575"
+                color: entry.text.length > entry.maxLength ? "#D32F2F" : "#757575"
             }
         }
         Label {
