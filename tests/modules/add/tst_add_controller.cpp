@@ -744,6 +744,25 @@ private slots:
         JSON_COMPARE(controller().buildRequestPayload().at("category_id"), 999);
     }
 
+    // A kept category or location that the answer does not name is labelled by its id, so it
+    // reads as chosen (it is sent) and never blocks the basic step's "ادامه".
+    void keptIdsWithoutNamesAreLabelledByTheirIds()
+    {
+        scriptTrees();
+        initAndWait();
+        m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/edit"), json(R"({"succeed": true, "data": {
+            "category": {"id": 999, "name": ""},
+            "base_fields": [{"name": "name", "type": "text"}], "custom_fields": [], "pricing_rules": [],
+            "values": {"category_id": 999, "location_id": "99001", "location_name": "  ",
+                       "base_fields": {"name": "زمین"}}}})"));
+        loadEdit(77);
+        QCOMPARE(controller().editFormError(), std::nullopt);
+        QCOMPARE(controller().selectedCategoryLabel(), std::optional<QString>(QStringLiteral("۹۹۹")));
+        QCOMPARE(controller().selectedLocationLabel(), std::optional<QString>(QStringLiteral("۹۹۰۰۱")));
+        JSON_COMPARE(controller().buildRequestPayload().at("category_id"), 999);
+        JSON_COMPARE(controller().buildRequestPayload().at("location_id"), 99001);
+    }
+
     void submissionResults_data()
     {
         QTest::addColumn<bool>("edit");
