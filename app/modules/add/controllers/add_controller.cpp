@@ -657,16 +657,16 @@ void AddController::setCustomJson(const QString &key, const Json &value)
     notify();
 }
 
+// Objects reach QML with their keys in the stored order, so a map the views change and write
+// back (a custom instalment field's) keeps that order in the request.
 QVariant AddController::getBaseValue(const QString &key) const
 {
-    const Json value = baseJson(key);
-    return value.is_null() ? QVariant() : jsonToVariant(value);
+    return jsonForQml(qjsEngine(this), baseJson(key));
 }
 
 QVariant AddController::getCustomValue(const QString &key) const
 {
-    const Json value = customJson(key);
-    return value.is_null() ? QVariant() : jsonToVariant(value);
+    return jsonForQml(qjsEngine(this), customJson(key));
 }
 
 void AddController::setBaseValue(const QString &key, const QJSValue &value)

@@ -548,11 +548,12 @@ QVariant AddFieldRules::customInstallmentGet(const QVariant &stored, const QStri
     const Json value = f::customInstallmentGet(variantToJson(stored), key);
     return value.is_null() ? QVariant() : jsonToVariant(value);
 }
-QVariant AddFieldRules::customInstallmentSet(const QVariant &stored, const QString &key,
-                                             const QVariant &value) const
+QJSValue AddFieldRules::customInstallmentSet(const QJSValue &stored, const QString &key,
+                                             const QJSValue &value) const
 {
-    const Json result = f::customInstallmentSet(variantToJson(stored), key, variantToJson(value));
-    return result.is_null() ? QVariant() : jsonToVariant(result);
+    const Json result = f::customInstallmentSet(jsValueToJson(stored), key, jsValueToJson(value));
+    QJSEngine *engine = qjsEngine(this);
+    return result.is_null() || !engine ? QJSValue(QJSValue::UndefinedValue) : jsonToJsValue(engine, result);
 }
 
 QVariantMap AddFieldRules::sliderConfig(const QVariant &definition) const

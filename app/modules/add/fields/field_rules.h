@@ -8,6 +8,7 @@
 
 #include "modules/add/models/add_form_model.h"
 
+#include <QJSValue>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -166,8 +167,9 @@ public:
     Q_INVOKABLE QString readInstallmentStatus(const QVariant &value) const;
     Q_INVOKABLE QVariant installmentEntryValue(const QString &text, bool money) const;
     Q_INVOKABLE QVariant customInstallmentGet(const QVariant &stored, const QString &key) const;
-    Q_INVOKABLE QVariant customInstallmentSet(const QVariant &stored, const QString &key,
-                                              const QVariant &value) const;
+    // Takes and gives script values, so the map keeps its key order.
+    Q_INVOKABLE QJSValue customInstallmentSet(const QJSValue &stored, const QString &key,
+                                              const QJSValue &value) const;
 
     // {min, max, step, formatType} for a CustomFieldDefinition value.
     Q_INVOKABLE QVariantMap sliderConfig(const QVariant &definition) const;
