@@ -21,7 +21,11 @@ Page {
     property int initialStep: 0
     property bool isUpgrade: false
 
-    readonly property bool isEditMode: adId !== undefined && adId !== null
+    // Opened on a stored ad (pushed by the user's own ads): the page keeps its way back.
+    readonly property bool openedOnAd: adId !== undefined && adId !== null
+    // Edit and upgrade last until the wizard is reset to a new form ("ریست فرم" after a failed
+    // save): from then on the page is a create page, as the controller is.
+    readonly property bool isEditMode: openedOnAd && (isBootstrappingEdit || wizardController.isEditMode)
     readonly property string mode: !isEditMode ? "create" : (isUpgrade ? "upgrade" : "edit")
     readonly property alias controller: wizardController
     // The edit bootstrap or its retry is running: the spinner stays until it ends.
@@ -56,7 +60,7 @@ Page {
     }
 
     Component.onCompleted: {
-        if (!isEditMode) {
+        if (!openedOnAd) {
             wizardController.enableCreateMode()
             wizardController.init()
             return
@@ -183,7 +187,7 @@ Page {
             width: parent.width
             title: page.pageTitle
             centerTitle: true
-            showBackButton: page.isEditMode
+            showBackButton: page.openedOnAd
             blurBackground: !page.isEditMode
             backdrop: page.isEditMode ? null : body
             backgroundColor: page.isEditMode ? Qt.rgba(1, 1, 1, 0.96) : undefined
@@ -315,7 +319,7 @@ Page {
                 }
                 categoryLabel: wizardController.selectedCategoryLabel
                 locationLabel: wizardController.selectedLocationLabel
-                isUpgrade: page.isUpgrade
+                isUpgrade: page.isUpgrade && page.isEditMode
                 onBack: wizardController.goToSchemaStep()
                 onCancel: Navigator.pop()
                 onSelectionChanged: (ids) => wizardController.setSelectedPricingRules(ids)
