@@ -1,5 +1,6 @@
 // Screenshots of the posting wizard for a person to look at: the three steps of a new ad, the
-// outcome dialogs and the upgrade review. Run under `xvfb-run -a` with QT_QPA_PLATFORM=xcb;
+// outcome dialogs, the upgrade review and the edit form of the stored sale ad 1001 (price,
+// discount summary, instalments) at 480x860 and 1200x900. Run under `xvfb-run -a` with QT_QPA_PLATFORM=xcb;
 // the pictures land in the directory given as the first argument (default: ./screenshots).
 
 #include "add_page_env.h"
@@ -148,6 +149,24 @@ int main(int argc, char **argv)
         env.openPage({{QStringLiteral("adId"), 1001}, {QStringLiteral("initialStep"), 2}, {QStringLiteral("isUpgrade"), true}});
         waitUntil([&] { return env.named(QStringLiteral("finalStepView")) && env.controller()->currentStep() == 2; });
         shoot(env, QStringLiteral("add_upgrade_step2"));
+    }
+    for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
+        Env env;
+        env.view->resize(size);
+        env.openPage({{QStringLiteral("adId"), 1001}, {QStringLiteral("initialStep"), 1}});
+        waitUntil([&] { return env.named(QStringLiteral("baseField_installment")) && env.controller()->currentStep() == 1; });
+        const QString name = QStringLiteral("add_edit_form_1001_%1x%2").arg(size.width()).arg(size.height());
+        shoot(env, name + QStringLiteral("_price"));
+        // Then the instalment terms at the top of the view.
+        QQuickItem *flick = env.item(QStringLiteral("formFlickable"));
+        QQuickItem *installment = env.item(QStringLiteral("baseField_installment"));
+        if (flick && installment) {
+            auto *content = flick->property("contentItem").value<QQuickItem *>();
+            const qreal top = installment->mapToItem(content, QPointF(0, 0)).y() - 16;
+            const qreal end = flick->property("contentHeight").toReal() - flick->height();
+            flick->setProperty("contentY", qBound<qreal>(0, top, qMax<qreal>(0, end)));
+        }
+        shoot(env, name + QStringLiteral("_installments"));
     }
     return 0;
 }

@@ -894,14 +894,35 @@ private slots:
         QCOMPARE(ids(controller().visibleCategories()), (QList<qint64>{1, 2}));
     }
 
+    // A failure answered after the controller is gone reaches nothing: the controller would
+    // log it first thing. A second request answered later than the first marks the moment
+    // the first answer has come and gone.
     void lateAnswerForDisposedControllerIsDropped()
     {
-        m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/categories/flat"),
-                          json(QString::fromUtf8(kCategories), 200, 200));
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) {
+                if (text.contains(QLatin1String("[AddController]")))
+                    logged.append(text);
+            });
+        const QString path = QStringLiteral("frontend/ads/categories/flat");
+        m_service->script(QStringLiteral("GET"), path, json(QStringLiteral(R"({"message": "late"})"), 500, 150), 1);
         controller().loadCategories();
         QVERIFY(waitUntil([&] { return !m_service->requests().isEmpty(); }));
         m_controller.reset();
-        QTest::qWait(400);  // no crash, nothing delivered
+        logged.clear();
+
+        m_service->script(QStringLiteral("GET"), path, json(QString::fromUtf8(kCategories), 200, 300), 1);
+        std::optional<bool> later;
+        QObject context;
+        const ApiService api(m_service->apiBase());
+        api.get(path, &context, [&](const ApiResult &result) { later = result.ok(); });
+        const bool answered = waitUntil([&] { return later.has_value(); });
+        qInstallMessageHandler(previous);
+        QVERIFY(answered);
+        QVERIFY(*later);
+        QCOMPARE(logged, QStringList());
     }
 };
 
