@@ -26,6 +26,23 @@ const QByteArray kForm = R"({"succeed": true, "status": 200, "message": "", "dat
     {"id": 5, "name": "انتشار پایه", "price": 0, "discount_percent": 0, "final_price": 0, "form": "", "required": true},
     {"id": 6, "name": "برچسب تخفیف", "price": 20000, "discount_percent": 100, "final_price": 0, "form": "both"}]}})";
 
+// A stored ad whose title and description are longer than the basic step's limits.
+const QByteArray kLongTextsEdit = [] {
+    const QString title = QStringLiteral("آپارتمان ۱۲۰ متری نوساز با پارکینگ و انباری در خیابان اصلی سعادت‌آباد");
+    QString description;
+    while (description.size() < 1040)
+        description += QStringLiteral("آپارتمان نوساز با نور عالی، آسانسور، پارکینگ و انباری اختصاصی. ");
+    nlohmann::ordered_json answer = nlohmann::ordered_json::parse(R"({"succeed": true, "status": 200, "message": "", "data": {
+      "category": {"id": 111, "name": "آپارتمان"},
+      "base_fields": [
+        {"name": "name", "label": "عنوان آگهی", "type": "text", "input_type": "text", "required": true, "max_length": 50},
+        {"name": "description", "label": "توضیحات آگهی", "type": "textarea", "input_type": "textarea", "required": true, "max_length": 1000}],
+      "custom_fields": [], "pricing_rules": [],
+      "values": {"category_id": 111, "location_id": 1002, "base_fields": {}}}})");
+    answer["data"]["values"]["base_fields"] = {{"name", title.toStdString()}, {"description", description.trimmed().toStdString()}};
+    return QByteArray::fromStdString(answer.dump());
+}();
+
 QString g_dir;
 
 void shoot(Env &env, const QString &name)
@@ -149,6 +166,35 @@ int main(int argc, char **argv)
         env.openPage({{QStringLiteral("adId"), 1001}, {QStringLiteral("initialStep"), 2}, {QStringLiteral("isUpgrade"), true}});
         waitUntil([&] { return env.named(QStringLiteral("finalStepView")) && env.controller()->currentStep() == 2; });
         shoot(env, QStringLiteral("add_upgrade_step2"));
+    }
+    for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        {
+            // A stored title and description past their limits: shown whole, "ادامه" asks for
+            // them to be shortened.
+            Env env;
+            env.view->resize(size);
+            env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/edit"),
+                                fake::ScriptedAnswer{200, kLongTextsEdit});
+            env.openPage({{QStringLiteral("adId"), 1001}, {QStringLiteral("initialStep"), 0}});
+            waitUntil([&] { return env.named(QStringLiteral("basicFormStepView")) && !env.controller()->isLoadingEditForm(); });
+            call(env, QStringLiteral("basicFormStepView"), "handleNext");
+            shoot(env, QStringLiteral("add_edit_long_texts_") + tag);
+        }
+        {
+            // A failed upgrade reset to a new form: the page is a create page with its way back.
+            Env env;
+            env.view->resize(size);
+            env.service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/update/1001"),
+                                fake::ScriptedAnswer{500, R"({"message": "خطای داخلی سرور"})"});
+            env.openPage({{QStringLiteral("adId"), 1001}, {QStringLiteral("initialStep"), 2}, {QStringLiteral("isUpgrade"), true}});
+            waitUntil([&] { return env.named(QStringLiteral("finalStepView")) && env.controller()->currentStep() == 2; });
+            env.click(env.item(QStringLiteral("submitButton")));
+            waitUntil([&] { return env.popupOpen(QStringLiteral("errorDialog")); });
+            env.click(env.item(QStringLiteral("errorResetButton")));
+            waitUntil([&] { return !env.controller()->isEditMode(); });
+            shoot(env, QStringLiteral("add_upgrade_reset_") + tag);
+        }
     }
     for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
         Env env;
