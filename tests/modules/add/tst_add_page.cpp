@@ -455,6 +455,40 @@ private slots:
         QCOMPARE(env().depth(), 2);
     }
 
+    // The demo user's own ads, as the network page lists them, open for an upgrade with
+    // their stored form and save.
+    void demoUsersOwnAdsOpenAndSave()
+    {
+        m_env = std::make_unique<Env>();
+        const QString token = env().secure->values.value(QStringLiteral("auth_api_token"));
+        QVERIFY(!token.isEmpty());
+        std::optional<velmora::ApiResult> own;
+        QObject context;
+        const velmora::ApiService api(env().service->apiBase());
+        api.get(QStringLiteral("frontend/ads/index?page=1&per_page=50&user_id=me&api_token=") + token, &context,
+                [&](const velmora::ApiResult &result) { own = result; });
+        QVERIFY(waitUntil([&] { return own.has_value(); }));
+        QVERIFY(own->ok());
+        QList<qint64> ids;
+        for (const Json &ad : own->value().at("data"))
+            ids.append(ad.at("id").get<qint64>());
+        QVERIFY(!ids.isEmpty());
+        for (qint64 id : std::as_const(ids)) {
+            QVERIFY(env().openPage({{"adId", id}, {"initialStep", 2}, {"isUpgrade", true}}));
+            QVERIFY2(waitUntil([&] {
+                         return read(QStringLiteral("addPage"), "screen").toString() == "steps"
+                                && env().named(QStringLiteral("finalStepView")) && controller()->currentStep() == 2;
+                     }),
+                     qPrintable(QStringLiteral("ad %1: %2").arg(id).arg(read(QStringLiteral("editErrorText"), "text").toString())));
+            QVERIFY(controller()->selectedCategory() && controller()->selectedLocation());
+            submitAndWaitForDialog(QStringLiteral("successDialog"));
+            QCOMPARE(env().requests(QStringLiteral("frontend/ads/update/%1").arg(id)), 1);
+            QVERIFY(env().click(QStringLiteral("successCloseButton")));
+            QVERIFY(waitUntil([this] { return env().current() && env().current()->objectName() == "followsStandIn"
+                                              && env().settled(); }));
+        }
+    }
+
     // Signed out, submitting opens the sign-in flow: cancelled, nothing is sent; signed in,
     // the ad goes out.
     void signInOnDemand()
