@@ -63,8 +63,6 @@ Dialog {
 
     header: Item {
         implicitHeight: titleRow.implicitHeight + 32
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
         RowLayout {
             id: titleRow
             anchors.fill: parent
@@ -105,8 +103,6 @@ Dialog {
 
     contentItem: Flickable {
         implicitHeight: content.implicitHeight
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
         contentHeight: content.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds

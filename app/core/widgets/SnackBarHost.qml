@@ -51,8 +51,6 @@ Item {
         height: Math.max(48, row.implicitHeight + 24)
         radius: host.floating ? 8 : 0
         color: host.barColor
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
 
         Row {
             id: row

@@ -166,7 +166,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 8
         text: "دریافت کد ورود"
-        iconName: "arrow_back"
+        iconName: "forward"
         enabled: !formController.isLoading && formController.isMobileValid
         loading: formController.isLoading
         onClicked: formController.submit()

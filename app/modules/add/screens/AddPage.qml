@@ -45,8 +45,6 @@ Page {
                                    : editError.trim() !== "" ? "error" : "steps"
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: AppTheme.isDark ? "#1F2937" : "#F6F7F9" }
 
     AddController {
@@ -356,8 +354,6 @@ Page {
                                                                && wizardController.currentCategoryParentId !== null
                                                                ? wizardController.currentCategoryParentId : 0)
         contentItem: Item {
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
             Repeater {
                 model: categorySheet.visible ? [categorySheet.levelKey] : []
                 delegate: CategoryStepView {
@@ -388,8 +384,6 @@ Page {
                                                                && wizardController.currentLocationParentId !== null
                                                                ? wizardController.currentLocationParentId : 0)
         contentItem: Item {
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
             Repeater {
                 model: locationSheet.visible ? [locationSheet.levelKey] : []
                 delegate: LocationStepView {

@@ -42,8 +42,6 @@ Item {
     property string _shownInitialTitle: ""
     property string _shownInitialDescription: ""
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     function textOf(value) {
         return (value === undefined || value === null) ? "" : String(value)
@@ -145,7 +143,7 @@ Item {
                 subtitle: step.textOf(step.selectedCategoryLabel) !== "" ? step.textOf(step.selectedCategoryLabel)
                                                                         : "برای انتخاب دسته‌بندی ضربه بزنید"
                 chosen: step.textOf(step.selectedCategoryLabel) !== ""
-                trailingIcon: step.offersNewForm ? "chevron_left" : "lock"
+                trailingIcon: step.offersNewForm ? "forward" : "lock"
                 onTapped: step.handleCategoryTap()
             }
 
@@ -156,7 +154,7 @@ Item {
                 subtitle: step.textOf(step.selectedLocationLabel) !== "" ? step.textOf(step.selectedLocationLabel)
                                                                         : "برای انتخاب استان / شهر ضربه بزنید"
                 chosen: step.textOf(step.selectedLocationLabel) !== ""
-                trailingIcon: "chevron_left"
+                trailingIcon: "forward"
                 onTapped: step.pickLocation()
             }
 
@@ -166,8 +164,7 @@ Item {
                 objectName: "titleField"
                 Layout.fillWidth: true
                 maximumLength: step.maxTitleLength
-                horizontalAlignment: TextInput.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: TextInput.AlignLeft
                 selectByMouse: true
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
@@ -190,13 +187,12 @@ Item {
                     readonly property real lineHeight: Math.ceil(descriptionMetrics.height * 1.55)
                     Layout.preferredHeight: Math.max(5 * lineHeight + 24,
                                                      Math.min(8 * lineHeight + 24, descriptionField.implicitHeight))
-                    LayoutMirroring.enabled: false
                     contentWidth: availableWidth
                     TextArea {
                         id: descriptionField
                         objectName: "descriptionField"
                         wrapMode: TextEdit.Wrap
-                        horizontalAlignment: TextEdit.AlignRight
+                        horizontalAlignment: TextEdit.AlignLeft
                         selectByMouse: true
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
@@ -387,10 +383,11 @@ Item {
                     color: card.chosen ? (AppTheme.isDark ? "#E5E7EB" : "#424242") : "#9E9E9E"
                 }
             }
-            MaterialIcon {
+            DirectionGlyph {
                 objectName: "cardTrailingIcon"
                 property string iconName: card.trailingIcon
-                name: card.trailingIcon
+                // "forward" is the direction-aware chevron; any other name a plain icon.
+                otherwise: card.trailingIcon === "forward" ? "" : card.trailingIcon
                 size: 22
                 color: "#9E9E9E"
             }

@@ -47,8 +47,6 @@ Item {
                                     && (!customFields || customFields.length === 0)
     readonly property string screen: isLoading ? "loading" : hasError ? "error" : isEmpty ? "empty" : "form"
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     // Validates every field (all of them, so each failing one shows its message); on
     // success hands the trimmed name and description to `submitted`.
@@ -124,16 +122,14 @@ Item {
             font.pixelSize: 13
             color: "#424242"
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
         }
         TextField {
             id: line
             objectName: "textEntry"
             visible: !entry.multiline
             Layout.fillWidth: true
-            horizontalAlignment: TextInput.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: TextInput.AlignLeft
             placeholderText: (entry.placeholder === undefined || entry.placeholder === null) ? "" : entry.placeholder
             maximumLength: entry.limited ? entry.maxLength : 32767
             selectByMouse: true
@@ -156,8 +152,7 @@ Item {
                 id: area
                 objectName: "textAreaEntry"
                 wrapMode: TextEdit.Wrap
-                horizontalAlignment: TextEdit.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: TextEdit.AlignLeft
                 placeholderText: (entry.placeholder === undefined || entry.placeholder === null) ? "" : entry.placeholder
                 selectByMouse: true
                 background: Rectangle {
@@ -187,8 +182,7 @@ Item {
                 color: "#D32F2F"
                 font.pixelSize: 12
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
             }
             Item { Layout.fillWidth: true; visible: entry.errorText === "" }
             Label {
@@ -206,8 +200,7 @@ Item {
             color: "#757575"
             wrapMode: Text.Wrap
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
         }
     }
 
@@ -230,8 +223,7 @@ Item {
                 textFormat: Text.PlainText
                 font.bold: true
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
             }
             Label {
                 text: "نوع \"" + (definition ? definition.type : "") + "\" فعلاً به‌صورت سفارشی پیاده‌سازی نشده است."
@@ -240,8 +232,7 @@ Item {
                 font.pixelSize: 12
                 color: "#616161"
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
             }
         }
     }
@@ -401,8 +392,7 @@ Item {
                             font.bold: true
                             font.pixelSize: 17
                             Layout.fillWidth: true
-                            horizontalAlignment: Text.AlignRight
-                            LayoutMirroring.enabled: false
+                            horizontalAlignment: Text.AlignLeft
                         }
                         Label {
                             objectName: "categoryPathText"
@@ -411,8 +401,7 @@ Item {
                             color: "#757575"
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
-                            horizontalAlignment: Text.AlignRight
-                            LayoutMirroring.enabled: false
+                            horizontalAlignment: Text.AlignLeft
                         }
                         Rectangle { Layout.fillWidth: true; Layout.topMargin: 6; implicitHeight: 1; color: "#E0E0E0" }
                     }
@@ -493,8 +482,7 @@ Item {
                         font.bold: true
                         font.pixelSize: 15
                         Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignRight
-                        LayoutMirroring.enabled: false
+                        horizontalAlignment: Text.AlignLeft
                     }
 
                     Repeater {

@@ -31,8 +31,6 @@ Page {
     property real _lastOffset: 0
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#FFFFFF" }
 
     AdsController {

@@ -16,8 +16,6 @@ Item {
     readonly property int padding: 12
 
     implicitHeight: Math.max(pictureSize, column.implicitHeight) + 2 * padding
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     function open() {
         if (row.ad && row.ad.id !== undefined)
@@ -316,8 +314,6 @@ Item {
 
             Column {
                 id: sheetContent
-                LayoutMirroring.enabled: true
-                LayoutMirroring.childrenInherit: true
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top

@@ -25,8 +25,6 @@ Item {
 
     signal filterTap()
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     visible: hasFilters
     implicitHeight: hasFilters ? rowHeight + 8 + 10 : 0
     clip: true

@@ -31,9 +31,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             IcongIcon { visible: row.modelData.kind === "item" && row.iconFont === "icong"; name: row.glyphName; size: 23; color: AppTheme.adsAccent }
             IconxIcon { visible: row.modelData.kind === "item" && row.iconFont === "iconix"; name: row.glyphName; size: 23; color: AppTheme.adsAccent }
-            MaterialIcon {
+            DirectionGlyph {
                 visible: row.modelData.kind !== "item" || (row.iconFont !== "icong" && row.iconFont !== "iconix")
-                name: row.modelData.kind === "back" ? "arrow_forward" : row.modelData.kind === "showAll" ? "list" : "category"
+                direction: "back"
+                arrow: true
+                otherwise: row.modelData.kind === "back" ? "" : row.modelData.kind === "showAll" ? "list" : "category"
                 size: 23
                 color: AppTheme.adsAccent
             }
@@ -96,12 +98,11 @@ Item {
         }
     }
 
-    MaterialIcon {
+    DirectionGlyph {
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         visible: row.modelData.kind === "item" && row.modelData.hasChildren
-        name: "chevron_right"
         size: 20
         color: "#9E9E9E"
     }

@@ -38,8 +38,6 @@ Drawer {
 
     ColumnLayout {
         id: content
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
         x: 16
         y: 10
         width: sheet.width - 32
@@ -151,7 +149,7 @@ Drawer {
                 }
             }
             // Right to left, "forward" points to the left.
-            MaterialIcon { name: "chevron_left"; size: 22; color: row.tone }
+            DirectionGlyph { size: 22; color: row.tone }
         }
         MouseArea {
             objectName: row.objectName + "Tap"

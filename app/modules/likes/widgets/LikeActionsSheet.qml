@@ -33,8 +33,6 @@ Drawer {
 
     ColumnLayout {
         id: content
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
         x: 16
         y: 10
         width: sheet.width - 32
@@ -113,7 +111,7 @@ Drawer {
                 color: row.shown
                 horizontalAlignment: Text.AlignLeft
             }
-            MaterialIcon { name: "chevron_left"; size: 22; color: row.shown }
+            DirectionGlyph { size: 22; color: row.shown }
         }
         MouseArea {
             objectName: row.objectName + "Tap"

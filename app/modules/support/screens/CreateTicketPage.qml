@@ -17,8 +17,6 @@ Page {
     property bool closing: false
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#F6F7F9" }
 
     CreateTicketController {
@@ -78,8 +76,7 @@ Page {
                     objectName: "ticketTitleField"
                     Layout.fillWidth: true
                     font.pixelSize: 14
-                    horizontalAlignment: TextInput.AlignRight
-                    LayoutMirroring.enabled: false
+                    horizontalAlignment: TextInput.AlignLeft
                     selectByMouse: true
                 }
 
@@ -96,8 +93,7 @@ Page {
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
                         font.pixelSize: 14
-                        horizontalAlignment: TextEdit.AlignRight
-                        LayoutMirroring.enabled: false
+                        horizontalAlignment: TextEdit.AlignLeft
                         selectByMouse: true
                         background: Rectangle {
                             radius: 8

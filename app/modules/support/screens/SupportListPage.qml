@@ -24,8 +24,6 @@ Page {
     readonly property alias controller: controller
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#F6F7F9" }
 
     SupportListController {

@@ -30,8 +30,6 @@ ColumnLayout {
         rentEntry.visible ? rentEntry.text : "", mortgageEntry.visible ? mortgageEntry.text : "")
     readonly property string hintText: (hint === undefined || hint === null) ? "" : String(hint).trim()
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     spacing: 8
 
     // No field of this kind takes part in the form's validation.
@@ -66,8 +64,7 @@ ColumnLayout {
         Label {
             id: entryLabel
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
             font.pixelSize: 13
             color: "#424242"
         }
@@ -154,8 +151,7 @@ ColumnLayout {
             font.pixelSize: 14
             font.bold: true
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
         }
         Slider {
             id: discountSlider
@@ -179,8 +175,7 @@ ColumnLayout {
             color: "#424242"
             wrapMode: Text.Wrap
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
         }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#E0E0E0" }
     }
@@ -194,7 +189,6 @@ ColumnLayout {
         font.pixelSize: 12
         color: "#757575"
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
     }
 }

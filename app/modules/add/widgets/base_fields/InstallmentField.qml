@@ -22,8 +22,6 @@ ColumnLayout {
     property string countError: ""
     readonly property string hintText: (hint === undefined || hint === null) ? "" : String(hint).trim()
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     spacing: 8
 
     // The count is required while the status is "yes".
@@ -46,8 +44,7 @@ ColumnLayout {
 
     component EntryLabel: Label {
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
         font.pixelSize: 13
         color: "#424242"
     }
@@ -155,8 +152,7 @@ ColumnLayout {
                 color: "#D32F2F"
                 font.pixelSize: 12
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
             }
         }
         MoneyEntry {
@@ -177,7 +173,6 @@ ColumnLayout {
         font.pixelSize: 12
         color: "#757575"
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
     }
 }

@@ -35,8 +35,6 @@ ColumnLayout {
     }
     readonly property int singleIndex: AddFieldRules.singleSelectionIndex(options, value)
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     spacing: 4
 
     function validate() {
@@ -97,8 +95,7 @@ ColumnLayout {
                 text: modelData.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
                 verticalAlignment: Text.AlignVCenter
             }
         }
@@ -149,8 +146,7 @@ ColumnLayout {
             anchors.leftMargin: 36
             anchors.rightMargin: 12
             verticalAlignment: Text.AlignVCenter
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             textFormat: Text.PlainText
             text: AddFieldRules.multiSummaryText(root.options, root.selectedValues)
@@ -217,8 +213,7 @@ ColumnLayout {
         color: "#D32F2F"
         font.pixelSize: 12
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
     }
     Label {
         visible: root.footnoteText !== ""
@@ -227,8 +222,7 @@ ColumnLayout {
         font.pixelSize: 12
         color: "#757575"
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
     }
 
@@ -247,8 +241,6 @@ ColumnLayout {
             id: sheetColumn
             anchors.fill: parent
             anchors.margins: 12
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
             spacing: 6
             Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 4; radius: 2; color: "#BDBDBD" }
             Label {
@@ -257,8 +249,7 @@ ColumnLayout {
                 font.bold: true
                 font.pixelSize: 16
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#E0E0E0" }
             ListView {
@@ -268,21 +259,21 @@ ColumnLayout {
                 Layout.preferredHeight: contentHeight
                 clip: true
                 model: root.optionModels
-                // The checkbox stands at the row's leading (right) edge, the label beside it.
+                // The label at the row's start (right), the checkbox at its end.
                 delegate: CheckDelegate {
                     id: optionRow
+                    objectName: "optionRow"
                     required property var modelData
                     width: optionList.width
-                    LayoutMirroring.enabled: false
                     text: modelData.label
                     contentItem: Label {
                         text: optionRow.text
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        horizontalAlignment: Text.AlignRight
+                        horizontalAlignment: Text.AlignLeft
                         verticalAlignment: Text.AlignVCenter
-                        rightPadding: optionRow.indicator.width + optionRow.spacing
-                        leftPadding: 0
+                        leftPadding: optionRow.mirrored ? optionRow.indicator.width + optionRow.spacing : 0
+                        rightPadding: optionRow.mirrored ? 0 : optionRow.indicator.width + optionRow.spacing
                     }
                     checked: sheet.working.indexOf(modelData.valueText) >= 0
                     onToggled: {

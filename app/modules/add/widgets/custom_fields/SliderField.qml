@@ -23,8 +23,6 @@ ColumnLayout {
 
     readonly property string footnoteText: (footnote === undefined || footnote === null) ? "" : String(footnote).trim()
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     spacing: 6
 
     // Typed text still waiting for its entry to be left is taken first.
@@ -66,8 +64,7 @@ ColumnLayout {
         font.pixelSize: 15
         font.bold: true
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
     }
 
     Slider {
@@ -161,8 +158,7 @@ ColumnLayout {
         font.pixelSize: 12
         color: "#757575"
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
     }
 }

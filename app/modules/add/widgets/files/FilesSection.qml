@@ -66,8 +66,6 @@ Rectangle {
     border.color: "#E0E0E0"
     border.width: 1
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     FilesSectionState {
         id: filesState
@@ -355,8 +353,6 @@ Rectangle {
             }
         }
         contentItem: Item {
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
             ColumnLayout {
                 id: sourceColumn
                 anchors.left: parent.left

@@ -42,8 +42,6 @@ Drawer {
     }
 
     contentItem: Item {
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
 
         ColumnLayout {
             id: content

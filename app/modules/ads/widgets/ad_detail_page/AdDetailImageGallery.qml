@@ -92,7 +92,8 @@ Item {
         id: square
         visible: gallery.count > 0
         width: parent.width
-        height: width
+        // Square up to a bound: on a wide window the picture does not fill the screen.
+        height: Math.min(width, AppTheme.maxGalleryHeight)
 
         ListView {
             id: pager

@@ -41,8 +41,6 @@ Item {
     readonly property string schemaType: schema && schema.type !== undefined ? String(schema.type) : ""
     readonly property bool isLocation: schemaType === "location"
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     implicitWidth: 400
     implicitHeight: 14 + content.height + 14 + keyboardHeight
     readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0

@@ -20,8 +20,6 @@ Item {
     property bool textFallback: false
     readonly property string mode: rangeState.mode
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     implicitWidth: 340
     implicitHeight: textFallback ? (fallbackLoader.item ? fallbackLoader.item.implicitHeight : 0)
                                  : column.implicitHeight
