@@ -221,7 +221,7 @@ Column {
                     objectName: "settingsTileSubtitle"
                     Layout.fillWidth: true
                     visible: tile.hasDescription
-                    text: tile.description
+                    text: AppText.rtlLines(tile.description)
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap
