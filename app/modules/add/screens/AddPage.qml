@@ -326,7 +326,9 @@ Page {
     component PickerSheet: Drawer {
         id: sheet
         edge: Qt.BottomEdge
-        width: page.Window.window ? page.Window.window.width : page.width
+        readonly property real windowWidth: page.Window.window ? page.Window.window.width : page.width
+        width: AppTheme.contentWidth(windowWidth)
+        x: (windowWidth - width) / 2
         height: (page.Window.window ? page.Window.window.height : page.height) * 0.75
         modal: true
         // Opened only by its card, never by a swipe from the window's edge.

@@ -346,6 +346,8 @@ Page {
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                // Room at the end, so the scroll-to-top button never covers the last row.
+                bottomMargin: 88
 
                 readonly property real pullDistance: Math.max(0, originY - contentY)
                 onDragEnded: if (pullDistance > 70) page.refresh()

@@ -307,7 +307,8 @@ Item {
             objectName: "adBadgesSheet"
             property var badges: []
             edge: Qt.BottomEdge
-            width: parent ? parent.width : 0
+            width: parent ? AppTheme.contentWidth(parent.width) : 0
+            x: parent ? (parent.width - width) / 2 : 0
             height: Math.min(sheetContent.implicitHeight + 32, parent ? parent.height * 0.8 : 400)
             modal: true
             background: Rectangle { color: "#FFFFFF"; radius: 16 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Velmora.Theme
 import QtQuick.Controls
 
 // A sheet of the ads page: a bottom drawer of a share of the window's height over a dimmed
@@ -15,7 +16,8 @@ Drawer {
     interactive: true
     // Over the whole window, whatever item opened it.
     parent: Overlay.overlay
-    width: parent ? parent.width : 0
+    width: parent ? AppTheme.contentWidth(parent.width) : 0
+    x: parent ? (parent.width - width) / 2 : 0
     height: Math.max(0, Math.min(1, heightFactor)) * (parent ? parent.height : 0)
     Overlay.modal: Rectangle { color: "#8A000000"; Accessible.name: sheet.barrierLabel }
     enter: Transition { NumberAnimation { property: "position"; to: 1.0; duration: 480; easing.type: Easing.OutCubic } }

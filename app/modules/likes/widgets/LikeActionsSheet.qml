@@ -20,7 +20,8 @@ Drawer {
     onClosed: destroy()
 
     edge: Qt.BottomEdge
-    width: parent ? parent.width : 360
+    width: parent ? AppTheme.contentWidth(parent.width) : 360
+    x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(content.implicitHeight + 32, parent ? parent.height * 0.9 : 800)
     modal: true
     dragMargin: 0

@@ -1,4 +1,5 @@
 import QtQuick
+import Velmora.Theme
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora.Add
@@ -233,7 +234,8 @@ ColumnLayout {
         property var working: []
         parent: Overlay.overlay
         edge: Qt.BottomEdge
-        width: parent ? parent.width : 0
+        width: parent ? AppTheme.contentWidth(parent.width) : 0
+        x: parent ? (parent.width - width) / 2 : 0
         height: Math.min(sheetColumn.implicitHeight + 24, (parent ? parent.height : 600) * 0.8)
         modal: true
 

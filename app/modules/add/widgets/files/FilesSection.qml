@@ -330,7 +330,8 @@ Rectangle {
         edge: Qt.BottomEdge
         modal: true
         dim: true
-        width: parent ? parent.width : 400
+        width: parent ? AppTheme.contentWidth(parent.width) : 400
+        x: parent ? (parent.width - width) / 2 : 0
         height: sourceColumn.implicitHeight + 48
 
         function choose(source) {

@@ -69,17 +69,8 @@ Item {
         id: header
         width: parent.width
 
-        Item {
-            width: parent.width
-            height: 20
-            Rectangle {
-                anchors.centerIn: parent
-                width: 45
-                height: 4.5
-                radius: 10
-                color: "#1F000000"
-            }
-        }
+        // The sheet's drag handle stands above the sheet's header, not here.
+        Item { width: parent.width; height: 4 }
 
         Rectangle {
             id: searchBox
