@@ -3,7 +3,7 @@ import Velmora.Theme
 import Velmora.Widgets
 
 // One row of the category sheet: back, a category (its icon, its name with the searched part
-// in extra bold, its badge, a chevron when it has children) or show-all.
+// marked, its badge, a chevron when it has children) or show-all.
 Item {
     id: row
     required property var modelData
@@ -41,40 +41,36 @@ Item {
             }
         }
 
-        Row {
+        // The whole name in one text run, so its letters join; the searched part is marked
+        // by a selection tint (splitting the name into runs would break the joining).
+        TextEdit {
+            id: nameText
+            objectName: "categoryFlatRowName"
             anchors.verticalCenter: parent.verticalCenter
-            layoutDirection: Qt.RightToLeft
-            spacing: 0
-            Text {
-                id: nameText
-                // Semibold name with the match in extra bold, on one line.
-                text: row.modelData.kind === "back" ? "بازگشت"
-                    : row.modelData.kind === "showAll" ? row.modelData.name
-                    : row.modelData.before
-                textFormat: Text.PlainText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 14
-                font.weight: Font.DemiBold
-                color: "#212121"
+            readonly property string before: row.modelData.before || ""
+            readonly property string match: row.modelData.kind === "item" ? (row.modelData.match || "") : ""
+            text: row.modelData.kind === "back" ? "بازگشت"
+                : row.modelData.kind === "showAll" ? row.modelData.name
+                : before + match + (row.modelData.after || "")
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            activeFocusOnPress: false
+            selectByMouse: false
+            persistentSelection: true
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            color: "#212121"
+            selectionColor: "#FFE0B2"
+            selectedTextColor: "#000000"
+            function markMatch() {
+                if (match.length > 0)
+                    select(before.length, before.length + match.length)
+                else
+                    deselect()
             }
-            Text {
-                visible: row.modelData.kind === "item" && text.length > 0
-                text: row.modelData.match || ""
-                textFormat: Text.PlainText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 14
-                font.weight: Font.ExtraBold
-                color: "#000000"
-            }
-            Text {
-                visible: row.modelData.kind === "item" && text.length > 0
-                text: row.modelData.after || ""
-                textFormat: Text.PlainText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 14
-                font.weight: Font.DemiBold
-                color: "#212121"
-            }
+            onTextChanged: markMatch()
+            Component.onCompleted: markMatch()
         }
 
         Rectangle {
