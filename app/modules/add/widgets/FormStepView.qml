@@ -133,6 +133,9 @@ Item {
             placeholderText: (entry.placeholder === undefined || entry.placeholder === null) ? "" : entry.placeholder
             maximumLength: entry.limited ? entry.maxLength : 32767
             selectByMouse: true
+            // Clear of the border on both sides, whichever side the text starts at.
+            leftPadding: 12
+            rightPadding: 12
             background: Rectangle {
                 radius: 6
                 color: "#F5F5F5"
@@ -155,6 +158,8 @@ Item {
                 horizontalAlignment: TextEdit.AlignLeft
                 placeholderText: (entry.placeholder === undefined || entry.placeholder === null) ? "" : entry.placeholder
                 selectByMouse: true
+                leftPadding: 12
+                rightPadding: 12
                 background: Rectangle {
                     radius: 6
                     color: "#F5F5F5"
