@@ -210,7 +210,7 @@ QStringList checkRightToLeft(const Screen &screen, const Expectation &expect)
     }
 
     // A sheet hides the page behind it: an opaque surface under every text of its own.
-    if (screen.popup) {
+    if (screen.popup && !expect.frosted) {
         auto *background = qvariant_cast<QQuickItem *>(screen.popup->property("background"));
         const QColor colour = background ? background->property("color").value<QColor>() : QColor();
         if (!background || !background->isVisible() || !colour.isValid() || colour.alphaF() < 1.0

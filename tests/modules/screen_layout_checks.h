@@ -24,6 +24,8 @@ struct Expectation {
     QList<QPair<QString, Side>> sides;
     // objectNames of fields laid out left to right on purpose; their texts are not checked.
     QStringList leftToRight;
+    // A dialog that is frosted by design: the page may show through its surface.
+    bool frosted = false;
 };
 
 struct Screen {

@@ -113,6 +113,20 @@ public:
     }
 
     QQuickItem *find(const QString &name) const { return shelltest::findItem(view->contentItem(), name); }
+    // A sheet or dialog by its objectName, once it exists.
+    QObject *popup(const QString &name)
+    {
+        QObject *found = nullptr;
+        waitUntil([&] { found = shelltest::findNamed(view->contentItem(), name); return found != nullptr; }, kWait);
+        return found;
+    }
+    // A page's controller, once it has finished loading.
+    void waitLoaded(QQuickItem *page, const char *busy = "isLoading")
+    {
+        auto *controller = page ? page->property("controller").value<QObject *>() : nullptr;
+        if (controller)
+            waitUntil([&] { return !controller->property(busy).toBool(); }, kWait);
+    }
     QQuickItem *waitFor(const QString &name)
     {
         QQuickItem *found = nullptr;
@@ -224,6 +238,70 @@ const QList<Case> &cases()
         {"first message sheet",
          [](App &a) { return a.sheet(call(detail(a, 1065), "askFirstMessage").value<QObject *>()); },
          {{QStringLiteral("پیام شما به آگهی‌دهنده")}, {}, {}}},
+        {"ad detail, top",
+         [](App &a) { return Screen{detail(a, 1065)}; },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"ads page",
+         [](App &a) { QQuickItem *p = a.tab(0); a.waitLoaded(p); return Screen{p}; },
+         {{}, {}, {}}},
+        {"category sheet",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openCategoryFlow", Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
+             return a.sheet(a.popup(QStringLiteral("categorySheet")));
+         },
+         {{}, {{QStringLiteral("categoryFlatMenuClose"), S::End}}, {}}},
+        {"city sheet",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openCityFlow");
+             return a.sheet(a.popup(QStringLiteral("locationSheet")));
+         },
+         {{QStringLiteral("انتخاب شهر")}, {{QStringLiteral("locationFlatMenuClose"), S::End}}, {}}},
+        {"search dialog",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             return a.sheet(call(p, "openSearchDialog").value<QObject *>());
+         },
+         {{}, {}, {}, /*frosted*/ true}},
+        {"posting wizard",
+         [](App &a) { return Screen{a.tab(2)}; },
+         {{}, {}, {}}},
+        {"support list",
+         [](App &a) { QQuickItem *p = a.tab(1); a.waitLoaded(p); return Screen{p}; },
+         {{}, {}, {}}},
+        {"new ticket",
+         [](App &a) { return Screen{a.push(QStringLiteral("CreateTicketPage"))}; },
+         {{QStringLiteral("عنوان"), QStringLiteral("متن پیام"), QStringLiteral("قبل از ارسال")},
+          {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"network page",
+         [](App &a) { QQuickItem *p = a.tab(3); a.waitLoaded(p); return Screen{p}; },
+         {{}, {}, {}}},
+        {"likes",
+         [](App &a) { QQuickItem *p = a.push(QStringLiteral("LikesPage")); a.waitLoaded(p); return Screen{p}; },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"saved ads",
+         [](App &a) { QQuickItem *p = a.push(QStringLiteral("BookmarksPage")); a.waitLoaded(p); return Screen{p}; },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"settings",
+         [](App &a) { QQuickItem *p = a.tab(4); a.waitLoaded(p); return Screen{p}; },
+         {{}, {}, {}}},
+        {"update dialog",
+         [](App &a) {
+             QQuickItem *p = a.tab(4);
+             a.waitLoaded(p);
+             return a.sheet(call(p, "openUpdateDialog").value<QObject *>());
+         },
+         {{}, {}, {}}},
+        {"profile editor",
+         [](App &a) { return Screen{a.push(QStringLiteral("EditProfileScreen"))}; },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"sign-in",
+         [](App &a) { return Screen{a.pushNamed(QStringLiteral("/login"))}; },
+         {{}, {}, {QStringLiteral("mobileNumberRow")}}},
     };
     return table;
 }

@@ -74,6 +74,7 @@ Item {
                 text: host.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
                 color: "#FFFFFF"
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14

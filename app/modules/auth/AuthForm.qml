@@ -64,6 +64,7 @@ ColumnLayout {
 
     // The number always runs left to right: flag and "+98 " first, then the ten digits.
     Item {
+        objectName: "mobileNumberRow"
         Layout.fillWidth: true
         implicitHeight: 52
         LayoutMirroring.enabled: false

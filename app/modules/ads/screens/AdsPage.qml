@@ -257,6 +257,7 @@ Page {
             property alias rootId: locationMenu.rootId
             heightFactor: 0.86
             barrierLabel: "Locations"
+            surface: "#F7F7F7"
             LocationFlatMenu {
                 id: locationMenu
                 anchors.fill: parent

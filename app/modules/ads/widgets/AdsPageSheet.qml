@@ -8,6 +8,8 @@ Drawer {
     id: sheet
     property real heightFactor: 0.8
     property string barrierLabel
+    // The colour of the menu it holds: the sheet is opaque under it.
+    property color surface: "#FFFFFF"
     default property alias content: box.data
 
     edge: Qt.BottomEdge
@@ -22,7 +24,11 @@ Drawer {
     Overlay.modal: Rectangle { color: "#8A000000"; Accessible.name: sheet.barrierLabel }
     enter: Transition { NumberAnimation { property: "position"; to: 1.0; duration: 480; easing.type: Easing.OutCubic } }
     exit: Transition { NumberAnimation { property: "position"; to: 0.0; duration: 480; easing.type: Easing.OutCubic } }
-    background: Item {}
+    background: Rectangle {
+        color: sheet.surface
+        radius: 16
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: sheet.surface }
+    }
     padding: 0
     onClosed: destroy()
 
