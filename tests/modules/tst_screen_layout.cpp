@@ -13,7 +13,9 @@
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
 
+#include <QDir>
 #include <QQmlComponent>
+#include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QTest>
@@ -64,7 +66,8 @@ public:
         if (view->status() != QQuickView::Ready)
             qWarning() << view->errors();
         view->show();
-        QTest::qWaitForWindowExposed(view.get());
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            qWarning("the window was not shown");
         waitUntil([this] { return current() && current()->objectName() == QLatin1String("mainNavigation") && idle(); },
                   kWait);
     }
@@ -198,6 +201,20 @@ QQuickItem *detail(App &app, qint64 id, qreal scroll = 0)
     return page;
 }
 
+// With VELMORA_LAYOUT_SHOTS set to a folder (and a real display: xvfb-run), every screen is
+// also saved there as a picture for a person to look at.
+void saveShot(QQuickWindow *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("VELMORA_LAYOUT_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    window->grabWindow().save(QDir(folder).filePath(
+        QStringLiteral("%1_%2x%3.png").arg(file).arg(window->width()).arg(window->height())));
+}
+
 // Layouts settle when the window draws: wait for two frames after the screen opened.
 void waitForFrames(QQuickWindow *window)
 {
@@ -224,7 +241,14 @@ const QList<Case> &cases()
          [](App &a) { return Screen{detail(a, 1065, 560)}; },
          {{QStringLiteral("مشخصات"), QStringLiteral("توضیحات آگهی")}, {}, {}}},
         {"ad detail, other ads of the owner",
-         [](App &a) { return Screen{detail(a, 1065, 1300)}; },
+         [](App &a) {
+             QQuickItem *page = detail(a, 1065);
+             QQuickItem *heading = a.waitFor(QStringLiteral("adDetailUserAdsList"));
+             auto *list = qobject_cast<QQuickItem *>(shelltest::findItem(page, QStringLiteral("adDetailList")));
+             auto *content = list->property("contentItem").value<QQuickItem *>();
+             list->setProperty("contentY", heading->mapToItem(content, QPointF(0, 0)).y() - 80);
+             return Screen{page};
+         },
          {{QStringLiteral("سایر آگهی‌های این کاربر")}, {}, {}}},
         {"report sheet",
          [](App &a) { return a.sheet(call(detail(a, 1065), "openReportSheet").value<QObject *>()); },
@@ -269,7 +293,8 @@ const QList<Case> &cases()
          {{}, {}, {}, /*frosted*/ true}},
         {"posting wizard",
          [](App &a) { return Screen{a.tab(2)}; },
-         {{}, {}, {}}},
+         // The description's count ("0/1000") reads left to right at the line's end.
+         {{}, {}, {QStringLiteral("descriptionCounter")}}},
         {"support list",
          [](App &a) { QQuickItem *p = a.tab(1); a.waitLoaded(p); return Screen{p}; },
          {{}, {}, {}}},
@@ -298,7 +323,9 @@ const QList<Case> &cases()
          {{}, {}, {}}},
         {"profile editor",
          [](App &a) { return Screen{a.push(QStringLiteral("EditProfileScreen"))}; },
-         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+         // The public address and the user name are Latin and read left to right.
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}},
+          {QStringLiteral("publicAddress"), QStringLiteral("usernameField")}}},
         {"sign-in",
          [](App &a) { return Screen{a.pushNamed(QStringLiteral("/login"))}; },
          {{}, {}, {QStringLiteral("mobileNumberRow")}}},
@@ -336,6 +363,7 @@ private Q_SLOTS:
         const Screen screen = cases().at(index).open(app);
         QVERIFY2(screen.scope, "the screen did not open");
         waitForFrames(app.view.get());
+        saveShot(app.view.get(), QString::fromLatin1(QTest::currentDataTag()));
         const QStringList failures = checkRightToLeft(screen, cases().at(index).expect);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n  "))));
     }
@@ -348,6 +376,7 @@ private Q_SLOTS:
         const Screen screen = cases().at(index).open(app);
         QVERIFY2(screen.scope, "the screen did not open");
         waitForFrames(app.view.get());
+        saveShot(app.view.get(), QString::fromLatin1(QTest::currentDataTag()));
         QStringList failures = checkRightToLeft(screen, cases().at(index).expect);
         failures += checkBounded(screen, kMaxContentWidth);
         if (QQuickItem *gallery = app.find(QStringLiteral("adDetailGalleryPager")); gallery && gallery->isVisible()
