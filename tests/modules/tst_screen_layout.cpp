@@ -189,14 +189,23 @@ QVariant call(QObject *object, const char *method)
     return result;
 }
 
-QQuickItem *detail(App &app, qint64 id, qreal scroll = 0)
+QQuickItem *detail(App &app, qint64 id, const QString &shownPart = {})
 {
     QQuickItem *page = app.push(QStringLiteral("AdDetailPage"), {{QStringLiteral("adId"), id}});
     auto *controller = page->property("controller").value<QObject *>();
     waitUntil([&] { return !controller->property("isLoadingDetails").toBool() && page->property("hasAd").toBool(); }, kWait);
-    if (scroll > 0) {
-        QQuickItem *list = shelltest::findItem(page, QStringLiteral("adDetailList"));
-        list->setProperty("contentY", list->property("originY").toReal() + scroll);
+    if (!shownPart.isEmpty()) {
+        // Scrolled so that part stands near the top; again if a late layout moves it.
+        QQuickItem *part = app.waitFor(shownPart);
+        auto *list = shelltest::findItem(page, QStringLiteral("adDetailList"));
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        waitUntil([&] {
+            const qreal wanted = part->mapToItem(content, QPointF(0, 0)).y() - 80;
+            if (qAbs(list->property("contentY").toReal() - wanted) < 1)
+                return part->mapToScene(QPointF(0, 0)).y() < page->height() / 2;
+            list->setProperty("contentY", wanted);
+            return false;
+        }, kWait);
     }
     return page;
 }
@@ -238,17 +247,10 @@ const QList<Case> &cases()
 {
     static const QList<Case> table = {
         {"ad detail, sections",
-         [](App &a) { return Screen{detail(a, 1065, 560)}; },
+         [](App &a) { return Screen{detail(a, 1065, QStringLiteral("adDetailAttributesSection"))}; },
          {{QStringLiteral("مشخصات"), QStringLiteral("توضیحات آگهی")}, {}, {}}},
         {"ad detail, other ads of the owner",
-         [](App &a) {
-             QQuickItem *page = detail(a, 1065);
-             QQuickItem *heading = a.waitFor(QStringLiteral("adDetailUserAdsList"));
-             auto *list = qobject_cast<QQuickItem *>(shelltest::findItem(page, QStringLiteral("adDetailList")));
-             auto *content = list->property("contentItem").value<QQuickItem *>();
-             list->setProperty("contentY", heading->mapToItem(content, QPointF(0, 0)).y() - 80);
-             return Screen{page};
-         },
+         [](App &a) { return Screen{detail(a, 1065, QStringLiteral("adDetailUserAdsList"))}; },
          {{QStringLiteral("سایر آگهی‌های این کاربر")}, {}, {}}},
         {"report sheet",
          [](App &a) { return a.sheet(call(detail(a, 1065), "openReportSheet").value<QObject *>()); },
@@ -379,8 +381,9 @@ private Q_SLOTS:
         saveShot(app.view.get(), QString::fromLatin1(QTest::currentDataTag()));
         QStringList failures = checkRightToLeft(screen, cases().at(index).expect);
         failures += checkBounded(screen, kMaxContentWidth);
-        if (QQuickItem *gallery = app.find(QStringLiteral("adDetailGalleryPager")); gallery && gallery->isVisible()
-            && gallery->height() > kMaxGalleryHeight)
+        // The picture and, under it, the strip of thumbnails (82 px): no more.
+        if (QQuickItem *gallery = app.find(QStringLiteral("adDetailGallery")); gallery && gallery->isVisible()
+            && gallery->height() > kMaxGalleryHeight + 82)
             failures << QStringLiteral("the gallery is %1 px high").arg(gallery->height());
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n  "))));
     }

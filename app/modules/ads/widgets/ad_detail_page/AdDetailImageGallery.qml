@@ -45,7 +45,7 @@ Item {
         }
     }
 
-    implicitHeight: count === 0 ? 220 : width + (count >= 2 ? 82 : 0)
+    implicitHeight: count === 0 ? 220 : square.height + (count >= 2 ? 82 : 0)
 
     // A new ad object (after a like or a save) keeps the page and the timer; a shorter list
     // keeps the index within the pictures present.
