@@ -218,8 +218,10 @@ QStringList checkRightToLeft(const Screen &screen, const Expectation &expect)
             failures << QStringLiteral("the sheet's surface is not opaque");
         } else {
             const QRectF surface = sceneRect(background).adjusted(-1, -1, 1, 1);
+            const QRectF window(QPointF(0, 0), screen.scope->window()->size());
             for (QQuickItem *item : items) {
-                if (isText(item) && !textOf(item).isEmpty() && !surface.contains(inkRect(item)))
+                // What the window shows of it: a row cut by the window's bottom edge counts.
+                if (isText(item) && !textOf(item).isEmpty() && !surface.contains(inkRect(item).intersected(window)))
                     failures << QStringLiteral("%1 lies outside the sheet's surface").arg(describe(item));
             }
         }

@@ -123,12 +123,16 @@ public:
         waitUntil([&] { found = shelltest::findNamed(view->contentItem(), name); return found != nullptr; }, kWait);
         return found;
     }
-    // A page's controller, once it has finished loading.
-    void waitLoaded(QQuickItem *page, const char *busy = "isLoading")
+    // A page once it has loaded what it shows: no busy indicator of it runs any more.
+    void waitLoaded(QQuickItem *page)
     {
-        auto *controller = page ? page->property("controller").value<QObject *>() : nullptr;
-        if (controller)
-            waitUntil([&] { return !controller->property(busy).toBool(); }, kWait);
+        waitUntil([&] {
+            for (QQuickItem *item : shownItems(page)) {
+                if (item->inherits("QQuickBusyIndicator") && item->property("running").toBool())
+                    return false;
+            }
+            return true;
+        }, kWait);
     }
     QQuickItem *waitFor(const QString &name)
     {
@@ -294,7 +298,7 @@ const QList<Case> &cases()
          },
          {{}, {}, {}, /*frosted*/ true}},
         {"posting wizard",
-         [](App &a) { return Screen{a.tab(2)}; },
+         [](App &a) { QQuickItem *p = a.tab(2); a.waitLoaded(p); return Screen{p}; },
          // The description's count ("0/1000") reads left to right at the line's end.
          {{}, {}, {QStringLiteral("descriptionCounter")}}},
         {"support list",
@@ -328,6 +332,53 @@ const QList<Case> &cases()
          // The public address and the user name are Latin and read left to right.
          {{}, {{QStringLiteral("appBarBackButton"), S::Start}},
           {QStringLiteral("publicAddress"), QStringLiteral("usernameField")}}},
+        {"posting category picker",
+         [](App &a) {
+             QQuickItem *p = a.tab(2);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openCategoryBottomSheet");
+             return a.sheet(a.popup(QStringLiteral("categorySheet")));
+         },
+         {{}, {}, {}}},
+        {"posting city picker",
+         [](App &a) {
+             QQuickItem *p = a.tab(2);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openLocationBottomSheet");
+             return a.sheet(a.popup(QStringLiteral("locationSheet")));
+         },
+         {{}, {}, {}}},
+        {"owner's profile",
+         [](App &a) {
+             QQuickItem *p = a.push(QStringLiteral("UserProfilePage"), {{QStringLiteral("userId"), 201}});
+             a.waitLoaded(p);
+             return Screen{p};
+         },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"support thread",
+         [](App &a) {
+             QQuickItem *p = a.push(QStringLiteral("SupportThreadPage"), {{QStringLiteral("supportId"), 502}});
+             a.waitLoaded(p);
+             return Screen{p};
+         },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"notification dialog",
+         [](App &a) {
+             QVariant dialog;
+             QMetaObject::invokeMethod(a.current(), "showNotificationDialog", Q_RETURN_ARG(QVariant, dialog),
+                                       Q_ARG(QVariant, QStringLiteral("title=پیام تازه&body=آگهی شما تأیید شد")));
+             return a.sheet(dialog.value<QObject *>());
+         },
+         {{}, {}, {}}},
+        {"code screen",
+         [](App &a) {
+             return Screen{a.push(QStringLiteral("VerifyCodeScreen"), {{QStringLiteral("mobile"), QStringLiteral("9121234567")}})};
+         },
+         // The code boxes run left to right.
+         {{}, {}, {QStringLiteral("codeBoxes")}}},
+        {"profile completion",
+         [](App &a) { return Screen{a.push(QStringLiteral("ProfileCompletionScreen"))}; },
+         {{}, {}, {}}},
         {"sign-in",
          [](App &a) { return Screen{a.pushNamed(QStringLiteral("/login"))}; },
          {{}, {}, {QStringLiteral("mobileNumberRow")}}},

@@ -79,6 +79,7 @@ Dialog {
             Label {
                 objectName: "notificationTitle"
                 Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
                 text: dialog.shownTitle
                 textFormat: Text.PlainText
                 font.pixelSize: 22
@@ -125,6 +126,7 @@ Dialog {
             Label {
                 objectName: "notificationNoBody"
                 Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
                 visible: dialog.shownBody === ""
                 text: "No message body."
                 font.italic: true
