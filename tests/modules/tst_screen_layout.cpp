@@ -128,7 +128,7 @@ public:
     {
         waitUntil([&] {
             for (QQuickItem *item : shownItems(page)) {
-                if (item->inherits("QQuickBusyIndicator") && item->property("running").toBool())
+                if (item->inherits("QQuickBusyIndicator"))
                     return false;
             }
             return true;
@@ -302,7 +302,13 @@ const QList<Case> &cases()
          // The description's count ("0/1000") reads left to right at the line's end.
          {{}, {}, {QStringLiteral("descriptionCounter")}}},
         {"support list",
-         [](App &a) { QQuickItem *p = a.tab(1); a.waitLoaded(p); return Screen{p}; },
+         [](App &a) {
+             QQuickItem *p = a.tab(1);
+             auto *controller = p->property("controller").value<QObject *>();
+             waitUntil([&] { return controller->property("count").toInt() > 0; }, kWait);
+             a.waitLoaded(p);
+             return Screen{p};
+         },
          {{}, {}, {}}},
         {"new ticket",
          [](App &a) { return Screen{a.push(QStringLiteral("CreateTicketPage"))}; },
@@ -318,13 +324,22 @@ const QList<Case> &cases()
          [](App &a) { QQuickItem *p = a.push(QStringLiteral("BookmarksPage")); a.waitLoaded(p); return Screen{p}; },
          {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
         {"settings",
-         [](App &a) { QQuickItem *p = a.tab(4); a.waitLoaded(p); return Screen{p}; },
+         [](App &a) {
+             QQuickItem *p = a.tab(4);
+             waitUntil([&] { return p->property("hasInformation").toBool(); }, kWait);
+             a.waitLoaded(p);
+             // Out of the way: the page offers the service's compulsory update by itself.
+             if (QObject *offer = a.popup(QStringLiteral("appUpdateDialog")))
+                 QMetaObject::invokeMethod(offer, "close");
+             a.waitFor(QStringLiteral("settingsList"));
+             return Screen{p};
+         },
          {{}, {}, {}}},
         {"update dialog",
          [](App &a) {
-             QQuickItem *p = a.tab(4);
-             a.waitLoaded(p);
-             return a.sheet(call(p, "openUpdateDialog").value<QObject *>());
+             // The service offers a compulsory update: the settings page shows it by itself.
+             a.tab(4);
+             return a.sheet(a.popup(QStringLiteral("appUpdateDialog")));
          },
          {{}, {}, {}}},
         {"profile editor",
