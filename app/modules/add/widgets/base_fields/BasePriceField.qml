@@ -72,18 +72,19 @@ ColumnLayout {
             id: input
             objectName: entry.objectName + "Input"
             Layout.fillWidth: true
+            // Digits read left to right; they stand at the field's right, under the label,
+            // and the unit at its left.
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
-            horizontalAlignment: TextInput.AlignLeft
+            horizontalAlignment: TextInput.AlignRight
             inputMethodHints: Qt.ImhDigitsOnly
             selectByMouse: true
-            rightPadding: suffix.implicitWidth + 12
+            leftPadding: suffix.implicitWidth + 12
             Label {
                 id: suffix
-                text: " تومان"
-                anchors.right: parent.right
-                LayoutMirroring.enabled: false
-                anchors.rightMargin: 6
+                text: "تومان"
+                anchors.left: parent.left
+                anchors.leftMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
                 color: "#757575"
                 font.pixelSize: 13
@@ -103,6 +104,8 @@ ColumnLayout {
         id: negotiatedBox
         objectName: "negotiatedBox"
         Layout.fillWidth: true
+        // Room above for the label on the box's top edge.
+        Layout.topMargin: 8
         model: ["خیر", "بله"]
         currentIndex: root.negotiated ? 1 : 0
         onActivated: (index) => { if (index >= 0) root.setNegotiated(index === 1) }
@@ -110,9 +113,8 @@ ColumnLayout {
             text: "قیمت توافقی"
             font.pixelSize: 11
             color: "#616161"
-            anchors.right: parent.right
-            LayoutMirroring.enabled: false
-            anchors.rightMargin: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.bottom: parent.top
             anchors.bottomMargin: -6
         }

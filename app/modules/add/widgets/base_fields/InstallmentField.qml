@@ -61,18 +61,19 @@ ColumnLayout {
             id: input
             objectName: entry.objectName + "Input"
             Layout.fillWidth: true
+            // Digits read left to right; they stand at the field's right, under the label,
+            // and the unit at its left.
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
-            horizontalAlignment: TextInput.AlignLeft
+            horizontalAlignment: TextInput.AlignRight
             inputMethodHints: Qt.ImhDigitsOnly
             selectByMouse: true
-            rightPadding: suffix.implicitWidth + 12
+            leftPadding: suffix.implicitWidth + 12
             Label {
                 id: suffix
-                text: " تومان"
-                anchors.right: parent.right
-                LayoutMirroring.enabled: false
-                anchors.rightMargin: 6
+                text: "تومان"
+                anchors.left: parent.left
+                anchors.leftMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
                 color: "#757575"
                 font.pixelSize: 13
@@ -92,6 +93,8 @@ ColumnLayout {
         id: statusBox
         objectName: "installmentStatusBox"
         Layout.fillWidth: true
+        // Room above for the label on the box's top edge.
+        Layout.topMargin: 8
         textRole: "text"
         valueRole: "value"
         model: [{ text: "خیر", value: "no" }, { text: "بله", value: "yes" }]
@@ -101,9 +104,8 @@ ColumnLayout {
             text: "اقساط"
             font.pixelSize: 11
             color: "#616161"
-            anchors.right: parent.right
-            LayoutMirroring.enabled: false
-            anchors.rightMargin: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.bottom: parent.top
             anchors.bottomMargin: -6
         }
@@ -129,9 +131,10 @@ ColumnLayout {
                 id: countInput
                 objectName: "countEntryInput"
                 Layout.fillWidth: true
+                // Digits read left to right, at the field's right under the label.
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
-                horizontalAlignment: TextInput.AlignLeft
+                horizontalAlignment: TextInput.AlignRight
                 inputMethodHints: Qt.ImhDigitsOnly
                 selectByMouse: true
                 onTextEdited: {

@@ -78,6 +78,8 @@ ColumnLayout {
         objectName: "selectionBox"
         visible: !root.isMulti
         Layout.fillWidth: true
+        // Room above for the label on the box's top edge.
+        Layout.topMargin: 8
         model: root.optionModels
         textRole: "label"
         currentIndex: root.singleIndex
@@ -105,9 +107,8 @@ ColumnLayout {
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: "#616161"
-            anchors.right: parent.right
-            LayoutMirroring.enabled: false
-            anchors.rightMargin: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.bottom: parent.top
             anchors.bottomMargin: -6
         }
@@ -125,17 +126,14 @@ ColumnLayout {
         color: "transparent"
         border.color: root.errorText !== "" ? "#D32F2F" : "#9E9E9E"
         border.width: 1
-        // Laid out physically: label and summary at the right, the arrow at the left.
-        LayoutMirroring.enabled: false
-        LayoutMirroring.childrenInherit: true
+        // Label and summary at the start (right), the arrow at the end.
         Label {
             text: root.label
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: "#616161"
-            anchors.right: parent.right
-            LayoutMirroring.enabled: false
-            anchors.rightMargin: 10
+            anchors.left: parent.left
+            anchors.leftMargin: 10
             anchors.verticalCenter: parent.top
             leftPadding: 4
             rightPadding: 4
@@ -144,8 +142,8 @@ ColumnLayout {
         Label {
             objectName: "multiSummary"
             anchors.fill: parent
-            anchors.leftMargin: 36
-            anchors.rightMargin: 12
+            anchors.leftMargin: 12
+            anchors.rightMargin: 36
             verticalAlignment: Text.AlignVCenter
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
@@ -156,8 +154,8 @@ ColumnLayout {
         MaterialIcon {
             name: "arrow_drop_down"
             size: 24
-            anchors.left: parent.left
-            anchors.leftMargin: 6
+            anchors.right: parent.right
+            anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
             color: "#616161"
         }
