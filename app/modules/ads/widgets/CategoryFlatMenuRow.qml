@@ -47,11 +47,11 @@ Item {
             id: nameText
             objectName: "categoryFlatRowName"
             anchors.verticalCenter: parent.verticalCenter
-            readonly property string before: row.modelData.before || ""
-            readonly property string match: row.modelData.kind === "item" ? (row.modelData.match || "") : ""
+            readonly property string lead: row.modelData.before || ""
+            readonly property string found: row.modelData.kind === "item" ? (row.modelData.match || "") : ""
             text: row.modelData.kind === "back" ? "بازگشت"
                 : row.modelData.kind === "showAll" ? row.modelData.name
-                : before + match + (row.modelData.after || "")
+                : lead + found + (row.modelData.after || "")
             textFormat: TextEdit.PlainText
             readOnly: true
             activeFocusOnPress: false
@@ -64,12 +64,14 @@ Item {
             selectionColor: "#FFE0B2"
             selectedTextColor: "#000000"
             function markMatch() {
-                if (match.length > 0)
-                    select(before.length, before.length + match.length)
+                if (found.length > 0)
+                    select(lead.length, lead.length + found.length)
                 else
                     deselect()
             }
-            onTextChanged: markMatch()
+            // Not on a text change: selecting reports one, which would select again.
+            onLeadChanged: Qt.callLater(markMatch)
+            onFoundChanged: Qt.callLater(markMatch)
             Component.onCompleted: markMatch()
         }
 
