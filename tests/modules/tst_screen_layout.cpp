@@ -214,6 +214,26 @@ QQuickItem *detail(App &app, qint64 id, const QString &shownPart = {})
     return page;
 }
 
+// The filter sheet of the ads page's filter labelled so, at the car level (eight filters).
+Screen filterSheet(App &app, const QString &label)
+{
+    QQuickItem *page = app.tab(0);
+    app.waitLoaded(page);
+    auto *controller = page->property("controller").value<QObject *>();
+    QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(211)));
+    QQuickItem *bar = app.find(QStringLiteral("adsFiltersBar"));
+    QVariant entry;
+    waitUntil([&] {
+        for (const QVariant &e : bar->property("entries").toList()) {
+            if (e.toMap().value(QStringLiteral("label")).toString() == label)
+                entry = e;
+        }
+        return entry.isValid() && !controller->property("isNavigating").toBool();
+    }, kWait);
+    QMetaObject::invokeMethod(bar, "openFilterSheet", Q_ARG(QVariant, entry));
+    return app.sheet(app.popup(QStringLiteral("adFilterSheetDrawer")));
+}
+
 // With VELMORA_LAYOUT_SHOTS set to a folder (and a real display: xvfb-run), every screen is
 // also saved there as a picture for a person to look at.
 void saveShot(QQuickWindow *window, const QString &name)
@@ -297,6 +317,12 @@ const QList<Case> &cases()
              return a.sheet(call(p, "openSearchDialog").value<QObject *>());
          },
          {{}, {}, {}, /*frosted*/ true}},
+        {"filter sheet, year range",
+         [](App &a) { return filterSheet(a, QStringLiteral("سال ساخت")); },
+         {{QStringLiteral("سال ساخت")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
+        {"filter sheet, place",
+         [](App &a) { return filterSheet(a, QStringLiteral("محله یا شهر")); },
+         {{}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
         {"posting wizard",
          [](App &a) { QQuickItem *p = a.tab(2); a.waitLoaded(p); return Screen{p}; },
          // The description's count ("0/1000") reads left to right at the line's end.
