@@ -6,11 +6,13 @@
 #include <QCborMap>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QImageReader>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTreeView>
 
 using velmora::engine::BinaryMessenger;
 using velmora::engine::MethodCall;
@@ -140,6 +142,9 @@ void FileChooserPlugin::openDialog(bool multiple, std::function<void(const QStri
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setProxyModel(new LeftToRightColumns(dialog));
+    // Sizes and dates shown whole, not cut in their middle.
+    if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView")))
+        list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // Non-blocking: the answer goes out when the dialog closes, accepted or not.
     connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
         done(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
