@@ -72,6 +72,7 @@ class TestSharedViews : public QObject {
         prepareEngine(m_engine.get());
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(480, 860);
+        mirrorWindow(m_engine.get(), m_window.get());
         QQmlComponent component(m_engine.get());
         component.setData(qml, QUrl());
         m_root = qobject_cast<QQuickItem *>(component.create());

@@ -51,8 +51,6 @@ Item {
         height: Math.max(48, row.implicitHeight + 24)
         radius: host.floating ? 8 : 0
         color: host.barColor
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
 
         Row {
             id: row
@@ -76,6 +74,7 @@ Item {
                 text: host.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
                 color: "#FFFFFF"
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14

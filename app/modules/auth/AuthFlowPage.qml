@@ -122,7 +122,7 @@ Page {
                 ToolButton {
                     objectName: "flowBackButton"
                     // Right to left, "back" points to the right.
-                    contentItem: MaterialIcon { name: "arrow_forward"; size: 24; color: "#37474F" }
+                    contentItem: DirectionGlyph { direction: "back"; arrow: true; size: 24; color: "#37474F" }
                     ToolTip.visible: hovered
                     ToolTip.text: "بازگشت"
                     onClicked: page.goToLogin()

@@ -64,6 +64,7 @@ ColumnLayout {
 
     // The number always runs left to right: flag and "+98 " first, then the ten digits.
     Item {
+        objectName: "mobileNumberRow"
         Layout.fillWidth: true
         implicitHeight: 52
         LayoutMirroring.enabled: false
@@ -166,7 +167,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 8
         text: "دریافت کد ورود"
-        iconName: "arrow_back"
+        iconName: "forward"
         enabled: !formController.isLoading && formController.isMobileValid
         loading: formController.isLoading
         onClicked: formController.submit()

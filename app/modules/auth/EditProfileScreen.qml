@@ -65,7 +65,7 @@ Page {
                     visible: editor.displayName !== ""
                     text: editor.displayName
                     textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignRight
+                    horizontalAlignment: Text.AlignLeft
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 18
                     font.weight: Font.Bold
@@ -182,7 +182,7 @@ Page {
                     text: editor.firstName
                     placeholderText: "نام"
                     background: null
-                    horizontalAlignment: TextInput.AlignRight
+                    horizontalAlignment: TextInput.AlignLeft
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 15
                     EnterKey.type: Qt.EnterKeyNext
@@ -224,7 +224,7 @@ Page {
                     text: editor.lastName
                     placeholderText: "نام خانوادگی"
                     background: null
-                    horizontalAlignment: TextInput.AlignRight
+                    horizontalAlignment: TextInput.AlignLeft
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 15
                     EnterKey.type: Qt.EnterKeyNext

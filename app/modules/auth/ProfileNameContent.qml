@@ -70,7 +70,7 @@ ColumnLayout {
         objectName: "firstNameField"
         Layout.fillWidth: true
         placeholderText: "نام"
-        horizontalAlignment: TextInput.AlignRight
+        horizontalAlignment: TextInput.AlignLeft
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
         EnterKey.type: Qt.EnterKeyNext
@@ -108,7 +108,7 @@ ColumnLayout {
         objectName: "lastNameField"
         Layout.fillWidth: true
         placeholderText: "نام خانوادگی"
-        horizontalAlignment: TextInput.AlignRight
+        horizontalAlignment: TextInput.AlignLeft
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
         EnterKey.type: Qt.EnterKeyDone

@@ -101,6 +101,19 @@ int main(int argc, char **argv)
     QDir().mkpath(g_dir);
 
     {
+        // The fake service's own sale form: price, slider, selection and installment fields.
+        Env env;
+        env.openPage();
+        fillBasics(env);
+        call(env, QStringLiteral("basicFormStepView"), "handleNext");
+        waitUntil([&] { return !env.controller()->isLoadingSchema(); });
+        QQuickItem *form = env.item(QStringLiteral("formFlickable"));
+        for (int page = 0; page < 4 && form; ++page) {
+            form->setProperty("contentY", page * 600);
+            shoot(env, QStringLiteral("add_step1_fields_%1").arg(page));
+        }
+    }
+    {
         Env env;
         env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/create"), fake::ScriptedAnswer{200, kForm});
         env.openPage();

@@ -207,6 +207,27 @@ private Q_SLOTS:
         QCOMPARE(env.indexRequests().size(), lists + 1);  // one reload
     }
 
+    // A search marks the matched part of a category's name without splitting the name into
+    // separate text runs (which would break the joining of its Persian letters).
+    void searchMarksTheMatchInsideTheName()
+    {
+        ViewEnv env;
+        QQuickItem *page = openPage(env);
+        QVERIFY(page);
+        QMetaObject::invokeMethod(page, "openCategoryFlow", Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
+        QObject *sheet = nullptr;
+        QVERIFY(waitUntil([&] { return (sheet = sheetOf(page, QStringLiteral("categorySheet"))) != nullptr; }));
+        QQuickItem *menu = findItem(sheet, QStringLiteral("categoryFlatMenu"));
+        QVERIFY(menu);
+        findItem(menu, QStringLiteral("categoryFlatMenuSearch"))->setProperty("text", QStringLiteral("بل"));
+        QQuickItem *row = nullptr;
+        QVERIFY(waitUntil([&] { return (row = findItem(menu, QStringLiteral("categoryFlatRow_312"))) != nullptr; }));
+        QQuickItem *name = findItem(row, QStringLiteral("categoryFlatRowName"));
+        QVERIFY(name);
+        QCOMPARE(name->property("text").toString(), QStringLiteral("تبلت"));
+        QCOMPARE(name->property("selectedText").toString(), QStringLiteral("بل"));
+    }
+
     void citySheetChoices_data()
     {
         QTest::addColumn<qint64>("place");  // 0: the whole-country row

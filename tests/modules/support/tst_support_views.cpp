@@ -129,6 +129,35 @@ private Q_SLOTS:
         QVERIFY(env.service->requests().isEmpty());
     }
 
+    // A blank title is reported under the title field, not at the foot of the form, and the
+    // report goes once a title is typed; other errors stay at the foot.
+    void blankTitleErrorStandsUnderTheField()
+    {
+        ViewEnv env;
+        QQuickItem *form = env.push(QStringLiteral("CreateTicketPage"));
+        QVERIFY(form);
+        QQuickItem *title = findItem(form, QStringLiteral("ticketTitleField"));
+        QQuickItem *titleError = findItem(form, QStringLiteral("ticketTitleError"));
+        QQuickItem *footError = findItem(form, QStringLiteral("ticketError"));
+        QQuickItem *message = findItem(form, QStringLiteral("ticketMessageField"));
+        QVERIFY(title && titleError && footError && message);
+        QMetaObject::invokeMethod(form, "submit");
+        QVERIFY(waitUntil([&] { return titleError->isVisible(); }));
+        QVERIFY(!footError->isVisible());
+        // Between the title field and the message box, once the form is laid out again.
+        QVERIFY(waitUntil([&] {
+            const qreal errorY = titleError->mapToScene(QPointF(0, 0)).y();
+            return errorY >= title->mapToScene(QPointF(0, title->height())).y()
+                   && errorY + titleError->height() <= message->mapToScene(QPointF(0, 0)).y();
+        }));
+
+        title->setProperty("text", QStringLiteral("مشکل ورود"));
+        QVERIFY(waitUntil([&] { return !titleError->isVisible(); }));
+        QMetaObject::invokeMethod(form, "submit");  // the message is still blank
+        QVERIFY(waitUntil([&] { return footError->isVisible(); }));
+        QVERIFY(!titleError->isVisible());
+    }
+
     // A sent ticket replaces the form with its thread, and the opener gets no result.
     void createdTicketReplacesTheForm()
     {

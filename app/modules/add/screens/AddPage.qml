@@ -49,8 +49,6 @@ Page {
                                    : editError.trim() !== "" ? "error" : "steps"
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: AppTheme.isDark ? "#1F2937" : "#F6F7F9" }
 
     AddController {
@@ -332,7 +330,9 @@ Page {
     component PickerSheet: Drawer {
         id: sheet
         edge: Qt.BottomEdge
-        width: page.Window.window ? page.Window.window.width : page.width
+        readonly property real windowWidth: page.Window.window ? page.Window.window.width : page.width
+        width: AppTheme.contentWidth(windowWidth)
+        x: (windowWidth - width) / 2
         height: (page.Window.window ? page.Window.window.height : page.height) * 0.75
         modal: true
         // Opened only by its card, never by a swipe from the window's edge.
@@ -360,8 +360,6 @@ Page {
                                                                && wizardController.currentCategoryParentId !== null
                                                                ? wizardController.currentCategoryParentId : 0)
         contentItem: Item {
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
             Repeater {
                 model: categorySheet.visible ? [categorySheet.levelKey] : []
                 delegate: CategoryStepView {
@@ -392,8 +390,6 @@ Page {
                                                                && wizardController.currentLocationParentId !== null
                                                                ? wizardController.currentLocationParentId : 0)
         contentItem: Item {
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
             Repeater {
                 model: locationSheet.visible ? [locationSheet.levelKey] : []
                 delegate: LocationStepView {

@@ -45,8 +45,6 @@ Item {
     // the user types, and "ادامه" asks for a text that is too long to be shortened.
     property bool _showingStored: false
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     function textOf(value) {
         return (value === undefined || value === null) ? "" : String(value)
@@ -171,7 +169,7 @@ Item {
                 subtitle: step.textOf(step.selectedCategoryLabel) !== "" ? step.textOf(step.selectedCategoryLabel)
                                                                         : "برای انتخاب دسته‌بندی ضربه بزنید"
                 chosen: step.textOf(step.selectedCategoryLabel) !== ""
-                trailingIcon: step.offersNewForm ? "chevron_left" : "lock"
+                trailingIcon: step.offersNewForm ? "forward" : "lock"
                 onTapped: step.handleCategoryTap()
             }
 
@@ -182,7 +180,7 @@ Item {
                 subtitle: step.textOf(step.selectedLocationLabel) !== "" ? step.textOf(step.selectedLocationLabel)
                                                                         : "برای انتخاب استان / شهر ضربه بزنید"
                 chosen: step.textOf(step.selectedLocationLabel) !== ""
-                trailingIcon: "chevron_left"
+                trailingIcon: "forward"
                 onTapped: step.pickLocation()
             }
 
@@ -193,8 +191,7 @@ Item {
                 property string keptText: ""
                 Layout.fillWidth: true
                 onTextChanged: step.limitTyping(titleField, step.maxTitleLength)
-                horizontalAlignment: TextInput.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: TextInput.AlignLeft
                 selectByMouse: true
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
@@ -217,13 +214,12 @@ Item {
                     readonly property real lineHeight: Math.ceil(descriptionMetrics.height * 1.55)
                     Layout.preferredHeight: Math.max(5 * lineHeight + 24,
                                                      Math.min(8 * lineHeight + 24, descriptionField.implicitHeight))
-                    LayoutMirroring.enabled: false
                     contentWidth: availableWidth
                     TextArea {
                         id: descriptionField
                         objectName: "descriptionField"
                         wrapMode: TextEdit.Wrap
-                        horizontalAlignment: TextEdit.AlignRight
+                        horizontalAlignment: TextEdit.AlignLeft
                         selectByMouse: true
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
@@ -408,10 +404,11 @@ Item {
                     color: card.chosen ? (AppTheme.isDark ? "#E5E7EB" : "#424242") : "#9E9E9E"
                 }
             }
-            MaterialIcon {
+            DirectionGlyph {
                 objectName: "cardTrailingIcon"
                 property string iconName: card.trailingIcon
-                name: card.trailingIcon
+                // "forward" is the direction-aware chevron; any other name a plain icon.
+                otherwise: card.trailingIcon === "forward" ? "" : card.trailingIcon
                 size: 22
                 color: "#9E9E9E"
             }

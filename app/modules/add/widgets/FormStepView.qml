@@ -47,8 +47,6 @@ Item {
                                     && (!customFields || customFields.length === 0)
     readonly property string screen: isLoading ? "loading" : hasError ? "error" : isEmpty ? "empty" : "form"
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     // Validates every field (all of them, so each failing one shows its message); on
     // success hands the trimmed name and description to `submitted`.
@@ -142,19 +140,20 @@ Item {
             font.pixelSize: 13
             color: "#424242"
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
         }
         TextField {
             id: line
             objectName: "textEntry"
             visible: !entry.multiline
             Layout.fillWidth: true
-            horizontalAlignment: TextInput.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: TextInput.AlignLeft
             placeholderText: (entry.placeholder === undefined || entry.placeholder === null) ? "" : entry.placeholder
             property string keptText: ""
             selectByMouse: true
+            // Clear of the border on both sides, whichever side the text starts at.
+            leftPadding: 12
+            rightPadding: 12
             background: Rectangle {
                 radius: 6
                 color: "#F5F5F5"
@@ -175,10 +174,11 @@ Item {
                 id: area
                 objectName: "textAreaEntry"
                 wrapMode: TextEdit.Wrap
-                horizontalAlignment: TextEdit.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: TextEdit.AlignLeft
                 placeholderText: (entry.placeholder === undefined || entry.placeholder === null) ? "" : entry.placeholder
                 selectByMouse: true
+                leftPadding: 12
+                rightPadding: 12
                 background: Rectangle {
                     radius: 6
                     color: "#F5F5F5"
@@ -203,8 +203,7 @@ Item {
                 color: "#D32F2F"
                 font.pixelSize: 12
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
             }
             Item { Layout.fillWidth: true; visible: entry.errorText === "" }
             Label {
@@ -222,8 +221,7 @@ Item {
             color: "#757575"
             wrapMode: Text.Wrap
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
         }
     }
 
@@ -246,8 +244,7 @@ Item {
                 textFormat: Text.PlainText
                 font.bold: true
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
             }
             Label {
                 text: "نوع \"" + (definition ? definition.type : "") + "\" فعلاً به‌صورت سفارشی پیاده‌سازی نشده است."
@@ -256,8 +253,7 @@ Item {
                 font.pixelSize: 12
                 color: "#616161"
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
             }
         }
     }
@@ -417,8 +413,7 @@ Item {
                             font.bold: true
                             font.pixelSize: 17
                             Layout.fillWidth: true
-                            horizontalAlignment: Text.AlignRight
-                            LayoutMirroring.enabled: false
+                            horizontalAlignment: Text.AlignLeft
                         }
                         Label {
                             objectName: "categoryPathText"
@@ -427,8 +422,7 @@ Item {
                             color: "#757575"
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
-                            horizontalAlignment: Text.AlignRight
-                            LayoutMirroring.enabled: false
+                            horizontalAlignment: Text.AlignLeft
                         }
                         Rectangle { Layout.fillWidth: true; Layout.topMargin: 6; implicitHeight: 1; color: "#E0E0E0" }
                     }
@@ -509,8 +503,7 @@ Item {
                         font.bold: true
                         font.pixelSize: 15
                         Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignRight
-                        LayoutMirroring.enabled: false
+                        horizontalAlignment: Text.AlignLeft
                     }
 
                     Repeater {

@@ -28,8 +28,6 @@ Page {
     readonly property alias heroFlight: heroFlight
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#FFFFFF" }
 
     AdsController {

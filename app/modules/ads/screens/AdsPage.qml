@@ -31,8 +31,6 @@ Page {
     property real _lastOffset: 0
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#FFFFFF" }
 
     AdsController {
@@ -259,6 +257,7 @@ Page {
             property alias rootId: locationMenu.rootId
             heightFactor: 0.86
             barrierLabel: "Locations"
+            surface: "#F7F7F7"
             LocationFlatMenu {
                 id: locationMenu
                 anchors.fill: parent
@@ -348,6 +347,8 @@ Page {
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                // Room at the end, so the scroll-to-top button never covers the last row.
+                bottomMargin: 88
 
                 readonly property real pullDistance: Math.max(0, originY - contentY)
                 onDragEnded: if (pullDistance > 70) page.refresh()

@@ -27,8 +27,6 @@ Page {
     property var pendingSheet: null
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#F6F7F9" }
 
     FollowsController { id: controller }

@@ -30,8 +30,6 @@ Page {
     readonly property bool hasInformation: settingsController.information !== undefined
                                            && settingsController.information !== null
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     font.family: AppTheme.fontFamily
     background: Rectangle { color: "#F5F6F8" }
 
@@ -138,8 +136,7 @@ Page {
             text: "آیا مطمئن هستید می‌خواهید از حساب کاربری خود خارج شوید؟"
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
             font.pixelSize: 14
         }
         footer: Item {

@@ -24,8 +24,6 @@ Page {
     readonly property alias controller: controller
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#F6F7F9" }
 
     SupportListController {
@@ -204,6 +202,8 @@ Page {
             model: controller.model
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.DragOverBounds
+            // Room at the end, so the new-ticket button never covers the last row.
+            bottomMargin: 88
             // Pull further than this past the top and let go to reload.
             readonly property real pullDistance: Math.max(0, originY - contentY)
             onDragEnded: if (pullDistance > 70) page.showRefreshIndicator()

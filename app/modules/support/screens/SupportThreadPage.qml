@@ -23,8 +23,6 @@ Page {
     property bool closing: false
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     focus: true
 
     background: Rectangle {

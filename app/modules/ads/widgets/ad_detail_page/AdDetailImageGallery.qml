@@ -45,7 +45,7 @@ Item {
         }
     }
 
-    implicitHeight: count === 0 ? 220 : width + (count >= 2 ? 82 : 0)
+    implicitHeight: count === 0 ? 220 : square.height + (count >= 2 ? 82 : 0)
 
     // A new ad object (after a like or a save) keeps the page and the timer; a shorter list
     // keeps the index within the pictures present.
@@ -92,7 +92,8 @@ Item {
         id: square
         visible: gallery.count > 0
         width: parent.width
-        height: width
+        // Square up to a bound: on a wide window the picture does not fill the screen.
+        height: Math.min(width, AppTheme.maxGalleryHeight)
 
         ListView {
             id: pager
