@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return done; }));
         QVERIFY(ok);
         QVERIFY(controller->categoriesFlat().size() > 50);
-        QCOMPARE(controller->categoriesFlatRootId().toLongLong(), 0);
+        QCOMPARE(controller->categoriesFlatRootId().toLongLong(), 1000);
         QCOMPARE(controller->categoriesFlatRootName().toString(), QStringLiteral("همه دسته‌بندی‌ها"));
 
         env.service->script("GET", kFlat, answer(500, "{}"));

@@ -149,16 +149,16 @@ Page {
         const given = function (v) { return v !== null && v !== undefined }
         let rootId = given(startRootId) ? startRootId : controller.categoriesFlatRootId()
         let title = given(startRootName) ? startRootName : controller.categoriesFlatRootName()
+        // Without a root id the tree's own shape tells: nodes without a parent (read as 0)
+        // are the top level; otherwise the parent of the first node that has one.
+        let topLevelAtZero = false
         if ((!given(rootId) || rootId === 0) && flat.length > 0) {
-            let first = flat[0]
-            for (let i = 0; i < flat.length; ++i) {
-                if (flat[i].parentId !== 0) { first = flat[i]; break }
-            }
-            rootId = first.parentId !== 0 ? first.parentId : first.id
+            topLevelAtZero = flat.some(node => node.parentId === 0)
+            rootId = topLevelAtZero ? 0 : flat[0].parentId
             const rootName = controller.categoriesFlatRootName()
             title = given(rootName) ? rootName : "انتخاب دسته‌بندی"
         }
-        if (!given(rootId) || rootId === 0) {
+        if (!given(rootId) || (rootId === 0 && !topLevelAtZero)) {
             SnackBar.show("دسته‌بندی‌ها حاضر نیستند. دوباره تلاش کنید.", { duration: 4000 })
             return null
         }
