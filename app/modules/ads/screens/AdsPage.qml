@@ -21,6 +21,8 @@ Page {
     property bool openingLocation: false
     // The pull-to-refresh indicator is showing.
     property bool refreshing: false
+    // A pull-to-refresh waits for its list load before the category loads.
+    property bool _refreshAwaitsList: false
     property bool closing: false
     property bool dialogOpen: false
     // The category navigation shows its crumbs here once a level has more than one.
@@ -37,7 +39,12 @@ Page {
 
     AdsController {
         id: controller
-        onLoadFinished: page.refreshing = false
+        onLoadFinished: {
+            if (page._refreshAwaitsList) {
+                page._refreshAwaitsList = false
+                page.refreshCategories()
+            }
+        }
     }
 
     Component.onCompleted: {
@@ -49,18 +56,24 @@ Page {
 
     // ---- Flows -------------------------------------------------------------------------------
 
+    // Pull-to-refresh: the list from page 1, then the category level shown, then the
+    // category tree, one after the other; the indicator stays until the last has ended.
     function refresh() {
-        if (closing)
+        if (closing || refreshing)
             return
         refreshing = true
+        _refreshAwaitsList = true
         controller.fetchAds(true)
-        controller.fetchCategories(true, controller.parentId)
-        controller.fetchCategoriesFlat()
-        if (!controller.isLoading)
-            refreshing = false
     }
 
-    // Returns whether the list moved towards its end.
+    function refreshCategories() {
+        controller.fetchCategories(true, controller.parentId, function () {
+            if (page.closing)
+                return
+            controller.fetchCategoriesFlat(function () { page.refreshing = false })
+        })
+    }
+
     function scrollListener() {
         const offset = list.contentY - list.originY
         if (offset > 400 && !showScrollTop)
@@ -73,17 +86,16 @@ Page {
             else if (offset < _lastOffset && !showBreadcrumbs)
                 showBreadcrumbs = true
         }
-        const towardsEnd = offset > _lastOffset
         _lastOffset = offset
-        return towardsEnd
     }
 
-    // Near the end of the list the next page is asked for. Only a move towards the end
-    // counts: the list settling after a reload is no scroll of the user's.
-    function checkEndReached(movedTowardsEnd) {
+    // Every scroll of the list near its end asks for the next page while more are expected
+    // and nothing loads: a move in either direction, or a scroll against the end where the
+    // list cannot move, so a failed page is asked for again where the list rests.
+    function checkEndReached() {
         const maxExtent = list.contentHeight - list.height
         const offset = list.contentY - list.originY
-        if (movedTowardsEnd && offset >= maxExtent - 200 && !controller.isLoading && controller.hasMore)
+        if (offset >= maxExtent - 200 && !controller.isLoading && controller.hasMore)
             controller.loadMore()
     }
 
@@ -314,6 +326,15 @@ Page {
             readonly property bool showSpinner: controller.isLoading && controller.count === 0
             readonly property bool showError: !showSpinner && controller.hasError && controller.count === 0
 
+            // The list passes on a wheel turn it cannot follow, at either end: one against
+            // the end still counts as a scroll there.
+            WheelHandler {
+                objectName: "adsListEndWheel"
+                target: null
+                enabled: list.visible
+                onWheel: page.checkEndReached()
+            }
+
             BusyIndicator {
                 objectName: "adsLoading"
                 anchors.centerIn: parent
@@ -352,13 +373,23 @@ Page {
                 readonly property real pullDistance: Math.max(0, originY - contentY)
                 onDragEnded: if (pullDistance > 70) page.refresh()
                 onContentYChanged: {
-                    page.checkEndReached(page.scrollListener())
+                    page.scrollListener()
+                    if (!settling)
+                        page.checkEndReached()
                     atTop = contentY - originY <= 1
                 }
                 // The category grid above the rows can arrive or change height after the rows:
-                // a list shown from its top stays at its top, grid included.
+                // a list shown from its top stays at its top, grid included. That move is no
+                // scroll of the user's.
                 property bool atTop: true
-                onOriginYChanged: if (atTop && !moving) contentY = originY
+                property bool settling: false
+                onOriginYChanged: {
+                    if (atTop && !moving) {
+                        settling = true
+                        contentY = originY
+                        settling = false
+                    }
+                }
 
                 header: Column {
                     width: list.width
