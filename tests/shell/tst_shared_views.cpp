@@ -214,7 +214,7 @@ private Q_SLOTS:
         show(QStringLiteral("دوم"), 600);
         show(QStringLiteral("سوم"), 600);
         QCOMPARE(shown(), QStringLiteral("اول"));
-        QVERIFY(QTest::qWaitFor([&] { return shown() == QLatin1String("دوم"); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return shown() == QStringLiteral("دوم"); }, 20000));
         QVERIFY(clock.elapsed() >= 600);  // the first had its time
         clock.restart();
         QMetaObject::invokeMethod(m_root, "hide");

@@ -339,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return done; }));
         CategoryFlatMenuState menu;
         menu.setItemList(controller->categoriesFlat());
-        menu.setRootId(0);
+        menu.setRootId(controller->categoriesFlatRootId().toLongLong());
         menu.setSearchText(query);
         QList<qint64> got;
         for (const auto &node : menu.searchResults())

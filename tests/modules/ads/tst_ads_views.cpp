@@ -91,14 +91,14 @@ private slots:
         QCOMPARE(env.service->requestsTo(kIndex).size(), 5);
     }
 
-    // A failed later page leaves the list resting at its end; any scroll there asks for the
-    // same page again: a wheel turn against the end (where the list cannot move) or a move
-    // back up that stays near the end.
+    // A failed later page leaves the list resting at its end; any scroll of the user's there
+    // asks for the same page again: a wheel turn against the end (where the list cannot
+    // move) or a drag back up that stays near the end.
     void failedPageIsAskedAgainAtTheEnd_data()
     {
         QTest::addColumn<QString>("gesture");
         QTest::newRow("wheel against the end") << QStringLiteral("wheel");
-        QTest::newRow("a little way back up") << QStringLiteral("up");
+        QTest::newRow("a drag a little way back up") << QStringLiteral("up");
     }
 
     void failedPageIsAskedAgainAtTheEnd()
@@ -122,13 +122,16 @@ private slots:
         QVERIFY(list->isVisible());
         QVERIFY(qAbs(list->property("contentY").toReal() - end()) < 1);
 
+        const QPoint at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
         if (gesture == QLatin1String("wheel")) {
-            const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
-            QWheelEvent wheel(at, env.view->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -120),
+            QWheelEvent wheel(at, env.view->mapToGlobal(at), QPoint(), QPoint(0, -120),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QGuiApplication::sendEvent(env.view.get(), &wheel);
         } else {
-            list->setProperty("contentY", end() - 60);
+            QTest::mousePress(env.view.get(), Qt::LeftButton, {}, at);
+            for (int dy = 10; dy <= 60; dy += 10)
+                QTest::mouseMove(env.view.get(), at + QPoint(0, dy));
+            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, at + QPoint(0, 60));
         }
         QVERIFY(waitUntil([&] { return controller->property("count").toInt() == 30
                                        && !controller->property("isLoading").toBool(); }));

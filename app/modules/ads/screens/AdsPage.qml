@@ -74,6 +74,7 @@ Page {
         })
     }
 
+    // Returns whether the list moved towards its end.
     function scrollListener() {
         const offset = list.contentY - list.originY
         if (offset > 400 && !showScrollTop)
@@ -86,16 +87,20 @@ Page {
             else if (offset < _lastOffset && !showBreadcrumbs)
                 showBreadcrumbs = true
         }
+        const towardsEnd = offset > _lastOffset
         _lastOffset = offset
+        return towardsEnd
     }
 
-    // Every scroll of the list near its end asks for the next page while more are expected
-    // and nothing loads: a move in either direction, or a scroll against the end where the
-    // list cannot move, so a failed page is asked for again where the list rests.
-    function checkEndReached() {
+    // Near the end of the list the next page is asked for, while more are expected and
+    // nothing loads, on every scroll: the user's, either way, a wheel turn against an end
+    // where the list cannot move included (so a failed page is asked for again where the
+    // list rests), and any other move towards the end. The list settling after a reload is
+    // no scroll.
+    function checkEndReached(scrolled) {
         const maxExtent = list.contentHeight - list.height
         const offset = list.contentY - list.originY
-        if (offset >= maxExtent - 200 && !controller.isLoading && controller.hasMore)
+        if (scrolled && offset >= maxExtent - 200 && !controller.isLoading && controller.hasMore)
             controller.loadMore()
     }
 
@@ -332,7 +337,7 @@ Page {
                 objectName: "adsListEndWheel"
                 target: null
                 enabled: list.visible
-                onWheel: page.checkEndReached()
+                onWheel: page.checkEndReached(true)
             }
 
             BusyIndicator {
@@ -373,23 +378,13 @@ Page {
                 readonly property real pullDistance: Math.max(0, originY - contentY)
                 onDragEnded: if (pullDistance > 70) page.refresh()
                 onContentYChanged: {
-                    page.scrollListener()
-                    if (!settling)
-                        page.checkEndReached()
+                    page.checkEndReached(page.scrollListener() || moving)
                     atTop = contentY - originY <= 1
                 }
                 // The category grid above the rows can arrive or change height after the rows:
-                // a list shown from its top stays at its top, grid included. That move is no
-                // scroll of the user's.
+                // a list shown from its top stays at its top, grid included.
                 property bool atTop: true
-                property bool settling: false
-                onOriginYChanged: {
-                    if (atTop && !moving) {
-                        settling = true
-                        contentY = originY
-                        settling = false
-                    }
-                }
+                onOriginYChanged: if (atTop && !moving) contentY = originY
 
                 header: Column {
                     width: list.width
