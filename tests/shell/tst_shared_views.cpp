@@ -6,6 +6,7 @@
 #include "core/widgets/connectivity_watcher.h"
 #include "shell_test_support.h"
 
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -192,6 +193,35 @@ private Q_SLOTS:
         QFETCH(QStringList, kinds);
         QFETCH(bool, offline);
         QCOMPARE(ConnectivityWatcher::isOfflineEvent(kinds), offline);
+    }
+
+    // Each message gets its whole time on screen: those shown meanwhile wait their turn, in
+    // order; hiding the one on screen brings on the next at once.
+    void snackBarsTakeTurns()
+    {
+        QVERIFY(load("import QtQuick\nimport Velmora.Widgets\nItem { width: 480; height: 860\n"
+                     "  function show(text, ms) { SnackBar.show(text, { duration: ms }) }\n"
+                     "  function hide() { SnackBar.hide() }\n  SnackBarHost {} }"));
+        QQuickItem *snack = findItem(m_root, QStringLiteral("snackBar"));
+        QQuickItem *text = findItem(snack, QStringLiteral("snackBarText"));
+        auto show = [&](const QString &message, int ms) {
+            QMetaObject::invokeMethod(m_root, "show", Q_ARG(QVariant, message), Q_ARG(QVariant, ms));
+        };
+        auto shown = [&] { return snack->isVisible() ? text->property("text").toString() : QString(); };
+
+        QElapsedTimer clock;
+        clock.start();
+        show(QStringLiteral("اول"), 600);
+        show(QStringLiteral("دوم"), 600);
+        show(QStringLiteral("سوم"), 600);
+        QCOMPARE(shown(), QStringLiteral("اول"));
+        QVERIFY(QTest::qWaitFor([&] { return shown() == QStringLiteral("دوم"); }, 20000));
+        QVERIFY(clock.elapsed() >= 600);  // the first had its time
+        clock.restart();
+        QMetaObject::invokeMethod(m_root, "hide");
+        QCOMPARE(shown(), QStringLiteral("سوم"));
+        QVERIFY(QTest::qWaitFor([&] { return !snack->isVisible(); }, 20000));
+        QVERIFY(clock.elapsed() >= 600);
     }
 
     void indicatorFollowsConnectivityWithOneSubscription()

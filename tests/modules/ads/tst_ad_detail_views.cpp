@@ -260,11 +260,20 @@ private slots:
         gallery->setProperty("autoAdvanceInterval", 100000);
         QMetaObject::invokeMethod(gallery, "showPage", Q_ARG(QVariant, 2), Q_ARG(QVariant, 0));
         QCOMPARE(gallery->property("index").toInt(), 2);
-        // A new ad with fewer pictures keeps the index within them.
+        // A new ad whose pictures no longer hold the one shown starts again at the first;
+        // one that still holds it keeps it.
+        QQuickItem *pager = findItem(gallery, QStringLiteral("adDetailGalleryPager"));
         QVariantMap ad = gallery->property("ad").toMap();
         QVariantList pictures = ad.value(QStringLiteral("gallery")).toList();
         ad.insert(QStringLiteral("gallery"), pictures.mid(0, 2));
         gallery->setProperty("ad", ad);
+        QCOMPARE(gallery->property("index").toInt(), 0);
+        QCOMPARE(counter->property("text").toString(), QStringLiteral("1 / 2"));
+        QVERIFY(waitUntil([&] { return pager->property("currentIndex").toInt() == 0; }));
+
+        QMetaObject::invokeMethod(gallery, "showPage", Q_ARG(QVariant, 1), Q_ARG(QVariant, 0));
+        QVERIFY(waitUntil([&] { return pager->property("currentIndex").toInt() == 1; }));
+        gallery->setProperty("ad", QVariantMap(ad));
         QCOMPARE(gallery->property("index").toInt(), 1);
         QCOMPARE(counter->property("text").toString(), QStringLiteral("2 / 2"));
     }

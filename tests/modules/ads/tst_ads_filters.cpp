@@ -197,7 +197,9 @@ private Q_SLOTS:
         QCOMPARE(filterParams(env.indexRequests().last()), QStringList());
     }
 
-    // A new category level keeps only the applied filters it still offers, without a reload.
+    // A new category level keeps only the applied filters it still offers. The list was
+    // loaded with the dropped one, so it is loaded again, once, from page 1 without it; a
+    // level that drops nothing reloads nothing.
     void newLevelPrunesAppliedFilters()
     {
         Env env;
@@ -219,14 +221,66 @@ private Q_SLOTS:
         QVERIFY(!ids(controller->filters()).contains(14));
         QCOMPARE(appliedIds(*controller), (QList<qint64>{1}));
         QCOMPARE(controller->activeFilterCount(), 1);
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() == requests + 1 && !controller->isLoading(); }));
+        QCOMPARE(param(env.indexRequests().last(), QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(filterParams(env.indexRequests().last()),
+                 (QStringList{"filter[price][min]=1", "filter[price][max]=2"}));
+
+        QVERIFY(loadLevel(*controller, 3));  // the price filter is offered here too
+        QCOMPARE(appliedIds(*controller), (QList<qint64>{1}));
         QTest::qWait(100);
-        QCOMPARE(env.indexRequests().size(), requests);
+        QCOMPARE(env.indexRequests().size(), requests + 1);
 
         // A failed level load keeps everything as it was.
         env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/categories"),
                             answer(500, "{\"succeed\":false,\"message\":\"x\"}"));
         QVERIFY(loadLevel(*controller, 211));
         QCOMPARE(appliedIds(*controller), (QList<qint64>{1}));
+    }
+
+    // A crumb tap to a level without the applied filter: the list ends up loaded without
+    // it, from page 1, and so are its further pages, whichever of the level and the list
+    // answers first.
+    void crumbDroppingAFilterUnfiltersTheList_data()
+    {
+        QTest::addColumn<int>("levelDelayMs");
+        QTest::addColumn<int>("listDelayMs");
+        QTest::newRow("level first") << 0 << 400;
+        QTest::newRow("list first") << 400 << 0;
+    }
+
+    void crumbDroppingAFilterUnfiltersTheList()
+    {
+        QFETCH(int, levelDelayMs);
+        QFETCH(int, listDelayMs);
+        Env env;
+        auto controller = env.controller();
+        QVERIFY(loadLevel(*controller, 211));
+        bool done = false;
+        controller->applyCategoryFilter(QStringLiteral("قرمز"), QStringLiteral("color"), 14,
+                                        QStringLiteral("قرمز"), [&] { done = true; });
+        QVERIFY(waitUntil([&] { return done && !controller->isLoading(); }));
+        QCOMPARE(filterParams(env.indexRequests().last()), QStringList{"filter[color]=قرمز"});
+
+        // The root level's answer and the list's first answer, each as the service gives
+        // it, one of them late.
+        const QByteArray level = R"({"succeed":true,"data":[],"parent_id":null,"can_back":false,
+            "show_all":false,"back_to":null,"filters":[],"breadcrumbs":[]})";
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/categories"),
+                            answer(200, level, levelDelayMs), 1);
+        env.service->script(QStringLiteral("GET"), kIndex,
+                            answer(200, listAnswer(15, R"({"current_page":1,"last_page":3})"), listDelayMs), 1);
+        controller->goToBreadcrumb(QVariant());
+        QVERIFY(waitUntil([&] { return !controller->isNavigating() && !controller->isLoading(); }));
+        QCOMPARE(controller->activeFilterCount(), 0);
+        QCOMPARE(controller->count(), 15);
+        QCOMPARE(param(env.indexRequests().last(), QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(filterParams(env.indexRequests().last()), QStringList());
+
+        controller->loadMore();
+        QVERIFY(waitUntil([&] { return controller->count() > 15 && !controller->isLoading(); }));
+        QCOMPARE(param(env.indexRequests().last(), QStringLiteral("page")), QStringLiteral("2"));
+        QCOMPARE(filterParams(env.indexRequests().last()), QStringList());
     }
 
     void schemaLoadsOncePerFilterAtATime()

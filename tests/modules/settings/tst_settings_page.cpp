@@ -152,6 +152,37 @@ private slots:
         QCOMPARE(env->depth(), 2);
     }
 
+    // Addresses with blanks (a telephone number written in groups, a mail subject of two
+    // words) open, encoded.
+    void linksWithBlanksOpen_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("launched");
+        QTest::newRow("phone") << "settingsTile_phone" << "tel:+98%2021%209100%200000";
+        QTest::newRow("email") << "settingsTile_email"
+                               << "mailto:support@velmora.ir?subject=%D9%BE%D8%B4%D8%AA%DB%8C%D8%A8%D8%A7%D9%86%DB%8C%20%D8%B3%D8%A7%DB%8C%D8%AA";
+    }
+
+    void linksWithBlanksOpen()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, launched);
+        env = std::make_unique<Env>();
+        env->setUpdateMode("none");
+        QVERIFY(env->signIn(QStringLiteral("9121234567")));
+        nlohmann::ordered_json answer = env->service->fixture(QStringLiteral("settings_information"));
+        answer["data"]["contact"]["phone"]["tel"] = "tel:+98 21 9100 0000";
+        answer["data"]["contact"]["email"]["mailto"] = "mailto:support@velmora.ir?subject=پشتیبانی سایت";
+        fake::ScriptedAnswer scripted;
+        scripted.body = QByteArray::fromStdString(answer.dump());
+        env->service->script(QStringLiteral("GET"), kSettingsPath, scripted);
+        QVERIFY(env->showPage());
+        QVERIFY(waitUntil([&] { return env->item(control) && env->item(control)->property("isExternal").toBool(); }));
+        QVERIFY(env->tap(control));
+        QVERIFY(waitUntil([this] { return !env->links->launched.isEmpty(); }));
+        QCOMPARE(env->links->launched, QStringList{launched});
+    }
+
     void publicPage()
     {
         start(QStringLiteral("9121234567"));

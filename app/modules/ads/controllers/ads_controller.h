@@ -317,8 +317,9 @@ public:
     static nlohmann::ordered_json normalizeFilterValue(const QString &text);
 
 private:
-    // The applied filters no longer offered by `m_filters` are dropped, without a reload.
-    void pruneAppliedFilters();
+    // The applied filters no longer offered by `m_filters` are dropped, without a reload;
+    // whether any was.
+    bool pruneAppliedFilters();
     // Reloads from the first page and runs `done` when that load has ended.
     void reloadThen(std::function<void()> done);
     QVariantList appliedFilterList() const;

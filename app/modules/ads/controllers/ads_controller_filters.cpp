@@ -129,12 +129,12 @@ void AdsController::reloadThen(std::function<void()> done)
     fetchAds(true);
 }
 
-void AdsController::pruneAppliedFilters()
+bool AdsController::pruneAppliedFilters()
 {
-    m_appliedFilters.removeIf([this](const auto &entry) {
+    return m_appliedFilters.removeIf([this](const auto &entry) {
         return std::none_of(m_filters.begin(), m_filters.end(),
                             [&entry](const AdFilterModel &offered) { return offered.id == entry.first; });
-    });
+    }) > 0;
 }
 
 // ---- Reading the applied filters -------------------------------------------------------------
