@@ -69,10 +69,13 @@ Item {
                 else
                     deselect()
             }
-            // Not on a text change: selecting reports one, which would select again.
-            onLeadChanged: Qt.callLater(markMatch)
-            onFoundChanged: Qt.callLater(markMatch)
+            // Not on a text change: selecting reports one, which would select again. The
+            // later turn is a timer of the row's own, so a row the list drops meanwhile is never
+            // touched again.
+            onLeadChanged: markLater.restart()
+            onFoundChanged: markLater.restart()
             Component.onCompleted: markMatch()
+            Timer { id: markLater; interval: 0; onTriggered: nameText.markMatch() }
         }
 
         Rectangle {
