@@ -56,7 +56,8 @@ private slots:
 
         QVERIFY(env->tap("settingsRefreshButton"));
         QVERIFY(waitUntil([this] { return env->settingsRequests() == 2; }));
-        QCOMPARE(env->profileRequests(), 2);
+        // The two requests go out side by side; either may be seen first.
+        QVERIFY(waitUntil([this] { return env->profileRequests() == 2; }));
     }
 
     // An offer opens the dialog on the first display and again after a refresh; a compulsory
