@@ -14,7 +14,6 @@ Page {
     objectName: "createTicketPage"
 
     readonly property alias controller: controller
-    property bool closing: false
 
     font.family: AppTheme.fontFamily
     LayoutMirroring.enabled: true
@@ -23,8 +22,10 @@ Page {
 
     CreateTicketController {
         id: controller
+        // A ticket that arrives while the page is going away opens nothing: replacing then
+        // would replace the page beneath.
         onTicketCreated: supportId => {
-            if (!page.closing)
+            if (Navigator.isShown(page))
                 Navigator.replace("SupportThreadPage", { supportId: supportId })
         }
     }
@@ -32,8 +33,6 @@ Page {
     function submit() {
         controller.createTicket(messageField.text, titleField.text)
     }
-
-    Component.onDestruction: closing = true
 
     header: CustomAppBar {
         objectName: "createTicketAppBar"
