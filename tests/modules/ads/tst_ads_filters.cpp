@@ -199,17 +199,21 @@ private Q_SLOTS:
         Env env;
         auto controller = env.controller();
         QSignalSpy changed(controller.get(), &AdsController::changed);
-        bool accepted = true;
-        // As the filter sheet calls it.
-        QVERIFY(QMetaObject::invokeMethod(controller.get(), "applyCategoryFilter", Q_RETURN_ARG(bool, accepted),
-                                          Q_ARG(QString, QStringLiteral("قرمز")), Q_ARG(QString, fieldName),
-                                          Q_ARG(qint64, 14), Q_ARG(QString, QStringLiteral("3")),
-                                          Q_ARG(QJSValue, QJSValue())));
-        QVERIFY(!accepted);
+        // As the filter sheet calls it; the answer tells the sheet to show the failure.
+        const auto apply = [&](QGenericReturnArgument answer) {
+            return QMetaObject::invokeMethod(controller.get(), "applyCategoryFilter", answer,
+                                             Q_ARG(QString, QStringLiteral("قرمز")), Q_ARG(QString, fieldName),
+                                             Q_ARG(qint64, 14), Q_ARG(QString, QStringLiteral("3")),
+                                             Q_ARG(QJSValue, QJSValue()));
+        };
+        QVERIFY(apply(QGenericReturnArgument()));
         QCOMPARE(controller->activeFilterCount(), 0);
         QVERIFY(!controller->activeFilter(14));
         QCOMPARE(changed.size(), 0);
         QVERIFY(!controller->isLoading());  // no reload started
+        bool accepted = true;
+        QVERIFY(apply(Q_RETURN_ARG(bool, accepted)));
+        QVERIFY(!accepted);
     }
 
     // Stored values that send nothing still count as applied, and the request simply lacks them.

@@ -297,7 +297,7 @@ private Q_SLOTS:
             QCOMPARE(outcomes.property(1).property(QStringLiteral("ok")).toBool(), true);
         }
         QCOMPARE(env->service->requestsTo(QStringLiteral("frontend/ads/softDestroy/2")).size(), whileDeleting ? 1 : 0);
-        QCOMPARE(ids(c->myAds()), whileDeleting ? QList<qint64>{1} : QList<qint64>{1, 2});
+        QCOMPARE(ids(c->myAds()), (whileDeleting ? QList<qint64>{1} : QList<qint64>{1, 2}));
     }
 
     // A visitor's profile that could not be loaded (a sign-in request, without a session)
