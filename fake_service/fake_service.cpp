@@ -218,6 +218,16 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
             qCDebug(lcFake) << "holding" << rec.method << rec.rawPath << "without an answer";
             return;
         }
+        if (scripted->held) {
+            // The socket guards the reply, as for a delayed answer.
+            auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+            const Reply reply{scripted->status, scripted->body, headerContentType(scripted->contentType)};
+            m_owner->m_held.push_back([guard = QPointer<QTcpSocket>(socket), responder, reply] {
+                if (guard)
+                    writeReply(*responder, reply);
+            });
+            return;
+        }
         answer(request, socket,
                {scripted->status, scripted->body, headerContentType(scripted->contentType)},
                scripted->delayMs);
@@ -343,6 +353,20 @@ void FakeService::script(const QString &method, const QString &path,
 void FakeService::clearScripts()
 {
     m_scripts.clear();
+}
+
+int FakeService::heldCount() const
+{
+    return int(m_held.size());
+}
+
+int FakeService::releaseHeld()
+{
+    std::vector<std::function<void()>> held;
+    held.swap(m_held);
+    for (const auto &send : held)
+        send();
+    return int(held.size());
 }
 
 std::optional<ScriptedAnswer> FakeService::takeScript(const QString &method, const QString &path)

@@ -61,6 +61,8 @@ struct ScriptedAnswer
     QByteArray contentType = "application/json";
     int delayMs = 0;
     bool noAnswer = false; // keep the connection open and never reply
+    // Kept back until FakeService::releaseHeld(): the test decides when the answer leaves.
+    bool held = false;
 };
 
 struct Answer
@@ -105,6 +107,11 @@ public:
                 int times = -1);
     void clearScripts();
 
+    // Answers scripted with `held` whose request arrived: how many wait, and sending them all
+    // in arrival order (a closed connection gets nothing); releaseHeld answers how many waited.
+    int heldCount() const;
+    int releaseHeld();
+
     // `pathPattern` is relative to "/api/v1/"; a "{}" segment captures that segment,
     // decoded. Later routes for the same method and pattern win.
     void route(const QString &method, const QString &pathPattern, Handler h);
@@ -145,6 +152,7 @@ private:
     std::vector<Route> m_routes;
     mutable std::map<QString, nlohmann::ordered_json> m_fixtureCache;
     std::map<QString, nlohmann::ordered_json> m_state;
+    std::vector<std::function<void()>> m_held;
 };
 
 } // namespace fake

@@ -82,7 +82,11 @@ void FakeSecureStore::handle(const MethodCall &call, const MethodResponder &resp
 {
     const QString key = text(call, "key");
     const bool reading = call.method == QLatin1String("read");
-    if ((reading && failReads) || (!reading && failWrites)) {
+    const bool deleting = call.method == QLatin1String("delete");
+    const bool failDelete = deleting && failNextDeletes > 0;
+    if (failDelete)
+        --failNextDeletes;
+    if ((reading && failReads) || (!reading && failWrites) || failDelete) {
         responder.error(QStringLiteral("keychain"),
                         QStringLiteral("secure storage %1 failed: access denied").arg(call.method));
         return;

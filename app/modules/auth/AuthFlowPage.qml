@@ -29,21 +29,24 @@ Page {
     }
     function goToLogin() { step = 0 }
     function goToProfile() { step = 2 }
+    // Each closes this page only while it is shown: an answer that lands while the page is
+    // already going away must not close the page beneath.
     function finishSuccess() {
-        if (isFinished)
+        if (isFinished || !Navigator.isShown(page))
             return
         isFinished = true
         Navigator.pop(true)
     }
     function cancel() {
-        if (!isFinished)
+        if (!isFinished && Navigator.isShown(page))
             Navigator.pop(false)
     }
     // The system's back action: before success the flow closes itself with false.
     function onWillPop() {
         if (isFinished)
             return true
-        Navigator.pop(false)
+        if (Navigator.isShown(page))
+            Navigator.pop(false)
         return false
     }
 

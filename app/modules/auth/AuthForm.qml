@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmora.Auth
+import Velmora.Navigation
 import Velmora.Theme
 import Velmora.Widgets
 
@@ -25,7 +26,8 @@ ColumnLayout {
         id: formController
         authController: form.authController
         onCodeSent: mobile => form.codeSent(mobile)
-        onMessage: text => SnackBar.show(text, { duration: 4000 })
+        // A late answer of a page that is going away shows nothing.
+        onMessage: text => { if (Navigator.isShown(form)) SnackBar.show(text, { duration: 4000 }) }
         onIsLoadingChanged: if (isLoading) mobileField.focus = false
     }
 

@@ -23,8 +23,10 @@ Page {
     EditProfileController {
         id: editor
         authController: page.authController
-        onMessage: text => SnackBar.show(text, { duration: 4000 })
-        onSaved: Navigator.pop(true)
+        // A save that ends while the page is going away shows nothing and closes nothing
+        // (popping then would close the page beneath).
+        onMessage: text => { if (Navigator.isShown(page)) SnackBar.show(text, { duration: 4000 }) }
+        onSaved: if (Navigator.isShown(page)) Navigator.pop(true)
         onIsSubmittingChanged: if (isSubmitting) page.forceActiveFocus()
     }
 

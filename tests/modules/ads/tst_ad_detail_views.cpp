@@ -3,9 +3,11 @@
 // shows its message; the chat start sends a user without a session to "/login"; the gallery
 // counts, advances and clamps its index.
 #include "ads_view_env.h"
+#include "support/page_stack_host.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace adstest;
@@ -170,6 +172,48 @@ private slots:
         QCOMPARE(snackText(env), QStringLiteral("لطفاً ابتدا وارد حساب کاربری شوید."));
         QVERIFY(env.currentPage() != page);
         QVERIFY(waitUntil([&] { return chat->isEnabled(); }));  // enabled again underneath
+    }
+
+    // The chat search answers while the page is on its way out: no thread, first-message
+    // sheet, sign-in page or snack bar opens over the page beneath.
+    void aChatAnsweredDuringThePopOpensNothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("threads");
+        QTest::newRow("a chat found") << 200
+            << QByteArray(R"({"succeed":true,"data":{"items":[{"id":77,"format":"message","supportable":{"type":"ad","id":1065}}],)"
+                          R"("pagination":{"current_page":1,"last_page":1}}})");
+        QTest::newRow("none found: the first message") << 200
+            << QByteArray(R"({"succeed":true,"data":{"items":[],"pagination":{"current_page":1,"last_page":1}}})");
+        QTest::newRow("the session refused: sign-in") << 401 << QByteArray(R"({"message":"Unauthenticated."})");
+    }
+
+    void aChatAnsweredDuringThePopOpensNothing()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, threads);
+        ViewEnv env;
+        velmora::testing::FakePreferences prefs(env.messenger.get());
+        fake::ScriptedAnswer held = answer(status, threads);
+        held.held = true;
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/supports/index"), held, 1);
+        QQuickItem *page = openDetail(env, 1065);
+        velmora::testing::holdExitTransitions(env.view->engine());
+        QMetaObject::invokeMethod(page, "handleChatTap");
+        QVERIFY(waitUntil([&] { return env.service->heldCount() == 1; }));
+
+        popPage(env);
+        QPointer<QQuickItem> leaving(page);
+        QVERIFY(leaving);  // still on its way out
+        QObject *starter = qvariant_cast<QObject *>(page->property("chatStarter"));
+        QVERIFY(starter->property("isChatBusy").toBool());
+        env.service->releaseHeld();
+        QVERIFY(waitUntil([&] { return !starter->property("isChatBusy").toBool(); }));
+        QVERIFY(leaving);
+        QCOMPARE(env.depth(), 1);
+        QCOMPARE(env.currentPage()->objectName(), QStringLiteral("bottomPage"));
+        QVERIFY(visibleItems(env.view->contentItem(), QStringLiteral("firstMessageSheet")).isEmpty());
+        QCOMPARE(snackText(env), QString());
     }
 
     // Without a session the report sheet steps aside for the sign-in page and comes back,

@@ -5,6 +5,7 @@
 #include "ads_test_env.h"
 #include "modules/ads/controllers/ad_filter_sheet_state.h"
 
+#include <QJSValue>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -181,6 +182,38 @@ private Q_SLOTS:
         QVERIFY(cleared);
         QTest::qWait(100);
         QCOMPARE(env.indexRequests().size(), requests + 2);
+    }
+
+    // A definition that names no field could never be sent: applying it is refused (the sheet
+    // then tells the user the definition failed); nothing is counted, shown or reloaded.
+    void aFilterWithoutFieldNameIsRefused_data()
+    {
+        QTest::addColumn<QString>("fieldName");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blank") << QStringLiteral("  ");
+    }
+
+    void aFilterWithoutFieldNameIsRefused()
+    {
+        QFETCH(QString, fieldName);
+        Env env;
+        auto controller = env.controller();
+        QSignalSpy changed(controller.get(), &AdsController::changed);
+        // As the filter sheet calls it; the answer tells the sheet to show the failure.
+        const auto apply = [&](QGenericReturnArgument answer) {
+            return QMetaObject::invokeMethod(controller.get(), "applyCategoryFilter", answer,
+                                             Q_ARG(QString, QStringLiteral("قرمز")), Q_ARG(QString, fieldName),
+                                             Q_ARG(qint64, 14), Q_ARG(QString, QStringLiteral("3")),
+                                             Q_ARG(QJSValue, QJSValue()));
+        };
+        QVERIFY(apply(QGenericReturnArgument()));
+        QCOMPARE(controller->activeFilterCount(), 0);
+        QVERIFY(!controller->activeFilter(14));
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(!controller->isLoading());  // no reload started
+        bool accepted = true;
+        QVERIFY(apply(Q_RETURN_ARG(bool, accepted)));
+        QVERIFY(!accepted);
     }
 
     // Stored values that send nothing still count as applied, and the request simply lacks them.

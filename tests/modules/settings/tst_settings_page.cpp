@@ -261,7 +261,9 @@ private slots:
         QMetaObject::invokeMethod(findItem(env->root, "logoutConfirmButton"), "clicked");
         QVERIFY(waitUntil([this] { return !env->auth->isLoggedIn(); }));
         QVERIFY(waitUntil([this] { return env->item("settingsLoginButton") != nullptr; }));
-        QCOMPARE(env->snackText(), QStringLiteral("با موفقیت از حساب خارج شدید."));
+        // Told once the stored session is gone.
+        QVERIFY(waitUntil([this] { return env->snackText() == QStringLiteral("با موفقیت از حساب خارج شدید."); }));
+        QVERIFY(!env->secure->values.contains(QStringLiteral("auth_api_token")));
         QVERIFY(!env->item("settingsTile_logout"));
         QVERIFY(!env->item("settingsTile_publicPage"));
         QCOMPARE(env->badge("likes"), QString());
@@ -298,6 +300,54 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(env->openDialogs(), 0);
         QCOMPARE(env->settingsRequests(), 2);
+    }
+
+    // The previous account's counts go with its session at once and never show for the next
+    // account, also when the next account's reload fails.
+    void previousCountsNeverShowForTheNextAccount_data()
+    {
+        QTest::addColumn<bool>("signOutFirst");
+        QTest::newRow("signed out, then another signs in") << true;
+        QTest::newRow("another signs in directly") << false;
+    }
+
+    void previousCountsNeverShowForTheNextAccount()
+    {
+        QFETCH(bool, signOutFirst);
+        start(QStringLiteral("9121234567"));
+        QVERIFY(waitUntil([this] { return env->badge("likes") == QStringLiteral("۲۷"); }));
+        QObject *controller = findAllNamed(env->root, QStringLiteral("settingsController")).first();
+        env->service->script(QStringLiteral("GET"), kSettingsPath, {500, QByteArray(R"({"message":"خرابی"})")});
+        if (signOutFirst) {
+            env->auth->clearSession();
+            QVERIFY(!controller->property("userStats").isValid());
+        }
+        QVERIFY(env->signIn(QStringLiteral("9351112233")));
+        QVERIFY(!controller->property("userStats").isValid());
+        QVERIFY(waitUntil([this] { return env->settingsRequests() == 2; }));
+        QVERIFY(waitUntil([controller] { return !controller->property("isLoading").toBool(); }));
+        QVERIFY(!controller->property("userStats").isValid());
+        QCOMPARE(env->badge("likes"), QString());
+        QCOMPARE(env->badge("bookmarks"), QString());
+        QCOMPARE(env->badge("messages"), QString());
+    }
+
+    // A secure store that will not forget the token keeps the session, and the page says so
+    // instead of reporting a sign-out.
+    void aLogoutTheSecureStoreRefusesIsReported()
+    {
+        start(QStringLiteral("9121234567"));
+        env->secure->failNextDeletes = 2;
+        QVERIFY(env->tap("settingsTile_logout"));
+        QObject *dialog = findAllNamed(env->root, QStringLiteral("logoutConfirmDialog")).first();
+        QVERIFY(waitUntil([dialog] { return dialog->property("opened").toBool(); }));
+        QMetaObject::invokeMethod(findItem(env->root, "logoutConfirmButton"), "clicked");
+        QVERIFY(waitUntil([this] {
+            return env->snackText()
+                   == QStringLiteral("خروج از حساب انجام نشد؛ اطلاعات ورود از حافظه امن دستگاه پاک نشد. دوباره تلاش کنید.");
+        }));
+        QVERIFY(env->auth->isLoggedIn());
+        QVERIFY(waitUntil([this] { return env->item("settingsTile_logout") != nullptr; }));
     }
 };
 

@@ -1,6 +1,9 @@
 // The support pages in a QML engine on the root stack, against the fake service.
 #include "support_view_env.h"
+#include "support/session_steps.h"
 
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace supporttest;
@@ -174,6 +177,67 @@ private Q_SLOTS:
         }));
         QCOMPARE(env.depth(), 2);
         QVERIFY(env.currentPage()->property("supportId").toInt() >= 900);
+    }
+
+    // The ticket's answer lands while the form is on its way out: it opens nothing, and the
+    // page beneath stays (replacing "the current page" then would replace that one).
+    void aTicketAnsweredDuringThePopOpensNothing()
+    {
+        ViewEnv env;
+        fake::ScriptedAnswer created = answer(200, R"({"succeed":true,"data":{"support":{"id":950,"format":"ticket"}}})");
+        created.held = true;
+        env.service->script(QStringLiteral("POST"), QStringLiteral("frontend/supports/store"), created, 1);
+        QQuickItem *form = env.push(QStringLiteral("CreateTicketPage"));
+        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
+        velmora::testing::holdExitTransitions(env.view->engine());
+        findItem(form, QStringLiteral("ticketTitleField"))->setProperty("text", QStringLiteral("مشکل ورود"));
+        findItem(form, QStringLiteral("ticketMessageField"))->setProperty("text", QStringLiteral("کد نمی‌آید"));
+        QMetaObject::invokeMethod(form, "submit");
+        QVERIFY(waitUntil([&] { return env.service->heldCount() == 1; }));
+
+        QMetaObject::invokeMethod(env.helper(), "pop", Q_ARG(QVariant, QVariant()));
+        QPointer<QQuickItem> leaving(form);
+        QVERIFY(leaving);  // still on its way out
+        QObject *controller = qvariant_cast<QObject *>(form->property("controller"));
+        QSignalSpy answered(controller, SIGNAL(ticketCreated(qint64)));
+        env.service->releaseHeld();
+        QVERIFY(waitUntil([&] { return answered.count() == 1; }));
+        QVERIFY(leaving);
+        QCOMPARE(env.depth(), 1);
+        QCOMPARE(env.currentPage()->objectName(), QStringLiteral("bottomPage"));
+    }
+
+    // The list lives across a change of account: the previous account's conversations go at
+    // once, and none shows (or opens) while the next account's list fails to load.
+    void nothingOfThePreviousAccountStays_data()
+    {
+        QTest::addColumn<bool>("signOutFirst");
+        QTest::newRow("signed out, then another signs in") << true;
+        QTest::newRow("another signs in directly") << false;
+    }
+
+    void nothingOfThePreviousAccountStays()
+    {
+        QFETCH(bool, signOutFirst);
+        ViewEnv env;
+        QQuickItem *page = env.push(QStringLiteral("SupportListPage"));
+        QObject *controller = qvariant_cast<QObject *>(page->property("controller"));
+        QVERIFY(waitUntil([&] { return controller->property("count").toInt() == 20; }));
+        env.service->script(QStringLiteral("GET"), kIndex, answer(500, R"({"message":"خرابی"})"));
+        if (signOutFirst) {
+            env.auth->clearSession();
+            QCOMPARE(controller->property("count").toInt(), 0);
+            QVERIFY(!controller->property("hasMore").toBool());
+        }
+        const int before = env.service->requestsTo(kIndex).size();
+        QVERIFY(velmora::testing::signInThrough(*env.auth, QStringLiteral("9351112233")));
+        QCOMPARE(controller->property("count").toInt(), 0);
+        QVERIFY(waitUntil([&] {
+            return env.service->requestsTo(kIndex).size() > before && !controller->property("isLoading").toBool();
+        }));
+        QCOMPARE(controller->property("count").toInt(), 0);
+        QVERIFY(!controller->property("error").toString().isEmpty());
+        QVERIFY(findAll(page, QStringLiteral("supportListItem")).isEmpty());
     }
 };
 

@@ -70,7 +70,7 @@ Column {
 
     function openEditProfile() {
         Navigator.push("EditProfileScreen", {}, function (result) {
-            if (result === true && list.visible)
+            if (result === true && Navigator.isShown(list))
                 list.showSnack("اطلاعات پروفایل به‌روزرسانی شد.")
         })
     }

@@ -14,7 +14,6 @@ Page {
     objectName: "createTicketPage"
 
     readonly property alias controller: controller
-    property bool closing: false
     // The controller's text for a blank title: shown under the title field until one is typed.
     readonly property string emptyTitleError: "عنوان نمی‌تواند خالی باشد."
     readonly property bool titleErrorShown: controller.error === emptyTitleError && titleField.text.trim() === ""
@@ -24,8 +23,10 @@ Page {
 
     CreateTicketController {
         id: controller
+        // A ticket that arrives while the page is going away opens nothing: replacing then
+        // would replace the page beneath.
         onTicketCreated: supportId => {
-            if (!page.closing)
+            if (Navigator.isShown(page))
                 Navigator.replace("SupportThreadPage", { supportId: supportId })
         }
     }
@@ -33,8 +34,6 @@ Page {
     function submit() {
         controller.createTicket(messageField.text, titleField.text)
     }
-
-    Component.onDestruction: closing = true
 
     header: CustomAppBar {
         objectName: "createTicketAppBar"

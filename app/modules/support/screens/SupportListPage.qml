@@ -20,7 +20,6 @@ Page {
     property bool isLoadingMore: false
     // The pull-to-refresh indicator is showing.
     property bool refreshing: false
-    property bool closing: false
     readonly property alias controller: controller
 
     font.family: AppTheme.fontFamily
@@ -37,7 +36,7 @@ Page {
     // The main navigation's hook: reloads the first page, through the pull indicator when
     // rows are shown.
     function refreshList() {
-        if (closing || !loggedIn || controller.isLoading)
+        if (!Navigator.isShown(page) || !loggedIn || controller.isLoading)
             return
         if (controller.count > 0)
             showRefreshIndicator()
@@ -46,7 +45,7 @@ Page {
     }
 
     function showRefreshIndicator() {
-        if (closing)
+        if (!Navigator.isShown(page))
             return
         refreshing = true
         list.positionViewAtBeginning()
@@ -64,14 +63,14 @@ Page {
 
     function openThread(supportId) {
         Navigator.push("SupportThreadPage", { supportId: supportId }, function (result) {
-            if (result === true && !page.closing)
+            if (result === true && Navigator.isShown(page))
                 page.showRefreshIndicator()
         })
     }
 
     function openCreateTicket() {
         Navigator.push("CreateTicketPage", {}, function (result) {
-            if (result === true && !page.closing)
+            if (result === true && Navigator.isShown(page))
                 page.showRefreshIndicator()
         })
     }
@@ -80,7 +79,7 @@ Page {
     function sessionChanged() {
         if (loggedIn && !wasLoggedIn)
             Qt.callLater(function () {
-                if (!page.closing && page.loggedIn)
+                if (Navigator.isShown(page) && page.loggedIn)
                     controller.fetch(true)
             })
         wasLoggedIn = loggedIn
@@ -88,7 +87,20 @@ Page {
 
     onLoggedInChanged: sessionChanged()
     Component.onCompleted: sessionChanged()
-    Component.onDestruction: closing = true
+
+    // The previous account's conversations go at once; another account's session loads its
+    // own (a sign-in after a sign-out loads through sessionChanged as well: one load runs).
+    Connections {
+        target: page.auth
+        function onAccountChanged() {
+            controller.clearAccountData()
+            if (page.auth.isLoggedIn)
+                Qt.callLater(function () {
+                    if (Navigator.isShown(page) && page.loggedIn)
+                        controller.fetch(true)
+                })
+        }
+    }
 
     header: CustomAppBar {
         objectName: "supportListAppBar"

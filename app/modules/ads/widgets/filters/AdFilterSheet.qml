@@ -92,11 +92,14 @@ Item {
     function applyFilter() {
         if (!sheetState.hasValue)
             return
-        controller.applyCategoryFilter(sheetState.label, schema ? schema.fieldName : "", filter.id,
-                                       sheetState.value, function () {
+        const accepted = controller.applyCategoryFilter(sheetState.label, schema ? schema.fieldName : "", filter.id,
+                                                        sheetState.value, function () {
             if (sheet.shown)
                 sheet.closeRequested()
         })
+        // A definition that names no field cannot be used: told as its failure.
+        if (!accepted)
+            SnackBar.show("خطا در دریافت اطلاعات فیلتر", { duration: 4000 })
     }
 
     // The drag handle, above the title.
