@@ -345,8 +345,8 @@ private slots:
         QTest::newRow("list in the text") << "Exception: API Error: 500 - [1, 2]"
                                           << "API Error: 500 - [1, 2]";
         QTest::newRow("null message") << R"(Exception: {"message":null})" << R"({"message":null})";
-        QTest::newRow("plain text") << "Exception: Connection failed: Connection refused"
-                                    << "Connection failed: Connection refused";
+        QTest::newRow("plain text") << "Exception: اتصال به سرور برقرار نشد. اینترنت را بررسی کنید."
+                                    << "اتصال به سرور برقرار نشد. اینترنت را بررسی کنید.";
         QTest::newRow("no prefix") << "  boom  " << "  boom  ";
         QTest::newRow("200 characters") << "Exception: " + long250.left(200) << long250.left(200);
         QTest::newRow("250 characters") << "Exception: " + long250 << long250.left(200) + " ...";
@@ -371,7 +371,7 @@ private slots:
             << 422 << QByteArray(R"({"succeed":false,"message":"شهر انتخاب‌شده معتبر نیست"})")
             << QByteArray("application/json") << QStringLiteral("شهر انتخاب‌شده معتبر نیست");
         QTest::newRow("no connection") << 0 << QByteArray() << QByteArray()
-                                       << QStringLiteral("Connection failed: Connection refused");
+                                       << QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید.");
     }
 
     void messageOfFailedLoad()
