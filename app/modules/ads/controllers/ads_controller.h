@@ -313,7 +313,8 @@ public:
 
     // The request value of a stored filter value: a range "a|b" or an object with integer
     // "min" and "max" becomes {"min": lower, "max": higher}; a JSON list or "a,b" becomes a
-    // list of the non-blank items; anything else is the trimmed text.
+    // list of the non-blank items; anything else is the trimmed text. Digits are read alike
+    // in ASCII, Persian and Arabic-Indic; a bound or a lone number is sent in ASCII digits.
     static nlohmann::ordered_json normalizeFilterValue(const QString &text);
 
 private:

@@ -364,7 +364,7 @@ QString normalizeOptionSearch(const QString &text)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"),
                                            QRegularExpression::UseUnicodePropertiesOption);
-    QString result = text.trimmed();
+    QString result = toAsciiDigits(text.trimmed());
     result.replace(QChar(0x064A), QChar(0x06CC));
     result.replace(QChar(0x0643), QChar(0x06A9));
     result.replace(blanks, QStringLiteral(" "));
