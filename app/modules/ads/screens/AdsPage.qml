@@ -49,15 +49,22 @@ Page {
 
     // ---- Flows -------------------------------------------------------------------------------
 
+    // A category level whose load failed is the one loaded again.
     function refresh() {
         if (closing)
             return
         refreshing = true
         controller.fetchAds(true)
-        controller.fetchCategories(true, controller.parentId)
+        controller.fetchCategories(true, controller.levelToReload())
         controller.fetchCategoriesFlat()
         if (!controller.isLoading)
             refreshing = false
+    }
+
+    // The tab tapped again: what failed to load is loaded again.
+    function retryFailedLoads() {
+        if (!closing && controller.hasFailedLoads)
+            refresh()
     }
 
     // Returns whether the list moved towards its end.
@@ -67,7 +74,10 @@ Page {
             showScrollTop = true
         else if (offset <= 400 && showScrollTop)
             showScrollTop = false
-        if (!scrollTopAnimation.running) {
+        // Back at the top (by the scroll-to-top button or a new list) the crumbs show.
+        if (offset <= 0 && !showBreadcrumbs)
+            showBreadcrumbs = true
+        else if (!scrollTopAnimation.running) {
             if (offset > _lastOffset && offset > 0 && showBreadcrumbs)
                 showBreadcrumbs = false
             else if (offset < _lastOffset && !showBreadcrumbs)
@@ -311,35 +321,22 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            // Nothing to show yet: the spinner stands where the rows will be. The list (with
+            // the category grid) stays, so a failed load can be pulled to load again.
             readonly property bool showSpinner: controller.isLoading && controller.count === 0
-            readonly property bool showError: !showSpinner && controller.hasError && controller.count === 0
 
             BusyIndicator {
                 objectName: "adsLoading"
                 anchors.centerIn: parent
+                z: 2
                 visible: listArea.showSpinner
                 running: visible
-            }
-
-            Text {
-                objectName: "adsError"
-                anchors.centerIn: parent
-                width: parent.width - 48
-                visible: listArea.showError
-                text: controller.error
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                color: "#B3261E"
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 15
             }
 
             ListView {
                 id: list
                 objectName: "adsList"
                 anchors.fill: parent
-                visible: !listArea.showSpinner && !listArea.showError
                 clip: true
                 model: controller.ads
                 reuseItems: true
@@ -371,6 +368,50 @@ Page {
                         onLongPress: (id, name) => page.openCategoryFlow(id, name)
                     }
                     Rectangle { width: parent.width; height: 1; color: "#F1F1F4" }
+                    // A failed load: its message above the rows it left in place, and a way
+                    // to load again besides pulling the list.
+                    Item {
+                        width: parent.width
+                        height: visible ? errorBox.height + 24 : 0
+                        visible: controller.hasError && !controller.isLoading
+                        Rectangle {
+                            id: errorBox
+                            objectName: "adsErrorBox"
+                            x: 12
+                            y: 12
+                            width: parent.width - 24
+                            height: errorColumn.implicitHeight + 20
+                            radius: 12
+                            color: "#FEF2F2"
+                            border.color: "#FECACA"
+                            Column {
+                                id: errorColumn
+                                anchors.centerIn: parent
+                                width: parent.width - 24
+                                spacing: 6
+                                Text {
+                                    objectName: "adsError"
+                                    width: parent.width
+                                    text: controller.error
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    horizontalAlignment: Text.AlignHCenter
+                                    color: "#B3261E"
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 14
+                                }
+                                Button {
+                                    objectName: "adsRetryButton"
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    flat: true
+                                    text: "تلاش دوباره"
+                                    font.family: AppTheme.fontFamily
+                                    Material.foreground: "#B3261E"
+                                    onClicked: page.refresh()
+                                }
+                            }
+                        }
+                    }
                 }
 
                 delegate: Column {
@@ -410,11 +451,12 @@ Page {
             Rectangle {
                 objectName: "adsPullIndicator"
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: page.refreshing ? 12 : Math.min(list.pullDistance, 90) - 44
+                readonly property bool busy: page.refreshing || (controller.isRefreshing && controller.count > 0)
+                y: busy ? 12 : Math.min(list.pullDistance, 90) - 44
                 z: 3
                 width: 40; height: 40; radius: 20
                 color: "white"
-                visible: list.visible && (page.refreshing || list.pullDistance > 4)
+                visible: busy || list.pullDistance > 4
                 border.color: Qt.rgba(0, 0, 0, 0.08)
                 BusyIndicator {
                     anchors.centerIn: parent
@@ -425,8 +467,8 @@ Page {
             }
         }
 
-        // The filters of the current category, under the list; the filter button's own
-        // action is left open, so it does nothing here.
+        // The filters of the current category, under the list; the filter button lists them
+        // all in a sheet.
         AdsFiltersBar {
             id: filtersBar
             objectName: "adsFiltersBar"
@@ -434,7 +476,7 @@ Page {
             Layout.preferredHeight: implicitHeight
             controller: page.controller
             rowHeight: 36
-            onFilterTap: {}
+            onFilterTap: filtersBar.openFilterList()
         }
     }
 

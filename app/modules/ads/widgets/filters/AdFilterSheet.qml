@@ -79,8 +79,11 @@ Item {
         if (name === "FilterLocationField")
             properties.controller = controller
         const view = component.createObject(parentItem, properties)
-        if (view)
+        if (view) {
             view.changed.connect(function (value, label) { sheetState.setValue(value, label) })
+            if (view.submitted)
+                view.submitted.connect(sheet.applyFilter)
+        }
         return view
     }
 
@@ -92,6 +95,8 @@ Item {
     }
 
     function applyFilter() {
+        // An input being typed in settles its value when it is left.
+        sheet.forceActiveFocus()
         if (!sheetState.hasValue)
             return
         controller.applyCategoryFilter(sheetState.label, schema ? schema.fieldName : "", filter.id,
