@@ -58,6 +58,14 @@ Page {
         }
     }
 
+    // Escape and the back key never leave the shell; the shown tab's page may use them
+    // (the ads page returns to the top category level).
+    function backKey() {
+        const page = pageAt(currentIndex)
+        if (page && typeof page.backKey === "function")
+            page.backKey()
+    }
+
     function refreshSupportList() {
         const page = pageAt(supportTab)
         if (page && typeof page.refreshList === "function")

@@ -41,7 +41,15 @@ ColumnLayout {
         onSignedIn: content.signedIn()
     }
 
-    Component.onCompleted: codeController.start()
+    Component.onCompleted: {
+        codeController.start()
+        // The code is typed first: the first box has the keyboard (once the boxes are made).
+        Qt.callLater(function () {
+            const first = boxes.itemAt(0)
+            if (first)
+                first.forceActiveFocus()
+        })
+    }
     Component.onDestruction: codeController.stop()
 
     AuthLogo {}
@@ -101,6 +109,8 @@ ColumnLayout {
                     border.width: box.activeFocus ? 2 : 1
                     border.color: box.activeFocus ? AppTheme.primary : "#B0BEC5"
                 }
+                // Enter checks the code, as the button does.
+                onAccepted: if (!codeController.isLoading) codeController.verify(content.code())
                 // One character moves on to the next box; an emptied box goes back one.
                 onTextChanged: {
                     if (text.length === 1 && index < 3)

@@ -264,6 +264,25 @@ double zoomStep(double scale)
     return std::clamp(scale + 0.5, 1.0, 4.0);
 }
 
+QPointF zoomedOffset(const QSizeF &view, const QPointF &offset, double fromScale, double toScale)
+{
+    if (fromScale <= 0)
+        return offsetKeptInside(view, {}, toScale);
+    const QPointF centre(view.width() / 2, view.height() / 2);
+    // The picture's own point under the centre, before and after.
+    const QPointF under = (centre - offset) / fromScale;
+    return offsetKeptInside(view, centre - under * toScale, toScale);
+}
+
+QPointF offsetKeptInside(const QSizeF &view, const QPointF &offset, double scale)
+{
+    const double s = std::max(scale, 1.0);
+    const auto keep = [](double v, double extent, double s) {
+        return std::clamp(v, std::min(0.0, extent - extent * s), 0.0);
+    };
+    return {keep(offset.x(), view.width(), s), keep(offset.y(), view.height(), s)};
+}
+
 // ---- For the views -------------------------------------------------------------------------
 
 QString AdDetailRules::sanitizeException(const QString &errorText, const QString &fallback) const
@@ -289,6 +308,17 @@ int AdDetailRules::clampIndex(int index, int count) const
 double AdDetailRules::zoomStep(double scale) const
 {
     return ads::zoomStep(scale);
+}
+
+QPointF AdDetailRules::zoomedOffset(const QSizeF &view, const QPointF &offset, double fromScale,
+                                    double toScale) const
+{
+    return ads::zoomedOffset(view, offset, fromScale, toScale);
+}
+
+QPointF AdDetailRules::offsetKeptInside(const QSizeF &view, const QPointF &offset, double scale) const
+{
+    return ads::offsetKeptInside(view, offset, scale);
 }
 
 QString AdDetailRules::toPersianDigits(const QString &text) const

@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -81,6 +83,13 @@ QString resolveFullImageUrl(const QString &address);
 int clampIndex(int index, int count);
 // The zoom-in button's next scale: +0.5 within 1 .. 4.
 double zoomStep(double scale);
+// Where a picture that fills `view` at `offset` (its top-left corner) and `fromScale` stands
+// at `toScale` when it grows around the view's centre: the point at the centre stays there.
+// Kept inside as below.
+QPointF zoomedOffset(const QSizeF &view, const QPointF &offset, double fromScale, double toScale);
+// The offset of a picture that fills `view` at `scale`, moved the least so that the picture
+// covers the view: no band beside it while it is larger than the view.
+QPointF offsetKeptInside(const QSizeF &view, const QPointF &offset, double scale);
 
 // The rules above for the views.
 class AdDetailRules : public QObject
@@ -97,6 +106,9 @@ public:
     Q_INVOKABLE QString smsGreeting(const QString &adName) const;
     Q_INVOKABLE int clampIndex(int index, int count) const;
     Q_INVOKABLE double zoomStep(double scale) const;
+    Q_INVOKABLE QPointF zoomedOffset(const QSizeF &view, const QPointF &offset, double fromScale,
+                                     double toScale) const;
+    Q_INVOKABLE QPointF offsetKeptInside(const QSizeF &view, const QPointF &offset, double scale) const;
     Q_INVOKABLE QString toPersianDigits(const QString &text) const;
 };
 

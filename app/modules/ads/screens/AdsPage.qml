@@ -227,11 +227,11 @@ Page {
         return sheet
     }
 
-    // Only the system's back key: Escape belongs to the dialogs and sheets over the page.
-    Shortcut {
-        sequences: [StandardKey.Back]
-        enabled: page.visible && !page.dialogOpen
-        onActivated: page.handleBackKey()
+    // Escape and the back key (the navigator asks the page in front, or the main navigation
+    // its tab's page).
+    function backKey() {
+        if (page.visible && !page.dialogOpen)
+            handleBackKey()
     }
 
     Component {

@@ -44,23 +44,39 @@ Page {
     function scheduleUpdateCheck() {
         Qt.callLater(intro.initDataAndCheckUpdate)
     }
-    Component.onCompleted: scheduleUpdateCheck()
+    Component.onCompleted: {
+        scheduleUpdateCheck()
+        // The arrow keys turn the pages: the screen takes the keyboard when it opens.
+        forceActiveFocus()
+    }
     onWidthChanged: scheduleUpdateCheck()
     onHeightChanged: scheduleUpdateCheck()
     Component.onDestruction: intro.dispose()
 
     // Moves to the next page with a 350 ms ease-out-cubic slide.
     function nextPage() {
-        if (pager.currentIndex >= pageCount - 1 || slide.running)
+        slideTo(pager.currentIndex + 1)
+    }
+
+    function previousPage() {
+        slideTo(pager.currentIndex - 1)
+    }
+
+    function slideTo(index) {
+        if (index < 0 || index > pageCount - 1 || index === pager.currentIndex || slide.running)
             return
         const from = pager.contentX
-        pager.positionViewAtIndex(pager.currentIndex + 1, ListView.Beginning)
+        pager.positionViewAtIndex(index, ListView.Beginning)
         const to = pager.contentX
         pager.contentX = from
         slide.from = from
         slide.to = to
         slide.start()
     }
+
+    // The pages read right to left: Left turns to the next one, Right back to the one before.
+    Keys.onLeftPressed: event => { event.accepted = true; nextPage() }
+    Keys.onRightPressed: event => { event.accepted = true; previousPage() }
 
     background: Rectangle {
         gradient: Gradient {
