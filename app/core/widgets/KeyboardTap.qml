@@ -8,7 +8,6 @@ Item {
     id: tapKey
     objectName: "keyboardTap"
 
-    property bool enabled: true
     property real radius: 8
     // How far the ring stands outside the control.
     property real ringOffset: 2
@@ -16,13 +15,10 @@ Item {
     signal activated()
 
     anchors.fill: parent
-    activeFocusOnTab: enabled
-    // A control that can no longer be used gives the focus up.
-    onEnabledChanged: if (!enabled && activeFocus) nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+    // Not while disabled (the control's own state, or set on this item).
+    activeFocusOnTab: true
 
     function press(event) {
-        if (!tapKey.enabled)
-            return
         event.accepted = true
         tapKey.activated()
     }

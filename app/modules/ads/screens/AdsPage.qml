@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Window
 import Velmora.Navigation
 import Velmora.Theme
 import Velmora.Widgets
@@ -115,6 +116,90 @@ Page {
     function handleBackKey() {
         if (onWillPopWithCtrl() && Navigator.canPop() && Navigator.stack.currentItem === page)
             Navigator.pop()
+    }
+
+    // ---- Keyboard ------------------------------------------------------------------------------
+    // Tab walks the page in reading order: the app bar, the crumbs, the category grid, the
+    // rows in list order, the filters bar. Rows come and go as the list scrolls, so they stand
+    // outside the window's Tab order and the list moves Tab between them; a stop before and
+    // one after the rows lead in and out.
+
+    function isRowStop(item) {
+        for (let it = item; it; it = it.parent) {
+            if (it.objectName === "adListItem" || it.objectName === "adsRowsTabStop")
+                return true
+            if (it === list)
+                return false
+        }
+        return false
+    }
+
+    // From `item` on to the next stop outside the rows, forwards or backwards.
+    function leaveRows(item, backwards) {
+        let next = item.nextItemInFocusChain(!backwards)
+        for (let guard = 0; next && next !== item && isRowStop(next) && guard < 1000; ++guard)
+            next = next.nextItemInFocusChain(!backwards)
+        if (next)
+            next.forceActiveFocus(backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+    }
+
+    function focusRow(index, backwards) {
+        list.positionViewAtIndex(index, ListView.Contain)
+        const row = list.itemAtIndex(index)
+        if (row)
+            row.focusFromKeyboard(backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+    }
+
+    function tabFromRow(index, backwards) {
+        const target = index + (backwards ? -1 : 1)
+        if (target >= 0 && target < list.count)
+            focusRow(target, backwards)
+        else
+            leaveRows(list.itemAtIndex(index), backwards)
+    }
+
+    // The last item outside the rows that held the keyboard focus: where Tab came from.
+    property Item _lastFocusOutsideRows: null
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            const item = page.Window.activeFocusItem
+            if (item && !page.isRowStop(item))
+                page._lastFocusOutsideRows = item
+        }
+    }
+
+    function isWithin(item, ancestor) {
+        for (let it = item; it; it = it.parent) {
+            if (it === ancestor)
+                return true
+        }
+        return false
+    }
+
+    // Shift+Tab from the controls after the rows (the filters bar, the scroll-to-top button).
+    function cameFromAfterRows() {
+        const from = _lastFocusOutsideRows
+        return from !== null && (isWithin(from, filtersBar) || isWithin(from, scrollTopButton))
+    }
+
+    // A stop at one end of the rows: entered from outside it hands the focus to the row
+    // nearest to where Tab came from, or past the rows when there are none.
+    component RowsTabStop: Item {
+        id: stop
+        objectName: "adsRowsTabStop"
+        width: 1
+        height: 1
+        activeFocusOnTab: true
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                return
+            const backwards = page.cameFromAfterRows()
+            if (list.count > 0)
+                page.focusRow(backwards ? list.count - 1 : 0, backwards)
+            else
+                page.leaveRows(stop, backwards)
+        }
     }
 
     // Opens the search dialog with the current search; its answer (an empty text too)
@@ -412,30 +497,42 @@ Page {
                             }
                         }
                     }
+                    // Tab from the category grid goes on to the first row from here.
+                    RowsTabStop {}
                 }
 
                 delegate: Column {
                     id: rowBox
                     required property var ad
+                    required property int index
                     width: list.width
+                    function focusFromKeyboard(reason) { item.focusFromKeyboard(reason) }
                     AdListItem {
+                        id: item
                         width: rowBox.width
                         ad: rowBox.ad
+                        onTabOut: backwards => page.tabFromRow(rowBox.index, backwards)
+                        onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(rowBox.index, ListView.Contain)
                     }
                     Rectangle { width: rowBox.width; height: 1; color: "#F1F1F4" }
                 }
 
-                footer: Item {
-                    objectName: "adsLoadMoreRow"
+                footer: Column {
                     width: list.width
-                    visible: controller.hasMore
-                    height: visible ? moreSpinner.implicitHeight + 32 : 0
-                    BusyIndicator {
-                        id: moreSpinner
-                        objectName: "adsLoadMoreSpinner"
-                        anchors.centerIn: parent
-                        running: parent.visible
+                    Item {
+                        objectName: "adsLoadMoreRow"
+                        width: list.width
+                        visible: controller.hasMore
+                        height: visible ? moreSpinner.implicitHeight + 32 : 0
+                        BusyIndicator {
+                            id: moreSpinner
+                            objectName: "adsLoadMoreSpinner"
+                            anchors.centerIn: parent
+                            running: parent.visible
+                        }
                     }
+                    // Shift+Tab from after the list goes on to the last row from here.
+                    RowsTabStop {}
                 }
 
                 NumberAnimation {
@@ -517,6 +614,10 @@ Page {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: page.scrollToTop()
+        }
+        KeyboardTap {
+            radius: 32
+            onActivated: page.scrollToTop()
         }
     }
 }
