@@ -330,6 +330,47 @@ private slots:
         QVERIFY(pager->property("interactive").toBool());
     }
 
+    // The zoom-in button grows the picture around the middle of the screen: what stood there
+    // stays there. Panning stops where an edge of the zoomed picture meets the screen's edge,
+    // so no band opens beside it; the buttons stay in view.
+    void zoomKeepsTheCentreAndPanningStaysInside()
+    {
+        ViewEnv env;
+        Detail d = openDetail(env);
+        QQuickItem *viewer = openViewer(env, d, 0);
+        QVERIFY(viewer);
+        QQuickItem *picture = shownPicture(viewer);
+        QQuickItem *image = findItem(picture, QStringLiteral("zoomableImage"));
+        QQuickItem *zoomIn = findItem(picture, QStringLiteral("zoomInButton"));
+        const QPointF middle(picture->width() / 2, picture->height() / 2);
+        const auto underMiddle = [&] { return picture->mapToItem(image, middle); };
+        const auto near = [](QPointF a, QPointF b) { return qAbs(a.x() - b.x()) < 1 && qAbs(a.y() - b.y()) < 1; };
+
+        for (qreal expected : {1.5, 2.0}) {
+            tap(env, zoomIn);
+            QCOMPARE(picture->property("zoomScale").toReal(), expected);
+            QVERIFY2(near(underMiddle(), middle), qPrintable(QStringLiteral("%1,%2").arg(underMiddle().x()).arg(underMiddle().y())));
+        }
+        const QRectF window(QPointF(0, 0), env.view->size());
+        QVERIFY(window.contains(zoomIn->mapRectToScene(QRectF(0, 0, zoomIn->width(), zoomIn->height()))));
+
+        // Twice as far as the picture could go towards the bottom right, then the top left.
+        const QRectF area = picture->mapRectToScene(QRectF(0, 0, picture->width(), picture->height()));
+        const QPointF topLeft = area.topLeft() + QPointF(30, 80);
+        const QPointF bottomRight = area.bottomRight() - QPointF(30, 120);
+        for (int i = 0; i < 2; ++i)
+            drag(env, topLeft, bottomRight - topLeft);
+        QVERIFY(waitUntil([&] { return image->x() >= -0.5 && image->y() >= -0.5; }));
+        QCOMPARE(image->x(), 0.0);
+        QCOMPARE(image->y(), 0.0);
+        for (int i = 0; i < 3; ++i)
+            drag(env, bottomRight, topLeft - bottomRight);
+        QVERIFY(waitUntil([&] { return image->x() <= -picture->width() + 0.5; }));
+        QCOMPARE(image->x(), -picture->width());
+        QCOMPARE(image->y(), -picture->height());
+        QCOMPARE(picture->property("zoomScale").toReal(), 2.0);
+    }
+
     // Pinching zooms within 1× to 4× and locks swiping while above 1×.
     void pinchStaysWithinOneToFour_data()
     {

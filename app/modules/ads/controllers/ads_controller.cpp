@@ -142,6 +142,8 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh, const Cr
                 m_hasMore = false;
             m_page = int(current + 1);
             m_error.reset();
+            if (refresh)
+                Q_EMIT rowsReplaced();
         } catch (const ApiException &error) {
             m_error = extractMessageFromError(error);
         }

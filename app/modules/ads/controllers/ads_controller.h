@@ -133,6 +133,8 @@ Q_SIGNALS:
     void changed();
     // The page load asked last has ended, successfully or not (ends pull-to-refresh).
     void loadFinished();
+    // A first page replaced the rows: a new list, which views show from its top.
+    void rowsReplaced();
 
 private:
     // What one list is loaded by; fixed by each reload and reused by its further pages.

@@ -39,6 +39,11 @@ Page {
     AdsController {
         id: controller
         onLoadFinished: page.refreshing = false
+        // A new list is shown from its top, crumbs included.
+        onRowsReplaced: {
+            scrollTopAnimation.stop()
+            list.contentY = list.originY
+        }
     }
 
     Component.onCompleted: {
