@@ -118,6 +118,57 @@ private Q_SLOTS:
         QVERIFY(!findItem(page, QStringLiteral("supportLoadMoreButton"))->isVisible());
     }
 
+    // The service stops answering: a reload keeps the rows and says so in Persian; once the
+    // service is back, pulling the list down or the tab's hook (shown or tapped again) loads
+    // the first page again.
+    void serviceDownThenUp_data()
+    {
+        QTest::addColumn<bool>("pull");
+        QTest::newRow("pull to refresh") << true;
+        QTest::newRow("tab tapped again") << false;
+    }
+
+    void serviceDownThenUp()
+    {
+        QFETCH(bool, pull);
+        ViewEnv env;
+        QQuickItem *page = env.push(QStringLiteral("SupportListPage"));
+        QObject *controller = qvariant_cast<QObject *>(page->property("controller"));
+        QVERIFY(waitUntil([&] { return controller->property("count").toInt() == 20
+                                       && !controller->property("isLoading").toBool(); }));
+        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
+
+        const quint16 port = env.service->port();
+        env.service.reset();
+        QMetaObject::invokeMethod(page, "refreshList");
+        QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool()
+                                       && !controller->property("error").toString().isEmpty(); }));
+        QCOMPARE(controller->property("count").toInt(), 20);
+        QVERIFY(!findAll(page, QStringLiteral("supportListItem")).isEmpty());
+        QQuickItem *error = findItem(page, QStringLiteral("supportListError"));
+        QVERIFY(error->isVisible());
+        QCOMPARE(controller->property("error").toString(),
+                 QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید."));
+
+        env.service = std::make_unique<fake::FakeService>();
+        QVERIFY(env.service->listen(port));
+        if (pull) {
+            QQuickItem *list = findItem(page, QStringLiteral("supportList"));
+            const QPointF from = list->mapToScene(QPointF(list->width() / 2, 150));
+            QTest::mousePress(env.view.get(), Qt::LeftButton, {}, from.toPoint());
+            for (int i = 1; i <= 15; ++i)
+                QTest::mouseMove(env.view.get(), (from + QPointF(0, 20 * i)).toPoint(), 16);
+            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, (from + QPointF(0, 300)).toPoint(), 16);
+        } else {
+            QMetaObject::invokeMethod(page, "refreshList");
+        }
+        QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool()
+                                       && controller->property("error").toString().isEmpty()
+                                       && !env.service->requestsTo(kIndex).isEmpty(); }, 30000));
+        QCOMPARE(controller->property("count").toInt(), 20);
+        QVERIFY(!error->isVisible());
+    }
+
     void signedOutShowsTheGate()
     {
         ViewEnv env(false);
