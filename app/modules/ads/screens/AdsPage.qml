@@ -511,9 +511,9 @@ Page {
                     required property var ad
                     required property int index
                     width: list.width
-                    function focusFromKeyboard(reason) { item.focusFromKeyboard(reason) }
+                    function focusFromKeyboard(reason) { adItem.focusFromKeyboard(reason) }
                     AdListItem {
-                        id: item
+                        id: adItem
                         width: rowBox.width
                         ad: rowBox.ad
                         onTabOut: backwards => page.tabFromRow(rowBox.index, backwards)
