@@ -164,6 +164,7 @@ private slots:
     void serviceDownThenUp()
     {
         QFETCH(QString, retry);
+        velmora::navigation::PageRegistry::registerShellPages();
         ViewEnv env;
         QQuickItem *shell = env.push(QStringLiteral("MainNavigation"));
         QVERIFY(shell);
