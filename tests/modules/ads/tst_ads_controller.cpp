@@ -164,6 +164,40 @@ private slots:
         QVERIFY(!controller->hasError());
     }
 
+    // A reload that fails keeps the rows, their paging and their criteria (the next page
+    // continues them); the rows stay on screen while a reload runs, and its answer replaces
+    // them.
+    void failedReloadKeepsWhatWasShown()
+    {
+        Env env;
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        const QStringList firstPage = names(*controller);
+
+        env.service->script("GET", kIndex, answer(500, R"({"message":"خطای سرور"})", 200), 1);
+        controller->searchAds(QStringLiteral("آیفون"));
+        QVERIFY(controller->isLoading() && controller->isRefreshing());
+        QCOMPARE(names(*controller), firstPage);
+        QVERIFY(waitUntil([&] { return !controller->isLoading(); }));
+        QCOMPARE(controller->errorText(), QStringLiteral("خطای سرور"));
+        QCOMPARE(names(*controller), firstPage);
+        QCOMPARE(controller->page(), 2);
+        QVERIFY(controller->hasFailedLoads());
+
+        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+        QVERIFY(!env.indexRequests().last().query().hasQueryItem(QStringLiteral("q")));
+        QCOMPARE(env.lastIndexParam("page"), QStringLiteral("2"));
+        QCOMPARE(controller->count(), 30);
+
+        QSignalSpy replaced(controller.get(), &AdsController::rowsReplaced);
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        QCOMPARE(env.lastIndexParam("q"), QStringLiteral("آیفون"));
+        QCOMPARE(replaced.size(), 1);
+        QVERIFY(!controller->hasFailedLoads());
+        for (const QString &name : names(*controller))
+            QVERIFY2(name.contains(QStringLiteral("آیفون")), qPrintable(name));
+    }
+
     // ---- Reloads during a running load ----------------------------------------------------
 
     void newerReloadWins_data()
