@@ -58,7 +58,7 @@ void AdsController::fetchCategories(bool includeCategories, std::optional<qint64
     // No guard: of two overlapping level loads the answer that comes last decides.
     m_repository->fetchCategories(
         includeCategories, parentId, this,
-        [this, done](const ApiResultOf<QList<CategoryModel>> &result) {
+        [this, done, parentId](const ApiResultOf<QList<CategoryModel>> &result) {
             if (result.ok()) {
                 m_categories = result.value();
                 m_parentId = m_repository->parentId();
