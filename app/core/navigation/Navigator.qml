@@ -18,14 +18,15 @@ QtObject {
     property var _waiting: []
 
     // The keyboard's way back on every stack: Escape and the system's back key (Alt+Left).
-    onStackChanged: if (stack) _backKey.createObject(stack)
+    onStackChanged: if (stack) _backKey.createObject(stack, { host: stack })
 
     property Component _backKey: Component {
         Shortcut {
+            property Item host
             sequences: ["Esc", StandardKey.Back]
             // A popup holding the keyboard focus takes the key itself.
-            enabled: parent !== null && parent === navigator.stack
-                     && !navigator._insideOverlay(parent.Window.activeFocusItem)
+            enabled: host !== null && host === navigator.stack
+                     && !navigator._insideOverlay(host.Window.activeFocusItem)
             onActivated: navigator.back()
         }
     }

@@ -79,7 +79,7 @@ void recoveryAndKeyboardScreens(QSize size, const QString &suffix)
         QQuickItem *page = openPage(env);
         QObject *controller = controllerOf(page);
         waitUntil([&] { return controller->property("categories").toList().size() > 0; });
-        const qint64 chosen = controller->property("categories").toList().first().toMap().value("id").toLongLong();
+        const qint64 chosen = 1;
         env.service.reset();
         QMetaObject::invokeMethod(findItem(page, QStringLiteral("categoryMenu")), "openCategory",
                                   Q_ARG(QVariant, chosen));

@@ -144,7 +144,7 @@ private slots:
             QCOMPARE(errorText->property("text").toString(), error);
         // The list stays with its category grid, a failure too: it can be pulled to reload.
         QVERIFY(findItem(page, QStringLiteral("adsList"))->isVisible());
-        QVERIFY(findItem(page, QStringLiteral("categoryMenu"))->isVisible());
+        QVERIFY(findItem(page, QStringLiteral("adsCategoryGridSlot"))->isVisible());
         QVERIFY(!findItem(page, QStringLiteral("adsLoading"))->isVisible());
         QVERIFY(visibleItems(page, QStringLiteral("adListItem")).isEmpty());
         QVERIFY(!findItem(page, QStringLiteral("adsLoadMoreRow"))->isVisible());
@@ -178,7 +178,7 @@ private slots:
                    && !controller->property("isLoading").toBool();
         }));
         QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
-        const qint64 chosen = controller->property("categories").toList().first().toMap().value("id").toLongLong();
+        const qint64 chosen = 1;  // "املاک", a top-level category with its own level
         QQuickItem *tile = findItem(page, QStringLiteral("categoryTile_%1").arg(chosen));
         QVERIFY(tile && tile->isVisible());
 
@@ -200,12 +200,16 @@ private slots:
         env.service = std::make_unique<fake::FakeService>();
         QVERIFY(env.service->listen(port));
         if (retry == QLatin1String("pull")) {
+            // A finger drawn down from the top of the list until the pull is past its mark.
             QQuickItem *list = findItem(page, QStringLiteral("adsList"));
             const QPointF from = list->mapToScene(QPointF(list->width() / 2, 200));
             QTest::mousePress(env.view.get(), Qt::LeftButton, {}, from.toPoint());
-            for (int i = 1; i <= 15; ++i)
-                QTest::mouseMove(env.view.get(), (from + QPointF(0, 20 * i)).toPoint(), 16);
-            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, (from + QPointF(0, 300)).toPoint(), 16);
+            QPointF at = from;
+            for (int i = 0; i < 80 && list->property("pullDistance").toReal() < 100; ++i) {
+                at += QPointF(0, 8);
+                QTest::mouseMove(env.view.get(), at.toPoint(), 16);
+            }
+            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, at.toPoint(), 16);
         } else if (retry == QLatin1String("tab")) {
             tap(env.view.get(), findItem(shell, QStringLiteral("tabArea0")));
         } else {

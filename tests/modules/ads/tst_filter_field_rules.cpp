@@ -325,8 +325,8 @@ private Q_SLOTS:
             << year << "1390|1400" << QStringList{"type:maxGregorian:2100", "leave:maxGregorian:2100"}
             << "minJalali=۱۳۹۰;minGregorian=2011;maxJalali=۱۴۰۳;maxGregorian=2024"
             << QStringList{"1390|1403", "۱۳۹۰ تا ۱۴۰۳"};
-        QTest::newRow("year: letters only revert on leave")
-            << year << "1390|1400" << QStringList{"leave:maxJalali:abc"}
+        QTest::newRow("year: a number too long to read reverts on leave")
+            << year << "1390|1400" << QStringList{"leave:maxJalali:99999999999999999999"}
             << "minJalali=۱۳۹۰;minGregorian=2011;maxJalali=۱۴۰۰;maxGregorian=2021"
             << QStringList{"<none>"};
         // The limits reach beyond the slider (as the hint says): a year typed there is taken

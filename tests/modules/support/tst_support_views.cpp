@@ -153,12 +153,16 @@ private Q_SLOTS:
         env.service = std::make_unique<fake::FakeService>();
         QVERIFY(env.service->listen(port));
         if (pull) {
+            // A finger drawn down from the top of the list until the pull is past its mark.
             QQuickItem *list = findItem(page, QStringLiteral("supportList"));
             const QPointF from = list->mapToScene(QPointF(list->width() / 2, 150));
             QTest::mousePress(env.view.get(), Qt::LeftButton, {}, from.toPoint());
-            for (int i = 1; i <= 15; ++i)
-                QTest::mouseMove(env.view.get(), (from + QPointF(0, 20 * i)).toPoint(), 16);
-            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, (from + QPointF(0, 300)).toPoint(), 16);
+            QPointF at = from;
+            for (int i = 0; i < 80 && list->property("pullDistance").toReal() < 100; ++i) {
+                at += QPointF(0, 8);
+                QTest::mouseMove(env.view.get(), at.toPoint(), 16);
+            }
+            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, at.toPoint(), 16);
         } else {
             QMetaObject::invokeMethod(page, "refreshList");
         }

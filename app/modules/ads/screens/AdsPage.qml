@@ -527,7 +527,8 @@ Page {
                     Item {
                         objectName: "adsLoadMoreRow"
                         width: list.width
-                        visible: controller.hasMore
+                        // Not under nothing: a failed first page shows its message alone.
+                        visible: controller.hasMore && controller.count > 0
                         height: visible ? moreSpinner.implicitHeight + 32 : 0
                         BusyIndicator {
                             id: moreSpinner
