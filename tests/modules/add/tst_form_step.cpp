@@ -287,6 +287,7 @@ private slots:
         QVERIFY(year);
         year->forceActiveFocus();
         velmora::testing::typeText(&window, QStringLiteral("٢٠١٥"));
+        price->forceActiveFocus();  // the year entry settles when it is left
         QCOMPARE(QString::fromStdString(m_controller->customJson("build_year").dump()), QStringLiteral("1394"));
         root->setParentItem(nullptr);
     }

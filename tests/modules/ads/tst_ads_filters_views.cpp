@@ -267,7 +267,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::newRow("price beyond the slider")
             << "قیمت" << "filterRangeInput_max" << "۳۰۰۰۰۰۰۰۰۰۰"
-            << QStringList{"filter[price][min]=0", "filter[price][max]=30000000000"}
+            << QStringList{"filter[price][max]=30000000000", "filter[price][min]=0"}
             << "۰ تومان تا ۳۰,۰۰۰,۰۰۰,۰۰۰ تومان";
         QTest::newRow("floor area in Persian digits")
             << "متراژ" << "filterTextInput" << "۱۲۰"
