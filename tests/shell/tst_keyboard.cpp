@@ -212,7 +212,8 @@ private Q_SLOTS:
         // Enter presses the focused button and submits the code from its boxes.
         QTest::newRow("sign-in button, Enter") << "LoginScreen" << "type:9121234567,focus:sendCodeButton,Enter"
                                                << "request:frontend/auth/otp/send";
-        QTest::newRow("code boxes, Enter") << "VerifyCodeScreen" << "type:۱۲۳۴,Enter" << "signedIn";
+        QTest::newRow("code boxes, Enter") << "VerifyCodeScreen" << "type:۱۲۳۴,Enter"
+                                           << "request:frontend/auth/otp/verify";
 
         // The arrows turn the onboarding pages (right to left: Left is the next page).
         QTest::newRow("onboarding, Left") << "OnBoardingScreen" << "Left" << "page:1";

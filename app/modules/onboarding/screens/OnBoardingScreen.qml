@@ -55,15 +55,26 @@ Page {
 
     // Moves to the next page with a 350 ms ease-out-cubic slide.
     function nextPage() {
-        slideTo(pager.currentIndex + 1)
+        slideTo(shownPage() + 1)
     }
 
     function previousPage() {
-        slideTo(pager.currentIndex - 1)
+        slideTo(shownPage() - 1)
+    }
+
+    // The page in view, or the one a running slide ends on.
+    function shownPage() {
+        return slide.running ? slide.toIndex : pager.currentIndex
     }
 
     function slideTo(index) {
-        if (index < 0 || index > pageCount - 1 || index === pager.currentIndex || slide.running)
+        // A key pressed again during a slide: that slide ends at once and the next one starts.
+        if (slide.running) {
+            slide.stop()
+            pager.contentX = slide.to
+            pager.currentIndex = slide.toIndex
+        }
+        if (index < 0 || index > pageCount - 1 || index === pager.currentIndex)
             return
         const from = pager.contentX
         pager.positionViewAtIndex(index, ListView.Beginning)
@@ -71,6 +82,7 @@ Page {
         pager.contentX = from
         slide.from = from
         slide.to = to
+        slide.toIndex = index
         slide.start()
     }
 
@@ -88,6 +100,10 @@ Page {
 
     NumberAnimation {
         id: slide
+        // The page the slide ends on. While it runs the view does not choose its current page
+        // from the position (right to left it would count one page ahead and move on to it).
+        property int toIndex: 0
+        onFinished: pager.currentIndex = toIndex
         target: pager
         property: "contentX"
         duration: 350
@@ -107,7 +123,7 @@ Page {
             Layout.fillHeight: true
             orientation: ListView.Horizontal
             snapMode: ListView.SnapOneItem
-            highlightRangeMode: ListView.StrictlyEnforceRange
+            highlightRangeMode: slide.running ? ListView.NoHighlightRange : ListView.StrictlyEnforceRange
             preferredHighlightBegin: 0
             preferredHighlightEnd: width
             highlightMoveDuration: 350
