@@ -81,7 +81,7 @@ void recoveryAndKeyboardScreens(QSize size, const QString &suffix)
         waitUntil([&] { return controller->property("categories").toList().size() > 0; });
         const qint64 chosen = 1;
         env.service.reset();
-        QMetaObject::invokeMethod(findItem(page, QStringLiteral("categoryMenu")), "openCategory",
+        QMetaObject::invokeMethod(findItem(page, QStringLiteral("adsCategoryGridSlot")), "openCategory",
                                   Q_ARG(QVariant, chosen));
         waitUntil([&] { return controller->property("hasError").toBool()
                                && !controller->property("isLoading").toBool(); });

@@ -36,10 +36,16 @@ Item {
         }
     }
 
+    // The picture as painted in its (unscaled) item: fitted and centred.
+    readonly property size paintedSize: Qt.size(picture.paintedWidth, picture.paintedHeight)
+    // Where panning may move the picture at its scale.
+    readonly property rect panBounds: AdDetailRules.panBounds(Qt.size(width, height), paintedSize, picture.scale)
+
     function zoomStep() {
         const from = picture.scale
         const to = AdDetailRules.zoomStep(from)
-        const offset = AdDetailRules.zoomedOffset(Qt.size(width, height), Qt.point(picture.x, picture.y), from, to)
+        const offset = AdDetailRules.zoomedOffset(Qt.size(width, height), paintedSize,
+                                                  Qt.point(picture.x, picture.y), from, to)
         picture.scale = to
         picture.x = offset.x
         picture.y = offset.y
@@ -48,8 +54,8 @@ Item {
 
     // After a pinch: no band beside a picture larger than the screen.
     function keepInside() {
-        const offset = AdDetailRules.offsetKeptInside(Qt.size(width, height), Qt.point(picture.x, picture.y),
-                                                     picture.scale)
+        const offset = AdDetailRules.offsetKeptInside(Qt.size(width, height), paintedSize,
+                                                     Qt.point(picture.x, picture.y), picture.scale)
         picture.x = offset.x
         picture.y = offset.y
     }
@@ -119,10 +125,10 @@ Item {
         target: picture
         enabled: zoomable.zoomed
         // The picture's edges never come inside the screen.
-        xAxis.minimum: Math.min(0, zoomable.width - zoomable.width * picture.scale)
-        xAxis.maximum: 0
-        yAxis.minimum: Math.min(0, zoomable.height - zoomable.height * picture.scale)
-        yAxis.maximum: 0
+        xAxis.minimum: zoomable.panBounds.left
+        xAxis.maximum: zoomable.panBounds.right
+        yAxis.minimum: zoomable.panBounds.top
+        yAxis.maximum: zoomable.panBounds.bottom
     }
 
     TapHandler {
