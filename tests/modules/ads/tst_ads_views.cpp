@@ -193,6 +193,8 @@ private slots:
         QVERIFY(findItem(page, QStringLiteral("categoryTile_%1").arg(chosen))->isVisible());
         QQuickItem *error = findItem(page, QStringLiteral("adsError"));
         QVERIFY(error->isVisible());
+        const QRectF shown = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+        QVERIFY2(QRectF(QPointF(0, 0), env.view->size()).contains(shown), "the message is in view");
         QCOMPARE(error->property("text").toString(),
                  QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید."));
         QVERIFY(controller->property("hasFailedLoads").toBool());

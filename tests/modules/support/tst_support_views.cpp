@@ -138,23 +138,30 @@ private Q_SLOTS:
                                        && !controller->property("isLoading").toBool(); }));
         QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
 
+        // Scrolled down the rows, the list loses its service.
+        QQuickItem *rows = findItem(page, QStringLiteral("supportList"));
+        rows->setProperty("contentY", rows->property("originY").toReal() + 500);
         const quint16 port = env.service->port();
         env.service.reset();
-        QMetaObject::invokeMethod(page, "refreshList");
+        QMetaObject::invokeMethod(controller, "fetch", Q_ARG(bool, true));
         QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool()
                                        && !controller->property("error").toString().isEmpty(); }));
         QCOMPARE(controller->property("count").toInt(), 20);
         QVERIFY(!findAll(page, QStringLiteral("supportListItem")).isEmpty());
         QQuickItem *error = findItem(page, QStringLiteral("supportListError"));
         QVERIFY(error->isVisible());
+        // In view, however far the rows were scrolled.
+        const QRectF shown = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+        QVERIFY2(QRectF(QPointF(0, 0), env.view->size()).contains(shown), "the message is in view");
         QCOMPARE(controller->property("error").toString(),
                  QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید."));
 
         env.service = std::make_unique<fake::FakeService>();
         QVERIFY(env.service->listen(port));
         if (pull) {
-            // A finger drawn down from the top of the list until the pull is past its mark.
+            // Back at the top, a finger drawn down until the pull is past its mark.
             QQuickItem *list = findItem(page, QStringLiteral("supportList"));
+            list->setProperty("contentY", list->property("originY"));
             const QPointF from = list->mapToScene(QPointF(list->width() / 2, 150));
             QTest::mousePress(env.view.get(), Qt::LeftButton, {}, from.toPoint());
             QPointF at = from;

@@ -154,6 +154,8 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh, const Cr
     m_isLoading = false;
     m_isRefreshing = false;
     notify();
+    if (refresh && m_error)
+        Q_EMIT reloadFailed();
     Q_EMIT loadFinished();
 }
 

@@ -135,6 +135,8 @@ Q_SIGNALS:
     void loadFinished();
     // A first page replaced the rows: a new list, which views show from its top.
     void rowsReplaced();
+    // A reload from the first page failed; the rows stay, and views show its message.
+    void reloadFailed();
 
 private:
     // What one list is loaded by; fixed by each reload and reused by its further pages.

@@ -39,11 +39,10 @@ Page {
     AdsController {
         id: controller
         onLoadFinished: page.refreshing = false
-        // A new list is shown from its top, crumbs included.
-        onRowsReplaced: {
-            scrollTopAnimation.stop()
-            list.contentY = list.originY
-        }
+        // A new list is shown from its top, crumbs included; so is the message of a failed
+        // reload, above the rows it left.
+        onRowsReplaced: page.showListTop()
+        onReloadFailed: page.showListTop()
     }
 
     Component.onCompleted: {
@@ -101,6 +100,11 @@ Page {
         const offset = list.contentY - list.originY
         if (movedTowardsEnd && offset >= maxExtent - 200 && !controller.isLoading && controller.hasMore)
             controller.loadMore()
+    }
+
+    function showListTop() {
+        scrollTopAnimation.stop()
+        list.contentY = list.originY
     }
 
     function scrollToTop() {
