@@ -289,7 +289,9 @@ private:
         QVERIFY(waitUntil([&] { return controller->property("count").toInt() > 0
                                        && controller->property("categories").toList().size() > 0
                                        && !controller->property("isLoading").toBool(); }));
-        named(QStringLiteral("adsSearchKey"))->forceActiveFocus(Qt::TabFocusReason);
+        QQuickItem *search = named(QStringLiteral("adsSearchKey"));
+        QVERIFY(search);
+        search->forceActiveFocus(Qt::TabFocusReason);
         QStringList seen{focusedName(m_view.get())};
         QList<qint64> rowIds;
         QList<QPointF> tiles;
