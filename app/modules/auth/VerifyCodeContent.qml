@@ -41,15 +41,7 @@ ColumnLayout {
         onSignedIn: content.signedIn()
     }
 
-    Component.onCompleted: {
-        codeController.start()
-        // The code is typed first: the first box has the keyboard (once the boxes are made).
-        Qt.callLater(function () {
-            const first = boxes.itemAt(0)
-            if (first)
-                first.forceActiveFocus()
-        })
-    }
+    Component.onCompleted: codeController.start()
     Component.onDestruction: codeController.stop()
 
     AuthLogo {}
@@ -109,6 +101,8 @@ ColumnLayout {
                     border.width: box.activeFocus ? 2 : 1
                     border.color: box.activeFocus ? AppTheme.primary : "#B0BEC5"
                 }
+                // The code is typed first: the first box has the keyboard when the boxes open.
+                Component.onCompleted: if (index === 0) forceActiveFocus()
                 // Enter checks the code, as the button does.
                 onAccepted: if (!codeController.isLoading) codeController.verify(content.code())
                 // One character moves on to the next box; an emptied box goes back one.
