@@ -284,7 +284,7 @@ private slots:
         QVERIFY(result && !result->ok());
         QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
         QCOMPARE(result->error().status(), 0);
-        QCOMPARE(result->error().toString(), QStringLiteral("Exception: Connection failed: Connection refused"));
+        QCOMPARE(result->error().toString(), QStringLiteral("Exception: اتصال به سرور برقرار نشد. اینترنت را بررسی کنید."));
     }
 
     // The faster of the two limits applies to its own kind of request only.
@@ -321,7 +321,7 @@ private slots:
         QVERIFY(result && !result->ok());
         QVERIFY2(clock.elapsed() < 10000, "the shorter limit must end the request");
         QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
-        QCOMPARE(result->error().toString(), QStringLiteral("Exception: Connection failed: Request timed out"));
+        QCOMPARE(result->error().toString(), QStringLiteral("Exception: پاسخ سرور دیر رسید. دوباره تلاش کنید."));
     }
 
     void redirects_data()

@@ -391,7 +391,7 @@ private slots:
         m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/verify"), silent);
         QVERIFY(!verifyOtp(kKnownMobile, kDemoCode));
         QVERIFY(!m_auth->isVerifyingOtp());
-        QCOMPARE(orNone(m_auth->lastError()), QStringLiteral("Exception: Connection failed: Request timed out"));
+        QCOMPARE(orNone(m_auth->lastError()), QStringLiteral("Exception: پاسخ سرور دیر رسید. دوباره تلاش کنید."));
         QVERIFY(!m_auth->lastMessage());
     }
 

@@ -50,10 +50,9 @@ Page {
         return false
     }
 
-    Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
-        enabled: page.StackView.status === StackView.Active
-        onActivated: page.onWillPop()
+    // Escape and the back key (the navigator asks the page in front).
+    function backKey() {
+        onWillPop()
     }
 
     AuthPageFrame {

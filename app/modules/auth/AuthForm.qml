@@ -31,6 +31,9 @@ ColumnLayout {
         onIsLoadingChanged: if (isLoading) mobileField.focus = false
     }
 
+    // The number is typed first: the field has the keyboard when the form opens.
+    Component.onCompleted: mobileField.forceActiveFocus()
+
     AuthLogo {}
 
     Label {

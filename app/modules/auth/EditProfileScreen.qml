@@ -30,11 +30,6 @@ Page {
         onIsSubmittingChanged: if (isSubmitting) page.forceActiveFocus()
     }
 
-    Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
-        enabled: page.StackView.status === StackView.Active
-        onActivated: Navigator.pop()
-    }
 
     Flickable {
         id: flick

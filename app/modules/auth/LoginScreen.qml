@@ -11,13 +11,9 @@ Page {
 
     property QtObject authController: AppSession.authController
 
-    // Opened over another page (a screen that needs an account): the system's back action
-    // returns to it. As the first page there is nothing beneath to go back to.
-    Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
-        enabled: page.StackView.status === StackView.Active && page.StackView.index > 0
-        onActivated: Navigator.pop()
-    }
+    // Opened over another page (a screen that needs an account), Escape and the system's back
+    // action return to it through the navigator's own back key; as the first page there is
+    // nothing beneath to go back to.
 
     AuthPageFrame {
         anchors.fill: parent

@@ -77,6 +77,8 @@ ColumnLayout {
         font.pixelSize: 15
         EnterKey.type: Qt.EnterKeyNext
         onAccepted: lastNameField.forceActiveFocus()
+        // The first name is typed first: the field has the keyboard when the form opens.
+        Component.onCompleted: forceActiveFocus()
     }
     // Always in the layout; only its content shows and hides (a toggled layout child
     // is left unplaced by this Qt).

@@ -103,6 +103,10 @@ ColumnLayout {
                     border.width: box.activeFocus ? 2 : 1
                     border.color: box.activeFocus ? AppTheme.primary : "#B0BEC5"
                 }
+                // The code is typed first: the first box has the keyboard when the boxes open.
+                Component.onCompleted: if (index === 0) forceActiveFocus()
+                // Enter checks the code, as the button does.
+                onAccepted: if (!codeController.isLoading) codeController.verify(content.code())
                 // One character moves on to the next box; an emptied box goes back one.
                 onTextChanged: {
                     if (text.length === 1 && index < 3)

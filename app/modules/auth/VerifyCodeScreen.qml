@@ -13,13 +13,6 @@ Page {
     property QtObject authController: AppSession.authController
     property string mobile
 
-    // The system's back action returns to the page beneath.
-    Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
-        enabled: page.StackView.status === StackView.Active
-        onActivated: Navigator.pop()
-    }
-
     AuthPageFrame {
         anchors.fill: parent
 

@@ -9,6 +9,7 @@
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
 #include "support/item_lookup.h"
+#include "support/key_input.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -291,6 +292,35 @@ private slots:
         QCOMPARE(inField("customField_area", "sliderEntry")->property("text").toString(), QStringLiteral("۱۲۵"));
         QCOMPARE(inField("baseField_price", "discountSummary")->property("text").toString(),
                  QStringLiteral("بدون تخفیف (قیمت نهایی: ۱,۲۵۰,۰۰۰ تومان)"));
+    }
+
+    // Typed key by key on a Persian (or Arabic) keyboard, the price and the Gregorian year
+    // are read as the same numbers and stored in ASCII digits.
+    void persianKeyboardTypesNumbers()
+    {
+        loadCategory(111);
+        createView();
+        QQuickWindow window;
+        window.resize(420, 900);
+        auto *root = qobject_cast<QQuickItem *>(m_root.get());
+        root->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto *price = qobject_cast<QQuickItem *>(inField("baseField_price", "priceEntryInput"));
+        QVERIFY(price);
+        price->forceActiveFocus();
+        velmora::testing::typeText(&window, QStringLiteral("۱۲۵۰۰۰۰"));
+        QCOMPARE(price->property("text").toString(), QStringLiteral("۱,۲۵۰,۰۰۰"));
+        QCOMPARE(QString::fromStdString(m_controller->baseJson("price").dump()), QStringLiteral("\"1250000\""));
+
+        auto *year = qobject_cast<QQuickItem *>(inField("customField_build_year", "gregorianEntry"));
+        QVERIFY(year);
+        year->forceActiveFocus();
+        velmora::testing::typeText(&window, QStringLiteral("٢٠١٥"));
+        price->forceActiveFocus();  // the year entry settles when it is left
+        QCOMPARE(QString::fromStdString(m_controller->customJson("build_year").dump()), QStringLiteral("1394"));
+        root->setParentItem(nullptr);
     }
 
     // Rent: the amounts land under the rent keys, the summary lists both; "بله" hides the

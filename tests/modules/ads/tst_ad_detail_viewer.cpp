@@ -330,6 +330,60 @@ private slots:
         QVERIFY(pager->property("interactive").toBool());
     }
 
+    // The zoom-in button grows the picture around the middle of the screen: what stood there
+    // stays there. Panning stops where an edge of the zoomed picture meets the screen's edge,
+    // so no band opens beside it, and a picture still smaller than the screen along an axis
+    // stays centred along it; the buttons stay in view.
+    void zoomKeepsTheCentreAndPanningStaysInside()
+    {
+        ViewEnv env;
+        Detail d = openDetail(env);
+        QQuickItem *viewer = openViewer(env, d, 0);
+        QVERIFY(viewer);
+        QQuickItem *picture = shownPicture(viewer);
+        QQuickItem *image = findItem(picture, QStringLiteral("zoomableImage"));
+        QQuickItem *zoomIn = findItem(picture, QStringLiteral("zoomInButton"));
+        const QSizeF view = picture->size();
+        const QPointF middle(view.width() / 2, view.height() / 2);
+        const auto near = [](QPointF a, QPointF b) { return qAbs(a.x() - b.x()) < 1 && qAbs(a.y() - b.y()) < 1; };
+        // The painted picture (fitted and centred in its item) as the screen shows it.
+        const QSizeF painted(image->property("paintedWidth").toReal(), image->property("paintedHeight").toReal());
+        QVERIFY(painted.width() > 0 && painted.height() > 0);
+        const auto shown = [&] {
+            const QRectF inItem(QPointF((view.width() - painted.width()) / 2, (view.height() - painted.height()) / 2), painted);
+            return image->mapRectToItem(picture, inItem);
+        };
+
+        for (qreal expected : {1.5, 2.0}) {
+            const QPointF before = picture->mapToItem(image, middle);
+            tap(env, zoomIn);
+            QCOMPARE(picture->property("zoomScale").toReal(), expected);
+            QVERIFY2(near(picture->mapToItem(image, middle), before), "the middle stays where it was");
+        }
+        const QRectF window(QPointF(0, 0), env.view->size());
+        QVERIFY(window.contains(zoomIn->mapRectToScene(QRectF(0, 0, zoomIn->width(), zoomIn->height()))));
+
+        // An axis along which the picture is larger than the screen: its edge meets the
+        // screen's edge at the end of a pan; a smaller one: centred whatever the pan.
+        const auto checkAxis = [&](qreal start, qreal end, qreal extent, bool towardsEnd) {
+            if (end - start >= extent)
+                return towardsEnd ? qAbs(start) < 0.5 : qAbs(end - extent) < 0.5;
+            return qAbs(start - (extent - end)) < 0.5;
+        };
+        const QRectF area = picture->mapRectToScene(QRectF(QPointF(0, 0), view));
+        const QPointF topLeft = area.topLeft() + QPointF(30, 80);
+        const QPointF bottomRight = area.bottomRight() - QPointF(30, 120);
+        for (int i = 0; i < 2; ++i)
+            drag(env, topLeft, bottomRight - topLeft);
+        QVERIFY(waitUntil([&] { return checkAxis(shown().left(), shown().right(), view.width(), true); }));
+        QVERIFY2(checkAxis(shown().top(), shown().bottom(), view.height(), true), "no band above the picture");
+        for (int i = 0; i < 3; ++i)
+            drag(env, bottomRight, topLeft - bottomRight);
+        QVERIFY(waitUntil([&] { return checkAxis(shown().left(), shown().right(), view.width(), false); }));
+        QVERIFY2(checkAxis(shown().top(), shown().bottom(), view.height(), false), "no band below the picture");
+        QCOMPARE(picture->property("zoomScale").toReal(), 2.0);
+    }
+
     // Pinching zooms within 1× to 4× and locks swiping while above 1×.
     void pinchStaysWithinOneToFour_data()
     {

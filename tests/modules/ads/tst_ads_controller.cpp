@@ -184,6 +184,40 @@ private slots:
         QVERIFY(!controller->hasError());
     }
 
+    // A reload that fails keeps the rows, their paging and their criteria (the next page
+    // continues them); the rows stay on screen while a reload runs, and its answer replaces
+    // them.
+    void failedReloadKeepsWhatWasShown()
+    {
+        Env env;
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        const QStringList firstPage = names(*controller);
+
+        env.service->script("GET", kIndex, answer(500, R"({"message":"خطای سرور"})", 200), 1);
+        controller->searchAds(QStringLiteral("آیفون"));
+        QVERIFY(controller->isLoading() && controller->isRefreshing());
+        QCOMPARE(names(*controller), firstPage);
+        QVERIFY(waitUntil([&] { return !controller->isLoading(); }));
+        QCOMPARE(controller->errorText(), QStringLiteral("خطای سرور"));
+        QCOMPARE(names(*controller), firstPage);
+        QCOMPARE(controller->page(), 2);
+        QVERIFY(controller->hasFailedLoads());
+
+        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+        QVERIFY(!env.indexRequests().last().query().hasQueryItem(QStringLiteral("q")));
+        QCOMPARE(env.lastIndexParam("page"), QStringLiteral("2"));
+        QCOMPARE(controller->count(), 30);
+
+        QSignalSpy replaced(controller.get(), &AdsController::rowsReplaced);
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        QCOMPARE(env.lastIndexParam("q"), QStringLiteral("آیفون"));
+        QCOMPARE(replaced.size(), 1);
+        QVERIFY(!controller->hasFailedLoads());
+        for (const QString &name : names(*controller))
+            QVERIFY2(name.contains(QStringLiteral("آیفون")), qPrintable(name));
+    }
+
     // ---- Reloads during a running load ----------------------------------------------------
 
     void newerReloadWins_data()
@@ -365,8 +399,8 @@ private slots:
         QTest::newRow("list in the text") << "Exception: API Error: 500 - [1, 2]"
                                           << "API Error: 500 - [1, 2]";
         QTest::newRow("null message") << R"(Exception: {"message":null})" << R"({"message":null})";
-        QTest::newRow("plain text") << "Exception: Connection failed: Connection refused"
-                                    << "Connection failed: Connection refused";
+        QTest::newRow("plain text") << "Exception: اتصال به سرور برقرار نشد. اینترنت را بررسی کنید."
+                                    << "اتصال به سرور برقرار نشد. اینترنت را بررسی کنید.";
         QTest::newRow("no prefix") << "  boom  " << "  boom  ";
         QTest::newRow("200 characters") << "Exception: " + long250.left(200) << long250.left(200);
         QTest::newRow("250 characters") << "Exception: " + long250 << long250.left(200) + " ...";
@@ -391,7 +425,7 @@ private slots:
             << 422 << QByteArray(R"({"succeed":false,"message":"شهر انتخاب‌شده معتبر نیست"})")
             << QByteArray("application/json") << QStringLiteral("شهر انتخاب‌شده معتبر نیست");
         QTest::newRow("no connection") << 0 << QByteArray() << QByteArray()
-                                       << QStringLiteral("Connection failed: Connection refused");
+                                       << QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید.");
     }
 
     void messageOfFailedLoad()

@@ -84,7 +84,10 @@ private Q_SLOTS:
         QTest::newRow("range missing a bound") << "5|" << "\"5|\"";
         QTest::newRow("range of words") << "a|b" << "\"a|b\"";
         QTest::newRow("range of fractions") << "1.5|3" << "\"1.5|3\"";
-        QTest::newRow("range of Persian digits") << "۱۰|۲۰" << "\"۱۰|۲۰\"";
+        QTest::newRow("range of Persian digits") << "۱۰|۲۰" << "{\"min\":10,\"max\":20}";
+        QTest::newRow("range of Arabic-Indic digits") << "٥٠|٣" << "{\"min\":3,\"max\":50}";
+        QTest::newRow("a number in Persian digits") << " ۱۲۰ " << "\"120\"";
+        QTest::newRow("words keep their digits") << "پژو ۲۰۶" << "\"پژو ۲۰۶\"";
         QTest::newRow("choices") << "3,17" << "[\"3\",\"17\"]";
         QTest::newRow("choices with blanks") << " 3, ,17," << "[\"3\",\"17\"]";
         QTest::newRow("one choice and a comma") << "5," << "\"5,\"";

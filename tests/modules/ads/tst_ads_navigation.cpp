@@ -305,7 +305,7 @@ private Q_SLOTS:
         QTest::newRow("case and runs of blanks") << QStringLiteral("  Bag\t\u00A0 XL ") << QStringLiteral("bag xl");
         QTest::newRow("byte order mark is blank") << QStringLiteral("a\uFEFFb") << QStringLiteral("a b");
         QTest::newRow("zwnj kept") << QStringLiteral("لپ\u200Cتاپ") << QStringLiteral("لپ\u200Cتاپ");
-        QTest::newRow("digits as they are") << QStringLiteral("۱۸ 18") << QStringLiteral("۱۸ 18");
+        QTest::newRow("digits read alike") << QStringLiteral("۱۸ ١٨ 18") << QStringLiteral("18 18 18");
     }
 
     void categoryNormalize()

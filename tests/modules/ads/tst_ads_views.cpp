@@ -210,12 +210,11 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");  // "" when none is shown
-        QTest::addColumn<bool>("listShown");
 
         QTest::newRow("service error") << 500 << QByteArray(R"({"succeed":false,"message":"سرویس در دسترس نیست"})")
-                                       << QStringLiteral("سرویس در دسترس نیست") << false;
+                                       << QStringLiteral("سرویس در دسترس نیست");
         QTest::newRow("no ads") << 200 << listAnswer(0, R"({"current_page":1,"last_page":1})")
-                                << QString() << true;
+                                << QString();
     }
 
     void states()
@@ -223,24 +222,139 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
-        QFETCH(bool, listShown);
         ViewEnv env;
         env.service->script("GET", kIndex, answer(status, body, 300));
         QQuickItem *page = env.push(QStringLiteral("AdsPage"));
         QObject *controller = controllerOf(page);
         QVERIFY(waitUntil([&] { return controller->property("isLoading").toBool(); }));
         QVERIFY(findItem(page, QStringLiteral("adsLoading"))->isVisible());
-        QVERIFY(!findItem(page, QStringLiteral("adsList"))->isVisible());
         QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool(); }));
 
         QQuickItem *errorText = findItem(page, QStringLiteral("adsError"));
         QCOMPARE(errorText->isVisible(), !error.isEmpty());
         if (!error.isEmpty())
             QCOMPARE(errorText->property("text").toString(), error);
-        QCOMPARE(findItem(page, QStringLiteral("adsList"))->isVisible(), listShown);
+        // The list stays with its category grid, a failure too: it can be pulled to reload.
+        QVERIFY(findItem(page, QStringLiteral("adsList"))->isVisible());
+        QVERIFY(findItem(page, QStringLiteral("adsCategoryGridSlot"))->isVisible());
         QVERIFY(!findItem(page, QStringLiteral("adsLoading"))->isVisible());
         QVERIFY(visibleItems(page, QStringLiteral("adListItem")).isEmpty());
         QVERIFY(!findItem(page, QStringLiteral("adsLoadMoreRow"))->isVisible());
+    }
+
+    // The service stops answering while the user browses: a category tap fails, the rows and
+    // the grid stay with the failure's Persian text; once the service is back, pulling the
+    // list down or tapping the ads tab again loads the chosen category and its level.
+    void serviceDownThenUp_data()
+    {
+        QTest::addColumn<QString>("retry");
+        QTest::newRow("pull to refresh") << "pull";
+        QTest::newRow("ads tab tapped again") << "tab";
+        QTest::newRow("retry button") << "button";
+    }
+
+    void serviceDownThenUp()
+    {
+        QFETCH(QString, retry);
+        velmora::navigation::PageRegistry::registerShellPages();
+        ViewEnv env;
+        QQuickItem *shell = env.push(QStringLiteral("MainNavigation"));
+        QVERIFY(shell);
+        QQuickItem *page = nullptr;
+        QObject *controller = nullptr;
+        QVERIFY(waitUntil([&] {
+            page = findItem(shell, QStringLiteral("adsPage"));
+            controller = page ? controllerOf(page) : nullptr;
+            return controller && controller->property("count").toInt() == 15
+                   && controller->property("categories").toList().size() > 0
+                   && !controller->property("isLoading").toBool();
+        }));
+        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
+        const qint64 chosen = 1;  // "املاک", a top-level category with its own level
+        QQuickItem *tile = findItem(page, QStringLiteral("categoryTile_%1").arg(chosen));
+        QVERIFY(tile && tile->isVisible());
+
+        const quint16 port = env.service->port();
+        env.service.reset();
+        tap(env.view.get(), tile);
+        QVERIFY(waitUntil([&] { return controller->property("hasError").toBool()
+                                       && !controller->property("isLoading").toBool(); }));
+        // What was shown stays: the rows, the grid; the failure reads in Persian.
+        QCOMPARE(controller->property("count").toInt(), 15);
+        QVERIFY(!visibleItems(page, QStringLiteral("adListItem")).isEmpty());
+        QVERIFY(findItem(page, QStringLiteral("categoryTile_%1").arg(chosen))->isVisible());
+        QQuickItem *error = findItem(page, QStringLiteral("adsError"));
+        QVERIFY(error->isVisible());
+        const QRectF shown = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+        QVERIFY2(QRectF(QPointF(0, 0), env.view->size()).contains(shown), "the message is in view");
+        QCOMPARE(error->property("text").toString(),
+                 QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید."));
+        QVERIFY(controller->property("hasFailedLoads").toBool());
+
+        env.service = std::make_unique<fake::FakeService>();
+        QVERIFY(env.service->listen(port));
+        if (retry == QLatin1String("pull")) {
+            // A finger drawn down from the top of the list until the pull is past its mark.
+            QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+            const QPointF from = list->mapToScene(QPointF(list->width() / 2, 200));
+            QTest::mousePress(env.view.get(), Qt::LeftButton, {}, from.toPoint());
+            QPointF at = from;
+            for (int i = 0; i < 80 && list->property("pullDistance").toReal() < 100; ++i) {
+                at += QPointF(0, 8);
+                QTest::mouseMove(env.view.get(), at.toPoint(), 16);
+            }
+            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, at.toPoint(), 16);
+        } else if (retry == QLatin1String("tab")) {
+            tap(env.view.get(), findItem(shell, QStringLiteral("tabArea0")));
+        } else {
+            tap(env.view.get(), findItem(page, QStringLiteral("adsRetryButton")));
+        }
+        QVERIFY(waitUntil([&] {
+            return !controller->property("isLoading").toBool() && !controller->property("hasError").toBool()
+                   && controller->property("parentId").toLongLong() == chosen;
+        }, 30000));
+        QCOMPARE(env.lastIndexParam(QStringLiteral("category_id")), QString::number(chosen));
+        QVERIFY(!controller->property("hasFailedLoads").toBool());
+        QVERIFY(!findItem(page, QStringLiteral("adsError"))->isVisible());
+    }
+
+    // Back at the top of the list the crumbs show, whether the scroll-to-top button or a new
+    // list took it there.
+    void crumbsShowAtTheTop()
+    {
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(31)));
+        QVERIFY(waitUntil([&] { return controller->property("breadcrumbs").toList().size() > 1
+                                       && !controller->property("isNavigating").toBool()
+                                       && controller->property("count").toInt() > 0; }));
+        QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+        QQuickItem *box = findItem(page, QStringLiteral("adsBreadcrumbsBox"));
+        const auto scrollDown = [&] {
+            const qreal origin = list->property("originY").toReal();
+            for (int step = 1; step <= 6; ++step)
+                list->setProperty("contentY", origin + 150 * step);
+        };
+        const auto crumbsShown = [&] {
+            return page->property("showBreadcrumbs").toBool() && qAbs(box->height() - 48) < 0.5;
+        };
+        scrollDown();
+        QVERIFY(!page->property("showBreadcrumbs").toBool());
+
+        tap(env.view.get(), findItem(page, QStringLiteral("adsScrollTopButton")));
+        QVERIFY(waitUntil([&] { return crumbsShown()
+                                       && qAbs(list->property("contentY").toReal() - list->property("originY").toReal()) < 0.5; }));
+
+        // A new list (the category chosen again from its crumb) starts at its top.
+        scrollDown();
+        QVERIFY(!page->property("showBreadcrumbs").toBool());
+        QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(31)));
+        QVERIFY(waitUntil([&] { return !controller->property("isNavigating").toBool()
+                                       && !controller->property("isLoading").toBool(); }));
+        QVERIFY(waitUntil(crumbsShown));
+        QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
     }
 
     void searchDialog_data()

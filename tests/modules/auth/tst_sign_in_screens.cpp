@@ -119,6 +119,36 @@ private Q_SLOTS:
         QCOMPARE(h->auth().userDisplayName().value_or(QString()), QStringLiteral("مینا رستمی"));
     }
 
+    // A Persian (or Arabic) keyboard types its own digits, key by key, into the number field
+    // and the code boxes; the service gets ASCII digits and the user is signed in.
+    void persianKeyboardSignsIn_data()
+    {
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("Persian digits") << "۰۹۱۲۱۲۳۴۵۶۷" << "۱۲۳۴";
+        QTest::newRow("Arabic-Indic digits") << "٩١٢١٢٣٤٥٦٧" << "١٢٣٤";
+    }
+
+    void persianKeyboardSignsIn()
+    {
+        QFETCH(QString, mobile);
+        QFETCH(QString, code);
+        h->type(QStringLiteral("mobileField"), mobile);
+        QCOMPARE(h->read("mobileField", "text").toString(), QStringLiteral("9121234567"));
+        QVERIFY(h->click(QStringLiteral("sendCodeButton")));
+        QVERIFY(h->waitForPage(QStringLiteral("verifyCodeScreen")));
+        QCOMPARE(h->service().requestsTo(kSend).last().jsonBody()["mobile"].get<std::string>(),
+                 std::string("9121234567"));
+
+        typeCode(code);
+        QVERIFY(h->item(QStringLiteral("codeBox3"))->hasActiveFocus());
+        QVERIFY(h->click(QStringLiteral("verifyButton")));
+        QVERIFY(h->waitForPage(QStringLiteral("mainNavigation")));
+        QVERIFY(h->auth().isLoggedIn());
+        QCOMPARE(h->service().requestsTo(kVerify).last().jsonBody()["token"].get<std::string>(),
+                 std::string("1234"));
+    }
+
     void guestEntryOfTheSignInScreenReplacesIt()
     {
         QVERIFY(h->click(QStringLiteral("guestLoginButton")));
@@ -180,9 +210,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("0912... refused whole") << "09121234567" << "" << false;
+        QTest::newRow("0912... loses its 0") << "09121234567" << "9121234567" << true;
+        QTest::newRow("+98 loses its country code") << "+98 912 123 4567" << "9121234567" << true;
+        QTest::newRow("0098 loses its country code") << "00989121234567" << "9121234567" << true;
         QTest::newRow("dashes") << "912-123-4567" << "9121234567" << true;
-        QTest::newRow("Persian digits") << "۹۱۲۱۲۳۴۵۶۷" << "" << false;
+        QTest::newRow("Persian digits") << "۹۱۲۱۲۳۴۵۶۷" << "9121234567" << true;
+        QTest::newRow("Persian 0912...") << "۰۹۱۲۱۲۳۴۵۶۷" << "9121234567" << true;
+        QTest::newRow("Arabic-Indic digits") << "٩١٢١٢٣٤٥٦٧" << "9121234567" << true;
+        QTest::newRow("00 then no country code") << "0012345678" << "" << false;
         QTest::newRow("eleven digits") << "91212345678" << "9121234567" << true;
         QTest::newRow("nine digits") << "912123456" << "912123456" << false;
     }

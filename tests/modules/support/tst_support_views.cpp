@@ -121,6 +121,68 @@ private Q_SLOTS:
         QVERIFY(!findItem(page, QStringLiteral("supportLoadMoreButton"))->isVisible());
     }
 
+    // The service stops answering: a reload keeps the rows and says so in Persian; once the
+    // service is back, pulling the list down or the tab's hook (shown or tapped again) loads
+    // the first page again.
+    void serviceDownThenUp_data()
+    {
+        QTest::addColumn<bool>("pull");
+        QTest::newRow("pull to refresh") << true;
+        QTest::newRow("tab tapped again") << false;
+    }
+
+    void serviceDownThenUp()
+    {
+        QFETCH(bool, pull);
+        ViewEnv env;
+        QQuickItem *page = env.push(QStringLiteral("SupportListPage"));
+        QObject *controller = qvariant_cast<QObject *>(page->property("controller"));
+        QVERIFY(waitUntil([&] { return controller->property("count").toInt() == 20
+                                       && !controller->property("isLoading").toBool(); }));
+        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
+
+        // Scrolled down the rows, the list loses its service.
+        QQuickItem *rows = findItem(page, QStringLiteral("supportList"));
+        rows->setProperty("contentY", rows->property("originY").toReal() + 500);
+        const quint16 port = env.service->port();
+        env.service.reset();
+        QMetaObject::invokeMethod(controller, "fetch", Q_ARG(bool, true));
+        QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool()
+                                       && !controller->property("error").toString().isEmpty(); }));
+        QCOMPARE(controller->property("count").toInt(), 20);
+        QVERIFY(!findAll(page, QStringLiteral("supportListItem")).isEmpty());
+        QQuickItem *error = findItem(page, QStringLiteral("supportListError"));
+        QVERIFY(error->isVisible());
+        // In view, however far the rows were scrolled.
+        const QRectF shown = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+        QVERIFY2(QRectF(QPointF(0, 0), env.view->size()).contains(shown), "the message is in view");
+        QCOMPARE(controller->property("error").toString(),
+                 QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید."));
+
+        env.service = std::make_unique<fake::FakeService>();
+        QVERIFY(env.service->listen(port));
+        if (pull) {
+            // Back at the top, a finger drawn down until the pull is past its mark.
+            QQuickItem *list = findItem(page, QStringLiteral("supportList"));
+            list->setProperty("contentY", list->property("originY"));
+            const QPointF from = list->mapToScene(QPointF(list->width() / 2, 150));
+            QTest::mousePress(env.view.get(), Qt::LeftButton, {}, from.toPoint());
+            QPointF at = from;
+            for (int i = 0; i < 80 && list->property("pullDistance").toReal() < 100; ++i) {
+                at += QPointF(0, 8);
+                QTest::mouseMove(env.view.get(), at.toPoint(), 16);
+            }
+            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, at.toPoint(), 16);
+        } else {
+            QMetaObject::invokeMethod(page, "refreshList");
+        }
+        QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool()
+                                       && controller->property("error").toString().isEmpty()
+                                       && !env.service->requestsTo(kIndex).isEmpty(); }, 30000));
+        QCOMPARE(controller->property("count").toInt(), 20);
+        QVERIFY(!error->isVisible());
+    }
+
     void signedOutShowsTheGate()
     {
         ViewEnv env(false);

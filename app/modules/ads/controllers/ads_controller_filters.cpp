@@ -1,5 +1,7 @@
 #include "ads_controller.h"
 
+#include "core/utils/digit_helpers.h"
+
 #include <QDebug>
 #include <QJSEngine>
 #include <QPointer>
@@ -15,10 +17,11 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// A whole number written in ASCII digits with an optional sign, nothing else around it.
+// A whole number written in digits (Persian and Arabic-Indic ones read as ASCII) with an
+// optional sign, nothing else around it.
 std::optional<qint64> wholeNumber(const QString &text)
 {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = toAsciiDigits(text.trimmed());
     qsizetype start = (trimmed.startsWith(u'-') || trimmed.startsWith(u'+')) ? 1 : 0;
     if (trimmed.size() <= start)
         return std::nullopt;
@@ -230,6 +233,9 @@ ordered_json AdsController::normalizeFilterValue(const QString &text)
             return items;
     }
 
+    // A number typed on a Persian keyboard is sent as the same number in ASCII digits.
+    if (wholeNumber(trimmed))
+        return toAsciiDigits(trimmed).toStdString();
     return trimmed.toStdString();
 }
 

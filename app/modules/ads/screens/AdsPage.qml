@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Window
 import Velmora.Navigation
 import Velmora.Theme
 import Velmora.Widgets
@@ -43,6 +44,10 @@ Page {
                 page.refreshCategories()
             }
         }
+        // A new list is shown from its top, crumbs included; so is the message of a failed
+        // reload, above the rows it left.
+        onRowsReplaced: page.showListTop()
+        onReloadFailed: page.showListTop()
     }
 
     Component.onCompleted: {
@@ -54,8 +59,9 @@ Page {
 
     // ---- Flows -------------------------------------------------------------------------------
 
-    // Pull-to-refresh: the list from page 1, then the category level shown, then the
-    // category tree, one after the other; the indicator stays until the last has ended.
+    // Pull-to-refresh: the list from page 1, then the category level shown (or the one whose
+    // load failed), then the category tree, one after the other; the indicator stays until
+    // the last has ended.
     function refresh() {
         if (closing || refreshing)
             return
@@ -65,11 +71,17 @@ Page {
     }
 
     function refreshCategories() {
-        controller.fetchCategories(true, controller.parentId, function () {
+        controller.fetchCategories(true, controller.levelToReload(), function () {
             if (page.closing)
                 return
             controller.fetchCategoriesFlat(function () { page.refreshing = false })
         })
+    }
+
+    // The tab tapped again: what failed to load is loaded again.
+    function retryFailedLoads() {
+        if (!closing && controller.hasFailedLoads)
+            refresh()
     }
 
     // Returns whether the list moved towards its end.
@@ -79,7 +91,10 @@ Page {
             showScrollTop = true
         else if (offset <= 400 && showScrollTop)
             showScrollTop = false
-        if (!scrollTopAnimation.running) {
+        // Back at the top (by the scroll-to-top button or a new list) the crumbs show.
+        if (offset <= 0 && !showBreadcrumbs)
+            showBreadcrumbs = true
+        else if (!scrollTopAnimation.running) {
             if (offset > _lastOffset && offset > 0 && showBreadcrumbs)
                 showBreadcrumbs = false
             else if (offset < _lastOffset && !showBreadcrumbs)
@@ -102,6 +117,11 @@ Page {
             controller.loadMore()
     }
 
+    function showListTop() {
+        scrollTopAnimation.stop()
+        list.contentY = list.originY
+    }
+
     function scrollToTop() {
         scrollTopAnimation.from = list.contentY
         scrollTopAnimation.to = list.originY
@@ -120,6 +140,90 @@ Page {
     function handleBackKey() {
         if (onWillPopWithCtrl() && Navigator.canPop() && Navigator.stack.currentItem === page)
             Navigator.pop()
+    }
+
+    // ---- Keyboard ------------------------------------------------------------------------------
+    // Tab walks the page in reading order: the app bar, the crumbs, the category grid, the
+    // rows in list order, the filters bar. Rows come and go as the list scrolls, so they stand
+    // outside the window's Tab order and the list moves Tab between them; a stop before and
+    // one after the rows lead in and out.
+
+    function isRowStop(item) {
+        for (let it = item; it; it = it.parent) {
+            if (it.objectName === "adListItem" || it.objectName === "adsRowsTabStop")
+                return true
+            if (it === list)
+                return false
+        }
+        return false
+    }
+
+    // From `item` on to the next stop outside the rows, forwards or backwards.
+    function leaveRows(item, backwards) {
+        let next = item.nextItemInFocusChain(!backwards)
+        for (let guard = 0; next && next !== item && isRowStop(next) && guard < 1000; ++guard)
+            next = next.nextItemInFocusChain(!backwards)
+        if (next)
+            next.forceActiveFocus(backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+    }
+
+    function focusRow(index, backwards) {
+        list.positionViewAtIndex(index, ListView.Contain)
+        const row = list.itemAtIndex(index)
+        if (row)
+            row.focusFromKeyboard(backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+    }
+
+    function tabFromRow(index, backwards) {
+        const target = index + (backwards ? -1 : 1)
+        if (target >= 0 && target < list.count)
+            focusRow(target, backwards)
+        else
+            leaveRows(list.itemAtIndex(index), backwards)
+    }
+
+    // The last item outside the rows that held the keyboard focus: where Tab came from.
+    property Item _lastFocusOutsideRows: null
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            const item = page.Window.activeFocusItem
+            if (item && !page.isRowStop(item))
+                page._lastFocusOutsideRows = item
+        }
+    }
+
+    function isWithin(item, ancestor) {
+        for (let it = item; it; it = it.parent) {
+            if (it === ancestor)
+                return true
+        }
+        return false
+    }
+
+    // Shift+Tab from the controls after the rows (the filters bar, the scroll-to-top button).
+    function cameFromAfterRows() {
+        const from = _lastFocusOutsideRows
+        return from !== null && (isWithin(from, filtersBar) || isWithin(from, scrollTopButton))
+    }
+
+    // A stop at one end of the rows: entered from outside it hands the focus to the row
+    // nearest to where Tab came from, or past the rows when there are none.
+    component RowsTabStop: Item {
+        id: stop
+        objectName: "adsRowsTabStop"
+        width: 1
+        height: 1
+        activeFocusOnTab: true
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                return
+            const backwards = page.cameFromAfterRows()
+            if (list.count > 0)
+                page.focusRow(backwards ? list.count - 1 : 0, backwards)
+            else
+                page.leaveRows(stop, backwards)
+        }
     }
 
     // Opens the search dialog with the current search; its answer (an empty text too)
@@ -232,11 +336,11 @@ Page {
         return sheet
     }
 
-    // Only the system's back key: Escape belongs to the dialogs and sheets over the page.
-    Shortcut {
-        sequences: [StandardKey.Back]
-        enabled: page.visible && !page.dialogOpen
-        onActivated: page.handleBackKey()
+    // Escape and the back key (the navigator asks the page in front, or the main navigation
+    // its tab's page).
+    function backKey() {
+        if (page.visible && !page.dialogOpen)
+            handleBackKey()
     }
 
     Component {
@@ -327,8 +431,9 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            // Nothing to show yet: the spinner stands where the rows will be. The list (with
+            // the category grid) stays, so a failed load can be pulled to load again.
             readonly property bool showSpinner: controller.isLoading && controller.count === 0
-            readonly property bool showError: !showSpinner && controller.hasError && controller.count === 0
 
             // The list passes on a wheel turn it cannot follow, at either end: one against
             // the end still counts as a scroll there.
@@ -342,29 +447,15 @@ Page {
             BusyIndicator {
                 objectName: "adsLoading"
                 anchors.centerIn: parent
+                z: 2
                 visible: listArea.showSpinner
                 running: visible
-            }
-
-            Text {
-                objectName: "adsError"
-                anchors.centerIn: parent
-                width: parent.width - 48
-                visible: listArea.showError
-                text: controller.error
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                color: "#B3261E"
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 15
             }
 
             ListView {
                 id: list
                 objectName: "adsList"
                 anchors.fill: parent
-                visible: !listArea.showSpinner && !listArea.showError
                 clip: true
                 model: controller.ads
                 reuseItems: true
@@ -398,30 +489,87 @@ Page {
                         onLongPress: (id, name) => page.openCategoryFlow(id, name)
                     }
                     Rectangle { width: parent.width; height: 1; color: "#F1F1F4" }
+                    // A failed load: its message above the rows it left in place, and a way
+                    // to load again besides pulling the list.
+                    Item {
+                        width: parent.width
+                        height: visible ? errorBox.height + 24 : 0
+                        visible: controller.hasError && !controller.isLoading
+                        Rectangle {
+                            id: errorBox
+                            objectName: "adsErrorBox"
+                            x: 12
+                            y: 12
+                            width: parent.width - 24
+                            height: errorColumn.implicitHeight + 20
+                            radius: 12
+                            color: "#FEF2F2"
+                            border.color: "#FECACA"
+                            Column {
+                                id: errorColumn
+                                anchors.centerIn: parent
+                                width: parent.width - 24
+                                spacing: 6
+                                Text {
+                                    objectName: "adsError"
+                                    width: parent.width
+                                    text: controller.error
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    horizontalAlignment: Text.AlignHCenter
+                                    color: "#B3261E"
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 14
+                                }
+                                Button {
+                                    objectName: "adsRetryButton"
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    flat: true
+                                    text: "تلاش دوباره"
+                                    font.family: AppTheme.fontFamily
+                                    Material.foreground: "#B3261E"
+                                    onClicked: page.refresh()
+                                }
+                            }
+                        }
+                    }
+                    // Tab from the category grid goes on to the first row from here.
+                    RowsTabStop {}
                 }
 
                 delegate: Column {
                     id: rowBox
                     required property var ad
+                    required property int index
                     width: list.width
+                    function focusFromKeyboard(reason) { adItem.focusFromKeyboard(reason) }
                     AdListItem {
+                        id: adItem
                         width: rowBox.width
                         ad: rowBox.ad
+                        onTabOut: backwards => page.tabFromRow(rowBox.index, backwards)
+                        onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(rowBox.index, ListView.Contain)
                     }
                     Rectangle { width: rowBox.width; height: 1; color: "#F1F1F4" }
                 }
 
-                footer: Item {
-                    objectName: "adsLoadMoreRow"
+                footer: Column {
                     width: list.width
-                    visible: controller.hasMore
-                    height: visible ? moreSpinner.implicitHeight + 32 : 0
-                    BusyIndicator {
-                        id: moreSpinner
-                        objectName: "adsLoadMoreSpinner"
-                        anchors.centerIn: parent
-                        running: parent.visible
+                    Item {
+                        objectName: "adsLoadMoreRow"
+                        width: list.width
+                        // Not under nothing: a failed first page shows its message alone.
+                        visible: controller.hasMore && controller.count > 0
+                        height: visible ? moreSpinner.implicitHeight + 32 : 0
+                        BusyIndicator {
+                            id: moreSpinner
+                            objectName: "adsLoadMoreSpinner"
+                            anchors.centerIn: parent
+                            running: parent.visible
+                        }
                     }
+                    // Shift+Tab from after the list goes on to the last row from here.
+                    RowsTabStop {}
                 }
 
                 NumberAnimation {
@@ -437,11 +585,12 @@ Page {
             Rectangle {
                 objectName: "adsPullIndicator"
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: page.refreshing ? 12 : Math.min(list.pullDistance, 90) - 44
+                readonly property bool busy: page.refreshing || (controller.isRefreshing && controller.count > 0)
+                y: busy ? 12 : Math.min(list.pullDistance, 90) - 44
                 z: 3
                 width: 40; height: 40; radius: 20
                 color: "white"
-                visible: list.visible && (page.refreshing || list.pullDistance > 4)
+                visible: busy || list.pullDistance > 4
                 border.color: Qt.rgba(0, 0, 0, 0.08)
                 BusyIndicator {
                     anchors.centerIn: parent
@@ -452,8 +601,8 @@ Page {
             }
         }
 
-        // The filters of the current category, under the list; the filter button's own
-        // action is left open, so it does nothing here.
+        // The filters of the current category, under the list; the filter button lists them
+        // all in a sheet.
         AdsFiltersBar {
             id: filtersBar
             objectName: "adsFiltersBar"
@@ -461,7 +610,7 @@ Page {
             Layout.preferredHeight: implicitHeight
             controller: page.controller
             rowHeight: 36
-            onFilterTap: {}
+            onFilterTap: filtersBar.openFilterList()
         }
     }
 
@@ -502,6 +651,10 @@ Page {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: page.scrollToTop()
+        }
+        KeyboardTap {
+            radius: 32
+            onActivated: page.scrollToTop()
         }
     }
 }

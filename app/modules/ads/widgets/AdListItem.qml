@@ -17,9 +17,17 @@ Item {
 
     implicitHeight: Math.max(pictureSize, column.implicitHeight) + 2 * padding
 
+    // Tab and Shift+Tab leave the row; the list decides where they lead (the row before or
+    // after it in list order).
+    signal tabOut(bool backwards)
+
     function open() {
         if (row.ad && row.ad.id !== undefined)
             Navigator.push("AdDetailPage", { adId: row.ad.id })
+    }
+
+    function focusFromKeyboard(reason) {
+        keyTap.forceActiveFocus(reason)
     }
 
     // The bottom sheet with every badge of the ad; it is destroyed once closed.
@@ -362,5 +370,19 @@ Item {
                 }
             }
         }
+    }
+
+    // The row from the keyboard, drawn over its content so the ring shows.
+    KeyboardTap {
+        id: keyTap
+        objectName: "adListItemKey"
+        radius: 0
+        ringOffset: -2
+        // Not in the window's Tab order: rows come and go as the list scrolls, so the list
+        // moves Tab between them in list order.
+        activeFocusOnTab: false
+        Keys.onTabPressed: event => { event.accepted = true; row.tabOut(false) }
+        Keys.onBacktabPressed: event => { event.accepted = true; row.tabOut(true) }
+        onActivated: row.open()
     }
 }

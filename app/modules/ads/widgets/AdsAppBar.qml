@@ -107,6 +107,11 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: field.tapped()
         }
+        KeyboardTap {
+            objectName: "adsSearchKey"
+            radius: field.radius
+            onActivated: field.tapped()
+        }
 
         RowLayout {
             anchors.fill: parent
@@ -142,6 +147,11 @@ Item {
                     anchors.margins: -6
                     cursorShape: Qt.PointingHandCursor
                     onClicked: field.cleared()
+                }
+                KeyboardTap {
+                    objectName: "adsClearSearchKey"
+                    radius: 12
+                    onActivated: field.cleared()
                 }
             }
             // Points the way the line reads.
@@ -213,6 +223,12 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: chip.tapped()
         }
+        KeyboardTap {
+            objectName: "adsCityKey"
+            radius: chip.radius
+            enabled: !chip.loading
+            onActivated: chip.tapped()
+        }
     }
 
     // The menu chip: opens the category sheet.
@@ -230,6 +246,11 @@ Item {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: menuChip.tapped()
+        }
+        KeyboardTap {
+            objectName: "adsMenuKey"
+            radius: menuChip.radius
+            onActivated: menuChip.tapped()
         }
     }
 }

@@ -22,4 +22,8 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: button.tapped()
     }
+    KeyboardTap {
+        radius: 20
+        onActivated: button.tapped()
+    }
 }

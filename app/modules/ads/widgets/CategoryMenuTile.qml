@@ -94,4 +94,10 @@ Rectangle {
         onClicked: cell.tapped()
         onPressAndHold: cell.longPressed()
     }
+    KeyboardTap {
+        radius: cell.radius
+        ringOffset: -2
+        enabled: !cell.busy
+        onActivated: cell.tapped()
+    }
 }

@@ -76,6 +76,8 @@ Page {
                 TextField {
                     id: titleField
                     objectName: "ticketTitleField"
+                    // The title is typed first: the field has the keyboard when the page opens.
+                    Component.onCompleted: forceActiveFocus()
                     Layout.fillWidth: true
                     font.pixelSize: 14
                     horizontalAlignment: TextInput.AlignLeft

@@ -204,10 +204,43 @@ Page {
             }
         }
 
+        // A failed load: its message between the segments and the rows it left in place, in
+        // view however far the list was scrolled.
+        Item {
+            id: errorBanner
+            anchors.top: pinnedHeader.bottom
+            width: parent.width
+            z: 2
+            visible: controller.error !== "" && !(controller.isLoading && controller.count === 0)
+            height: visible ? errorBox.height + 12 : 0
+            Rectangle {
+                id: errorBox
+                objectName: "supportListError"
+                anchors.top: parent.top
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width - 24
+                height: errorText.implicitHeight + 24
+                radius: 12
+                color: "#FEF2F2"
+                border.color: "#FECACA"
+                Label {
+                    id: errorText
+                    anchors.centerIn: parent
+                    width: parent.width - 24
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    textFormat: Text.PlainText
+                    text: controller.error
+                    color: "#B91C1C"
+                    font.pixelSize: 14
+                }
+            }
+        }
+
         ListView {
             id: list
             objectName: "supportList"
-            anchors.top: pinnedHeader.bottom
+            anchors.top: errorBanner.bottom
             anchors.bottom: parent.bottom
             width: parent.width
             clip: true
@@ -225,37 +258,13 @@ Page {
                 readonly property bool showProgress: controller.isLoading && controller.count === 0
                 readonly property bool showEmpty: !controller.isLoading && controller.count === 0 && controller.error === ""
                 readonly property real fill: Math.max(120, list.height - 40)
-                height: showProgress || showEmpty ? fill : (controller.error !== "" ? errorBox.height + 24 : 0)
+                height: showProgress || showEmpty ? fill : 0
 
                 BusyIndicator {
                     objectName: "supportListProgress"
                     anchors.centerIn: parent
                     visible: parent.showProgress
                     running: visible
-                }
-                Rectangle {
-                    id: errorBox
-                    objectName: "supportListError"
-                    visible: controller.error !== "" && !parent.showProgress
-                    anchors.top: parent.top
-                    anchors.topMargin: 12
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: parent.width - 24
-                    height: errorText.implicitHeight + 24
-                    radius: 12
-                    color: "#FEF2F2"
-                    border.color: "#FECACA"
-                    Label {
-                        id: errorText
-                        anchors.centerIn: parent
-                        width: parent.width - 24
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WordWrap
-                        textFormat: Text.PlainText
-                        text: controller.error
-                        color: "#B91C1C"
-                        font.pixelSize: 14
-                    }
                 }
                 Label {
                     objectName: "supportListEmpty"
@@ -312,7 +321,7 @@ Page {
         Rectangle {
             objectName: "supportPullIndicator"
             anchors.horizontalCenter: parent.horizontalCenter
-            y: pinnedHeader.height + (page.refreshing ? 12 : Math.min(list.pullDistance, 90) - 44)
+            y: list.y + (page.refreshing ? 12 : Math.min(list.pullDistance, 90) - 44)
             z: 3
             width: 40; height: 40; radius: 20
             color: "white"

@@ -85,8 +85,10 @@ Page {
         })
     }
 
-    Keys.onEscapePressed: close()
-    Keys.onBackPressed: close()
+    // Escape and the back key (the navigator asks the page in front).
+    function backKey() {
+        close()
+    }
 
     Timer {
         // Load once the first frame is out.

@@ -50,6 +50,8 @@ Rectangle {
         TextArea {
             id: field
             objectName: "chatInputField"
+            // The message is typed here: the composer has the keyboard when the thread opens.
+            Component.onCompleted: forceActiveFocus()
             placeholderText: "پیام…"
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText

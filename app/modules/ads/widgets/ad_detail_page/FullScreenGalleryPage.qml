@@ -39,6 +39,11 @@ Page {
         Navigator.pop()
     }
 
+    // Escape and the back key close it as its back button does.
+    function backKey() {
+        close()
+    }
+
     Component.onCompleted: pager.positionViewAtIndex(index, ListView.Beginning)
 
     header: Rectangle {

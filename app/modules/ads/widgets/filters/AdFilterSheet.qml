@@ -77,8 +77,11 @@ Item {
         if (name === "FilterLocationField")
             properties.controller = controller
         const view = component.createObject(parentItem, properties)
-        if (view)
+        if (view) {
             view.changed.connect(function (value, label) { sheetState.setValue(value, label) })
+            if (view.submitted)
+                view.submitted.connect(sheet.applyFilter)
+        }
         return view
     }
 
@@ -90,6 +93,8 @@ Item {
     }
 
     function applyFilter() {
+        // An input being typed in settles its value when it is left.
+        sheet.forceActiveFocus()
         if (!sheetState.hasValue)
             return
         const accepted = controller.applyCategoryFilter(sheetState.label, schema ? schema.fieldName : "", filter.id,

@@ -14,6 +14,8 @@ Item {
     property var field
     property string initialValue
     signal changed(string value, string label)
+    // Enter in an input: the sheet applies the range (leaving the input settles it first).
+    signal submitted()
 
     readonly property alias fieldState: rangeState
     // Decided once, with the definition the field was made with.
@@ -50,6 +52,7 @@ Item {
             field: root.field
             initialValue: root.initialValue
             onChanged: (value, label) => root.changed(value, label)
+            onSubmitted: root.submitted()
         }
     }
 
@@ -118,6 +121,7 @@ Item {
                 input.fieldState.typed(input.name, text)
             }
             onActiveFocusChanged: if (!activeFocus) input.fieldState.left(input.name, text)
+            onAccepted: root.submitted()
             Connections {
                 target: input.fieldState
                 function onInputsWritten() { editor.text = input.fieldState.inputText(input.name) }
