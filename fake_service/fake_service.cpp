@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <stdexcept>
+#include <utility>
 
 namespace fake {
 
@@ -218,6 +219,18 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
             qCDebug(lcFake) << "holding" << rec.method << rec.rawPath << "without an answer";
             return;
         }
+        if (scripted->held) {
+            auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+            const Reply reply{scripted->status, scripted->body, headerContentType(scripted->contentType)};
+            QPointer<QTcpSocket> alive(socket);
+            m_owner->m_held.push_back([this, responder, reply, alive] {
+                if (!alive)
+                    return;
+                writeReply(*responder, reply);
+                ++m_owner->m_answersSent;
+            });
+            return;
+        }
         answer(request, socket,
                {scripted->status, scripted->body, headerContentType(scripted->contentType)},
                scripted->delayMs);
@@ -247,12 +260,18 @@ void FakeService::Server::answer(const QHttpServerRequest &request, QTcpSocket *
     if (delayMs <= 0) {
         QHttpServerResponder responder = makeResponder(request, socket);
         writeReply(responder, reply);
+        ++m_owner->m_answersSent;
         return;
     }
     // The socket is the timer's context: a connection closed (or a service destroyed) before
     // the delay ends cancels the answer instead of writing to a dead socket.
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    QTimer::singleShot(delayMs, socket, [responder, reply]() { writeReply(*responder, reply); });
+    QPointer<FakeService> owner(m_owner);
+    QTimer::singleShot(delayMs, socket, [responder, reply, owner]() {
+        writeReply(*responder, reply);
+        if (owner)
+            ++owner->m_answersSent;
+    });
 }
 
 // ---- FakeService --------------------------------------------------------------------------
@@ -318,6 +337,18 @@ void FakeService::clearRequests()
 RecordedRequest FakeService::lastRequest() const
 {
     return m_requests.isEmpty() ? RecordedRequest() : m_requests.constLast();
+}
+
+qsizetype FakeService::answersSent() const
+{
+    return m_answersSent;
+}
+
+void FakeService::releaseHeld()
+{
+    const std::vector<std::function<void()>> held = std::exchange(m_held, {});
+    for (const auto &send : held)
+        send();
 }
 
 QList<RecordedRequest> FakeService::requestsTo(const QString &path) const

@@ -61,6 +61,9 @@ struct ScriptedAnswer
     QByteArray contentType = "application/json";
     int delayMs = 0;
     bool noAnswer = false; // keep the connection open and never reply
+    // Keep the answer until releaseHeld(): a test looks at the client while the request is
+    // on its way for as long as it needs, however slow the machine.
+    bool held = false;
 };
 
 struct Answer
@@ -96,6 +99,12 @@ public:
     void clearRequests();
     RecordedRequest lastRequest() const; // a default one when nothing was received
     QList<RecordedRequest> requestsTo(const QString &path) const;
+    // Answers written so far, a delayed one once its delay is over. With every received request
+    // answered, a test knows a slow answer has gone out before it checks what the client did
+    // with it.
+    qsizetype answersSent() const;
+    // Sends every held answer whose client is still connected.
+    void releaseHeld();
 
     // `path` is relative to "/api/v1/" and matched exactly against the path without query
     // (a path starting with "/" scripts a request outside the API). Finite scripts for one
@@ -141,6 +150,8 @@ private:
     QString m_fixturesDir;
     quint16 m_port = 0;
     QList<RecordedRequest> m_requests;
+    qsizetype m_answersSent = 0;
+    std::vector<std::function<void()>> m_held;
     std::map<std::pair<QString, QString>, ScriptQueue> m_scripts;
     std::vector<Route> m_routes;
     mutable std::map<QString, nlohmann::ordered_json> m_fixtureCache;
