@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "engine/engine_view_controller.h"
+#include "support/channel_test_helpers.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(window.geometry(), fromInterfaceFile);
         QCOMPARE(window.windowTitle(), QStringLiteral("Velmora"));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, velmora::testing::kWaitTimeoutMs));
         QCOMPARE(window.size(), fromInterfaceFile.size());
     }
 
@@ -129,7 +130,7 @@ private Q_SLOTS:
         MainWindow window;
         QSignalSpy started(window.viewController(), &velmora::engine::EngineViewController::applicationStarted);
         QCOMPARE(started.count(), 0);  // not inside the constructor
-        QVERIFY(started.wait(10000));
+        QVERIFY(started.wait(velmora::testing::kWaitTimeoutMs));
         QCOMPARE(started.first().first().toInt(), 0);
     }
 

@@ -332,7 +332,7 @@ private slots:
             item->setWidth(480);
             item->setHeight(900);
             window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(QTest::qWaitForWindowExposed(&window, velmora::testing::kWaitTimeoutMs));
             if (prepare)
                 prepare();
             QTest::qWait(100);  // a screen the step left is deleted later

@@ -156,7 +156,7 @@ private Q_SLOTS:
         bool cleared = false;
         controller->clearCategoryFilter(77, [&] { cleared = true; });
         QVERIFY(cleared);
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), requests);
         QCOMPARE(changed.size(), 0);
         QCOMPARE(appliedIds(*controller), (QList<qint64>{1, 4, 9}));
@@ -179,7 +179,7 @@ private Q_SLOTS:
         cleared = false;
         controller->clearAllFilters([&] { cleared = true; });
         QVERIFY(cleared);
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), requests + 2);
     }
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(!ids(controller->filters()).contains(14));
         QCOMPARE(appliedIds(*controller), (QList<qint64>{1}));
         QCOMPARE(controller->activeFilterCount(), 1);
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), requests);
 
         // A failed level load keeps everything as it was.
@@ -276,7 +276,7 @@ private Q_SLOTS:
         controller->clearOpeningChipAfterNextFrame(4);
         controller->setOpeningFilterChip(4, false);
         changed.clear();
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(changed.size(), 0);
     }
 

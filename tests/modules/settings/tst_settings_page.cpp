@@ -24,7 +24,7 @@ class TestSettingsPage : public QObject {
             return !env->page->property("hasInformation").isNull()
                    && env->page->property("hasInformation").toBool();
         }));
-        QTest::qWait(50);
+        QVERIFY(velmora::testing::waitForPolish(env->view.get()));
     }
 
 private slots:
@@ -177,7 +177,7 @@ private slots:
         QMetaObject::invokeMethod(findItem(env->root, "snackBarHost"), "hide");
         QVERIFY(env->tap("settingsPublicPageCopy"));
         QCOMPARE(env->snackText(), explain);
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QVERIFY(env->links->launched.isEmpty());
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     }
@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(env->badge("likes"), QString());
         QCOMPARE(env->badge("messages"), QString());
         QCOMPARE(findItem(env->root, "settingsProfileName")->property("text").toString(), QStringLiteral("کاربر ولمورا"));
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env->settingsRequests(), 1);
         QVERIFY(waitUntil([this] { return !env->secure->values.contains(QStringLiteral("auth_api_token")); }));
     }
@@ -263,7 +263,7 @@ private slots:
         QVERIFY(waitUntil([this] { return env->badge("messages") == QStringLiteral("۱۴"); }));
         QCOMPARE(env->badge("likes"), QStringLiteral("۳"));
         QCOMPARE(env->badge("bookmarks"), QString());
-        QTest::qWait(300);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env->openDialogs(), 0);
         QCOMPARE(env->settingsRequests(), 2);
     }
