@@ -49,7 +49,8 @@ struct RunResult {
 };
 
 // Runs velmora until `stopWhen` appears in its output (then ends it) or it exits.
-RunResult runVelmora(const QProcessEnvironment &env, const QString &stopWhen, int timeoutMs = 20000)
+RunResult runVelmora(const QProcessEnvironment &env, const QString &stopWhen,
+                     int timeoutMs = velmora::testing::kWaitTimeoutMs)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -152,7 +153,7 @@ private Q_SLOTS:
     {
         QProcessEnvironment env = offscreenEnvironment();
         env.insert(QStringLiteral("VELMORA_APP_LIBRARY"), QStringLiteral("/nonexistent/libApp.so"));
-        const RunResult run = runVelmora(env, QString(), 15000);
+        const RunResult run = runVelmora(env, QString());
         QVERIFY2(run.finished, qPrintable(run.output));
         QVERIFY(run.exitCode != 0);
         QVERIFY2(run.output.contains(QStringLiteral("application library was not found")),
