@@ -43,20 +43,26 @@ private slots:
     void firstDisplayAndRefresh()
     {
         start(QStringLiteral("9121234567"));
-        QCOMPARE(env->profileRequests(), 1);
+        // The profile refresh goes beside the settings request: it may land later.
+        QVERIFY(waitUntil([this] { return env->profileRequests() == 1; }));
         const QUrlQuery query = env->service->requestsTo(kSettingsPath).first().query();
         QCOMPARE(query.queryItemValue("platform"), QStringLiteral("macos"));
         QCOMPARE(query.queryItemValue("build"), QStringLiteral("1"));
         QCOMPARE(query.queryItemValue("version"), QStringLiteral("1.0.0"));
         QVERIFY(!query.queryItemValue("api_token").isEmpty());
-        QCOMPARE(findItem(env->root, "settingsProfileName")->property("text").toString(), QStringLiteral("سارا احمدی"));
+        QVERIFY(waitUntil([this] {
+            return findItem(env->root, "settingsProfileName")->property("text").toString() == QStringLiteral("سارا احمدی");
+        }));
         QCOMPARE(env->badge("likes"), QStringLiteral("۲۷"));
         QCOMPARE(env->badge("bookmarks"), QStringLiteral("۱۲"));
         QCOMPARE(env->badge("messages"), QStringLiteral("۵"));
 
         QVERIFY(env->tap("settingsRefreshButton"));
         QVERIFY(waitUntil([this] { return env->settingsRequests() == 2; }));
+        QVERIFY(waitUntil([this] { return env->profileRequests() == 2; }));
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env->profileRequests(), 2);
+        QCOMPARE(env->settingsRequests(), 2);
     }
 
     // An offer opens the dialog on the first display and again after a refresh; a compulsory
