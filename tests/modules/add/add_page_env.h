@@ -124,6 +124,8 @@ struct Env
 
     ~Env()
     {
+        if (view && !velmora::testing::waitForPictures(view.get()))
+            qWarning("a picture was still loading when the view went");
         view.reset();
         velmora::navigation::AppSession::instance()->setAuthController(nullptr);
         velmora::platform::setMessenger(nullptr);

@@ -171,6 +171,8 @@ struct Env
 
     ~Env()
     {
+        if (window && !velmora::testing::waitForPictures(window.get()))
+            qWarning("a picture was still loading when the view went");
         root.reset();
         engine.reset();
         window.reset();

@@ -98,6 +98,8 @@ struct ViewEnv : Env
 
     ~ViewEnv()
     {
+        if (!velmora::testing::waitForPictures(view.get()))
+            qWarning("a picture was still loading when the view went");
         view.reset();
         velmora::platform::setMessenger(nullptr);
     }
