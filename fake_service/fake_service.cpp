@@ -16,7 +16,6 @@
 #include <QUrl>
 
 #include <stdexcept>
-#include <utility>
 
 namespace fake {
 
@@ -220,14 +219,16 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
             return;
         }
         if (scripted->held) {
+            // The socket guards the reply, as for a delayed answer.
             auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
             const Reply reply{scripted->status, scripted->body, headerContentType(scripted->contentType)};
-            QPointer<QTcpSocket> alive(socket);
-            m_owner->m_held.push_back([this, responder, reply, alive] {
-                if (!alive)
-                    return;
-                writeReply(*responder, reply);
-                ++m_owner->m_answersSent;
+            QPointer<FakeService> owner(m_owner);
+            m_owner->m_held.push_back([guard = QPointer<QTcpSocket>(socket), responder, reply, owner] {
+                if (guard) {
+                    writeReply(*responder, reply);
+                    if (owner)
+                        ++owner->m_answersSent;
+                }
             });
             return;
         }
@@ -344,12 +345,6 @@ qsizetype FakeService::answersSent() const
     return m_answersSent;
 }
 
-void FakeService::releaseHeld()
-{
-    const std::vector<std::function<void()>> held = std::exchange(m_held, {});
-    for (const auto &send : held)
-        send();
-}
 
 QList<RecordedRequest> FakeService::requestsTo(const QString &path) const
 {
@@ -374,6 +369,20 @@ void FakeService::script(const QString &method, const QString &path,
 void FakeService::clearScripts()
 {
     m_scripts.clear();
+}
+
+int FakeService::heldCount() const
+{
+    return int(m_held.size());
+}
+
+int FakeService::releaseHeld()
+{
+    std::vector<std::function<void()>> held;
+    held.swap(m_held);
+    for (const auto &send : held)
+        send();
+    return int(held.size());
 }
 
 std::optional<ScriptedAnswer> FakeService::takeScript(const QString &method, const QString &path)

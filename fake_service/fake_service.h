@@ -61,8 +61,7 @@ struct ScriptedAnswer
     QByteArray contentType = "application/json";
     int delayMs = 0;
     bool noAnswer = false; // keep the connection open and never reply
-    // Keep the answer until releaseHeld(): a test looks at the client while the request is
-    // on its way for as long as it needs, however slow the machine.
+    // Kept back until FakeService::releaseHeld(): the test decides when the answer leaves.
     bool held = false;
 };
 
@@ -103,8 +102,6 @@ public:
     // answered, a test knows a slow answer has gone out before it checks what the client did
     // with it.
     qsizetype answersSent() const;
-    // Sends every held answer whose client is still connected.
-    void releaseHeld();
 
     // `path` is relative to "/api/v1/" and matched exactly against the path without query
     // (a path starting with "/" scripts a request outside the API). Finite scripts for one
@@ -113,6 +110,11 @@ public:
     void script(const QString &method, const QString &path, const ScriptedAnswer &answer,
                 int times = -1);
     void clearScripts();
+
+    // Answers scripted with `held` whose request arrived: how many wait, and sending them all
+    // in arrival order (a closed connection gets nothing); releaseHeld answers how many waited.
+    int heldCount() const;
+    int releaseHeld();
 
     // `pathPattern` is relative to "/api/v1/"; a "{}" segment captures that segment,
     // decoded. Later routes for the same method and pattern win.
@@ -151,11 +153,11 @@ private:
     quint16 m_port = 0;
     QList<RecordedRequest> m_requests;
     qsizetype m_answersSent = 0;
-    std::vector<std::function<void()>> m_held;
     std::map<std::pair<QString, QString>, ScriptQueue> m_scripts;
     std::vector<Route> m_routes;
     mutable std::map<QString, nlohmann::ordered_json> m_fixtureCache;
     std::map<QString, nlohmann::ordered_json> m_state;
+    std::vector<std::function<void()>> m_held;
 };
 
 } // namespace fake

@@ -310,14 +310,15 @@ void TestFakeService::heldAnswerGoesOutOnRelease()
     QCOMPARE(client.send("GET", service.apiBase() + QStringLiteral("frontend/ping")).status, 200);
     QCOMPARE(service.answersSent(), 1);
     QVERIFY(!reply->isFinished());
+    QCOMPARE(service.heldCount(), 1);
 
-    service.releaseHeld();
+    QCOMPARE(service.releaseHeld(), 1);
     const Exchange ex = collect(reply);
     QVERIFY(ex.finished);
     QCOMPARE(ex.status, 200);
     QCOMPARE(ex.body, QByteArray(R"({"n":1})"));
     QCOMPARE(service.answersSent(), 2);
-    service.releaseHeld();  // nothing left: nothing sent twice
+    QCOMPARE(service.releaseHeld(), 0);  // nothing left: nothing sent twice
     QCOMPARE(service.answersSent(), 2);
 }
 

@@ -115,15 +115,19 @@ private Q_SLOTS:
         QVERIFY(controller->allRegisteredAfterInstall());
     }
 
-    void keepsTheInterfaceFileGeometry()
+    // The interface file gives the size; the place is the window manager's: the window is
+    // not marked as placed, so it does not open pinned at the screen's top-left corner.
+    void keepsTheInterfaceFileSizeAndLeavesThePlace()
     {
         MainWindow window;
-        const QRect fromInterfaceFile(0, 0, 480, 860);
-        QCOMPARE(window.geometry(), fromInterfaceFile);
+        const QSize fromInterfaceFile(480, 860);
+        QCOMPARE(window.size(), fromInterfaceFile);
+        QVERIFY(!window.testAttribute(Qt::WA_Moved));
         QCOMPARE(window.windowTitle(), QStringLiteral("Velmora"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, velmora::testing::kWaitTimeoutMs));
-        QCOMPARE(window.size(), fromInterfaceFile.size());
+        QCOMPARE(window.size(), fromInterfaceFile);
+        QVERIFY(!window.testAttribute(Qt::WA_Moved));
     }
 
     void applicationEntryRunsOnALaterTurn()

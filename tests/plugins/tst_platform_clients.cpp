@@ -138,7 +138,7 @@ void TestPlatformClients::imagePicker()
 
     const auto several = await<PlatformResult<QStringList>>([&](QObject *c, auto done) { picker.pickMultiImage({}, 2, c, done); });
     QVERIFY(several.ok);
-    QCOMPARE(several.value, chosen.mid(0, 2));
+    QCOMPARE(several.value, chosen);  // the limit is a hint: the images section cuts and tells
 }
 
 void TestPlatformClients::appInfo()

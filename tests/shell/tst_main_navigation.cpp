@@ -28,6 +28,7 @@ class TestMainNavigation : public QObject {
         prepareEngine(m_engine.get());
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(480, 860);
+        mirrorWindow(m_engine.get(), m_window.get());
         QQmlComponent component(m_engine.get());
         component.setData("import Velmora.Widgets\nMainNavigation { width: 480; height: 860 }", QUrl());
         m_shell = qobject_cast<QQuickItem *>(component.create());

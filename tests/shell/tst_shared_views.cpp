@@ -73,6 +73,7 @@ class TestSharedViews : public QObject {
         prepareEngine(m_engine.get());
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(480, 860);
+        mirrorWindow(m_engine.get(), m_window.get());
         QQmlComponent component(m_engine.get());
         component.setData(qml, QUrl());
         m_root = qobject_cast<QQuickItem *>(component.create());
@@ -192,6 +193,35 @@ private Q_SLOTS:
         QFETCH(QStringList, kinds);
         QFETCH(bool, offline);
         QCOMPARE(ConnectivityWatcher::isOfflineEvent(kinds), offline);
+    }
+
+    // Each message gets its whole time on screen: those shown meanwhile wait their turn, in
+    // order; hiding the one on screen brings on the next at once.
+    void snackBarsTakeTurns()
+    {
+        QVERIFY(load("import QtQuick\nimport Velmora.Widgets\nItem { width: 480; height: 860\n"
+                     "  function show(text, ms) { SnackBar.show(text, { duration: ms }) }\n"
+                     "  function hide() { SnackBar.hide() }\n  SnackBarHost {} }"));
+        QQuickItem *snack = findItem(m_root, QStringLiteral("snackBar"));
+        QQuickItem *text = findItem(snack, QStringLiteral("snackBarText"));
+        auto show = [&](const QString &message, int ms) {
+            QMetaObject::invokeMethod(m_root, "show", Q_ARG(QVariant, message), Q_ARG(QVariant, ms));
+        };
+        auto shown = [&] { return snack->isVisible() ? text->property("text").toString() : QString(); };
+
+        QElapsedTimer clock;
+        clock.start();
+        show(QStringLiteral("اول"), 600);
+        show(QStringLiteral("دوم"), 600);
+        show(QStringLiteral("سوم"), 600);
+        QCOMPARE(shown(), QStringLiteral("اول"));
+        QVERIFY(QTest::qWaitFor([&] { return shown() == QStringLiteral("دوم"); }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(clock.elapsed() >= 570);  // the first had its time (a timer may end up to 5% early)
+        clock.restart();
+        QMetaObject::invokeMethod(m_root, "hide");
+        QCOMPARE(shown(), QStringLiteral("سوم"));
+        QVERIFY(QTest::qWaitFor([&] { return !snack->isVisible(); }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(clock.elapsed() >= 570);
     }
 
     void indicatorFollowsConnectivityWithOneSubscription()

@@ -9,6 +9,7 @@
 #include "shell_test_support.h"
 
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
 
@@ -214,6 +215,15 @@ private Q_SLOTS:
         QCOMPARE(supported.at(0).language(), QLocale::English);
         QCOMPARE(supported.at(1).language(), QLocale::Persian);
         QCOMPARE(velmora::l10n::appLocale().textDirection(), Qt::RightToLeft);
+    }
+
+    void toolkitDialogsSpeakPersian()
+    {
+        // Qt's own file dialog texts come from the toolkit's Persian catalogs.
+        QVERIFY(velmora::l10n::installToolkitTranslations(velmora::l10n::appLocale()));
+        const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+        QVERIFY2(lookIn.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]"))), qPrintable(lookIn));
+        QVERIFY(velmora::l10n::installToolkitTranslations(velmora::l10n::appLocale()));  // once is enough
     }
 };
 

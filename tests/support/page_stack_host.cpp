@@ -17,10 +17,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Velmora.Navigation
+import Velmora.Widgets
 Item {
     width: 480; height: 860
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
+    WindowMirroring {}
     Material.primary: "#2196F3"
     Material.accent: "#2196F3"
     StackView {
@@ -51,7 +51,35 @@ QtObject {
 }
 )";
 
+const char *kSlowExitQml = R"(
+import QtQuick
+import QtQuick.Controls
+import Velmora.Navigation
+QtObject {
+    property Transition slow: Transition {
+        NumberAnimation { property: "opacity"; to: 0; duration: 3600000 }
+    }
+    Component.onCompleted: {
+        Navigator.stack.popExit = slow
+        Navigator.stack.replaceExit = slow
+    }
+}
+)";
+
 }  // namespace
+
+void holdExitTransitions(QQmlEngine *engine)
+{
+    QQmlComponent component(engine);
+    component.setData(kSlowExitQml, QUrl());
+    QObject *holder = component.create();
+    if (!holder) {
+        qWarning().noquote() << component.errorString();
+        return;
+    }
+    // Lives with the engine, as long as the transitions it lends.
+    holder->setParent(engine);
+}
 
 PageStackHost::PageStackHost(QString helperImports, QString helperMembers)
     : m_helperImports(std::move(helperImports)), m_helperMembers(std::move(helperMembers))

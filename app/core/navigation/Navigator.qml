@@ -103,6 +103,21 @@ QtObject {
         return page
     }
 
+    // Whether `item` (a page, or anything inside one) is shown: its page is on the stack and
+    // is not being removed. A page being popped or replaced stays drawn during its exit
+    // transition, but it is no longer shown; one covered by a page above it still is. An item
+    // outside the root stack counts as shown while it lives. Late answers act only when this
+    // holds.
+    function isShown(item) {
+        if (!item)
+            return false
+        for (let page = item; page; page = page.parent) {
+            if (stack && page.parent === stack)
+                return stack.find(function (entry) { return entry === page }) !== null
+        }
+        return true
+    }
+
     function canPop() {
         return stack !== null && stack.depth > 1
     }

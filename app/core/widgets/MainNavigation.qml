@@ -26,8 +26,6 @@ Page {
     ]
     readonly property int supportTab: 1
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: AppTheme.background }
 
     // The page of a tab, or null while the tab has not been visited.

@@ -59,10 +59,13 @@ AbstractButton {
                 color: "#FFFFFF"
                 font: button.font
             }
-            MaterialIcon {
+            DirectionGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.iconName !== ""
-                name: button.iconName
+                // "forward" is the direction-aware "go" arrow; any other name a plain icon.
+                direction: "forward"
+                arrow: true
+                otherwise: button.iconName === "forward" ? "" : button.iconName
                 size: 20
                 color: "#FFFFFF"
             }

@@ -11,6 +11,14 @@ Page {
 
     property QtObject authController: AppSession.authController
 
+    // Opened over another page (a screen that needs an account): the system's back action
+    // returns to it. As the first page there is nothing beneath to go back to.
+    Shortcut {
+        sequences: [StandardKey.Back, "Esc"]
+        enabled: page.StackView.status === StackView.Active && page.StackView.index > 0
+        onActivated: Navigator.pop()
+    }
+
     AuthPageFrame {
         anchors.fill: parent
 
@@ -18,8 +26,10 @@ Page {
             Layout.fillWidth: true
             authController: page.authController
             showGuestLogin: true
-            onCodeSent: mobile => Navigator.push("VerifyCodeScreen",
-                                                 { authController: page.authController, mobile: mobile })
+            onCodeSent: mobile => {
+                if (Navigator.isShown(page))
+                    Navigator.push("VerifyCodeScreen", { authController: page.authController, mobile: mobile })
+            }
             onGuestLogin: Navigator.replace("MainNavigation", {})
         }
     }

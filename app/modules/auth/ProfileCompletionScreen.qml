@@ -25,7 +25,7 @@ Page {
             Layout.fillWidth: true
             authController: page.authController
             modal: false
-            onCompleted: Navigator.resetTo("MainNavigation", {})
+            onCompleted: if (Navigator.isShown(page)) Navigator.resetTo("MainNavigation", {})
         }
     }
 }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmora.Auth
+import Velmora.Navigation
 import Velmora.Theme
 import Velmora.Widgets
 
@@ -36,7 +37,8 @@ ColumnLayout {
         authController: content.authController
         mobile: content.mobile
         modal: content.modal
-        onMessage: text => SnackBar.show(text, { duration: 4000 })
+        // A late answer of a page that is going away shows nothing.
+        onMessage: text => { if (Navigator.isShown(content)) SnackBar.show(text, { duration: 4000 }) }
         onNeedsProfile: content.needsProfile()
         onSignedIn: content.signedIn()
     }

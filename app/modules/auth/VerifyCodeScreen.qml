@@ -28,8 +28,9 @@ Page {
             authController: page.authController
             mobile: page.mobile
             modal: false
-            onNeedsProfile: Navigator.replace("ProfileCompletionScreen", { authController: page.authController })
-            onSignedIn: Navigator.replace("MainNavigation", {})
+            // Only while shown: replacing during this page's way out would replace the page beneath.
+            onNeedsProfile: if (Navigator.isShown(page)) Navigator.replace("ProfileCompletionScreen", { authController: page.authController })
+            onSignedIn: if (Navigator.isShown(page)) Navigator.replace("MainNavigation", {})
             onGuestLogin: Navigator.replace("MainNavigation", {})
         }
     }

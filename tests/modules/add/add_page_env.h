@@ -58,8 +58,7 @@ import Velmora.Theme
 import Velmora.Widgets
 Item {
     width: 480; height: 900
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
+    WindowMirroring {}
     Material.primary: "#2196F3"
     Material.accent: "#2196F3"
     property alias stack: stack

@@ -47,8 +47,7 @@ import Velmora.Widgets
 Rectangle {
     id: harness
     color: "#9E9E9E"
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
+    WindowMirroring {}
     Material.primary: "#2196F3"
     Material.accent: "#D32F2F"
     property var controller

@@ -691,7 +691,7 @@ private slots:
           "base_fields": {"name": "", "description": "", "price": 14500000000, "installment": null,
                           "shop_name": "املاک پارسیان", "area_name": "سعادت‌آباد", "video_url": null, "negotiated": 0,
                           "discount_percent": 5, "type": "sale",
-                          "ads[installment][installment_status]": "1", "ads[installment][initial_installment]": "4000000000",
+                          "ads[installment][installment_status]": "yes", "ads[installment][initial_installment]": "4000000000",
                           "ads[installment][installment_count]": "24", "ads[installment][installment_amount]": "450000000",
                           "legacy_code": "A-1001"},
           "custom_fields": {"website": "https:\/\/parsian.example.ir", "area": 95, "build_year": "1401",
@@ -745,6 +745,25 @@ private slots:
         JSON_COMPARE(controller().buildRequestPayload().at("location_id"), 99001);
         loadEdit(1013);
         JSON_COMPARE(controller().buildRequestPayload().at("category_id"), 999);
+    }
+
+    // A kept category or location that the answer does not name is labelled by its id, so it
+    // reads as chosen (it is sent) and never blocks the basic step's "ادامه".
+    void keptIdsWithoutNamesAreLabelledByTheirIds()
+    {
+        scriptTrees();
+        initAndWait();
+        m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/edit"), json(R"({"succeed": true, "data": {
+            "category": {"id": 999, "name": ""},
+            "base_fields": [{"name": "name", "type": "text"}], "custom_fields": [], "pricing_rules": [],
+            "values": {"category_id": 999, "location_id": "99001", "location_name": "  ",
+                       "base_fields": {"name": "زمین"}}}})"));
+        loadEdit(77);
+        QCOMPARE(controller().editFormError(), std::nullopt);
+        QCOMPARE(controller().selectedCategoryLabel(), std::optional<QString>(QStringLiteral("۹۹۹")));
+        QCOMPARE(controller().selectedLocationLabel(), std::optional<QString>(QStringLiteral("۹۹۰۰۱")));
+        JSON_COMPARE(controller().buildRequestPayload().at("category_id"), 999);
+        JSON_COMPARE(controller().buildRequestPayload().at("location_id"), 99001);
     }
 
     void submissionResults_data()
@@ -878,14 +897,35 @@ private slots:
         QCOMPARE(ids(controller().visibleCategories()), (QList<qint64>{1, 2}));
     }
 
+    // A failure answered after the controller is gone reaches nothing: the controller would
+    // log it first thing. A second request answered later than the first marks the moment
+    // the first answer has come and gone.
     void lateAnswerForDisposedControllerIsDropped()
     {
-        m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/categories/flat"),
-                          json(QString::fromUtf8(kCategories), 200, 200));
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) {
+                if (text.contains(QLatin1String("[AddController]")))
+                    logged.append(text);
+            });
+        const QString path = QStringLiteral("frontend/ads/categories/flat");
+        m_service->script(QStringLiteral("GET"), path, json(QStringLiteral(R"({"message": "late"})"), 500, 150), 1);
         controller().loadCategories();
         QVERIFY(waitUntil([&] { return !m_service->requests().isEmpty(); }));
         m_controller.reset();
-        velmora::testing::allowStrayEffects(400);  // past the answer's delay: no crash, nothing delivered
+        logged.clear();
+
+        m_service->script(QStringLiteral("GET"), path, json(QString::fromUtf8(kCategories), 200, 300), 1);
+        std::optional<bool> later;
+        QObject context;
+        const ApiService api(m_service->apiBase());
+        api.get(path, &context, [&](const ApiResult &result) { later = result.ok(); });
+        const bool answered = waitUntil([&] { return later.has_value(); });
+        qInstallMessageHandler(previous);
+        QVERIFY(answered);
+        QVERIFY(*later);
+        QCOMPARE(logged, QStringList());
     }
 };
 

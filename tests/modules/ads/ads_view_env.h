@@ -34,8 +34,7 @@ import Velmora.Navigation
 import Velmora.Widgets
 Item {
     width: 480; height: 860
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
+    WindowMirroring {}
     Material.primary: "#2196F3"
     Material.accent: "#2196F3"
     StackView {

@@ -94,6 +94,14 @@ private slots:
         QTest::newRow("last page as fraction")
             << listAnswer(4, R"({"current_page":1,"last_page":2.5})") << 0 << true << 1 << true;
         QTest::newRow("pagination not an object") << listAnswer(4, "[1]") << 0 << true << 1 << true;
+        QTest::newRow("full last page holding the whole total")
+            << listAnswer(15, R"({"current_page":1,"last_page":1,"total":15})") << 15 << false << 2 << false;
+        QTest::newRow("full last page short of the total")
+            << listAnswer(15, R"({"current_page":1,"last_page":1,"total":16})") << 15 << true << 2 << false;
+        QTest::newRow("full page before the last, total reached")
+            << listAnswer(15, R"({"current_page":1,"last_page":2,"total":15})") << 15 << true << 2 << false;
+        QTest::newRow("total as text is not read")
+            << listAnswer(15, R"({"current_page":1,"last_page":1,"total":"15"})") << 15 << true << 2 << false;
     }
 
     void moreRule()
@@ -110,23 +118,35 @@ private slots:
         QTEST(controller->hasError(), "failed");
     }
 
-    // A full last page is followed by one more request, whose short answer ends the paging.
-    void fullLastPageAsksOnceMore()
+    // A full last page is followed by one more request, whose short answer ends the paging,
+    // unless the block's total shows every ad is loaded: then nothing is asked past the last
+    // page.
+    void fullLastPage_data()
     {
+        QTest::addColumn<QString>("total");  // the block's "total" key, "" for none
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("without a total: once more") << QString() << QStringList{"1", "2", "3"};
+        QTest::newRow("total loaded: no more") << QStringLiteral(R"(,"total":30)") << QStringList{"1", "2"};
+    }
+
+    void fullLastPage()
+    {
+        QFETCH(QString, total);
+        QFETCH(QStringList, pages);
         Env env;
         const QString path = kIndex;
-        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":1,"last_page":2})")), 1);
-        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":2,"last_page":2})")), 1);
+        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":1,"last_page":2)" + total + "}")), 1);
+        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":2,"last_page":2)" + total + "}")), 1);
         env.service->script("GET", path, answer(200, listAnswer(4, R"({"current_page":3,"last_page":3})")), 1);
         auto controller = env.controller();
         QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
-        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
-        QCOMPARE(controller->hasMore(), true);
-        QCOMPARE(controller->page(), 3);
-        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
-        QCOMPARE(controller->count(), 34);
-        QCOMPARE(controller->hasMore(), false);
-        QCOMPARE(env.lastIndexParam("page"), QStringLiteral("3"));
+        while (controller->hasMore())
+            QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+        QCOMPARE(controller->count(), pages.size() == 3 ? 34 : 30);
+        QStringList asked;
+        for (const auto &request : env.indexRequests())
+            asked.append(request.query().queryItemValue(QStringLiteral("page")));
+        QCOMPARE(asked, pages);
     }
 
     // A failed or unreadable further page keeps the loaded ads and is asked for again.

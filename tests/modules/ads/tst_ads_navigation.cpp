@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return done; }));
         QVERIFY(ok);
         QVERIFY(controller->categoriesFlat().size() > 50);
-        QCOMPARE(controller->categoriesFlatRootId().toLongLong(), 0);
+        QCOMPARE(controller->categoriesFlatRootId().toLongLong(), 1000);
         QCOMPARE(controller->categoriesFlatRootName().toString(), QStringLiteral("همه دسته‌بندی‌ها"));
 
         env.service->script("GET", kFlat, answer(500, "{}"));
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return done; }));
         CategoryFlatMenuState menu;
         menu.setItemList(controller->categoriesFlat());
-        menu.setRootId(0);
+        menu.setRootId(controller->categoriesFlatRootId().toLongLong());
         menu.setSearchText(query);
         QList<qint64> got;
         for (const auto &node : menu.searchResults())

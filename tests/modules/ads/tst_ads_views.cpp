@@ -3,8 +3,10 @@
 // search field and city chip, the search dialog's answers, and a row opening its ad.
 #include "ads_view_env.h"
 
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace adstest;
 using velmora::testing::waitUntil;
@@ -87,6 +89,96 @@ private slots:
         QVERIFY(!controller->property("hasMore").toBool());
         QVERIFY(!findItem(page, QStringLiteral("adsLoadMoreRow"))->isVisible());
         QCOMPARE(env.service->requestsTo(kIndex).size(), 5);
+    }
+
+    // A failed later page leaves the list resting at its end; any scroll of the user's there
+    // asks for the same page again: a wheel turn against the end (where the list cannot
+    // move) or a drag back up that stays near the end.
+    void failedPageIsAskedAgainAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("wheel against the end") << QStringLiteral("wheel");
+        QTest::newRow("a drag a little way back up") << QStringLiteral("up");
+    }
+
+    void failedPageIsAskedAgainAtTheEnd()
+    {
+        QFETCH(QString, gesture);
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+        auto end = [&] {
+            return list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height();
+        };
+        env.service->script("GET", kIndex, answer(500, R"({"message":"خطای سرور"})"), 1);
+        list->setProperty("contentY", end());
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() == 2
+                                       && !controller->property("isLoading").toBool(); }));
+        QVERIFY(controller->property("hasError").toBool());
+        QVERIFY(controller->property("hasMore").toBool());
+        QCOMPARE(controller->property("count").toInt(), 15);
+        QVERIFY(list->isVisible());
+        QVERIFY(qAbs(list->property("contentY").toReal() - end()) < 1);
+
+        const QPoint at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+        if (gesture == QLatin1String("wheel")) {
+            QWheelEvent wheel(at, env.view->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(env.view.get(), &wheel);
+        } else {
+            QTest::mousePress(env.view.get(), Qt::LeftButton, {}, at);
+            for (int dy = 10; dy <= 60; dy += 10)
+                QTest::mouseMove(env.view.get(), at + QPoint(0, dy));
+            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, at + QPoint(0, 60));
+        }
+        QVERIFY(waitUntil([&] { return controller->property("count").toInt() == 30
+                                       && !controller->property("isLoading").toBool(); }));
+        QCOMPARE(env.indexRequests().size(), 3);
+        QCOMPARE(env.lastIndexParam("page"), QStringLiteral("2"));
+        QVERIFY(!controller->property("hasError").toBool());
+    }
+
+    // Pull-to-refresh loads the list, then the category level, then the category tree, one
+    // after the other, and its indicator stays until the last has ended.
+    void pullToRefreshLoadsInTurn()
+    {
+        int levelsWhenListEnded = -1;
+        bool refreshingWhenListEnded = false;
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        auto *controller = qobject_cast<velmora::ads::AdsController *>(controllerOf(page));
+        QVERIFY(controller);
+        const QString levelPath = QStringLiteral("frontend/ads/categories");
+        const QString flatPath = QStringLiteral("frontend/ads/categories/flat");
+        QVERIFY(waitUntil([&] { return !env.service->requestsTo(flatPath).isEmpty()
+                                       && controller->property("categories").toList().size() == 9; }));
+        const qsizetype levels = env.service->requestsTo(levelPath).size();
+        env.service->script("GET", kIndex, answer(200, listAnswer(15, R"({"current_page":1,"last_page":2})"), 1500), 1);
+        env.service->script("GET", levelPath,
+                            answer(200, R"({"succeed":true,"data":[],"parent_id":null,"can_back":false,
+                                   "show_all":false,"back_to":null,"filters":[],"breadcrumbs":[]})", 1500), 1);
+
+        QObject::connect(controller, &velmora::ads::AdsController::loadFinished, page, [&] {
+            if (levelsWhenListEnded < 0) {
+                levelsWhenListEnded = int(env.service->requestsTo(levelPath).size());
+                refreshingWhenListEnded = page->property("refreshing").toBool();
+            }
+        });
+        QMetaObject::invokeMethod(page, "refresh");
+        QVERIFY(page->property("refreshing").toBool());
+        QVERIFY(waitUntil([&] { return levelsWhenListEnded >= 0; }));
+        QCOMPARE(levelsWhenListEnded, levels);  // the level waited for the list
+        QVERIFY(refreshingWhenListEnded);
+
+        QVERIFY(waitUntil([&] { return env.service->requestsTo(levelPath).size() == levels + 1; }));
+        QVERIFY(page->property("refreshing").toBool());  // the level is still on its way
+        QVERIFY(findItem(page, QStringLiteral("adsPullIndicator"))->isVisible());
+        QVERIFY(waitUntil([&] { return !page->property("refreshing").toBool(); }));
+        QCOMPARE(controller->property("categories").toList().size(), 0);  // the level's answer came
+        QCOMPARE(env.indexRequests().size(), 2);
     }
 
     void scrollTopButtonAbove400()

@@ -3,6 +3,7 @@
 // guest entries; the input and validation texts; the countdown and the resend.
 #include "auth_timings.h"
 #include "auth_view_harness.h"
+#include "core/navigation/page_registry.h"
 #include "support/channel_test_helpers.h"
 
 #include <QTest>
@@ -124,6 +125,39 @@ private Q_SLOTS:
         QVERIFY(h->waitForPage(QStringLiteral("mainNavigation")));
         QCOMPARE(h->depth(), 1);
         QCOMPARE(h->service().requests().size(), 0);
+    }
+
+    // Opened over another page (by a screen that needs an account), the sign-in screen goes
+    // back to it with the system's back action; as the first page it has nowhere to go.
+    void backActionOfTheSignInScreen_data()
+    {
+        QTest::addColumn<bool>("overAnotherPage");
+        QTest::newRow("opened over another page") << true;
+        QTest::newRow("the first page") << false;
+    }
+
+    void backActionOfTheSignInScreen()
+    {
+        QFETCH(bool, overAnotherPage);
+        if (overAnotherPage) {
+            h.reset();
+            h = std::make_unique<Harness>();
+            QVERIFY(h->show(QStringLiteral("/main")));
+            QMetaObject::invokeMethod(h->opener(), "open",
+                                      Q_ARG(QVariant, velmora::navigation::PageRegistry::instance()->pageTypeForRoute(
+                                                          QStringLiteral("/login"))));
+            QVERIFY(h->waitForPage(QStringLiteral("loginScreen")));
+            QCOMPARE(h->depth(), 2);
+        }
+        QTest::keyClick(&h->view(), Qt::Key_Escape);
+        if (overAnotherPage) {
+            QVERIFY(h->waitForPage(QStringLiteral("mainNavigation")));
+            QCOMPARE(h->depth(), 1);
+            QCOMPARE(h->results(), QStringList{QStringLiteral("undefined")});
+        } else {
+            QCOMPARE(h->depth(), 1);
+            QCOMPARE(h->currentName(), QStringLiteral("loginScreen"));
+        }
     }
 
     void guestEntryOfTheCodeScreenShowsAfterItsDelay()

@@ -2,7 +2,9 @@
 // card and its counts, the two ads tabs, and the manage sheet of an own ad with its view,
 // edit, upgrade and delete actions.
 #include "follows_view_env.h"
+#include "support/session_steps.h"
 
+#include <QAbstractItemModel>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +22,11 @@ QString textOf(QObject *root, const QString &name)
 {
     QObject *item = velmora::testing::findNamed(root, name);
     return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+int rows(QObject *controller, const char *model)
+{
+    return qobject_cast<QAbstractItemModel *>(qvariant_cast<QObject *>(controller->property(model)))->rowCount();
 }
 
 bool shown(QObject *root, const QString &name)
@@ -160,6 +167,52 @@ private Q_SLOTS:
         QVERIFY(!shown(page, QStringLiteral("followsLoginGate")));
         velmora::testing::allowStrayEffects();
         QCOMPARE(env.service->requestsTo(kExplorer).size(), 1);
+    }
+
+    // The page lives across a change of account: nothing of the previous user stays on it,
+    // not at once and not after the next account's loads have failed.
+    void nothingOfThePreviousAccountStays_data()
+    {
+        QTest::addColumn<bool>("signOutFirst");
+        QTest::newRow("signed out, then another signs in") << true;
+        QTest::newRow("another signs in directly") << false;
+    }
+
+    void nothingOfThePreviousAccountStays()
+    {
+        QFETCH(bool, signOutFirst);
+        NetworkEnv env(false);
+        QVERIFY(velmora::testing::signInThrough(*env.auth, QStringLiteral("9121234567")));
+        QQuickItem *page = env.open(1);
+        QVERIFY(env.loaded(page));
+        QObject *c = env.controller(page);
+        QCOMPARE(c->property("myDisplayName").toString(), QStringLiteral("سارا احمدی"));
+        QVERIFY(!env.cards(page, QStringLiteral("myAdsTab")).isEmpty());
+
+        for (const char *path : {"frontend/follows/followers", "frontend/follows/followings",
+                                 "frontend/follows/explorer", "frontend/ads/index"})
+            env.service->script(QStringLiteral("GET"), QLatin1String(path), answer(500, R"({"message":"خرابی"})"));
+        const auto nothingOfSara = [&] {
+            return c->property("myDisplayName").toString() != QStringLiteral("سارا احمدی")
+                   && c->property("followersCount").toInt() == 0 && c->property("followingsCount").toInt() == 0
+                   && c->property("followers").toList().isEmpty() && c->property("myPostsCount").toInt() == 0
+                   && rows(c, "myAds") == 0 && rows(c, "followingFeed") == 0;
+        };
+        if (signOutFirst) {
+            env.auth->clearSession();
+            QVERIFY(nothingOfSara());
+            QCOMPARE(c->property("myDisplayName").toString(), QStringLiteral("کاربر"));
+        }
+        const int before = env.service->requestsTo(kExplorer).size();
+        QVERIFY(velmora::testing::signInThrough(*env.auth, QStringLiteral("9351112233")));
+        QVERIFY(nothingOfSara());
+        QVERIFY(waitUntil([&] {
+            return env.service->requestsTo(kExplorer).size() > before && !c->property("loadingMyAds").toBool()
+                   && !c->property("loadingFollowingFeed").toBool() && !c->property("loadingCounts").toBool();
+        }));
+        QCOMPARE(c->property("myDisplayName").toString(), QStringLiteral("رضا کریمی"));
+        QVERIFY(nothingOfSara());
+        QVERIFY(env.cards(page, QStringLiteral("myAdsTab")).isEmpty());
     }
 
     void gateButtonOpensTheSignInRoute()

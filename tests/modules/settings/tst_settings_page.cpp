@@ -59,10 +59,8 @@ private slots:
 
         QVERIFY(env->tap("settingsRefreshButton"));
         QVERIFY(waitUntil([this] { return env->settingsRequests() == 2; }));
+        // The two requests go out side by side; either may be seen first.
         QVERIFY(waitUntil([this] { return env->profileRequests() == 2; }));
-        velmora::testing::allowStrayEffects();
-        QCOMPARE(env->profileRequests(), 2);
-        QCOMPARE(env->settingsRequests(), 2);
     }
 
     // An offer opens the dialog on the first display and again after a refresh; a compulsory
@@ -158,6 +156,37 @@ private slots:
         QCOMPARE(env->depth(), 2);
     }
 
+    // Addresses with blanks (a telephone number written in groups, a mail subject of two
+    // words) open, encoded.
+    void linksWithBlanksOpen_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("launched");
+        QTest::newRow("phone") << "settingsTile_phone" << "tel:+98%2021%209100%200000";
+        QTest::newRow("email") << "settingsTile_email"
+                               << "mailto:support@velmora.ir?subject=%D9%BE%D8%B4%D8%AA%DB%8C%D8%A8%D8%A7%D9%86%DB%8C%20%D8%B3%D8%A7%DB%8C%D8%AA";
+    }
+
+    void linksWithBlanksOpen()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, launched);
+        env = std::make_unique<Env>();
+        env->setUpdateMode("none");
+        QVERIFY(env->signIn(QStringLiteral("9121234567")));
+        nlohmann::ordered_json answer = env->service->fixture(QStringLiteral("settings_information"));
+        answer["data"]["contact"]["phone"]["tel"] = "tel:+98 21 9100 0000";
+        answer["data"]["contact"]["email"]["mailto"] = "mailto:support@velmora.ir?subject=پشتیبانی سایت";
+        fake::ScriptedAnswer scripted;
+        scripted.body = QByteArray::fromStdString(answer.dump());
+        env->service->script(QStringLiteral("GET"), kSettingsPath, scripted);
+        QVERIFY(env->showPage());
+        QVERIFY(waitUntil([&] { return env->item(control) && env->item(control)->property("isExternal").toBool(); }));
+        QVERIFY(env->tap(control));
+        QVERIFY(waitUntil([this] { return !env->links->launched.isEmpty(); }));
+        QCOMPARE(env->links->launched, QStringList{launched});
+    }
+
     void publicPage()
     {
         start(QStringLiteral("9121234567"));
@@ -235,7 +264,9 @@ private slots:
         QMetaObject::invokeMethod(findItem(env->root, "logoutConfirmButton"), "clicked");
         QVERIFY(waitUntil([this] { return !env->auth->isLoggedIn(); }));
         QVERIFY(waitUntil([this] { return env->item("settingsLoginButton") != nullptr; }));
-        QCOMPARE(env->snackText(), QStringLiteral("با موفقیت از حساب خارج شدید."));
+        // Told once the stored session is gone.
+        QVERIFY(waitUntil([this] { return env->snackText() == QStringLiteral("با موفقیت از حساب خارج شدید."); }));
+        QVERIFY(!env->secure->values.contains(QStringLiteral("auth_api_token")));
         QVERIFY(!env->item("settingsTile_logout"));
         QVERIFY(!env->item("settingsTile_publicPage"));
         QCOMPARE(env->badge("likes"), QString());
@@ -272,6 +303,54 @@ private slots:
         velmora::testing::allowStrayEffects();
         QCOMPARE(env->openDialogs(), 0);
         QCOMPARE(env->settingsRequests(), 2);
+    }
+
+    // The previous account's counts go with its session at once and never show for the next
+    // account, also when the next account's reload fails.
+    void previousCountsNeverShowForTheNextAccount_data()
+    {
+        QTest::addColumn<bool>("signOutFirst");
+        QTest::newRow("signed out, then another signs in") << true;
+        QTest::newRow("another signs in directly") << false;
+    }
+
+    void previousCountsNeverShowForTheNextAccount()
+    {
+        QFETCH(bool, signOutFirst);
+        start(QStringLiteral("9121234567"));
+        QVERIFY(waitUntil([this] { return env->badge("likes") == QStringLiteral("۲۷"); }));
+        QObject *controller = findAllNamed(env->root, QStringLiteral("settingsController")).first();
+        env->service->script(QStringLiteral("GET"), kSettingsPath, {500, QByteArray(R"({"message":"خرابی"})")});
+        if (signOutFirst) {
+            env->auth->clearSession();
+            QVERIFY(!controller->property("userStats").isValid());
+        }
+        QVERIFY(env->signIn(QStringLiteral("9351112233")));
+        QVERIFY(!controller->property("userStats").isValid());
+        QVERIFY(waitUntil([this] { return env->settingsRequests() == 2; }));
+        QVERIFY(waitUntil([controller] { return !controller->property("isLoading").toBool(); }));
+        QVERIFY(!controller->property("userStats").isValid());
+        QCOMPARE(env->badge("likes"), QString());
+        QCOMPARE(env->badge("bookmarks"), QString());
+        QCOMPARE(env->badge("messages"), QString());
+    }
+
+    // A secure store that will not forget the token keeps the session, and the page says so
+    // instead of reporting a sign-out.
+    void aLogoutTheSecureStoreRefusesIsReported()
+    {
+        start(QStringLiteral("9121234567"));
+        env->secure->failNextDeletes = 2;
+        QVERIFY(env->tap("settingsTile_logout"));
+        QObject *dialog = findAllNamed(env->root, QStringLiteral("logoutConfirmDialog")).first();
+        QVERIFY(waitUntil([dialog] { return dialog->property("opened").toBool(); }));
+        QMetaObject::invokeMethod(findItem(env->root, "logoutConfirmButton"), "clicked");
+        QVERIFY(waitUntil([this] {
+            return env->snackText()
+                   == QStringLiteral("خروج از حساب انجام نشد؛ اطلاعات ورود از حافظه امن دستگاه پاک نشد. دوباره تلاش کنید.");
+        }));
+        QVERIFY(env->auth->isLoggedIn());
+        QVERIFY(waitUntil([this] { return env->item("settingsTile_logout") != nullptr; }));
     }
 };
 

@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(ids(c), (QList<qint64>{10, 20}));
         QVERIFY(c.isPollRunning());
         QVERIFY(waitUntil([&] { return ids(c).size() == 4; }));
-        QCOMPARE(ids(c), (QList<qint64>{10, 20, 15, 30}));
+        QCOMPARE(ids(c), (QList<qint64>{10, 15, 20, 30}));
         QCOMPARE(c.headerTitle(), QStringLiteral("تازه"));
         // Nothing new: no notification.
         QSignalSpy changed(&c, &SupportThreadController::changed);

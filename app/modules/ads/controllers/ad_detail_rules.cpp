@@ -18,11 +18,11 @@ bool present(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
-// A value's text form; a missing key counts as "".
+// A value's text form; a missing key and a null value count as "" (never the word "null").
 QString keyText(const ordered_json &object, const char *key)
 {
     const auto found = object.find(key);
-    return found == object.end() ? QString() : jsonTextForm(*found);
+    return found == object.end() || found->is_null() ? QString() : jsonTextForm(*found);
 }
 
 }  // namespace

@@ -285,11 +285,13 @@ public:
     // Stores the value (trimmed; a blank value changes nothing) under the filter id, in
     // place when the filter is applied already, and reloads the list from the first page.
     // A blank label shows the value. `done` (optional) runs once the reload has ended, or
-    // at once when nothing changed.
-    Q_INVOKABLE void applyCategoryFilter(const QString &label, const QString &fieldName,
+    // at once when nothing changed. A definition without a field name is refused: the
+    // filter could never be sent, so it is not counted or shown as applied; the answer is
+    // then false (the view tells the user the filter's definition failed), else true.
+    Q_INVOKABLE bool applyCategoryFilter(const QString &label, const QString &fieldName,
                                          qint64 filterId, const QString &value,
                                          const QJSValue &done = QJSValue());
-    void applyCategoryFilter(const QString &label, const QString &fieldName, qint64 filterId,
+    bool applyCategoryFilter(const QString &label, const QString &fieldName, qint64 filterId,
                              const QString &value, std::function<void()> done);
     // Removes one (or every) applied filter and reloads; nothing happens when none is applied.
     Q_INVOKABLE void clearCategoryFilter(qint64 filterId, const QJSValue &done = QJSValue());
@@ -317,8 +319,9 @@ public:
     static nlohmann::ordered_json normalizeFilterValue(const QString &text);
 
 private:
-    // The applied filters no longer offered by `m_filters` are dropped, without a reload.
-    void pruneAppliedFilters();
+    // The applied filters no longer offered by `m_filters` are dropped, without a reload;
+    // whether any was.
+    bool pruneAppliedFilters();
     // Reloads from the first page and runs `done` when that load has ended.
     void reloadThen(std::function<void()> done);
     QVariantList appliedFilterList() const;

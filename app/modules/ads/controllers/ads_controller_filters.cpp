@@ -49,21 +49,23 @@ void callBack(QJSValue done, const QJSValueList &args = {})
 
 // ---- Applying and clearing -------------------------------------------------------------------
 
-void AdsController::applyCategoryFilter(const QString &label, const QString &fieldName,
+bool AdsController::applyCategoryFilter(const QString &label, const QString &fieldName,
                                         qint64 filterId, const QString &value, const QJSValue &done)
 {
-    applyCategoryFilter(label, fieldName, filterId, value, [done] { callBack(done); });
+    return applyCategoryFilter(label, fieldName, filterId, value, [done] { callBack(done); });
 }
 
-void AdsController::applyCategoryFilter(const QString &label, const QString &fieldName,
+bool AdsController::applyCategoryFilter(const QString &label, const QString &fieldName,
                                         qint64 filterId, const QString &value,
                                         std::function<void()> done)
 {
+    // Without a field name there is no request parameter to send the value in.
+    const bool refused = fieldName.trimmed().isEmpty();
     const QString trimmedValue = value.trimmed();
-    if (trimmedValue.isEmpty()) {
+    if (refused || trimmedValue.isEmpty()) {
         if (done)
             done();
-        return;
+        return !refused;
     }
     const QString trimmedLabel = label.trimmed();
     const AppliedCategoryFilter applied{fieldName, trimmedValue,
@@ -77,6 +79,7 @@ void AdsController::applyCategoryFilter(const QString &label, const QString &fie
         m_appliedFilters.append({filterId, applied});
     notify();
     reloadThen(std::move(done));
+    return true;
 }
 
 void AdsController::clearCategoryFilter(qint64 filterId, const QJSValue &done)
@@ -129,12 +132,12 @@ void AdsController::reloadThen(std::function<void()> done)
     fetchAds(true);
 }
 
-void AdsController::pruneAppliedFilters()
+bool AdsController::pruneAppliedFilters()
 {
-    m_appliedFilters.removeIf([this](const auto &entry) {
+    return m_appliedFilters.removeIf([this](const auto &entry) {
         return std::none_of(m_filters.begin(), m_filters.end(),
                             [&entry](const AdFilterModel &offered) { return offered.id == entry.first; });
-    });
+    }) > 0;
 }
 
 // ---- Reading the applied filters -------------------------------------------------------------

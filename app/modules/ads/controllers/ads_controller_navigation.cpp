@@ -59,6 +59,7 @@ void AdsController::fetchCategories(bool includeCategories, std::optional<qint64
     m_repository->fetchCategories(
         includeCategories, parentId, this,
         [this, done](const ApiResultOf<QList<CategoryModel>> &result) {
+            bool pruned = false;
             if (result.ok()) {
                 m_categories = result.value();
                 m_parentId = m_repository->parentId();
@@ -67,9 +68,8 @@ void AdsController::fetchCategories(bool includeCategories, std::optional<qint64
                 m_backTo = m_repository->backTo();
                 m_filters = m_repository->filters();
                 m_breadcrumbs = m_repository->breadcrumbs();
-                // A filter the new level does not offer cannot stay applied; the list keeps
-                // its ads until its next load.
-                pruneAppliedFilters();
+                // A filter the new level does not offer cannot stay applied.
+                pruned = pruneAppliedFilters();
             } else {
                 qDebug().noquote() << "[AdsController] fetchCategories error: "
                                           + extractMessageFromError(result.error());
@@ -77,6 +77,11 @@ void AdsController::fetchCategories(bool includeCategories, std::optional<qint64
             notify();
             if (done)
                 done();
+            // A list loaded (or loading) with a filter that is no longer applied would go on
+            // filtering out of sight, its further pages too: it is loaded again, once, unless
+            // the caller's own reload has already taken the new filters.
+            if (pruned && m_listCriteria && m_listCriteria->filters != requestFilters())
+                fetchAds(true);
         });
 }
 

@@ -21,6 +21,8 @@ Page {
     property bool openingLocation: false
     // The pull-to-refresh indicator is showing.
     property bool refreshing: false
+    // A pull-to-refresh waits for its list load before the category loads.
+    property bool _refreshAwaitsList: false
     property bool closing: false
     property bool dialogOpen: false
     // The category navigation shows its crumbs here once a level has more than one.
@@ -31,13 +33,16 @@ Page {
     property real _lastOffset: 0
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#FFFFFF" }
 
     AdsController {
         id: controller
-        onLoadFinished: page.refreshing = false
+        onLoadFinished: {
+            if (page._refreshAwaitsList) {
+                page._refreshAwaitsList = false
+                page.refreshCategories()
+            }
+        }
     }
 
     Component.onCompleted: {
@@ -49,15 +54,22 @@ Page {
 
     // ---- Flows -------------------------------------------------------------------------------
 
+    // Pull-to-refresh: the list from page 1, then the category level shown, then the
+    // category tree, one after the other; the indicator stays until the last has ended.
     function refresh() {
-        if (closing)
+        if (closing || refreshing)
             return
         refreshing = true
+        _refreshAwaitsList = true
         controller.fetchAds(true)
-        controller.fetchCategories(true, controller.parentId)
-        controller.fetchCategoriesFlat()
-        if (!controller.isLoading)
-            refreshing = false
+    }
+
+    function refreshCategories() {
+        controller.fetchCategories(true, controller.parentId, function () {
+            if (page.closing)
+                return
+            controller.fetchCategoriesFlat(function () { page.refreshing = false })
+        })
     }
 
     // Returns whether the list moved towards its end.
@@ -78,12 +90,15 @@ Page {
         return towardsEnd
     }
 
-    // Near the end of the list the next page is asked for. Only a move towards the end
-    // counts: the list settling after a reload is no scroll of the user's.
-    function checkEndReached(movedTowardsEnd) {
+    // Near the end of the list the next page is asked for, while more are expected and
+    // nothing loads, on every scroll: the user's, either way, a wheel turn against an end
+    // where the list cannot move included (so a failed page is asked for again where the
+    // list rests), and any other move towards the end. The list settling after a reload is
+    // no scroll.
+    function checkEndReached(scrolled) {
         const maxExtent = list.contentHeight - list.height
         const offset = list.contentY - list.originY
-        if (movedTowardsEnd && offset >= maxExtent - 200 && !controller.isLoading && controller.hasMore)
+        if (scrolled && offset >= maxExtent - 200 && !controller.isLoading && controller.hasMore)
             controller.loadMore()
     }
 
@@ -149,16 +164,16 @@ Page {
         const given = function (v) { return v !== null && v !== undefined }
         let rootId = given(startRootId) ? startRootId : controller.categoriesFlatRootId()
         let title = given(startRootName) ? startRootName : controller.categoriesFlatRootName()
+        // Without a root id the tree's own shape tells: nodes without a parent (read as 0)
+        // are the top level; otherwise the parent of the first node that has one.
+        let topLevelAtZero = false
         if ((!given(rootId) || rootId === 0) && flat.length > 0) {
-            let first = flat[0]
-            for (let i = 0; i < flat.length; ++i) {
-                if (flat[i].parentId !== 0) { first = flat[i]; break }
-            }
-            rootId = first.parentId !== 0 ? first.parentId : first.id
+            topLevelAtZero = flat.some(node => node.parentId === 0)
+            rootId = topLevelAtZero ? 0 : flat[0].parentId
             const rootName = controller.categoriesFlatRootName()
             title = given(rootName) ? rootName : "انتخاب دسته‌بندی"
         }
-        if (!given(rootId) || rootId === 0) {
+        if (!given(rootId) || (rootId === 0 && !topLevelAtZero)) {
             SnackBar.show("دسته‌بندی‌ها حاضر نیستند. دوباره تلاش کنید.", { duration: 4000 })
             return null
         }
@@ -259,6 +274,7 @@ Page {
             property alias rootId: locationMenu.rootId
             heightFactor: 0.86
             barrierLabel: "Locations"
+            surface: "#F7F7F7"
             LocationFlatMenu {
                 id: locationMenu
                 anchors.fill: parent
@@ -314,6 +330,15 @@ Page {
             readonly property bool showSpinner: controller.isLoading && controller.count === 0
             readonly property bool showError: !showSpinner && controller.hasError && controller.count === 0
 
+            // The list passes on a wheel turn it cannot follow, at either end: one against
+            // the end still counts as a scroll there.
+            WheelHandler {
+                objectName: "adsListEndWheel"
+                target: null
+                enabled: list.visible
+                onWheel: page.checkEndReached(true)
+            }
+
             BusyIndicator {
                 objectName: "adsLoading"
                 anchors.centerIn: parent
@@ -348,11 +373,13 @@ Page {
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                // Room at the end, so the scroll-to-top button never covers the last row.
+                bottomMargin: 88
 
                 readonly property real pullDistance: Math.max(0, originY - contentY)
                 onDragEnded: if (pullDistance > 70) page.refresh()
                 onContentYChanged: {
-                    page.checkEndReached(page.scrollListener())
+                    page.checkEndReached(page.scrollListener() || moving)
                     atTop = contentY - originY <= 1
                 }
                 // The category grid above the rows can arrive or change height after the rows:

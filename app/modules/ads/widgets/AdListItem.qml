@@ -16,8 +16,6 @@ Item {
     readonly property int padding: 12
 
     implicitHeight: Math.max(pictureSize, column.implicitHeight) + 2 * padding
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     function open() {
         if (row.ad && row.ad.id !== undefined)
@@ -309,15 +307,14 @@ Item {
             objectName: "adBadgesSheet"
             property var badges: []
             edge: Qt.BottomEdge
-            width: parent ? parent.width : 0
+            width: parent ? AppTheme.contentWidth(parent.width) : 0
+            x: parent ? (parent.width - width) / 2 : 0
             height: Math.min(sheetContent.implicitHeight + 32, parent ? parent.height * 0.8 : 400)
             modal: true
             background: Rectangle { color: "#FFFFFF"; radius: 16 }
 
             Column {
                 id: sheetContent
-                LayoutMirroring.enabled: true
-                LayoutMirroring.childrenInherit: true
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top

@@ -32,8 +32,6 @@ Item {
 
     implicitWidth: 360
     implicitHeight: 118
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     FrostedBackground {
         anchors.fill: parent
@@ -147,7 +145,7 @@ Item {
                 }
             }
             // Points the way the line reads.
-            MaterialIcon { name: "arrow_back"; size: 20; color: field.tone }
+            DirectionGlyph { arrow: true; size: 20; color: field.tone }
         }
     }
 

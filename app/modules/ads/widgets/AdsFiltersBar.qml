@@ -25,8 +25,6 @@ Item {
 
     signal filterTap()
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     visible: hasFilters
     implicitHeight: hasFilters ? rowHeight + 8 + 10 : 0
     clip: true
@@ -213,7 +211,8 @@ Item {
             modal: true
             dim: true
             interactive: true
-            width: parent ? parent.width : 0
+            width: parent ? AppTheme.contentWidth(parent.width) : 0
+            x: parent ? (parent.width - width) / 2 : 0
             height: Math.min(filterSheet.implicitHeight, parent ? parent.height : filterSheet.implicitHeight)
             padding: 0
             Overlay.modal: Rectangle { color: "#8A000000" }

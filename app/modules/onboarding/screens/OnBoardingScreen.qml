@@ -25,8 +25,6 @@ Page {
     readonly property alias updateDialog: updateDialog
     readonly property bool sliding: slide.running
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     font.family: AppTheme.fontFamily
     padding: 0
 
@@ -222,9 +220,9 @@ Page {
                 visible: !screen.onLastPage
                 flat: true
                 onClicked: screen.nextPage()
-                contentItem: MaterialIcon {
-                    // The next page lies to the left in a right-to-left pager.
-                    name: "arrow_back"
+                contentItem: DirectionGlyph {
+                    // The next page lies ahead, along the reading direction.
+                    arrow: true
                     size: 24
                     color: "#2563EB"
                 }

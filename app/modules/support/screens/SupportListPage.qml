@@ -20,12 +20,9 @@ Page {
     property bool isLoadingMore: false
     // The pull-to-refresh indicator is showing.
     property bool refreshing: false
-    property bool closing: false
     readonly property alias controller: controller
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#F6F7F9" }
 
     SupportListController {
@@ -39,7 +36,7 @@ Page {
     // The main navigation's hook: reloads the first page, through the pull indicator when
     // rows are shown.
     function refreshList() {
-        if (closing || !loggedIn || controller.isLoading)
+        if (!Navigator.isShown(page) || !loggedIn || controller.isLoading)
             return
         if (controller.count > 0)
             showRefreshIndicator()
@@ -48,7 +45,7 @@ Page {
     }
 
     function showRefreshIndicator() {
-        if (closing)
+        if (!Navigator.isShown(page))
             return
         refreshing = true
         list.positionViewAtBeginning()
@@ -66,14 +63,14 @@ Page {
 
     function openThread(supportId) {
         Navigator.push("SupportThreadPage", { supportId: supportId }, function (result) {
-            if (result === true && !page.closing)
+            if (result === true && Navigator.isShown(page))
                 page.showRefreshIndicator()
         })
     }
 
     function openCreateTicket() {
         Navigator.push("CreateTicketPage", {}, function (result) {
-            if (result === true && !page.closing)
+            if (result === true && Navigator.isShown(page))
                 page.showRefreshIndicator()
         })
     }
@@ -82,7 +79,7 @@ Page {
     function sessionChanged() {
         if (loggedIn && !wasLoggedIn)
             Qt.callLater(function () {
-                if (!page.closing && page.loggedIn)
+                if (Navigator.isShown(page) && page.loggedIn)
                     controller.fetch(true)
             })
         wasLoggedIn = loggedIn
@@ -90,7 +87,20 @@ Page {
 
     onLoggedInChanged: sessionChanged()
     Component.onCompleted: sessionChanged()
-    Component.onDestruction: closing = true
+
+    // The previous account's conversations go at once; another account's session loads its
+    // own (a sign-in after a sign-out loads through sessionChanged as well: one load runs).
+    Connections {
+        target: page.auth
+        function onAccountChanged() {
+            controller.clearAccountData()
+            if (page.auth.isLoggedIn)
+                Qt.callLater(function () {
+                    if (Navigator.isShown(page) && page.loggedIn)
+                        controller.fetch(true)
+                })
+        }
+    }
 
     header: CustomAppBar {
         objectName: "supportListAppBar"
@@ -204,6 +214,8 @@ Page {
             model: controller.model
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.DragOverBounds
+            // Room at the end, so the new-ticket button never covers the last row.
+            bottomMargin: 88
             // Pull further than this past the top and let go to reload.
             readonly property real pullDistance: Math.max(0, originY - contentY)
             onDragEnded: if (pullDistance > 70) page.showRefreshIndicator()

@@ -55,8 +55,7 @@ Rectangle {
             textFormat: TextEdit.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
-            horizontalAlignment: TextEdit.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: TextEdit.AlignLeft
             background: Rectangle {
                 radius: 18
                 color: "#F3F4F6"

@@ -21,8 +21,6 @@ Item {
 
     signal changed(string value, string label)
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     implicitWidth: 320
     implicitHeight: column.implicitHeight
 
