@@ -222,9 +222,13 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
             // The socket guards the reply, as for a delayed answer.
             auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
             const Reply reply{scripted->status, scripted->body, headerContentType(scripted->contentType)};
-            m_owner->m_held.push_back([guard = QPointer<QTcpSocket>(socket), responder, reply] {
-                if (guard)
+            QPointer<FakeService> owner(m_owner);
+            m_owner->m_held.push_back([guard = QPointer<QTcpSocket>(socket), responder, reply, owner] {
+                if (guard) {
                     writeReply(*responder, reply);
+                    if (owner)
+                        ++owner->m_answersSent;
+                }
             });
             return;
         }
@@ -257,12 +261,18 @@ void FakeService::Server::answer(const QHttpServerRequest &request, QTcpSocket *
     if (delayMs <= 0) {
         QHttpServerResponder responder = makeResponder(request, socket);
         writeReply(responder, reply);
+        ++m_owner->m_answersSent;
         return;
     }
     // The socket is the timer's context: a connection closed (or a service destroyed) before
     // the delay ends cancels the answer instead of writing to a dead socket.
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    QTimer::singleShot(delayMs, socket, [responder, reply]() { writeReply(*responder, reply); });
+    QPointer<FakeService> owner(m_owner);
+    QTimer::singleShot(delayMs, socket, [responder, reply, owner]() {
+        writeReply(*responder, reply);
+        if (owner)
+            ++owner->m_answersSent;
+    });
 }
 
 // ---- FakeService --------------------------------------------------------------------------
@@ -329,6 +339,12 @@ RecordedRequest FakeService::lastRequest() const
 {
     return m_requests.isEmpty() ? RecordedRequest() : m_requests.constLast();
 }
+
+qsizetype FakeService::answersSent() const
+{
+    return m_answersSent;
+}
+
 
 QList<RecordedRequest> FakeService::requestsTo(const QString &path) const
 {

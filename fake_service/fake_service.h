@@ -98,6 +98,10 @@ public:
     void clearRequests();
     RecordedRequest lastRequest() const; // a default one when nothing was received
     QList<RecordedRequest> requestsTo(const QString &path) const;
+    // Answers written so far, a delayed one once its delay is over. With every received request
+    // answered, a test knows a slow answer has gone out before it checks what the client did
+    // with it.
+    qsizetype answersSent() const;
 
     // `path` is relative to "/api/v1/" and matched exactly against the path without query
     // (a path starting with "/" scripts a request outside the API). Finite scripts for one
@@ -148,6 +152,7 @@ private:
     QString m_fixturesDir;
     quint16 m_port = 0;
     QList<RecordedRequest> m_requests;
+    qsizetype m_answersSent = 0;
     std::map<std::pair<QString, QString>, ScriptQueue> m_scripts;
     std::vector<Route> m_routes;
     mutable std::map<QString, nlohmann::ordered_json> m_fixtureCache;

@@ -365,7 +365,7 @@ private slots:
     void secondCallWhileBusyGivesFalseAtOnce()
     {
         fake::ScriptedAnswer slow{200, QByteArray(R"({"succeed":true,"code":1000})")};
-        slow.delayMs = 300;
+        slow.held = true;  // the first call stays busy until the second has its answer
         m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/send"), slow);
         std::optional<bool> first;
         m_auth->sendOtp(kKnownMobile, this, [&first](bool ok) { first = ok; });
@@ -376,6 +376,8 @@ private slots:
         QVERIFY(!*second);
         QVERIFY(!first.has_value());
         QCOMPARE(changed.count(), 0);
+        QVERIFY(waitUntil([&] { return m_service->requestsTo(QStringLiteral("frontend/auth/otp/send")).size() == 1; }));
+        m_service->releaseHeld();
         QVERIFY(waitUntil([&] { return first.has_value(); }));
         QVERIFY(*first);
         QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/auth/otp/send")).size(), 1);
@@ -429,7 +431,7 @@ private slots:
         QSignalSpy finished(m_auth.get(), &AuthController::updateProfileFinished);
         m_auth->updateProfile(QStringLiteral(" مینا "), QStringLiteral("رستمی"), QString(),
                               QStringLiteral("mina.r"));
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(velmora::testing::kWaitTimeoutMs));
         QCOMPARE(finished.first().first().toBool(), ok);
         QCOMPARE(orNone(m_auth->lastMessage()), lastMessage);
         QVERIFY(!m_auth->isUpdatingProfile());
@@ -474,7 +476,7 @@ private slots:
     void syncProfileSilentWithoutSessionSendsNothing()
     {
         m_auth->syncProfileSilent();
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QVERIFY(m_service->requests().isEmpty());
     }
 
@@ -486,7 +488,7 @@ private slots:
                           {200, QStringLiteral(R"({"succeed":true,"data":{"user":{"id":101,"name":"سارا ا.","avatar":"https:\/\/cdn\/a.png"}}})").toUtf8()});
         QSignalSpy changed(m_auth.get(), &AuthController::changed);
         m_auth->syncProfileSilent();
-        QVERIFY(changed.wait(10000));
+        QVERIFY(changed.wait(velmora::testing::kWaitTimeoutMs));
         QCOMPARE(orNone(m_auth->userDisplayName()), QStringLiteral("سارا ا."));
         QCOMPARE(pref(QStringLiteral("auth_user_avatar")), QStringLiteral("https://cdn/a.png"));
         // Keys the answer lacks keep what they held after a refresh.

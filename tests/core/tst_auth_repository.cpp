@@ -1,6 +1,7 @@
 #include "core/auth/auth_repository.h"
 
 #include "fake_service.h"
+#include "support/channel_test_helpers.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -24,7 +25,7 @@ std::optional<R> await(Start start)
     start([&result](const R &r) { result = r; });
     QElapsedTimer timer;
     timer.start();
-    while (!result && timer.elapsed() < 10000)
+    while (!result && timer.elapsed() < velmora::testing::kWaitTimeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return result;
 }
@@ -323,7 +324,7 @@ private slots:
         m_repo->verifyOtp(kKnownMobile, kDemoCode, caller,
                           [&called](const AuthRepository::TokenResult &) { called = true; });
         delete caller;
-        QTRY_VERIFY(m_repo->apiToken().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(m_repo->apiToken().has_value(), velmora::testing::kWaitTimeoutMs);
         QVERIFY(!called);
     }
 };

@@ -12,6 +12,7 @@
 #include "shell_test_support.h"
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
+#include "support/view_waits.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -66,7 +67,7 @@ public:
         if (view->status() != QQuickView::Ready)
             qWarning() << view->errors();
         view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
+        if (!QTest::qWaitForWindowExposed(view.get(), kWait))
             qWarning("the window was not shown");
         waitUntil([this] { return current() && current()->objectName() == QLatin1String("mainNavigation") && idle(); },
                   kWait);
@@ -74,6 +75,8 @@ public:
 
     ~App()
     {
+        if (!velmora::testing::waitForPictures(view.get()))
+            qWarning("a picture was still loading when the view went");
         view.reset();
         velmora::navigation::AppSession::instance()->setAuthController(nullptr);
         m_auth.reset();

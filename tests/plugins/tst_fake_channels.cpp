@@ -30,7 +30,7 @@ Result await(Start start)
     QObject context;
     std::optional<Result> result;
     start(&context, [&result](const Result &r) { result = r; });
-    if (!waitUntil([&] { return result.has_value(); }, 5000))
+    if (!waitUntil([&] { return result.has_value(); }))
         return Result::failure(QStringLiteral("timeout"), QStringLiteral("no answer"));
     return *result;
 }

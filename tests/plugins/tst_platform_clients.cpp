@@ -30,7 +30,7 @@ namespace {
 
 // Starts a client call with a live context and waits for its callback.
 template <typename Result, typename Start>
-Result await(Start start, int timeoutMs = 15000)
+Result await(Start start, int timeoutMs = velmora::testing::kWaitTimeoutMs)
 {
     QObject context;
     std::optional<Result> result;

@@ -77,7 +77,7 @@ void TestSharePlugin::shareShowsWindowAndAnswersAtOnce()
     QVERIFY(close);
     QCOMPARE(close->text(), QStringLiteral("بستن"));
     close->click();
-    QTRY_VERIFY(guard.isNull());  // closed windows do not pile up
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), velmora::testing::kWaitTimeoutMs);  // closed windows do not pile up
 }
 
 void TestSharePlugin::emptyTextIsRejected()

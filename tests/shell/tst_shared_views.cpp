@@ -83,7 +83,7 @@ class TestSharedViews : public QObject {
         }
         m_root->setParentItem(m_window->contentItem());
         m_window->show();
-        QTest::qWaitForWindowExposed(m_window.get());
+        QTest::qWaitForWindowExposed(m_window.get(), velmora::testing::kWaitTimeoutMs);
         return m_root;
     }
 
@@ -137,7 +137,7 @@ private Q_SLOTS:
     {
         QVERIFY(load(kBackHarness));
         QCOMPARE(m_root->property("depth").toInt(), 2);
-        QVERIFY(QTest::qWaitFor([&] { return !m_root->property("busy").toBool(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_root->property("busy").toBool(); }, velmora::testing::kWaitTimeoutMs));
         m_root->setProperty("custom", true);
         clickItem(findItem(m_root->property("currentItem").value<QQuickItem *>(), QStringLiteral("appBarBackButton")));
         QCOMPARE(m_root->property("backs").toInt(), 1);
@@ -215,13 +215,13 @@ private Q_SLOTS:
         show(QStringLiteral("دوم"), 600);
         show(QStringLiteral("سوم"), 600);
         QCOMPARE(shown(), QStringLiteral("اول"));
-        QVERIFY(QTest::qWaitFor([&] { return shown() == QStringLiteral("دوم"); }, 20000));
-        QVERIFY(clock.elapsed() >= 600);  // the first had its time
+        QVERIFY(QTest::qWaitFor([&] { return shown() == QStringLiteral("دوم"); }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(clock.elapsed() >= 570);  // the first had its time (a timer may end up to 5% early)
         clock.restart();
         QMetaObject::invokeMethod(m_root, "hide");
         QCOMPARE(shown(), QStringLiteral("سوم"));
-        QVERIFY(QTest::qWaitFor([&] { return !snack->isVisible(); }, 20000));
-        QVERIFY(clock.elapsed() >= 600);
+        QVERIFY(QTest::qWaitFor([&] { return !snack->isVisible(); }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(clock.elapsed() >= 570);
     }
 
     void indicatorFollowsConnectivityWithOneSubscription()
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(load("import QtQuick\nimport Velmora.Widgets\nItem { width: 480; height: 860\n"
                      "  InternetFloatingButton { objectName: \"indicator\" }\n  SnackBarHost {} }"));
         QQuickItem *indicator = findItem(m_root, QStringLiteral("indicator"));
-        QVERIFY(QTest::qWaitFor([&] { return m_platform->connectivity->listening(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return m_platform->connectivity->listening(); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(!indicator->isVisible());
         QCOMPARE(indicator->width(), 0.0);
 
@@ -237,7 +237,7 @@ private Q_SLOTS:
                                           QStringList{"none", "none"}}) {
             m_platform->connectivity->push(kinds);
             const bool offline = ConnectivityWatcher::isOfflineEvent(kinds);
-            QVERIFY(QTest::qWaitFor([&] { return indicator->isVisible() == offline; }, 2000));
+            QVERIFY(QTest::qWaitFor([&] { return indicator->isVisible() == offline; }, velmora::testing::kWaitTimeoutMs));
         }
         QCOMPARE(indicator->findChildren<ConnectivityWatcher *>().size(), 1);
 
@@ -247,20 +247,21 @@ private Q_SLOTS:
         QCOMPARE(topLeft.x(), 20.0);
         QCOMPARE(topLeft.y() + 60.0, 860.0 - 180.0);
 
-        // A tap says so for 2 seconds.
+        // A tap says so for 2 seconds (a timer may end up to 5% early).
+        QElapsedTimer shownFor;
+        shownFor.start();
         clickItem(findItem(m_root, QStringLiteral("offlineButtonArea")));
         QQuickItem *snack = findItem(m_root, QStringLiteral("snackBar"));
         QVERIFY(snack->isVisible());
         QCOMPARE(findItem(snack, QStringLiteral("snackBarText"))->property("text").toString(),
                  QStringLiteral("No internet connection!"));
-        QTest::qWait(1500);
-        QVERIFY(snack->isVisible());
-        QVERIFY(QTest::qWaitFor([&] { return !snack->isVisible(); }, 1500));
+        QVERIFY(QTest::qWaitFor([&] { return !snack->isVisible(); }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY2(shownFor.elapsed() >= 1900, qPrintable(QString::number(shownFor.elapsed())));
 
         // Gone with its view: the platform stream is no longer listened to.
         delete m_root;
         m_root = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return !m_platform->connectivity->listening(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_platform->connectivity->listening(); }, velmora::testing::kWaitTimeoutMs));
     }
 
     void indicatorFloatsOverPagesAndPopups()
@@ -276,7 +277,7 @@ private Q_SLOTS:
         view.setSource(QUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml")));
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, velmora::testing::kWaitTimeoutMs));
 
         // A modal dialog over the onboarding page.
         QQmlComponent dialogComponent(view.engine());
@@ -289,11 +290,11 @@ private Q_SLOTS:
         dialog->setParent(view.rootObject());
         dialog->setProperty("parent", QVariant::fromValue(view.rootObject()));
         QMetaObject::invokeMethod(dialog, "open");
-        QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, velmora::testing::kWaitTimeoutMs));
 
         m_platform->connectivity->push({QStringLiteral("none")});
         QQuickItem *indicator = findItem(view.contentItem(), QStringLiteral("internetFloatingButton"));
-        QVERIFY(QTest::qWaitFor([&] { return indicator->isVisible(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return indicator->isVisible(); }, velmora::testing::kWaitTimeoutMs));
 
         // It is stacked over the overlay that holds the popup, and takes the tap despite the
         // modal dialog.

@@ -42,7 +42,7 @@ class TestStartUp : public QObject {
         velmora::routes::runStartUp(m_owner.get(), [&outcome](const QString &route, velmora::AuthController *auth) {
             outcome = Outcome{route, auth};
         });
-        QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
+        QTest::qWaitFor([&] { return outcome.has_value(); }, velmora::testing::kWaitTimeoutMs);
         return outcome;
     }
 
@@ -114,9 +114,9 @@ private Q_SLOTS:
         velmora::routes::runStartUp(m_owner.get(), [](const QString &, velmora::AuthController *) {});
         QVERIFY(m_platform->tts->calls.isEmpty());
         QVERIFY(m_platform->secure->calls.isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return !m_platform->tts->calls.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_platform->tts->calls.isEmpty(); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(m_platform->prefs->methodsCalled().contains(QStringLiteral("setString")));
-        QVERIFY(QTest::qWaitFor([&] { return !m_platform->secure->calls.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_platform->secure->calls.isEmpty(); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(m_platform->tts->methodsCalled().contains(QStringLiteral("awaitSpeakCompletion")));
     }
 

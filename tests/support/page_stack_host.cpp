@@ -1,6 +1,7 @@
 #include "page_stack_host.h"
 
 #include "item_lookup.h"
+#include "view_waits.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -108,6 +109,8 @@ void PageStackHost::createView()
 
 void PageStackHost::destroyView()
 {
+    if (view && !waitForPictures(view.get()))
+        qWarning("a picture was still loading when the view went");
     m_helper = nullptr;  // a child of the root, which the view owns
     stack = nullptr;
     root = nullptr;

@@ -14,6 +14,7 @@
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
 #include "support/item_lookup.h"
+#include "support/view_waits.h"
 
 #include <QColor>
 #include <QDir>
@@ -169,6 +170,8 @@ struct Env
 
     ~Env()
     {
+        if (window && !velmora::testing::waitForPictures(window.get()))
+            qWarning("a picture was still loading when the view went");
         root.reset();
         engine.reset();
         window.reset();

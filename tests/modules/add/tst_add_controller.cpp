@@ -209,7 +209,7 @@ private slots:
         scriptTrees();
         QSignalSpy finished(&controller(), &AddController::initFinished);
         controller().init();
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(velmora::testing::kWaitTimeoutMs));
         QVERIFY(!controller().isLoadingCategories() && !controller().isLoadingLocations());
         QCOMPARE(ids(controller().visibleCategories()), (QList<qint64>{1, 2}));
         QCOMPARE(crumbs(controller().currentPath()), QStringLiteral("0:همه"));
@@ -291,7 +291,7 @@ private slots:
         initAndWait();
         QSignalSpy changed(&controller(), &AddController::changed);
         controller().loadLocations();
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(changed.size(), 0);
         QCOMPARE(requestsTo(QStringLiteral("frontend/locations/flat")), 1);
         controller().loadLocations(true);
@@ -339,7 +339,7 @@ private slots:
     {
         controller().goToSchemaStep();
         QCOMPARE(controller().currentStep(), 1);
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(requestsTo(kCreate), 0);
     }
 
@@ -357,7 +357,7 @@ private slots:
 
         controller().selectLeaf(category(11));
         controller().goToSchemaStep();
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(requestsTo(kCreate), 1);
 
         // A failed load is retried on entering step 1 again, keeping the earlier definition.
@@ -397,7 +397,9 @@ private slots:
         controller().selectLeaf(category(12));
         QVERIFY(waitUntil([&] { return controller().formCategory().has_value(); }));
         QCOMPARE(controller().formCategory()->id, 12);
-        QTest::qWait(450);  // the slow answer for 11 has arrived by now
+        // The slow answer for 11 has gone out; the controller drops it.
+        QVERIFY(waitUntil([&] { return m_service->answersSent() == m_service->requests().size(); }));
+        velmora::testing::allowStrayEffects();
         QCOMPARE(controller().formCategory()->id, 12);
         QVERIFY(!controller().isLoadingSchema());
     }
@@ -410,7 +412,8 @@ private slots:
         controller().selectLeaf(category(11));
         QVERIFY(waitUntil([&] { return requestsTo(kCreate) == 1; }));
         controller().resetAll();
-        QTest::qWait(400);
+        QVERIFY(waitUntil([&] { return m_service->answersSent() == m_service->requests().size(); }));
+        velmora::testing::allowStrayEffects();
         QVERIFY(!controller().formCategory());
         QVERIFY(controller().baseFields().isEmpty());
         JSON_COMPARE(controller().baseFieldValues(), ordered_json::object());
@@ -465,7 +468,7 @@ private slots:
         QSignalSpy finished(&controller(), &AddController::editFormLoadFinished);
         controller().goToFinalStep();
         controller().loadEditForm(1001);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(velmora::testing::kWaitTimeoutMs));
         QCOMPARE(controller().editFormError(), std::nullopt);
         QVERIFY(controller().isEditMode());
         QCOMPARE(controller().editingAdId(), std::optional<qint64>(1001));

@@ -396,7 +396,7 @@ private slots:
         QCOMPARE(read(QStringLiteral("successCloseButton"), "text").toString(), QStringLiteral("باشه"));
         // With a payment address a tap outside does not close the dialog.
         env().clickOutside();
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QVERIFY(env().popupOpen(QStringLiteral("successDialog")));
 
         QVERIFY(env().click(QStringLiteral("payOnlineButton")));
@@ -503,7 +503,7 @@ private slots:
         QCOMPARE(env().current()->property("reason").toString(), QStringLiteral("ثبت آگهی"));
         QMetaObject::invokeMethod(env().root, "pop", Q_ARG(QVariant, QVariant(false)));
         QVERIFY(waitUntil([&] { return env().depth() == depth && env().settled(); }));
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env().requests(QStringLiteral("frontend/ads/store")), 0);
         QVERIFY(!env().popupOpen(QStringLiteral("successDialog")));
         QVERIFY(env().item(QStringLiteral("submitButton"))->isEnabled());
@@ -617,7 +617,7 @@ private slots:
         if (!snack.isEmpty())
             QVERIFY(env().waitForSnack(snack));
         QVERIFY(waitUntil([this] { return !controller()->selectedCategory(); }));
-        QTest::qWait(30);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env().links->launched.size(), launched ? 1 : 0);
         if (launched)
             QCOMPARE(env().links->launched.first(), link);

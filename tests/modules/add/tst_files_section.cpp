@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(errors(), QStringList{QStringLiteral("خطا در گرفتن تصویر با دوربین")});
 
         pickGallery({});  // cancelled
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(m_state->rowCount(), 0);
 
         m_picker.reset();  // nobody answers the channel
@@ -399,7 +399,7 @@ private slots:
         QCOMPARE(m_state->rowCount(), 0);
         QCOMPARE(m_state->counterText(), QStringLiteral("0/10"));
         QVERIFY(m_state->reportedJson().empty());
-        QTest::qWait(600);
+        velmora::testing::allowStrayEffects(600);  // past the late upload's answer
         QCOMPARE(m_state->rowCount(), 0);
         QCOMPARE(m_reports->size(), 0);
         QVERIFY(m_errors->isEmpty());

@@ -453,7 +453,7 @@ private slots:
         item->setParentItem(window.contentItem());
         item->setSize(size);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, velmora::testing::kWaitTimeoutMs));
         const auto detach = qScopeGuard([item] { item->setParentItem(nullptr); });
 
         if (scene == QLatin1String("sale_filled")) {

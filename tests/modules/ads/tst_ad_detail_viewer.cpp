@@ -87,6 +87,16 @@ struct Detail
     QObject *flight = nullptr;
 };
 
+// What the gallery hands the flight for its first picture: null until that picture is shown
+// and loaded.
+QVariant heroPictureOf(QQuickItem *gallery)
+{
+    QVariant picture;
+    QMetaObject::invokeMethod(gallery, "heroPicture", Q_RETURN_ARG(QVariant, picture),
+                              Q_ARG(QVariant, QStringLiteral("ad_image_10651_0")), Q_ARG(QVariant, QVariant()));
+    return picture;
+}
+
 // The detail page of an ad with three pictures, its first picture loaded, the auto-advance
 // stopped so the shown picture stays.
 Detail openDetail(ViewEnv &env)
@@ -94,18 +104,13 @@ Detail openDetail(ViewEnv &env)
     Detail d;
     d.page = env.push(QStringLiteral("AdDetailPage"), {{QStringLiteral("adId"), kThreePictures}});
     QObject *controller = controllerOf(d.page);
-    waitUntil([&] { return !controller->property("isLoadingDetails").toBool(); }, 30000);
-    waitUntil([&] { return !env.stack->property("busy").toBool(); }, 30000);
+    waitUntil([&] { return !controller->property("isLoadingDetails").toBool(); });
+    waitUntil([&] { return !env.stack->property("busy").toBool(); });
     d.gallery = findItem(d.page, QStringLiteral("adDetailGallery"));
     d.flight = qvariant_cast<QObject *>(d.page->property("heroFlight"));
     if (d.gallery) {
         d.gallery->setProperty("autoAdvanceInterval", 1000000);
-        waitUntil([&] {
-            QVariant picture;
-            QMetaObject::invokeMethod(d.gallery, "heroPicture", Q_RETURN_ARG(QVariant, picture),
-                                      Q_ARG(QVariant, QStringLiteral("ad_image_10651_0")), Q_ARG(QVariant, QVariant()));
-            return !picture.isNull();
-        }, 30000);
+        waitUntil([&] { return !heroPictureOf(d.gallery).isNull(); });
     }
     return d;
 }
@@ -126,9 +131,8 @@ QQuickItem *shownPicture(QQuickItem *viewer)
 QQuickItem *openViewer(ViewEnv &env, Detail &d, int index)
 {
     QMetaObject::invokeMethod(d.page, "openFullScreen", Q_ARG(QVariant, index));
-    // Generous: on a loaded machine the flight's frames come slowly.
     waitUntil([&] { return viewerOf(env) && !env.stack->property("busy").toBool()
-                           && !d.flight->property("flying").toBool(); }, 30000);
+                           && !d.flight->property("flying").toBool(); });
     QQuickItem *viewer = viewerOf(env);
     if (viewer) {
         QQuickItem *picture = shownPicture(viewer);
@@ -166,7 +170,9 @@ private slots:
         ViewEnv env;
         Detail d = openDetail(env);
         QVERIFY(d.gallery && d.flight);
-        d.flight->setProperty("duration", 600);
+        // Long enough that no stall of a busy machine carries the flight from before its
+        // middle to its end between two looks.
+        d.flight->setProperty("duration", 3000);
         if (breakPictures) {
             QVariantMap ad = d.gallery->property("ad").toMap();
             QVariantList pictures = ad.value(QStringLiteral("gallery")).toList();
@@ -177,7 +183,8 @@ private slots:
             }
             ad.insert(QStringLiteral("gallery"), pictures);
             d.gallery->setProperty("ad", ad);
-            QTest::qWait(300);
+            // Until the gallery no longer has a loaded picture to fly.
+            QVERIFY(waitUntil([&] { return heroPictureOf(d.gallery).isNull(); }));
         }
         QQuickItem *square = findItem(d.gallery, QStringLiteral("adDetailGalleryPager"));
         const QRectF from = sceneRect(square);
@@ -204,9 +211,9 @@ private slots:
             const QRectF mid = sceneRect(frame);
             QVERIFY2(!near(mid, from), qPrintable(describe(mid)));
             QCOMPARE(d.gallery->property("flyingTag").toString(), QStringLiteral("ad_image_10651_0"));
-            QVERIFY(waitUntil([&] { return env.depth() > depth; }, 5000));
+            QVERIFY(waitUntil([&] { return env.depth() > depth; }));
             QVERIFY2(probe.opacity > 0.99, qPrintable(QString::number(probe.opacity)));
-            QVERIFY(waitUntil([&] { return !d.flight->property("flying").toBool(); }, 5000));
+            QVERIFY(waitUntil([&] { return !d.flight->property("flying").toBool(); }));
             // The picture landed exactly where the viewer shows it.
             QQuickItem *viewer = viewerOf(env);
             QVERIFY(viewer);
@@ -229,6 +236,19 @@ private slots:
         QCOMPARE(viewer->property("index").toInt(), index);
         QCOMPARE(findItem(viewer, QStringLiteral("fullScreenGalleryTitle"))->property("text").toString(),
                  QStringLiteral("%1 / 3").arg(index + 1));
+    }
+
+    // On a busy machine the picture can arrive in the same step as the black turns opaque;
+    // the viewer still opens.
+    void aFlightEndingInOneStepStillOpensTheViewer()
+    {
+        ViewEnv env;
+        Detail d = openDetail(env);
+        QVERIFY(d.gallery && d.flight);
+        d.flight->setProperty("duration", 1);
+        QQuickItem *viewer = openViewer(env, d, 0);
+        QVERIFY(viewer);
+        QCOMPARE(viewer->property("index").toInt(), 0);
     }
 
     // The back button shrinks the unchanged, unzoomed picture back into the gallery, popping
@@ -274,7 +294,7 @@ private slots:
             // The viewer is gone at once, under the full black.
             QCOMPARE(env.depth(), depth);
             QCOMPARE(backdrop->property("opacity").toReal(), 1.0);
-            QVERIFY(waitUntil([&] { return !d.flight->property("flying").toBool(); }, 5000));
+            QVERIFY(waitUntil([&] { return !d.flight->property("flying").toBool(); }));
             const QRectF home = sceneRect(square);
             QVERIFY2(near(sceneRect(frame), home), qPrintable(describe(sceneRect(frame)) + QStringLiteral(" vs ") + describe(home)));
             QCOMPARE(d.gallery->property("flyingTag").toString(), QString());
@@ -420,11 +440,11 @@ private slots:
         for (int i = 1; i <= steps; ++i) {
             const QPointF shift(spread * i / steps, 0);
             QTest::touchEvent(env.view.get(), touchscreen).move(0, (a - shift).toPoint()).move(1, (b + shift).toPoint());
-            QTest::qWait(10);
+            // Moves are handed on with the next frame; each step is seen on its own.
+            QVERIFY(velmora::testing::waitForFrame(env.view.get()));
         }
         QTest::touchEvent(env.view.get(), touchscreen).release(0, (a - QPointF(spread, 0)).toPoint())
             .release(1, (b + QPointF(spread, 0)).toPoint());
-        QTest::qWait(50);
 
         const qreal scale = picture->property("zoomScale").toReal();
         QVERIFY2(scale >= 1.0 && scale <= 4.0, qPrintable(QString::number(scale)));
@@ -455,13 +475,12 @@ private slots:
         const QPointF start = centreOf(pager) - QPointF(120, 0);
         const qreal imageX = image->x();
         drag(env, start, QPointF(260, 0));
-        QTest::qWait(400);
+        velmora::testing::allowStrayEffects(400);  // a page change would have begun
         QCOMPARE(viewer->property("index").toInt(), 0);
         QVERIFY2(image->x() != imageX, "the zoomed picture pans");
 
         doubleTap(env, picture);
         QVERIFY(waitUntil([&] { return !viewer->property("zoomed").toBool(); }));
-        QTest::qWait(400);  // past the double-tap interval
         drag(env, start, QPointF(260, 0));
         QVERIFY(waitUntil([&] { return viewer->property("index").toInt() == 1; }));
         QCOMPARE(findItem(viewer, QStringLiteral("fullScreenGalleryTitle"))->property("text").toString(),

@@ -92,7 +92,7 @@ private slots:
         QObject *listController = controllerOf(list);
         QVERIFY(waitUntil([&] { return listController->property("count").toInt() > 0; }));
         QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
-        QTest::qWait(200);
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
         const auto rows = visibleItems(list, QStringLiteral("adListItem"));
         QVERIFY(!rows.isEmpty());
         const qint64 id = rows.first()->property("ad").toMap().value(QStringLiteral("id")).toLongLong();
@@ -274,7 +274,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool(); }));
         QQuickItem *list = findItem(page, QStringLiteral("adDetailList"));
         list->setProperty("contentY", list->property("originY").toReal() + scrolled);
-        QTest::qWait(100);
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
         QQuickItem *card = findItem(page, QStringLiteral("adDetailHeaderInfoCard"));
         const QPointF before = card->mapToScene(QPointF(0, 0));
         const qreal contentHeight = list->property("contentHeight").toReal();
@@ -282,10 +282,9 @@ private slots:
         const int depth = env.depth();
         tap(env, findItem(page, QStringLiteral("adDetailFollowButton")));
         QVERIFY(waitUntil([&] { return env.depth() == depth + 1 && !env.stack->property("busy").toBool(); }));
-        QTest::qWait(100);
         popPage(env);
         QVERIFY(waitUntil([&] { return env.depth() == depth && !env.stack->property("busy").toBool(); }));
-        QTest::qWait(100);
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
         QCOMPARE(list->property("contentHeight").toReal(), contentHeight);
         QCOMPARE(card->mapToScene(QPointF(0, 0)), before);
     }
@@ -358,7 +357,8 @@ private slots:
             QCOMPARE(env.lastIndexParam(QStringLiteral("page")), QStringLiteral("1"));
             QCOMPARE(env.lastIndexParam(QStringLiteral("user_id")), QStringLiteral("205"));
         } else {
-            QTest::qWait(600);
+            QVERIFY(waitUntil([&] { return list->property("contentY").toReal() == list->property("originY").toReal(); }));
+            velmora::testing::allowStrayEffects();
             QCOMPARE(env.service->requestsTo(show).size(), shows);
             QVERIFY(!spinner.seen);
         }
@@ -413,7 +413,7 @@ private slots:
             const QString sent = opener.launched.first();
             QVERIFY2(QString::fromLatin1(sent.toLatin1()) == sent && !sent.contains(u' '), qPrintable(sent));
             QCOMPARE(QUrl::fromPercentEncoding(sent.toUtf8()), launched);
-            QTest::qWait(200);
+            velmora::testing::allowStrayEffects();
             QCOMPARE(snackText(env), QString());
         }
         if (!snack.isEmpty()) {

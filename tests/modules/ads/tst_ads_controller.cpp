@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(ids.size(), 69);
 
         controller->loadMore();
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), 5);
     }
 
@@ -251,7 +251,9 @@ private slots:
             controller->selectCategory(QVariant(qint64(2)));
 
         QVERIFY(waitUntil([&] { return finished.size() == 1 && !controller->isLoading(); }));
-        QTest::qWait(600);  // the slow answer has arrived by now, and was dropped
+        // The slow answer has gone out, and is dropped.
+        QVERIFY(waitUntil([&] { return env.service->answersSent() == env.service->requests().size(); }));
+        velmora::testing::allowStrayEffects();
         QCOMPARE(finished.size(), 1);
         QCOMPARE(env.indexRequests().size(), 2);
         QVERIFY(controller->count() > 0);
@@ -337,7 +339,7 @@ private slots:
         QCOMPARE(env.secure->values.value(AdsController::kLocationNameKey), name);
 
         controller->initLocationAndFetchAds();
-        QTest::qWait(150);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), 1);
     }
 

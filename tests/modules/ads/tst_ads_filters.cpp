@@ -160,7 +160,7 @@ private Q_SLOTS:
         bool cleared = false;
         controller->clearCategoryFilter(77, [&] { cleared = true; });
         QVERIFY(cleared);
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), requests);
         QCOMPARE(changed.size(), 0);
         QCOMPARE(appliedIds(*controller), (QList<qint64>{1, 4, 9}));
@@ -183,7 +183,7 @@ private Q_SLOTS:
         cleared = false;
         controller->clearAllFilters([&] { cleared = true; });
         QVERIFY(cleared);
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), requests + 2);
     }
 
@@ -264,7 +264,7 @@ private Q_SLOTS:
 
         QVERIFY(loadLevel(*controller, 3));  // the price filter is offered here too
         QCOMPARE(appliedIds(*controller), (QList<qint64>{1}));
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), requests + 1);
 
         // A failed level load keeps everything as it was.
@@ -366,7 +366,7 @@ private Q_SLOTS:
         controller->clearOpeningChipAfterNextFrame(4);
         controller->setOpeningFilterChip(4, false);
         changed.clear();
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(changed.size(), 0);
     }
 

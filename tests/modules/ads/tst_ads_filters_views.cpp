@@ -105,9 +105,8 @@ QQuickItem *openPageAtCarLevel(ViewEnv &env)
                                 && !controller->property("isLoading").toBool()
                                 && controller->property("filters").toList().size() == 8; }))
         return nullptr;
-    if (!QTest::qWaitForWindowExposed(env.view.get()))
+    if (!QTest::qWaitForWindowExposed(env.view.get(), velmora::testing::kWaitTimeoutMs) || !laidOut(env, page))
         return nullptr;
-    QTest::qWait(300);
     return page;
 }
 
@@ -153,7 +152,7 @@ private Q_SLOTS:
         const qsizetype lists = env.indexRequests().size();
 
         tap(env.view.get(), chip);  // ignored: the sheet of this filter is being prepared
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QVERIFY(!velmora::testing::findNamed(env.root, QStringLiteral("adFilterSheetDrawer")));
 
         tap(env.view.get(), findItem(chip, QStringLiteral("activeFilterChipClear")));
@@ -181,7 +180,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(page, "onCategoryShowAll");
         QVERIFY(waitUntil([&] { return env.indexRequests().size() > lists
                                        && !controller->property("isLoading").toBool(); }));
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), lists + 1);
         QCOMPARE(controller->property("activeFilterCount").toInt(), 0);
         QCOMPARE(filterParams(env.indexRequests().last()), QStringList());

@@ -185,7 +185,7 @@ private Q_SLOTS:
         controller->goBack();
         controller->goToRoot();
         QVERIFY(waitUntil([&] { return !controller->isNavigating(); }));
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.service->requestsTo(kLevel).size(), 2);
         QCOMPARE(env.indexRequests().size(), 1);
         QCOMPARE(controller->categoryId(), std::optional<qint64>(3));
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(loadLevel(*controller, true, std::nullopt));
         controller->goToRoot();
         QVERIFY(!controller->isNavigating());
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.service->requestsTo(kLevel).size(), 1);
         QCOMPARE(env.indexRequests().size(), 0);
     }
@@ -497,7 +497,7 @@ private Q_SLOTS:
         QVERIFY(menu.history().isEmpty());
 
         menu.onSearchChanged("  ");
-        QTest::qWait(20);
+        velmora::testing::allowStrayEffects();
         QVERIFY(!menu.searching());
         menu.onSearchChanged("ب");
         QVERIFY(waitUntil([&] { return menu.searching(); }));

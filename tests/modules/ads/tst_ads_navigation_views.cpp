@@ -40,9 +40,8 @@ QQuickItem *openPage(ViewEnv &env)
     if (!waitUntil([&] { return !env.stack->property("busy").toBool(); }))
         return nullptr;
     // The window is shown and the grid has been laid out: taps land where the tiles are.
-    if (!QTest::qWaitForWindowExposed(env.view.get()))
+    if (!QTest::qWaitForWindowExposed(env.view.get(), velmora::testing::kWaitTimeoutMs) || !laidOut(env, page))
         return nullptr;
-    QTest::qWait(300);
     return page;
 }
 
@@ -90,13 +89,13 @@ private Q_SLOTS:
         QQuickItem *grid = findItem(page, QStringLiteral("adsCategoryGridSlot"));
         QVERIFY(waitUntil([&] { return grid->property("busyId").isNull(); }));
         // Below a top-level category the service names no grandparent: no back tile.
-        QTest::qWait(200);
+        QVERIFY(laidOut(env, page));
         QVERIFY(visibleItems(page, QStringLiteral("categoryTile_back")).isEmpty());
 
         tap(env.view.get(), visibleItems(page, QStringLiteral("categoryTile_31")).value(0));
         QVERIFY(settled(env, controller, levels + 2, lists + 2));
         QVERIFY(waitUntil([&] { return grid->property("busyId").isNull(); }));
-        QTest::qWait(200);
+        QVERIFY(laidOut(env, page));
 
         // Back one level: the list follows.
         tap(env.view.get(), visibleItems(page, QStringLiteral("categoryTile_back")).value(0));
@@ -124,7 +123,7 @@ private Q_SLOTS:
                                        && grid->property("parentAllMode").toBool(); }));
         QCOMPARE(param(env.service->requestsTo(kLevel).last(), "include_categories"), QStringLiteral("false"));
         QCOMPARE(param(env.service->requestsTo(kLevel).last(), "parent_id"), QStringLiteral("3"));
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), lists);  // the list stays
     }
 
@@ -138,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return controller->property("breadcrumbs").toList().size() == 3
                                        && !controller->property("isNavigating").toBool(); }));
         const qsizetype lists = env.indexRequests().size();
-        QTest::qWait(400);  // the strip has unfolded
+        QVERIFY(laidOut(env, page));  // the strip has unfolded
 
         tap(env.view.get(), findItem(page, QStringLiteral("breadcrumbChip1")));
         QVERIFY(settled(env, controller, 0, lists + 1));
@@ -177,6 +176,7 @@ private Q_SLOTS:
         QObject *controller = controllerOf(page);
         QMetaObject::invokeMethod(controller, "selectCategory", Q_ARG(QVariant, QVariant(2)), Q_ARG(bool, true));
         QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool(); }));
+        const qsizetype levels = env.service->requestsTo(kLevel).size();
         const qsizetype lists = env.indexRequests().size();
 
         if (choice == QLatin1String("level"))
@@ -196,8 +196,8 @@ private Q_SLOTS:
             // The long-pressed category's own show-all, or the top level's, which shows every ad.
             QMetaObject::invokeMethod(menu, "tapShowAll");
         }
-        QVERIFY(settled(env, controller, 0, lists + 1));
-        QTest::qWait(200);
+        QVERIFY(settled(env, controller, levels + 1, lists + 1));
+        velmora::testing::allowStrayEffects();
         const auto level = env.service->requestsTo(kLevel).last();
         QTEST(param(level, "parent_id"), "parentId");
         QTEST(param(level, "include_categories"), "include");

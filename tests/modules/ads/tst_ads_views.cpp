@@ -84,7 +84,7 @@ private slots:
             QVERIFY2(waitUntil([&] { return controller->property("count").toInt() == expected
                                             && !controller->property("isLoading").toBool(); }),
                      qPrintable(QString::number(controller->property("count").toInt())));
-            QTest::qWait(30);
+            QVERIFY(velmora::testing::waitForPolish(env.view.get()));  // the new rows are laid out
         }
         QVERIFY(!controller->property("hasMore").toBool());
         QVERIFY(!findItem(page, QStringLiteral("adsLoadMoreRow"))->isVisible());
@@ -223,11 +223,15 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
         ViewEnv env;
-        env.service->script("GET", kIndex, answer(status, body, 300));
+        fake::ScriptedAnswer later = answer(status, body);
+        later.held = true;  // the loading state is looked at first
+        env.service->script("GET", kIndex, later);
         QQuickItem *page = env.push(QStringLiteral("AdsPage"));
         QObject *controller = controllerOf(page);
-        QVERIFY(waitUntil([&] { return controller->property("isLoading").toBool(); }));
+        QVERIFY(waitUntil([&] { return controller->property("isLoading").toBool()
+                                       && !env.service->requestsTo(kIndex).isEmpty(); }));
         QVERIFY(findItem(page, QStringLiteral("adsLoading"))->isVisible());
+        env.service->releaseHeld();
         QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool(); }));
 
         QQuickItem *errorText = findItem(page, QStringLiteral("adsError"));
@@ -414,7 +418,7 @@ private slots:
 
         QVERIFY(waitUntil([&] { return !page->property("dialogOpen").toBool(); }));
         if (query == kUnchanged) {
-            QTest::qWait(100);
+            velmora::testing::allowStrayEffects();
             QCOMPARE(controller->property("query").toString(), initial);
             QCOMPARE(env.service->requestsTo(kIndex).size(), requestsBefore);
         } else {
@@ -445,7 +449,7 @@ private slots:
         QMetaObject::invokeMethod(clear, "clicked");
         QCOMPARE(field->property("text").toString(), QString());
         QVERIFY(!clear->isVisible());
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QVERIFY(dialog->property("opened").toBool());
         QVERIFY(page->property("dialogOpen").toBool());
     }
@@ -459,7 +463,7 @@ private slots:
         QObject *controller = controllerOf(page);
         QMetaObject::invokeMethod(controller, "searchAds", Q_ARG(QString, QStringLiteral("آپارتمان")));
         QVERIFY(waitQuery(controller, QStringLiteral("آپارتمان")));
-        QTest::qWait(50);
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
         tap(env.view.get(), findItem(page, QStringLiteral("adsClearSearchButton")));
         QVERIFY(waitQuery(controller, QString()));
         QVERIFY(!page->property("dialogOpen").toBool());

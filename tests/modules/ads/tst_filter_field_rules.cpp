@@ -5,7 +5,9 @@
 #include "modules/ads/controllers/filter_location_field_state.h"
 #include "modules/ads/controllers/filter_options_field_state.h"
 #include "modules/ads/controllers/filter_range_field_state.h"
+#include "support/channel_test_helpers.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -248,11 +250,11 @@ private Q_SLOTS:
         // Exact substrings: Persian kaf finds only the name written with it.
         state.onSearchChanged(QStringLiteral(" کاش "));
         QVERIFY(!state.searching());
-        QTRY_VERIFY(state.searching());
+        QTRY_VERIFY_WITH_TIMEOUT(state.searching(), velmora::testing::kWaitTimeoutMs);
         QCOMPARE(placeIds(), ids({21}));
         // A searched city with children opens its level with the crumbs of root and city.
         state.onSearchChanged(QStringLiteral("تهران"));
-        QTRY_COMPARE(placeIds(), ids({10, 11}));
+        QTRY_COMPARE_WITH_TIMEOUT(placeIds(), ids({10, 11}), velmora::testing::kWaitTimeoutMs);
         QCOMPARE(state.tapPlace(11), QStringLiteral("jump"));
         QVERIFY(!state.searching());
         QCOMPARE(state.history(), QList<qint64>());
@@ -564,16 +566,22 @@ private Q_SLOTS:
     void optionSearchWaitsAndKeepsValue()
     {
         FilterOptionsFieldState state;
-        state.setSearchDelay(180);
+        // A pause no stall of a busy machine reaches while the rows are checked unchanged.
+        state.setSearchDelay(60000);
         state.start(optionsField(QStringLiteral("null")), QStringLiteral("3"));
         QSignalSpy spy(&state, &FilterOptionsFieldState::reported);
         state.onSearchChanged(QStringLiteral("کی"));
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(state.rows().size(), 5);
         state.onSearchChanged(QStringLiteral("کیا"));  // restarts the wait
-        QTest::qWait(120);
         QCOMPARE(state.rows().size(), 5);
-        QTRY_COMPARE(state.rows().size(), 1);
+        // A short pause from here (the running wait restarts with it): the rows follow when it
+        // ends, not before (a timer may end up to 5% early).
+        QElapsedTimer paused;
+        paused.start();
+        state.setSearchDelay(180);
+        QTRY_COMPARE_WITH_TIMEOUT(state.rows().size(), 1, velmora::testing::kWaitTimeoutMs);
+        QVERIFY2(paused.elapsed() >= 170, qPrintable(QString::number(paused.elapsed())));
         QCOMPARE(state.searchText(), QStringLiteral("کیا"));
         state.tapOption(QStringLiteral("2"));
         QCOMPARE(lastReport(spy), (QStringList{"3,2", "پژو، کیا"}));  // the hidden one stays

@@ -82,9 +82,9 @@ bool Harness::show(const QString &route)
     }
     m_view->show();
     m_view->requestActivate();
-    if (!QTest::qWaitForWindowExposed(m_view.get()))
+    if (!QTest::qWaitForWindowExposed(m_view.get(), velmora::testing::kWaitTimeoutMs))
         return false;
-    QTest::qWaitForWindowActive(m_view.get());
+    QTest::qWaitForWindowActive(m_view.get(), velmora::testing::kWaitTimeoutMs);
     return waitUntil([this] { return current() && !stack()->property("busy").toBool(); });
 }
 

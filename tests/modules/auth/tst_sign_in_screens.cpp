@@ -192,11 +192,13 @@ private Q_SLOTS:
 
     void guestEntryOfTheCodeScreenShowsAfterItsDelay()
     {
-        h.reset();
-        velmora::auth::AuthTimings::current().guestDelayMs = 300;
-        h = std::make_unique<Harness>();
-        QVERIFY(h->show(QStringLiteral("/login")));
+        // Reaching the code screen may take long on a busy machine, so the delay is the
+        // normal one until the screen is there, then made short (which restarts it).
         QVERIFY(reachCodeScreen(QStringLiteral("9121234567")));
+        QVERIFY(!h->read("guestLoginButton", "visible").toBool());
+        QObject *controller = h->item(QStringLiteral("verifyCodeContent"))->property("controller").value<QObject *>();
+        QVERIFY(controller);
+        controller->setProperty("guestDelay", 300);
         QVERIFY(!h->read("guestLoginButton", "visible").toBool());
         QVERIFY(waitUntil([&] { return h->read("guestLoginButton", "visible").toBool(); }));
         QVERIFY(h->click(QStringLiteral("guestLoginButton")));
@@ -264,7 +266,7 @@ private Q_SLOTS:
         h->pressEnter(QStringLiteral("mobileField"));
         QCOMPARE(h->read("mobileError", "text").toString(), error);
         QVERIFY(h->read("mobileError", "visible").toBool());
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(h->requestCount(kSend), 0);
     }
 
@@ -290,7 +292,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, snack);
         fake::ScriptedAnswer answer = json(body, status);
-        answer.delayMs = 300;
+        answer.held = true;  // the screen is looked at while the request runs
         h->service().script(QStringLiteral("POST"), kSend, answer, 1);
         h->write(QStringLiteral("mobileField"), "text", QStringLiteral("9121234567"));
         QVERIFY(h->click(QStringLiteral("sendCodeButton")));
@@ -299,6 +301,8 @@ private Q_SLOTS:
         QVERIFY(!h->read("sendCodeButton", "enabled").toBool());
         QVERIFY(!h->read("mobileClearButton", "enabled").toBool());
         QVERIFY(!h->read("guestLoginButton", "enabled").toBool());
+        QVERIFY(waitUntil([&] { return h->requestCount(kSend) == 1; }));
+        h->service().releaseHeld();
         QVERIFY(h->waitForSnack(snack));
         QCOMPARE(h->currentName(), QStringLiteral("loginScreen"));
         QVERIFY(h->read("sendCodeButton", "enabled").toBool());
@@ -344,6 +348,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, data);
         QFETCH(QString, countdown);
+        // No step of the countdown before the start value is read, however long the way there.
+        velmora::auth::AuthTimings::current().tickMs = 1000000;
         h->service().script(QStringLiteral("POST"), kSend,
                             json(R"({"succeed":true,"status":200,"code":1000,"message":"ok")" + data + "}"), 1);
         QVERIFY(reachCodeScreen(QStringLiteral("9121234567")));

@@ -110,7 +110,7 @@ private Q_SLOTS:
         auto c = make();
         QSignalSpy loaded(c.get(), &FollowsController::myPageLoaded);
         c->initMyPage();
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(velmora::testing::kWaitTimeoutMs));
         QTEST(c->myDisplayName(), "shownName");
         QTEST(c->myAvatarUrl(), "shownAvatar");
     }
@@ -174,11 +174,11 @@ private Q_SLOTS:
         auto c = make();
         QSignalSpy loaded(c.get(), &FollowsController::userProfileLoaded);
         c->initUserProfile(9);
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(velmora::testing::kWaitTimeoutMs));
         // The toggle notifies only once, when its answer is in.
         QSignalSpy changed(c.get(), &FollowsController::changed);
         c->toggleFollowTarget();
-        QVERIFY(changed.wait(10000));
+        QVERIFY(changed.wait(velmora::testing::kWaitTimeoutMs));
         QCOMPARE(c->targetProfile()->isFollowing, answer);
         QTEST(c->targetProfile()->followers, "expected");
         QCOMPARE(env->service->lastRequest().jsonBody().dump(), std::string(R"({"followed_id":9})"));
@@ -192,7 +192,7 @@ private Q_SLOTS:
         auto c = make();
         QSignalSpy loaded(c.get(), &FollowsController::userProfileLoaded);
         c->initUserProfile(9);
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(velmora::testing::kWaitTimeoutMs));
         c->toggleFollowTarget();
         QVERIFY(waitUntil([&] { return !c->error().isEmpty(); }));
         QCOMPARE(c->error(), QStringLiteral("Exception: نشد"));
@@ -333,7 +333,7 @@ private Q_SLOTS:
         auto c = make();
         QSignalSpy loaded(c.get(), &FollowsController::userProfileLoaded);
         c->initUserProfile(5);
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(velmora::testing::kWaitTimeoutMs));
         // The profile and the first page of ads are asked together: look at the ads request.
         QCOMPARE(env->service->requestsTo(kAds).last().query().queryItemValue(QStringLiteral("per_page")),
                  QStringLiteral("15"));
@@ -351,7 +351,7 @@ private Q_SLOTS:
         c->loadMoreTargetAds();
         QVERIFY(waitUntil([&] { return !c->loadingMoreTargetAds(); }));
         c->loadMoreTargetAds();
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env->service->requestsTo(kAds).size(), 3);
         QVERIFY(!c->targetAdsHasMore());
     }
@@ -365,7 +365,9 @@ private Q_SLOTS:
         QSignalSpy changed(c.get(), &FollowsController::changed);
         c->dispose();
         QVERIFY(waitUntil([&] { return env->service->requests().size() == 2; }));
-        QTest::qWait(600);
+        // Both slow answers have gone out; the closed controller drops them.
+        QVERIFY(waitUntil([&] { return env->service->answersSent() == 2; }));
+        velmora::testing::allowStrayEffects();
         QCOMPARE(changed.count(), 0);
         QVERIFY(!c->hasTargetProfile());
         QCOMPARE(c->targetAds()->count(), 0);

@@ -125,7 +125,7 @@ struct NetworkEnv : ViewEnv
         waitUntil([&] {
             sheet = velmora::testing::findNamed(overlay(), QStringLiteral("manageAdSheet"));
             return sheet && sheet->property("opened").toBool();
-        }, 3000);
+        });
         return sheet;
     }
 
@@ -149,21 +149,23 @@ private Q_SLOTS:
         QVERIFY(!shown(page, QStringLiteral("followsNetworkView")));
         QVERIFY(!shown(page, QStringLiteral("followsRefreshButton")));
         QCOMPARE(textOf(page, QStringLiteral("followsGateTitle")), QStringLiteral("ورود به حساب کاربری"));
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QVERIFY(env.service->requestsTo(kExplorer).isEmpty());
 
         // A sign-in while the page exists switches to the network view and loads once.
+        bool sent = false;
         bool verified = false;
+        QObject::connect(env.auth.get(), &velmora::AuthController::sendOtpFinished, [&sent](bool ok) { sent = ok; });
         QObject::connect(env.auth.get(), &velmora::AuthController::verifyOtpFinished,
                          [&verified](bool ok) { verified = ok; });
         env.auth->sendOtp(QStringLiteral("9121234567"));
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return sent; }));
         env.auth->verifyOtp(QStringLiteral("9121234567"), QStringLiteral("1234"));
         QVERIFY(waitUntil([&] { return verified && env.auth->property("isLoggedIn").toBool(); }));
         QVERIFY(env.loaded(page));
         QVERIFY(shown(page, QStringLiteral("followsNetworkView")));
         QVERIFY(!shown(page, QStringLiteral("followsLoginGate")));
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.service->requestsTo(kExplorer).size(), 1);
     }
 
@@ -217,7 +219,7 @@ private Q_SLOTS:
     {
         NetworkEnv env(false);
         QQuickItem *page = env.open();
-        QTest::qWait(300);  // the push transition
+        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));  // the push transition
         QMetaObject::invokeMethod(findItem(page, QStringLiteral("followsGateLogin")), "clicked");
         QVERIFY(waitUntil([&] { return env.depth() == 3; }));
         QCOMPARE(env.currentPage()->property("typeName").toString(),
@@ -250,7 +252,7 @@ private Q_SLOTS:
         NetworkEnv env;
         QQuickItem *page = env.open();
         QVERIFY(env.loaded(page));
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.service->requestsTo(kExplorer).size(), 1);
         // A pushed page shows the back arrow.
         QVERIFY(shown(page, QStringLiteral("appBarBackButton")));
@@ -353,7 +355,8 @@ private Q_SLOTS:
         const int loads = env.service->requestsTo(kAdsIndex).size();
         env.helper()->setProperty("lastResult", QVariant());
         QMetaObject::invokeMethod(env.helper(), "pop", Q_ARG(QVariant, QVariant()));
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return env.currentPage() == page && !env.stack->property("busy").toBool(); }));
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.service->requestsTo(kAdsIndex).size(), loads);
     }
 
@@ -372,7 +375,9 @@ private Q_SLOTS:
         }));
         QVERIFY(textOf(dialog, QStringLiteral("deleteAdDialogText")).startsWith(QStringLiteral("آیا از حذف این آگهی مطمئن هستید؟")));
         QMetaObject::invokeMethod(velmora::testing::findNamed(dialog, QStringLiteral("deleteAdCancel")), "clicked");
-        QTest::qWait(400);
+        QPointer<QObject> asked = dialog;  // it goes once closed
+        QVERIFY(waitUntil([&] { return !asked; }));
+        velmora::testing::allowStrayEffects();
         QVERIFY(env.service->requestsTo(QStringLiteral("frontend/ads/softDestroy/") +
                                         QString::number(sheet->property("adId").toLongLong())).isEmpty());
         QVERIFY(sheet->property("opened").toBool());
@@ -388,9 +393,10 @@ private Q_SLOTS:
         QVERIFY(sheet);
         const qint64 id = sheet->property("adId").toLongLong();
         const QString path = QStringLiteral("frontend/ads/softDestroy/") + QString::number(id);
-        env.service->script(kPost, path,
-                            answer(200, QStringLiteral(R"({"succeed":true,"status":200,"message":"ok","data":{"id":%1}})")
-                                            .arg(id).toUtf8(), 600));
+        fake::ScriptedAnswer deleted = answer(
+            200, QStringLiteral(R"({"succeed":true,"status":200,"message":"ok","data":{"id":%1}})").arg(id).toUtf8());
+        deleted.held = true;  // until the checks below are done
+        env.service->script(kPost, path, deleted);
         QQuickItem *deleteRow = findItem(sheet, QStringLiteral("manageAdDelete"));
         tap(env.window(), deleteRow);
         QObject *dialog = nullptr;
@@ -406,9 +412,13 @@ private Q_SLOTS:
         QVERIFY(sheet && sheet->property("opened").toBool());
         QVERIFY(env.snackText().isEmpty());
         tap(env.window(), deleteRow);
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QObject *second = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
         QVERIFY(!second || !second->property("opened").toBool());
+        QVERIFY(env.snackText().isEmpty());
+
+        QVERIFY(waitUntil([&] { return env.service->requestsTo(path).size() == 1; }));
+        env.service->releaseHeld();
 
         QVERIFY(waitUntil([&] { return env.snackText() == QStringLiteral("آگهی با موفقیت حذف شد."); }));
         QVERIFY(waitUntil([&] { return !sheet || !sheet->property("opened").toBool(); }));
@@ -462,7 +472,7 @@ private Q_SLOTS:
         }));
         QMetaObject::invokeMethod(velmora::testing::findNamed(dialog, QStringLiteral("deleteAdConfirm")), "clicked");
         QVERIFY(waitUntil([&] { return env.snackText() == QStringLiteral("آگهی با موفقیت حذف شد."); }));
-        QVERIFY(shown(page, QStringLiteral("myAdsTabEmpty")));
+        QVERIFY(waitUntil([&] { return shown(page, QStringLiteral("myAdsTabEmpty")); }));
         // With a total of 0 the count follows the list.
         QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("0"));
     }

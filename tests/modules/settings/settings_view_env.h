@@ -14,6 +14,7 @@
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
 #include "support/item_lookup.h"
+#include "support/view_waits.h"
 #include "support/page_stack_host.h"
 #include "support/session_steps.h"
 

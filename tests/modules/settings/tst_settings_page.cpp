@@ -24,7 +24,7 @@ class TestSettingsPage : public QObject {
             return !env->page->property("hasInformation").isNull()
                    && env->page->property("hasInformation").toBool();
         }));
-        QTest::qWait(50);
+        QVERIFY(velmora::testing::waitForPolish(env->view.get()));
     }
 
 private slots:
@@ -43,13 +43,16 @@ private slots:
     void firstDisplayAndRefresh()
     {
         start(QStringLiteral("9121234567"));
-        QCOMPARE(env->profileRequests(), 1);
+        // The profile refresh goes beside the settings request: it may land later.
+        QVERIFY(waitUntil([this] { return env->profileRequests() == 1; }));
         const QUrlQuery query = env->service->requestsTo(kSettingsPath).first().query();
         QCOMPARE(query.queryItemValue("platform"), QStringLiteral("macos"));
         QCOMPARE(query.queryItemValue("build"), QStringLiteral("1"));
         QCOMPARE(query.queryItemValue("version"), QStringLiteral("1.0.0"));
         QVERIFY(!query.queryItemValue("api_token").isEmpty());
-        QCOMPARE(findItem(env->root, "settingsProfileName")->property("text").toString(), QStringLiteral("سارا احمدی"));
+        QVERIFY(waitUntil([this] {
+            return findItem(env->root, "settingsProfileName")->property("text").toString() == QStringLiteral("سارا احمدی");
+        }));
         QCOMPARE(env->badge("likes"), QStringLiteral("۲۷"));
         QCOMPARE(env->badge("bookmarks"), QStringLiteral("۱۲"));
         QCOMPARE(env->badge("messages"), QStringLiteral("۵"));
@@ -209,7 +212,7 @@ private slots:
         QMetaObject::invokeMethod(findItem(env->root, "snackBarHost"), "hide");
         QVERIFY(env->tap("settingsPublicPageCopy"));
         QCOMPARE(env->snackText(), explain);
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QVERIFY(env->links->launched.isEmpty());
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     }
@@ -269,7 +272,7 @@ private slots:
         QCOMPARE(env->badge("likes"), QString());
         QCOMPARE(env->badge("messages"), QString());
         QCOMPARE(findItem(env->root, "settingsProfileName")->property("text").toString(), QStringLiteral("کاربر ولمورا"));
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env->settingsRequests(), 1);
         QVERIFY(waitUntil([this] { return !env->secure->values.contains(QStringLiteral("auth_api_token")); }));
     }
@@ -297,7 +300,7 @@ private slots:
         QVERIFY(waitUntil([this] { return env->badge("messages") == QStringLiteral("۱۴"); }));
         QCOMPARE(env->badge("likes"), QStringLiteral("۳"));
         QCOMPARE(env->badge("bookmarks"), QString());
-        QTest::qWait(300);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env->openDialogs(), 0);
         QCOMPARE(env->settingsRequests(), 2);
     }
