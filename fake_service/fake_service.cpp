@@ -227,6 +227,20 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
             qCDebug(lcFake) << "holding" << rec.method << rec.rawPath << "without an answer";
             return;
         }
+        if (scripted->held) {
+            // The socket guards the reply, as for a delayed answer.
+            auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+            const Reply reply{scripted->status, scripted->body, headerContentType(scripted->contentType)};
+            QPointer<FakeService> owner(m_owner);
+            m_owner->m_held.push_back([guard = QPointer<QTcpSocket>(socket), responder, reply, owner] {
+                if (guard) {
+                    writeReply(*responder, reply);
+                    if (owner)
+                        ++owner->m_answersSent;
+                }
+            });
+            return;
+        }
         answer(request, socket,
                {scripted->status, scripted->body, headerContentType(scripted->contentType)},
                scripted->delayMs);
@@ -257,12 +271,18 @@ void FakeService::Server::answer(const QHttpServerRequest &request, QTcpSocket *
     if (delayMs <= 0) {
         QHttpServerResponder responder = makeResponder(request, socket);
         writeReply(responder, reply);
+        ++m_owner->m_answersSent;
         return;
     }
     // The socket is the timer's context: a connection closed (or a service destroyed) before
     // the delay ends cancels the answer instead of writing to a dead socket.
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    QTimer::singleShot(delayMs, socket, [responder, reply]() { writeReply(*responder, reply); });
+    QPointer<FakeService> owner(m_owner);
+    QTimer::singleShot(delayMs, socket, [responder, reply, owner]() {
+        writeReply(*responder, reply);
+        if (owner)
+            ++owner->m_answersSent;
+    });
 }
 
 // ---- FakeService --------------------------------------------------------------------------
@@ -330,6 +350,12 @@ RecordedRequest FakeService::lastRequest() const
     return m_requests.isEmpty() ? RecordedRequest() : m_requests.constLast();
 }
 
+qsizetype FakeService::answersSent() const
+{
+    return m_answersSent;
+}
+
+
 QList<RecordedRequest> FakeService::requestsTo(const QString &path) const
 {
     QList<RecordedRequest> found;
@@ -353,6 +379,20 @@ void FakeService::script(const QString &method, const QString &path,
 void FakeService::clearScripts()
 {
     m_scripts.clear();
+}
+
+int FakeService::heldCount() const
+{
+    return int(m_held.size());
+}
+
+int FakeService::releaseHeld()
+{
+    std::vector<std::function<void()>> held;
+    held.swap(m_held);
+    for (const auto &send : held)
+        send();
+    return int(held.size());
 }
 
 std::optional<ScriptedAnswer> FakeService::takeScript(const QString &method, const QString &path)

@@ -55,7 +55,7 @@ private slots:
             std::unique_ptr<QObject> image(component.create());
             QVERIFY2(image, qPrintable(component.errorString()));
             // Image.Ready
-            QVERIFY(waitUntil([&] { return image->property("status").toInt() == 1; }, 20000));
+            QVERIFY(waitUntil([&] { return image->property("status").toInt() == 1; }));
             QCOMPARE(image->property("sourceSize").toSize(), QSize(40, 30));
         }
         QCOMPARE(requestsTo(service, QStringLiteral("/img/kept.png")), 1);
@@ -75,7 +75,7 @@ private slots:
         const QUrl picture(service.pictureUrl(QStringLiteral("stored"), 40, 30));
         for (const QUrl &url : {answer, picture}) {
             QNetworkReply *reply = client->get(QNetworkRequest(url));
-            QVERIFY(waitUntil([&] { return reply->isFinished(); }, 20000));
+            QVERIFY(waitUntil([&] { return reply->isFinished(); }));
             QCOMPARE(reply->error(), QNetworkReply::NoError);
             reply->readAll();
             reply->deleteLater();

@@ -10,6 +10,7 @@
 #include "shell_test_support.h"
 
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
 
@@ -42,7 +43,7 @@ class TestStartUp : public QObject {
         velmora::routes::runStartUp(m_owner.get(), [&outcome](const QString &route, velmora::AuthController *auth) {
             outcome = Outcome{route, auth};
         });
-        QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
+        QTest::qWaitFor([&] { return outcome.has_value(); }, velmora::testing::kWaitTimeoutMs);
         return outcome;
     }
 
@@ -92,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(m_platform->tts->calls.isEmpty());
 
         // The guest id is settled alongside the session, so its line may come last.
-        QVERIFY(QTest::qWaitFor([&] { return !log.linesStartingWith({"Guest User ID"}).isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !log.linesStartingWith({"Guest User ID"}).isEmpty(); }, velmora::testing::kWaitTimeoutMs));
         const QStringList steps = log.linesStartingWith({"[Push]", "[TTS]", "[InitialRoute]", "[Main] initialRoute"});
         QCOMPARE(steps.size(), 3);
         QVERIFY2(steps.at(0).startsWith(kPush) && steps.at(0).size() > kPush.size(), qPrintable(steps.at(0)));
@@ -116,7 +117,7 @@ private Q_SLOTS:
             done = true;
             QVERIFY(m_platform->secure->methodsCalled().contains(QStringLiteral("read")));
         });
-        QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return done; }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(m_platform->prefs->methodsCalled().contains(QStringLiteral("getString")));
         QVERIFY(m_platform->tts->calls.isEmpty());
     }
@@ -126,7 +127,7 @@ private Q_SLOTS:
         m_platform->prefs->values.insert(QStringLiteral("guest_user_id"), QStringLiteral("guest-from-before"));
         LogCapture log;
         QVERIFY(start());
-        QVERIFY(QTest::qWaitFor([&] { return log.lines().contains(QStringLiteral("Guest User ID: guest-from-before")); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return log.lines().contains(QStringLiteral("Guest User ID: guest-from-before")); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(!m_platform->prefs->methodsCalled().contains(QStringLiteral("setString")));
     }
 
@@ -136,7 +137,7 @@ private Q_SLOTS:
         LogCapture log;
         const auto outcome = start();
         QVERIFY(outcome);
-        QVERIFY(QTest::qWaitFor([&] { return log.lines().contains(kGuestFailed); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return log.lines().contains(kGuestFailed); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(log.linesStartingWith({kGuest}).isEmpty());
         QCOMPARE(log.linesStartingWith({"[Main] initialRoute="}).size(), 1);
     }
@@ -185,7 +186,7 @@ private Q_SLOTS:
         // Once the first page is on screen, text-to-speech is set up, once.
         LogCapture log;
         view.show();
-        QVERIFY(QTest::qWaitFor([&] { return !log.linesStartingWith({"[TTS]"}).isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !log.linesStartingWith({"[TTS]"}).isEmpty(); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(log.linesStartingWith({kTts}).size() == 1);
         QCOMPARE(m_platform->tts->methodsCalled().mid(0, 5),
                  (QStringList{"setLanguage", "setSpeechRate", "setPitch", "setVolume", "awaitSpeakCompletion"}));
@@ -225,6 +226,15 @@ private Q_SLOTS:
         QCOMPARE(supported.at(0).language(), QLocale::English);
         QCOMPARE(supported.at(1).language(), QLocale::Persian);
         QCOMPARE(velmora::l10n::appLocale().textDirection(), Qt::RightToLeft);
+    }
+
+    void toolkitDialogsSpeakPersian()
+    {
+        // Qt's own file dialog texts come from the toolkit's Persian catalogs.
+        QVERIFY(velmora::l10n::installToolkitTranslations(velmora::l10n::appLocale()));
+        const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+        QVERIFY2(lookIn.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]"))), qPrintable(lookIn));
+        QVERIFY(velmora::l10n::installToolkitTranslations(velmora::l10n::appLocale()));  // once is enough
     }
 };
 

@@ -95,47 +95,43 @@ std::optional<QString> decodeBody(const QByteArray &contentTypeHeader, const QBy
 
 // ---- Transport failures ---------------------------------------------------------------------
 
-// Names the kind of failure only: Qt's own error strings carry the request address, and the
-// address may carry the session token.
+// What the user reads when no answer came, one text per kind of failure. Only the kind is
+// named: Qt's own error strings carry the request address, which may carry the session token.
 QString transportErrorText(QNetworkReply::NetworkError error)
 {
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("Connection refused");
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("Connection closed by the server");
     case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("Host not found");
-    case QNetworkReply::TimeoutError:
-        return QStringLiteral("Connection timed out");
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("Secure connection failed: the server's certificate was refused");
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
-        return QStringLiteral("Network unavailable");
+        return QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("ارتباط با سرور قطع شد. دوباره تلاش کنید.");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("پاسخ سرور دیر رسید. دوباره تلاش کنید.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("اتصال امن به سرور برقرار نشد: گواهی سرور پذیرفته نشد.");
     case QNetworkReply::TooManyRedirectsError:
-        return QStringLiteral("Too many redirects");
     case QNetworkReply::InsecureRedirectError:
-        return QStringLiteral("Redirect to another origin refused");
+        return QStringLiteral("سرور درخواست را به نشانی دیگری فرستاد و ادامه داده نشد.");
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::ProxyAuthenticationRequiredError:
     case QNetworkReply::UnknownProxyError:
-        return QStringLiteral("Proxy error");
+        return QStringLiteral("اتصال از راه پراکسی برقرار نشد. تنظیمات شبکه را بررسی کنید.");
     case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("Request canceled");
+        return QStringLiteral("درخواست لغو شد.");
     default:
-        return QStringLiteral("Network error");
+        return QStringLiteral("ارتباط با سرور برقرار نشد. دوباره تلاش کنید.");
     }
 }
 
 ApiException transportError(const QString &text)
 {
-    return ApiException(QStringLiteral("Connection failed: ") + text,
-                        ApiException::Kind::Transport);
+    return ApiException(text, ApiException::Kind::Transport);
 }
 
 // ---- Address checks -------------------------------------------------------------------------
@@ -262,7 +258,7 @@ private:
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (m_timedOut) {
-            result.emplace(transportError(QStringLiteral("Request timed out")));
+            result.emplace(transportError(transportErrorText(QNetworkReply::TimeoutError)));
         } else if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
             // Network and redirect failures (below 200); a refused redirect also has a status,
             // but its answer is not the service's answer.
