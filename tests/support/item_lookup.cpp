@@ -3,6 +3,7 @@
 #include <QQuickItem>
 #include <QSet>
 
+#include <cmath>
 #include <functional>
 
 namespace velmora::testing {
@@ -103,6 +104,16 @@ QStringList runningAnimations(QObject *root)
         if (item && item->isVisible() && inherits(object, "QQuickProgressBar")
             && object->property("indeterminate").toBool())
             running.append(describe(object));
+        // A list view's own highlight grows or shrinks to its current item's size at its own
+        // pace, and the window draws for as long as it does.
+        if (item && item->isVisible() && inherits(object, "QQuickListView")) {
+            const auto *highlight = object->property("highlightItem").value<QQuickItem *>();
+            const auto *current = object->property("currentItem").value<QQuickItem *>();
+            if (highlight && current
+                && (std::abs(highlight->width() - current->width()) > 0.5
+                    || std::abs(highlight->height() - current->height()) > 0.5))
+                running.append(describe(object) + QStringLiteral(" (its highlight is resizing)"));
+        }
         return true;
     }, &seen);
     return running;

@@ -20,8 +20,8 @@ QQuickItem *findItem(QObject *root, const QString &name);
 QList<QObject *> findAllNamed(QObject *root, const QString &name);
 
 // Everything under `root` that keeps time running: animations and animators, timers, busy
-// indicators, animated images and sprites whose `running` is true, and indeterminate progress
-// bars that are shown. One line each ("QQuickNumberAnimation in 'categoryMenu'"); empty
+// indicators, animated images and sprites whose `running` is true, indeterminate progress
+// bars that are shown, and shown list views whose highlight is still resizing. One line each ("QQuickNumberAnimation in 'categoryMenu'"); empty
 // when the tree is at rest.
 QStringList runningAnimations(QObject *root);
 

@@ -103,6 +103,9 @@ Item {
             snapMode: ListView.SnapOneItem
             highlightRangeMode: ListView.StrictlyEnforceRange
             highlightMoveDuration: 300
+            // The view's own (empty) highlight takes a picture's size at once instead of
+            // growing at the default pace, which keeps the window drawing while it grows.
+            highlightResizeDuration: 0
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             model: gallery.images
