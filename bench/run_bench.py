@@ -99,6 +99,11 @@ def read_connections(log_path):
 def run_session(kind, args, fixtures, display, index, extra_env=None):
     work = os.path.join(args.scratch, "%s-%s" % (kind, index))
     os.makedirs(os.path.join(work, "cache"))
+    # Qt keeps its linked shader programs in the cache folder: those of the first session are
+    # shared by the later ones, like the driver's compiled shaders below.
+    programs = os.path.join(args.scratch, "programs-" + kind)
+    for name in (os.listdir(programs) if os.path.isdir(programs) else []):
+        os.symlink(os.path.join(programs, name), os.path.join(work, "cache", name))
     service_log = os.path.join(work, "service.log")
     service, origin = start_fake_service(args.build, fixtures, service_log)
 
@@ -147,6 +152,11 @@ def run_session(kind, args, fixtures, display, index, extra_env=None):
         service.wait()
     if result is None:
         raise SystemExit("%s session %s gave no result; logs in %s" % (kind, index, work))
+    if not os.path.isdir(programs):
+        os.makedirs(programs)
+        for name in os.listdir(os.path.join(work, "cache")):
+            if name.startswith("qtshadercache"):
+                shutil.move(os.path.join(work, "cache", name), programs)
     result.update(read_connections(service_log))
     return result
 
