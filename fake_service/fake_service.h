@@ -61,6 +61,10 @@ struct ScriptedAnswer
     QByteArray contentType = "application/json";
     int delayMs = 0;
     bool noAnswer = false; // keep the connection open and never reply
+    bool reset = false;    // drop the connection without a reply
+    // Headers at once, then the body one byte every `trickleMs` (a stalling server).
+    int trickleMs = 0;
+    QList<QPair<QByteArray, QByteArray>> headers; // extra headers, such as a redirect's Location
 };
 
 struct Answer

@@ -156,6 +156,7 @@ void FollowsController::refreshCounts(std::function<void()> ended)
         };
         if (!followers.ok()) {
             setError(followers.error());
+            m_countsFailure = followers.error().userText();
             finish();
             return;
         }
@@ -169,8 +170,10 @@ void FollowsController::refreshCounts(std::function<void()> ended)
                 m_followers = followers.items;
                 m_followings = followings.value().items;
                 m_error.reset();
+                m_countsFailure.reset();
             } else {
                 setError(followings.error());
+                m_countsFailure = followings.error().userText();
             }
             finish();
         });
@@ -196,8 +199,10 @@ void FollowsController::refreshFollowingFeed(std::function<void()> ended)
             m_followingFeed.replaceAll(result.value().items);
             m_followingFeedPagination = result.value().pagination;
             m_error.reset();
+            m_followingFeedFailure.reset();
         } else {
             setError(result.error());
+            m_followingFeedFailure = result.error().userText();
         }
         m_loadingFollowingFeed = false;
         notify();
@@ -225,8 +230,10 @@ void FollowsController::refreshMyAds(std::function<void()> ended)
             m_myAds.replaceAll(result.value().items);
             m_myAdsPagination = result.value().pagination;
             m_error.reset();
+            m_myAdsFailure.reset();
         } else {
             setError(result.error());
+            m_myAdsFailure = result.error().userText();
         }
         m_loadingMyAds = false;
         notify();
