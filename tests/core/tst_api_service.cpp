@@ -330,6 +330,30 @@ private slots:
         QCOMPARE(filePart.data, bytes);
     }
 
+    // A part's header stays one header line whatever the names hold.
+    void dispositionEncoding_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("plain field") << QStringLiteral("first_name") << QString()
+                                     << QByteArray("form-data; name=\"first_name\"");
+        QTest::newRow("quote and backslash escaped") << QStringLiteral("a\"b\\c") << QString()
+                                                     << QByteArray("form-data; name=\"a\\\"b\\\\c\"");
+        QTest::newRow("line breaks in a file name") << QStringLiteral("file")
+            << QStringLiteral("x\r\nContent-Type: text/html.jpg")
+            << QByteArray("form-data; name=\"file\"; filename=\"x%0D%0AContent-Type: text/html.jpg\"");
+        QTest::newRow("Persian file name as UTF-8") << QStringLiteral("file") << QStringLiteral("عکس.jpg")
+            << QByteArray("form-data; name=\"file\"; filename=\"") + QStringLiteral("عکس.jpg").toUtf8() + '"';
+    }
+    void dispositionEncoding()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fileName);
+        QTEST(formDataDisposition(name, fileName.isNull() ? std::nullopt : std::optional<QString>(fileName)),
+              "header");
+    }
+
     void multipartWithoutFileFailsBeforeSending()
     {
         const auto result = waitForResult([&](ApiCallback done) {

@@ -412,6 +412,12 @@ private:
     Stop m_stop = Stop::No;
 };
 
+ApiAnswerSource &answerSource()
+{
+    static ApiAnswerSource source;
+    return source;
+}
+
 QString fileNameOf(const QString &filePath)
 {
     return QFileInfo(filePath).fileName();
@@ -500,6 +506,36 @@ ApiResult processApiResponse(int status, const QByteArray &contentType, const QB
     return ApiResult(std::move(decoded));
 }
 
+QByteArray formDataDisposition(const QString &name, const std::optional<QString> &fileName)
+{
+    // A quoted string with its quote and backslash escaped. A line break or NUL would end the
+    // header and start another (a file on disk may be named so): they travel percent-encoded,
+    // as browsers send them.
+    auto quoted = [](const QString &text) {
+        QByteArray out = "\"";
+        for (const char c : text.toUtf8()) {
+            switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            case '\r': out += "%0D"; break;
+            case '\n': out += "%0A"; break;
+            case '\0': out += "%00"; break;
+            default: out += c; break;
+            }
+        }
+        return out + '"';
+    };
+    QByteArray header = "form-data; name=" + quoted(name);
+    if (fileName)
+        header += "; filename=" + quoted(*fileName);
+    return header;
+}
+
+void setApiAnswerSourceForTesting(ApiAnswerSource source)
+{
+    answerSource() = std::move(source);
+}
+
 // ---- ApiService -----------------------------------------------------------------------------
 
 ApiTimeouts &ApiTimeouts::current()
@@ -519,6 +555,12 @@ void ApiService::get(const QString &path, QObject *context, ApiCallback callback
     if (auto *error = std::get_if<ApiException>(&url))
         return deliverLater(context, std::move(callback), *error);
 
+    if (const ApiAnswerSource &source = answerSource()) {
+        const ApiAnswer answer = source("GET", std::get<QUrl>(url));
+        return deliverLater(context, std::move(callback),
+                            processApiResponse(answer.status, answer.contentType, answer.body));
+    }
+
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer);
     job->watch(job->manager()->get(baseRequest(std::get<QUrl>(url))), m_timeouts.deadline,
                /*upload=*/false);
@@ -530,6 +572,12 @@ void ApiService::post(const QString &path, const ordered_json &body, QObject *co
     auto url = requestUrl(m_baseUrl, path);
     if (auto *error = std::get_if<ApiException>(&url))
         return deliverLater(context, std::move(callback), *error);
+
+    if (const ApiAnswerSource &source = answerSource()) {
+        const ApiAnswer answer = source("POST", std::get<QUrl>(url));
+        return deliverLater(context, std::move(callback),
+                            processApiResponse(answer.status, answer.contentType, answer.body));
+    }
 
     QNetworkRequest request = baseRequest(std::get<QUrl>(url));
     request.setRawHeader("Content-Type", "application/json");
@@ -555,21 +603,21 @@ void ApiService::postMultipart(const QString &path, const QString &filePath,
                                          ApiException::Kind::File));
     }
 
+    if (const ApiAnswerSource &source = answerSource()) {
+        const ApiAnswer answer = source("POST", std::get<QUrl>(url));
+        return deliverLater(context, std::move(callback),
+                            processApiResponse(answer.status, answer.contentType, answer.body));
+    }
+
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    auto quoted = [](const QString &text) {
-        QByteArray bytes = text.toUtf8();
-        bytes.replace('\\', "\\\\").replace('"', "\\\"");
-        return '"' + bytes + '"';
-    };
     for (const auto &[name, value] : fields) {
         QHttpPart part;
-        part.setRawHeader("Content-Disposition", "form-data; name=" + quoted(name));
+        part.setRawHeader("Content-Disposition", formDataDisposition(name));
         part.setBody(value.toUtf8());
         multiPart->append(part);
     }
     QHttpPart filePart;
-    filePart.setRawHeader("Content-Disposition", "form-data; name=" + quoted(fieldName)
-                                                     + "; filename=" + quoted(fileNameOf(filePath)));
+    filePart.setRawHeader("Content-Disposition", formDataDisposition(fieldName, fileNameOf(filePath)));
     filePart.setRawHeader("Content-Type", "application/octet-stream");
     filePart.setBodyDevice(file.get());
     file.release()->setParent(multiPart);

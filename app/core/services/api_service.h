@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <nlohmann/json.hpp>
 
@@ -172,6 +173,23 @@ private:
 // "[a, b]", texts bare, null as "null", whole numbers in decimal, fractions in their
 // shortest round-trip form keeping ".0" ("2.0").
 QString jsonTextForm(const nlohmann::ordered_json &value);
+
+// The Content-Disposition value of one multipart/form-data part: the field name and, for a
+// file part, its file name, each a quoted string. Exposed for tests and fuzzing.
+QByteArray formDataDisposition(const QString &name,
+                               const std::optional<QString> &fileName = std::nullopt);
+
+// A stand-in for the network, for fuzzing the readers of every module: while set, every
+// request of every client is answered by it (on a later turn, as always) without a
+// connection. Production code never sets it.
+struct ApiAnswer
+{
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+};
+using ApiAnswerSource = std::function<ApiAnswer(const QByteArray &method, const QUrl &url)>;
+void setApiAnswerSourceForTesting(ApiAnswerSource source);
 
 // The answer rule, applied to a received answer. `contentType` is the raw Content-Type
 // header value (empty when absent). Exposed for callers that receive answers otherwise.

@@ -1,0 +1,53 @@
+// Every answer reader of settings and support, over any answer: the settings information as
+// the settings controller reads it, the conversation list, one conversation, a new ticket, a
+// sent message, and the support module's failure texts.
+#include "fuzz_support.h"
+#include "modules/settings/controllers/settings_controller.h"
+#include "modules/support/data/support_repository.h"
+#include "modules/support/utils/support_text.h"
+
+using namespace velmora;
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzzing::init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fuzzing::setAnswer(data, size);
+    QObject context;
+    const ApiService api(QStringLiteral("http://127.0.0.1/api/v1/"));
+    support::SupportRepository repo(api, fuzzing::env().messenger);
+    int pending = 0;
+    const auto read = [&pending](const auto &result) {
+        if (!result.ok()) {
+            (void)support::sanitizeException(result.error().toString());
+            (void)support::SupportRepository::mapFailureText(result.error().toString());
+        }
+        --pending;
+    };
+    pending = 4;
+    repo.fetchSupports(QStringLiteral("all"), 1, 20, &context, read);
+    repo.showSupport(3, &context, read);
+    repo.createSupport(QStringLiteral("ticket"), QStringLiteral("سلام"), {}, &context, read);
+    repo.sendMessage(QStringLiteral("سلام"), 3, &context, read);
+    fuzzing::settle(pending);
+
+    settings::SettingsController controller(api, fuzzing::env().messenger);
+    pending = 1;
+    controller.loadInformation(1, QStringLiteral("android"), QStringLiteral("1.0.0"), true, std::nullopt,
+                               &context, [&pending](const settings::SettingsController::Information &) { --pending; });
+    fuzzing::settle(pending);
+    (void)controller.hasUpdate();
+    (void)controller.isForceUpdate();
+    (void)controller.latestVersionName();
+    (void)controller.updateReleaseNotes();
+    (void)controller.directDownloadUrl();
+    (void)controller.marketLinks();
+    (void)controller.property("information");
+    (void)controller.property("marketLinks");
+    (void)controller.property("userStats");
+    return 0;
+}
