@@ -76,6 +76,9 @@ Item {
                 text: host.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                // A service's text may be any length: the bar stays a bar.
+                maximumLineCount: 4
+                elide: Text.ElideRight
                 color: "#FFFFFF"
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14

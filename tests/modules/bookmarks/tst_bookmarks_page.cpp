@@ -134,14 +134,18 @@ private Q_SLOTS:
         QQuickItem *page = openPage(env);
         QQuickItem *list = findItem(page, QStringLiteral("bookmarksList"));
         QVERIFY(waitUntil([&] { return list->property("count").toInt() == 15; }));
-        QTest::qWait(300);
+        // The list builds its cards on later frames than its model fills.
+        QVERIFY(waitUntil([&] { return cardsIn(page, QStringLiteral("savedAdCard")).size() >= 2; }));
         QQuickItem *second = cardsIn(page, QStringLiteral("savedAdCard")).at(1);
         const qint64 id = second->property("adId").toLongLong();
         QMetaObject::invokeMethod(findItem(second, QStringLiteral("savedAdCardRemove")), "clicked");
         QVERIFY(waitUntil([&] { return env.snackText() == snack; }));
         QCOMPARE(list->property("count").toInt(), cardsAfter);
         if (cardsAfter == 15) {
-            QVERIFY(waitUntil([&] { return cardsIn(page, QStringLiteral("savedAdCard")).value(1)->property("adId").toLongLong() == id; }));
+            QVERIFY(waitUntil([&] {
+                QQuickItem *card = cardsIn(page, QStringLiteral("savedAdCard")).value(1);
+                return card && card->property("adId").toLongLong() == id;
+            }));
             // The failure text shows only when the list is empty.
             QVERIFY(!shown(page, QStringLiteral("bookmarksErrorView")));
         }
