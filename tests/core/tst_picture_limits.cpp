@@ -1,6 +1,6 @@
 // Pictures from the service's addresses are bounded before they cost memory: a download past
-// the byte bound is stopped, a header claiming huge dimensions is refused before decoding,
-// and an ordinary picture still shows.
+// the byte bound is stopped, a picture whose header names too many pixels is refused before
+// decoding, and an ordinary picture still shows.
 #include "core/services/picture_limits.h"
 
 #include "fake_service.h"
@@ -15,34 +15,15 @@
 
 namespace {
 
-quint32 crc32(const QByteArray &bytes)
+// A real picture of `side` x `side` transparent pixels: small as a file, 4 bytes a pixel decoded.
+QByteArray transparentPicture(int side)
 {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray bigEndian(quint32 value)
-{
-    return QByteArray({char(value >> 24), char(value >> 16), char(value >> 8), char(value)});
-}
-
-QByteArray chunk(const QByteArray &type, const QByteArray &data)
-{
-    return bigEndian(quint32(data.size())) + type + data + bigEndian(crc32(type + data));
-}
-
-// A small file whose header claims `side` x `side` pixels of RGBA; its data is empty.
-QByteArray claimedPicture(quint32 side)
-{
-    const QByteArray header = bigEndian(side) + bigEndian(side) + QByteArray("\x08\x06\x00\x00\x00", 5);
-    const QByteArray emptyStream("\x78\x01\x01\x00\x00\xff\xff\x00\x00\x00\x01", 11);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", emptyStream)
-           + chunk("IEND", QByteArray());
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
 }
 
 // Image.status values.
@@ -62,7 +43,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("ordinary picture") << QStringLiteral("/img/seed.png?w=480&h=360") << kReady;
         QTest::newRow("larger than the byte bound") << QStringLiteral("/img/huge.png") << kError;
-        QTest::newRow("6000 x 6000 claimed") << QStringLiteral("/img/claimed.png") << kError;
+        QTest::newRow("4500 x 4500 pixels") << QStringLiteral("/img/large.png") << kError;
     }
 
     void pictures()
@@ -79,7 +60,9 @@ private slots:
         QVERIFY(small.save(&buffer, "PNG"));
         const QByteArray huge = buffer.data() + QByteArray(velmora::PictureLimits::maxBytes, '\0');
         service.script(QStringLiteral("GET"), QStringLiteral("/img/huge.png"), {200, huge, "image/png"});
-        service.script(QStringLiteral("GET"), QStringLiteral("/img/claimed.png"), {200, claimedPicture(6000), "image/png"});
+        // 81 MB decoded: more than the bound, less than the decoder's own default.
+        static const QByteArray large = transparentPicture(4500);
+        service.script(QStringLiteral("GET"), QStringLiteral("/img/large.png"), {200, large, "image/png"});
 
         QQmlEngine engine;
         velmora::installPictureLimits(&engine);

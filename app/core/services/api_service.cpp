@@ -337,6 +337,12 @@ public:
                                  || total > ApiLimits::maxAnswerBytes)
                                  stop(Stop::TooLarge);
                          });
+        // Progress signals are spaced out; every chunk is not: a fast answer is stopped as
+        // soon as it passes the bound, not once it is all in memory.
+        QObject::connect(reply, &QNetworkReply::readyRead, this, [this] {
+            if (m_reply && m_reply->bytesAvailable() > ApiLimits::maxAnswerBytes)
+                stop(Stop::TooLarge);
+        });
         QObject::connect(reply, &QNetworkReply::finished, this, [this] { onFinished(); });
         m_timer.start();
         if (!upload)

@@ -10,8 +10,14 @@ QNetworkReply *BoundedDownloadManager::createRequest(Operation op, const QNetwor
                                                      QIODevice *outgoingData)
 {
     QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > PictureLimits::maxBytes || total > PictureLimits::maxBytes)
+    // The announced length when the headers come, then what has arrived with every chunk
+    // (progress signals are spaced out, chunks are not).
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > PictureLimits::maxBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > PictureLimits::maxBytes)
             reply->abort();
     });
     return reply;

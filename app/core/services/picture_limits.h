@@ -12,9 +12,10 @@ struct PictureLimits
 {
     // Bytes of one picture as it travels; a larger download is stopped and the picture fails.
     static constexpr qint64 maxBytes = 16 * 1024 * 1024;
-    // Megabytes one decoded picture may take. The decoder checks the size its header gives
-    // before it allocates anything, so a small file claiming huge dimensions costs nothing.
-    static constexpr int maxDecodedMegabytes = 128;
+    // Megabytes one decoded picture may take (4096 x 4096 pixels of 4 bytes), below the
+    // toolkit's own default. The decoder checks the size its header gives before it allocates
+    // anything, so a small file claiming huge dimensions costs nothing.
+    static constexpr int maxDecodedMegabytes = 64;
 };
 
 // A network client that stops every download growing past PictureLimits::maxBytes.

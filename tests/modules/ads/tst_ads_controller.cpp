@@ -141,7 +141,7 @@ private slots:
                                        << QStringLiteral("خطای سرور");
         QTest::newRow("bad paging key")
             << 200 << listAnswer(15, R"({"current_page":"x","last_page":5})")
-            << QStringLiteral("\"pagination\".\"current_page\" is x, not an integer");
+            << velmora::ApiException::technicalText(velmora::ApiException::Kind::Type);
     }
 
     void failedFurtherPageIsAskedAgain()
