@@ -70,5 +70,16 @@ int main(int argc, char **argv)
         }
         shoot(env, out + QStringLiteral("/settings_logout_confirm.png"));
     }
+    {
+        // The service answers with a server's error page.
+        Env env;
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/settings/information"),
+                            {500, QByteArray("<html><body>Server Error</body></html>"), "text/html"});
+        env.signIn(QStringLiteral("9121234567"));
+        env.showPage();
+        waitUntil([&] { return env.settingsRequests() == 1
+                               && !env.page->property("controller").value<QObject *>()->property("isLoading").toBool(); });
+        shoot(env, out + QStringLiteral("/settings_load_failed.png"));
+    }
     return 0;
 }
