@@ -49,6 +49,8 @@ int main(int argc, char **argv)
         waitUntil([&] { return controller->property("followingFeedFailed").toBool()
                                && controller->property("countsFailed").toBool(); });
         save(env.view.get(), QStringLiteral("network_failed"));
+        env.view->resize(1200, 900);
+        save(env.view.get(), QStringLiteral("network_failed_wide"));
     }
 
     ViewEnv env;

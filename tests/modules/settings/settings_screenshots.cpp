@@ -80,6 +80,8 @@ int main(int argc, char **argv)
         waitUntil([&] { return env.settingsRequests() == 1
                                && !env.page->property("controller").value<QObject *>()->property("isLoading").toBool(); });
         shoot(env, out + QStringLiteral("/settings_load_failed.png"));
+        env.view->resize(1200, 900);
+        shoot(env, out + QStringLiteral("/settings_load_failed_wide.png"));
     }
     return 0;
 }
