@@ -34,11 +34,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    fuzzing::setAnswer(data, size);
+    const int request = fuzzing::setAnswer(data, size, 8);
     QObject context;
     const ApiService api(QStringLiteral("http://127.0.0.1/api/v1/"));
-    AddRepository repo(api, fuzzing::env().messenger);
-    int pending = 0;
+    int pending = 1;
     const auto read = [&pending](const auto &result) {
         if (!result.ok()) {
             (void)submitFailureMessage(result.error().toString(), false);
@@ -46,20 +45,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         --pending;
     };
-    pending = 7;
-    repo.fetchCategoriesFlat(false, &context, read);
-    repo.fetchLocationsFlat(false, &context, read);
-    repo.fetchAddFormSchema(11, &context, read);
-    repo.fetchEditForm(1001, &context, read);
-    repo.submitAd(nlohmann::ordered_json::object(), &context, read);
-    repo.updateAd(1001, nlohmann::ordered_json::object(), &context, read);
-    repo.uploadTmpFile(pictureFile(), &context, read);
-    fuzzing::settle(pending);
-
-    // The wizard reads the stored ad's form itself.
-    AddController controller(api, fuzzing::env().messenger, {});
-    pending = 1;
-    controller.loadEditForm(1001, [&pending] { --pending; });
+    if (request == 7) {
+        // The wizard reads the stored ad's form itself.
+        AddController controller(api, fuzzing::env().messenger, {});
+        controller.loadEditForm(1001, [&pending] { --pending; });
+        fuzzing::settle(pending);
+        return 0;
+    }
+    AddRepository repo(api, fuzzing::env().messenger);
+    switch (request) {
+    case 0: repo.fetchCategoriesFlat(false, &context, read); break;
+    case 1: repo.fetchLocationsFlat(false, &context, read); break;
+    case 2: repo.fetchAddFormSchema(11, &context, read); break;
+    case 3: repo.fetchEditForm(1001, &context, read); break;
+    case 4: repo.submitAd(nlohmann::ordered_json::object(), &context, read); break;
+    case 5: repo.updateAd(1001, nlohmann::ordered_json::object(), &context, read); break;
+    default: repo.uploadTmpFile(pictureFile(), &context, read); break;
+    }
     fuzzing::settle(pending);
     return 0;
 }

@@ -13,17 +13,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    fuzzing::setAnswer(data, size);
+    const int request = fuzzing::setAnswer(data, size, 5);
     QObject context;
     AuthRepository repo(ApiService(QStringLiteral("http://127.0.0.1/api/v1/")));
-    int pending = 5;
+    int pending = 1;
     const auto read = [&pending](const auto &) { --pending; };
-    repo.sendOtp(QStringLiteral("9121234567"), &context, read);
-    repo.verifyOtp(QStringLiteral("9121234567"), QStringLiteral("1234"), &context, read);
-    repo.updateProfile(QStringLiteral("t"), QStringLiteral("سارا"), QStringLiteral("احمدی"), std::nullopt,
-                       QStringLiteral("sara"), &context, read);
-    repo.fetchMe(QStringLiteral("t"), &context, read);
-    repo.checkUsername(QStringLiteral("t"), QStringLiteral("sara"), &context, read);
+    switch (request) {
+    case 0: repo.sendOtp(QStringLiteral("9121234567"), &context, read); break;
+    case 1: repo.verifyOtp(QStringLiteral("9121234567"), QStringLiteral("1234"), &context, read); break;
+    case 2:
+        repo.updateProfile(QStringLiteral("t"), QStringLiteral("سارا"), QStringLiteral("احمدی"), std::nullopt,
+                           QStringLiteral("sara"), &context, read);
+        break;
+    case 3: repo.fetchMe(QStringLiteral("t"), &context, read); break;
+    default: repo.checkUsername(QStringLiteral("t"), QStringLiteral("sara"), &context, read); break;
+    }
     fuzzing::settle(pending);
     return 0;
 }

@@ -4,8 +4,10 @@
 // store holding a session token, and the REST client answered by the fuzzer's bytes instead
 // of a network, so each repository reads its answers exactly as it reads a service's.
 //
-// The first byte of an input picks the status, the second the content type; the rest is the
-// body. Seed answers therefore start with two zero bytes (status 200, JSON).
+// The first byte of an input picks the request (each target makes one per input, so the fuzzer
+// learns each reader on its own), the second the status, the third the content type; the rest
+// is the body. A seed answer to request n therefore starts with the bytes n, 0, 0 (status
+// 200, JSON).
 
 #include "core/services/api_service.h"
 #include "engine/binary_messenger.h"
@@ -44,9 +46,14 @@ inline void init()
     velmora::setApiAnswerSourceForTesting([](const QByteArray &, const QUrl &) { return env().answer; });
 }
 
-// Sets the answer every request gets from now on.
-inline void setAnswer(const uint8_t *data, size_t size)
+// Sets the answer every request gets from now on; answers the request to make, below `count`.
+inline int setAnswer(const uint8_t *data, size_t size, int count)
 {
+    const int request = size > 0 ? data[0] % count : 0;
+    if (size > 0) {
+        ++data;
+        --size;
+    }
     static const int statuses[] = {200, 200, 201, 204, 400, 401, 403, 404, 422, 500, 502};
     static const char *const types[] = {"application/json", "application/json; charset=utf-8",
                                         "text/html; charset=utf-8", "", "text/plain; charset=x-unknown",
@@ -56,6 +63,7 @@ inline void setAnswer(const uint8_t *data, size_t size)
     answer.contentType = size > 1 ? types[data[1] % std::size(types)] : types[0];
     answer.body = size > 2 ? QByteArray(reinterpret_cast<const char *>(data) + 2, qsizetype(size) - 2)
                            : QByteArray();
+    return request;
 }
 
 // Runs the event loop until `pending` has dropped to zero (every callback has run).
@@ -65,6 +73,8 @@ inline void settle(const int &pending)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (pending > 0)
         qFatal("a request never ended");
+    // Outside a running event loop objects handed to deleteLater() wait for an explicit turn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace fuzzing
