@@ -26,12 +26,6 @@ QString pictureFile()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    fuzzing::init();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const int request = fuzzing::setAnswer(data, size, 8);

@@ -33,7 +33,7 @@ inline Env &env()
     return instance;
 }
 
-inline void init()
+inline void start()
 {
     static int argc = 1;
     static char name[] = "fuzz";
@@ -78,3 +78,10 @@ inline void settle(const int &pending)
 }
 
 }  // namespace fuzzing
+
+// Each target that includes this file starts the application and its stores once.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzzing::start();
+    return 0;
+}
