@@ -75,6 +75,8 @@ inline void settle(const int &pending)
         qFatal("a request never ended");
     // Outside a running event loop objects handed to deleteLater() wait for an explicit turn.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The in-memory store keeps every call for tests to read; here nobody does.
+    env().secure->calls.clear();
 }
 
 }  // namespace fuzzing
