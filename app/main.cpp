@@ -7,7 +7,9 @@
 #include "engine/binary_messenger.h"
 #include "engine/engine_handle.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QTimer>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
@@ -29,6 +31,10 @@ extern "C" Q_DECL_EXPORT int VelmoraAppMain(velmora::engine::EngineHandle *engin
     QQuickStyle::setStyle(QStringLiteral("Material"));
     velmora::theme::registerAppFonts();
     QLocale::setDefault(velmora::l10n::appLocale());
+    // Qt's own dialogs (the image file chooser) in Persian; off the start-up path, installed
+    // as soon as the event loop runs.
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [] { velmora::l10n::installToolkitTranslations(velmora::l10n::appLocale()); });
     // Every linked feature module registers the pages other modules open by type name; a
     // page no module registered opens as a placeholder bearing its type name.
     velmora::registerFeatureModules();

@@ -187,7 +187,7 @@ private:
     void handle(const QHttpServerRequest &request, QTcpSocket *socket);
     void answer(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply,
                 int delayMs);
-    static void trickle(QTcpSocket *socket, const Reply &reply, int intervalMs);
+    void trickle(QTcpSocket *socket, const Reply &reply, int intervalMs);
 
     FakeService *m_owner;
 };
@@ -228,6 +228,19 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
         }
         const Reply reply{scripted->status, scripted->body,
                           headerContentType(scripted->contentType), scripted->headers};
+        if (scripted->held) {
+            // The socket guards the reply, as for a delayed answer.
+            auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+            QPointer<FakeService> owner(m_owner);
+            m_owner->m_held.push_back([guard = QPointer<QTcpSocket>(socket), responder, reply, owner] {
+                if (guard) {
+                    writeReply(*responder, reply);
+                    if (owner)
+                        ++owner->m_answersSent;
+                }
+            });
+            return;
+        }
         if (scripted->trickleMs > 0)
             trickle(socket, reply, scripted->trickleMs);
         else
@@ -265,12 +278,15 @@ void FakeService::Server::trickle(QTcpSocket *socket, const Reply &reply, int in
     socket->write(head);
     auto *timer = new QTimer(socket);
     auto sent = std::make_shared<qsizetype>(0);
-    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = reply.body] {
+    QPointer<FakeService> owner(m_owner);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, owner, body = reply.body] {
         if (*sent >= body.size() || socket->state() != QAbstractSocket::ConnectedState) {
             timer->stop();
             return;
         }
         socket->write(body.mid((*sent)++, 1));
+        if (*sent == body.size() && owner)
+            ++owner->m_answersSent;
     });
     timer->start(intervalMs);
 }
@@ -281,12 +297,18 @@ void FakeService::Server::answer(const QHttpServerRequest &request, QTcpSocket *
     if (delayMs <= 0) {
         QHttpServerResponder responder = makeResponder(request, socket);
         writeReply(responder, reply);
+        ++m_owner->m_answersSent;
         return;
     }
     // The socket is the timer's context: a connection closed (or a service destroyed) before
     // the delay ends cancels the answer instead of writing to a dead socket.
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    QTimer::singleShot(delayMs, socket, [responder, reply]() { writeReply(*responder, reply); });
+    QPointer<FakeService> owner(m_owner);
+    QTimer::singleShot(delayMs, socket, [responder, reply, owner]() {
+        writeReply(*responder, reply);
+        if (owner)
+            ++owner->m_answersSent;
+    });
 }
 
 // ---- FakeService --------------------------------------------------------------------------
@@ -354,6 +376,12 @@ RecordedRequest FakeService::lastRequest() const
     return m_requests.isEmpty() ? RecordedRequest() : m_requests.constLast();
 }
 
+qsizetype FakeService::answersSent() const
+{
+    return m_answersSent;
+}
+
+
 QList<RecordedRequest> FakeService::requestsTo(const QString &path) const
 {
     QList<RecordedRequest> found;
@@ -377,6 +405,20 @@ void FakeService::script(const QString &method, const QString &path,
 void FakeService::clearScripts()
 {
     m_scripts.clear();
+}
+
+int FakeService::heldCount() const
+{
+    return int(m_held.size());
+}
+
+int FakeService::releaseHeld()
+{
+    std::vector<std::function<void()>> held;
+    held.swap(m_held);
+    for (const auto &send : held)
+        send();
+    return int(held.size());
 }
 
 std::optional<ScriptedAnswer> FakeService::takeScript(const QString &method, const QString &path)

@@ -61,6 +61,8 @@ struct ScriptedAnswer
     QByteArray contentType = "application/json";
     int delayMs = 0;
     bool noAnswer = false; // keep the connection open and never reply
+    // Kept back until FakeService::releaseHeld(): the test decides when the answer leaves.
+    bool held = false;
     bool reset = false;    // drop the connection without a reply
     // Headers at once, then the body one byte every `trickleMs` (a stalling server).
     int trickleMs = 0;
@@ -100,6 +102,10 @@ public:
     void clearRequests();
     RecordedRequest lastRequest() const; // a default one when nothing was received
     QList<RecordedRequest> requestsTo(const QString &path) const;
+    // Answers written so far, a delayed one once its delay is over. With every received request
+    // answered, a test knows a slow answer has gone out before it checks what the client did
+    // with it.
+    qsizetype answersSent() const;
 
     // `path` is relative to "/api/v1/" and matched exactly against the path without query
     // (a path starting with "/" scripts a request outside the API). Finite scripts for one
@@ -108,6 +114,11 @@ public:
     void script(const QString &method, const QString &path, const ScriptedAnswer &answer,
                 int times = -1);
     void clearScripts();
+
+    // Answers scripted with `held` whose request arrived: how many wait, and sending them all
+    // in arrival order (a closed connection gets nothing); releaseHeld answers how many waited.
+    int heldCount() const;
+    int releaseHeld();
 
     // `pathPattern` is relative to "/api/v1/"; a "{}" segment captures that segment,
     // decoded. Later routes for the same method and pattern win.
@@ -145,10 +156,12 @@ private:
     QString m_fixturesDir;
     quint16 m_port = 0;
     QList<RecordedRequest> m_requests;
+    qsizetype m_answersSent = 0;
     std::map<std::pair<QString, QString>, ScriptQueue> m_scripts;
     std::vector<Route> m_routes;
     mutable std::map<QString, nlohmann::ordered_json> m_fixtureCache;
     std::map<QString, nlohmann::ordered_json> m_state;
+    std::vector<std::function<void()>> m_held;
 };
 
 } // namespace fake

@@ -1,5 +1,9 @@
 #include "l10n/app_localizations.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 namespace velmora::l10n {
 
 namespace {
@@ -37,6 +41,23 @@ QList<QLocale> supportedLocales()
 QLocale appLocale()
 {
     return QLocale(QLocale::Persian, QLocale::Iran);
+}
+
+bool installToolkitTranslations(const QLocale &locale)
+{
+    static QTranslator *installed = nullptr;
+    if (installed)
+        return true;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    // "qt_<language>" names the catalogs of every toolkit module (base, declarative, ...).
+    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
 }
 
 }  // namespace velmora::l10n

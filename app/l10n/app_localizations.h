@@ -52,4 +52,9 @@ public:
 QList<QLocale> supportedLocales();
 QLocale appLocale();
 
+// Qt's own texts (file dialogs, standard buttons, text menus) in the locale's language, from
+// the toolkit's translations folder (Debian's Qt 6 translations package), installed once for
+// the whole process. Cheap: the catalogs are mapped, not read. False when none is found.
+bool installToolkitTranslations(const QLocale &locale);
+
 }  // namespace velmora::l10n

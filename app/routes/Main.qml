@@ -16,23 +16,29 @@ Item {
     property string initialRoute: AppSession.initialRoute
     readonly property string applicationTitle: "velmora.ir"
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     Material.theme: AppTheme.isDark ? Material.Dark : Material.Light
     Material.primary: AppTheme.primary
     Material.accent: AppTheme.primary
     Material.background: AppTheme.background
 
+    // Right to left for the whole window, popups included: the one rule is written there.
+    WindowMirroring {}
+
     Rectangle {
         anchors.fill: parent
-        color: AppTheme.background
+        color: root.width > AppTheme.maxContentWidth ? "#ECEFF1" : AppTheme.background
         Behavior on color { ColorAnimation { duration: AppTheme.changeDuration } }
     }
 
+    // Pages keep a readable width on a wide window, centred; sheets bound themselves the same way.
     StackView {
         id: stack
         objectName: "rootStack"
-        anchors.fill: parent
+        width: AppTheme.contentWidth(parent.width)
+        height: parent.height
+        anchors.horizontalCenter: parent.horizontalCenter
+        clip: width < parent.width
+        background: Rectangle { color: AppTheme.background }
         Component.onCompleted: {
             Navigator.stack = stack
             Navigator.resetToNamed(root.initialRoute)

@@ -3,7 +3,9 @@
 // Data: fixtures/add_forms.json (the form definitions: a sale form with every base and custom
 // field kind and every pricing-rule case, a rent form, a service form, an empty one and a
 // malformed one, chosen per category) and add_ads.json (stored ads for edit and upgrade, each
-// with its own mix of stored-value shapes). Category names come from ads_categories.json.
+// with its own mix of stored-value shapes, and the demo user's own ads 1010, 1037, 1053 and
+// 1060, which the network page offers to edit and upgrade). Category names come from
+// ads_categories.json.
 // The flat category and location trees are the ads routes' own ("frontend/ads/categories/
 // flat", "frontend/locations/flat"), which the posting module requests with the same paths.
 //

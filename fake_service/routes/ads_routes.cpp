@@ -659,13 +659,17 @@ ordered_json pathJson(const QHash<qint64, Node> &tree, qint64 id)
 
 Answer categoriesFlat(AdsData &data)
 {
+    const ordered_json &fixture = data.categoriesFixture();
+    // The tree hangs under a root node of its own, which the top categories name as their
+    // parent; the root itself is not listed.
+    const ordered_json &rootId = fixture.at("root_id");
     ordered_json items = ordered_json::array();
     for (qint64 id : data.categoryOrder()) {
         const Node &node = data.categories().value(id);
         const qsizetype filters = node.json->at("filters").size();
         items.push_back({{"id", id},
                          {"name", node.json->at("name")},
-                         {"parent_id", node.parent ? ordered_json(*node.parent) : ordered_json()},
+                         {"parent_id", node.parent ? ordered_json(*node.parent) : rootId},
                          {"depth", node.depth},
                          {"order", node.order},
                          {"has_children", !node.children.isEmpty()},
@@ -676,7 +680,6 @@ Answer categoriesFlat(AdsData &data)
                          {"path", pathJson(data.categories(), id)},
                          {"badge", node.json->value("badge", ordered_json("noraml"))}});
     }
-    const ordered_json &fixture = data.categoriesFixture();
     ordered_json json = envelope(true, "");
     json["data"] = std::move(items);
     json["root_id"] = fixture.at("root_id");

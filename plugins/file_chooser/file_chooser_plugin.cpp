@@ -6,10 +6,13 @@
 #include <QCborMap>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QImageReader>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QTreeView>
 
 using velmora::engine::BinaryMessenger;
 using velmora::engine::MethodCall;
@@ -17,6 +20,22 @@ using velmora::engine::MethodChannel;
 using velmora::engine::MethodResponder;
 
 namespace {
+
+// The file list's sizes, kinds and dates read left to right inside the right-to-left dialog:
+// each is set as a left-to-right isolate, so "12/16/26 5:47 PM" keeps its order. The name
+// column is left alone (the dialog reads paths from it).
+class LeftToRightColumns : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant value = QIdentityProxyModel::data(index, role);
+        if (role != Qt::DisplayRole || index.column() == 0 || value.typeId() != QMetaType::QString)
+            return value;
+        return QString(QChar(0x2066) + value.toString() + QChar(0x2069));
+    }
+};
 
 // Reads an optional whole number; false when present but not a whole number in [min, max].
 bool optionalInt(const QCborMap &args, const QString &key, int min, int max, std::optional<int> *out)
@@ -64,7 +83,7 @@ void FileChooserPlugin::handle(const MethodCall &call, const MethodResponder &re
         return;
     }
     const QCborMap args = call.arguments.toMap();
-    Request request{!single, 0, {}, responder};
+    Request request{!single, {}, responder};
     std::optional<int> limit;
     if (!optionalInt(args, QStringLiteral("maxWidth"), 1, 1 << 16, &request.options.maxWidth)
         || !optionalInt(args, QStringLiteral("imageQuality"), 0, 100, &request.options.imageQuality)
@@ -74,7 +93,6 @@ void FileChooserPlugin::handle(const MethodCall &call, const MethodResponder &re
                                        "imageQuality a whole number from 0 to 100"));
         return;
     }
-    request.limit = limit.value_or(0);
 
     if (single) {
         const QCborValue source = args.value(QStringLiteral("source"));
@@ -121,6 +139,11 @@ void FileChooserPlugin::openDialog(bool multiple, std::function<void(const QStri
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(QStringLiteral("تصویرها (*.jpg *.jpeg *.png *.webp *.gif *.bmp)"));
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new LeftToRightColumns(dialog));
+    // Sizes and dates shown whole, not cut in their middle.
+    if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView")))
+        list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // Non-blocking: the answer goes out when the dialog closes, accepted or not.
     connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
         done(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
@@ -130,8 +153,8 @@ void FileChooserPlugin::openDialog(bool multiple, std::function<void(const QStri
 
 void FileChooserPlugin::finish(const Request &request, QStringList files)
 {
-    if (request.limit > 0 && files.size() > request.limit)
-        files = files.mid(0, request.limit);
+    // Every chosen file is answered, also past the limit: the desktop chooser cannot hold the
+    // user to it, and only the caller can tell the user which of the chosen files it kept.
     QStringList answered;
     for (const QString &file : std::as_const(files)) {
         const QString path = prepareImage(file, request.options);

@@ -6,7 +6,9 @@
 //                    -> text path, or null when the user cancelled
 //                    "camera" -> error "unavailable" (no camera capture on the desktop)
 //   "pickMultiImage" {limit?: int > 0, maxWidth?, imageQuality?}
-//                    -> array of text paths (at most `limit`; empty when cancelled)
+//                    -> array of text paths, every chosen one (empty when cancelled); `limit`
+//                       is how many the caller can take, which the file dialog cannot enforce:
+//                       the caller keeps the first ones and tells the user
 // When maxWidth or imageQuality is given, every chosen picture is scaled down to at most
 // maxWidth pixels wide (aspect kept, never enlarged) and re-encoded as a JPEG of quality
 // imageQuality (100 when only maxWidth is given) into a new file in the temporary
@@ -60,7 +62,6 @@ public:
 private:
     struct Request {
         bool multiple = false;
-        int limit = 0;  // 0: no limit
         ImageOptions options;
         velmora::engine::MethodResponder responder;
     };

@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 using velmora::engine::BinaryMessenger;
@@ -50,6 +52,10 @@ QDialog *SharePlugin::showShareWindow(QWidget *parent, const QString &text, cons
     auto *textBox = new QPlainTextEdit(dialog);
     textBox->setObjectName(QStringLiteral("shareText"));
     textBox->setReadOnly(true);
+    // Every line starts at the right, also one that begins with an address or a number.
+    QTextOption option = textBox->document()->defaultTextOption();
+    option.setTextDirection(Qt::RightToLeft);
+    textBox->document()->setDefaultTextOption(option);
     textBox->setPlainText(text);
 
     auto *copyButton = new QPushButton(QStringLiteral("کپی"), dialog);

@@ -1,6 +1,7 @@
 #include "core/services/api_service.h"
 
 #include "fake_service.h"
+#include "support/channel_test_helpers.h"
 
 #include <QElapsedTimer>
 #include <QHttpServer>
@@ -16,7 +17,7 @@ using nlohmann::ordered_json;
 namespace {
 
 // Runs `start` and waits for its callback; nullopt when none came within `ms`.
-std::optional<ApiResult> waitForResult(const std::function<void(ApiCallback)> &start, int ms = 10000)
+std::optional<ApiResult> waitForResult(const std::function<void(ApiCallback)> &start, int ms = velmora::testing::kWaitTimeoutMs)
 {
     std::optional<ApiResult> result;
     start([&result](const ApiResult &r) { result = r; });
@@ -405,7 +406,9 @@ private slots:
         QVERIFY(result && !result->ok());
         QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
         QCOMPARE(result->error().status(), 0);
-        QCOMPARE(result->error().toString(), QStringLiteral("Exception: Connection failed: Connection refused"));
+        QCOMPARE(result->error().toString(), QStringLiteral("Exception: اتصال به سرور برقرار نشد. اینترنت را بررسی کنید."));
+        // What a debug line may print names the error, not the address.
+        QCOMPARE(result->error().detail(), QStringLiteral("ConnectionRefusedError"));
     }
 
     // The faster of the two limits applies to its own kind of request only.
@@ -442,7 +445,7 @@ private slots:
         QVERIFY(result && !result->ok());
         QVERIFY2(clock.elapsed() < 10000, "the shorter limit must end the request");
         QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
-        QCOMPARE(result->error().toString(), QStringLiteral("Exception: Connection failed: Request timed out"));
+        QCOMPARE(result->error().toString(), QStringLiteral("Exception: پاسخ سرور دیر رسید. دوباره تلاش کنید."));
     }
 
     // An answer that keeps dripping in restarts the idle limit on every byte; the overall
@@ -462,6 +465,7 @@ private slots:
         QVERIFY2(result, "the answer drips for 40 s: the deadline must end it first");
         QVERIFY(!result->ok());
         QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
+        QCOMPARE(result->error().message(), QStringLiteral("پاسخ سرور دیر رسید. دوباره تلاش کنید."));
         QVERIFY2(clock.elapsed() < 15000, "ended by the deadline, not by the last byte");
     }
 
@@ -524,14 +528,14 @@ private slots:
         int calls = 0;
         service.get(QStringLiteral("frontend/slow"), &m_context, [&calls](const ApiResult &) { ++calls; });
         QCOMPARE(calls, 0);
-        QTRY_COMPARE(calls, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, velmora::testing::kWaitTimeoutMs);
 
         // Context gone before the answer: never called.
         auto *context = new QObject;
         bool called = false;
         service.get(QStringLiteral("frontend/slow"), context, [&called](const ApiResult &) { called = true; });
         delete context;
-        QTest::qWait(500);
+        velmora::testing::allowStrayEffects(500);  // past the answer's delay
         QVERIFY(!called);
     }
 
@@ -547,7 +551,7 @@ private slots:
             });
         });
         QVERIFY(called && result && result->ok());
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();  // the job goes after its callback: no crash
     }
 
     void exceptionType()

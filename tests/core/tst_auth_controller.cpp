@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace velmora;
 using velmora::testing::waitUntil;
@@ -33,6 +34,30 @@ void collectMessage(QtMsgType, const QMessageLogContext &, const QString &messag
     if (g_messages)
         g_messages->append(message);
 }
+
+// Collects every message written while it lives, debug lines included.
+struct LogCapture
+{
+    LogCapture()
+    {
+        g_messages = &messages;
+        previous = qInstallMessageHandler(collectMessage);
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        g_messages = nullptr;
+    }
+    QStringList messages;
+    QtMessageHandler previous = nullptr;
+};
+
+const QString kNotStoredText =
+    QStringLiteral("ورود انجام نشد؛ اطلاعات ورود در حافظه امن دستگاه ذخیره نشد. دوباره تلاش کنید.");
+const QString kNotRemovedText =
+    QStringLiteral("خروج از حساب انجام نشد؛ اطلاعات ورود از حافظه امن دستگاه پاک نشد. دوباره تلاش کنید.");
 
 }  // namespace
 
@@ -200,10 +225,7 @@ private slots:
 
     void signInStoresSessionAndLogsNoToken()
     {
-        QStringList messages;
-        g_messages = &messages;
-        const QtMessageHandler previous = qInstallMessageHandler(collectMessage);
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+        std::optional<LogCapture> log(std::in_place);
 
         QVERIFY(sendOtp(kKnownMobile));
         QCOMPARE(m_auth->lastCode(), std::optional<int>(1000));
@@ -242,11 +264,38 @@ private slots:
         QVERIFY(m_auth->isLoggedIn());
         QCOMPARE(orNone(m_auth->userUsername()), QStringLiteral("sara.ahmadi"));
 
-        qInstallMessageHandler(previous);
-        QLoggingCategory::setFilterRules(QString());
-        g_messages = nullptr;
+        const QStringList messages = log->messages;
+        log.reset();
         for (const QString &message : messages)
             QVERIFY2(!message.contains(token), "a log line holds the session token");
+    }
+
+    // Every request reads the token from the secure store: a code check whose token could
+    // not be kept there is no sign-in. The session holder stays signed out with a message
+    // saying why, nothing of the session is stored, and no log line holds the token.
+    void aRefusedSecureWriteIsNoSignIn()
+    {
+        m_secure->failWrites = true;
+        QVERIFY(sendOtp(kKnownMobile));
+        std::optional<LogCapture> log(std::in_place);
+        QVERIFY(!verifyOtp(kKnownMobile, kDemoCode));
+        QVERIFY(!m_auth->isLoggedIn());
+        QVERIFY(!m_auth->apiToken());
+        QVERIFY(!m_auth->userDisplayName());
+        QVERIFY(!m_auth->isVerifyingOtp());
+        QCOMPARE(orNone(m_auth->lastMessage()), kNotStoredText);
+        QVERIFY(m_secure->values.isEmpty());
+        QVERIFY(m_prefs->values.isEmpty());
+
+        const QStringList messages = log->messages;
+        log.reset();
+        QCOMPARE(messages.filter(QStringLiteral("[AuthController]")).size(), 1);
+        const auto &tokens = m_service->state(QStringLiteral("auth_tokens"));
+        QVERIFY(!tokens.empty());
+        for (auto it = tokens.begin(); it != tokens.end(); ++it) {
+            for (const QString &message : messages)
+                QVERIFY2(!message.contains(QString::fromStdString(it.key())), "a log line holds the session token");
+        }
     }
 
     // A code check that does not hand over a token is not a sign-in.
@@ -268,8 +317,7 @@ private slots:
         QTest::newRow("2004 with an empty token") << 200
             << QByteArray(R"({"succeed":true,"code":2004,"message":"ok","data":{"api_token":"","user":{"id":1}}})")
             << QString::fromUtf8("2004") << kNone << kNone << wrongKind;
-        // The repository keeps the token of any successful answer; only the session holder's
-        // rule decides whether it is a sign-in, and nothing is stored.
+        // Only 2004 and 2005 sign in: a token in another successful answer is no session.
         QTest::newRow("other code") << 200
             << QByteArray(R"({"succeed":true,"code":2003,"data":{"api_token":"t"}})") << QString::fromUtf8("2003") << kNone << kNone
             << wrongKind;
@@ -291,6 +339,7 @@ private slots:
         QFETCH(QString, lastError);
         m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/verify"), {status, answer});
         QVERIFY(!verifyOtp(kKnownMobile, kDemoCode));
+        QVERIFY(!m_auth->isLoggedIn());
         QVERIFY(m_secure->values.isEmpty());
         QVERIFY(m_prefs->values.isEmpty());
         QCOMPARE(m_auth->lastCode() ? QString::number(*m_auth->lastCode()) : kNone, lastCode);
@@ -328,7 +377,7 @@ private slots:
     void secondCallWhileBusyGivesFalseAtOnce()
     {
         fake::ScriptedAnswer slow{200, QByteArray(R"({"succeed":true,"code":1000})")};
-        slow.delayMs = 300;
+        slow.held = true;  // the first call stays busy until the second has its answer
         m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/send"), slow);
         std::optional<bool> first;
         m_auth->sendOtp(kKnownMobile, this, [&first](bool ok) { first = ok; });
@@ -339,6 +388,8 @@ private slots:
         QVERIFY(!*second);
         QVERIFY(!first.has_value());
         QCOMPARE(changed.count(), 0);
+        QVERIFY(waitUntil([&] { return m_service->requestsTo(QStringLiteral("frontend/auth/otp/send")).size() == 1; }));
+        m_service->releaseHeld();
         QVERIFY(waitUntil([&] { return first.has_value(); }));
         QVERIFY(*first);
         QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/auth/otp/send")).size(), 1);
@@ -354,7 +405,7 @@ private slots:
         m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/verify"), silent);
         QVERIFY(!verifyOtp(kKnownMobile, kDemoCode));
         QVERIFY(!m_auth->isVerifyingOtp());
-        QCOMPARE(orNone(m_auth->lastError()), QStringLiteral("Exception: Connection failed: Request timed out"));
+        QCOMPARE(orNone(m_auth->lastError()), QStringLiteral("Exception: پاسخ سرور دیر رسید. دوباره تلاش کنید."));
         QVERIFY(!m_auth->lastMessage());
     }
 
@@ -392,7 +443,7 @@ private slots:
         QSignalSpy finished(m_auth.get(), &AuthController::updateProfileFinished);
         m_auth->updateProfile(QStringLiteral(" مینا "), QStringLiteral("رستمی"), QString(),
                               QStringLiteral("mina.r"));
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(velmora::testing::kWaitTimeoutMs));
         QCOMPARE(finished.first().first().toBool(), ok);
         QCOMPARE(orNone(m_auth->lastMessage()), lastMessage);
         QVERIFY(!m_auth->isUpdatingProfile());
@@ -437,7 +488,7 @@ private slots:
     void syncProfileSilentWithoutSessionSendsNothing()
     {
         m_auth->syncProfileSilent();
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QVERIFY(m_service->requests().isEmpty());
     }
 
@@ -449,7 +500,7 @@ private slots:
                           {200, QStringLiteral(R"({"succeed":true,"data":{"user":{"id":101,"name":"سارا ا.","avatar":"https:\/\/cdn\/a.png"}}})").toUtf8()});
         QSignalSpy changed(m_auth.get(), &AuthController::changed);
         m_auth->syncProfileSilent();
-        QVERIFY(changed.wait(10000));
+        QVERIFY(changed.wait(velmora::testing::kWaitTimeoutMs));
         QCOMPARE(orNone(m_auth->userDisplayName()), QStringLiteral("سارا ا."));
         QCOMPARE(pref(QStringLiteral("auth_user_avatar")), QStringLiteral("https://cdn/a.png"));
         // Keys the answer lacks keep what they held after a refresh.
@@ -479,6 +530,57 @@ private slots:
                               "auth_user_can_change_username", "auth_user_cooldown_days",
                               "auth_user_remaining_days"}));
         QCOMPARE(m_prefs->values.keys(), QStringList{QStringLiteral("guest_user_id")});
+    }
+
+    // A secure store that refuses to forget the token is asked once more. One that keeps
+    // refusing keeps the session: rather than showing a signed-out user whom the next start
+    // signs in again (and whose token every request still reads), the session comes back
+    // with a message, the user's keys stay, and the end reports the failure. No log line
+    // holds the token.
+    void logoutWhoseSecureDeleteIsRefused_data()
+    {
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("refused once: the second try removes it") << 1 << true;
+        QTest::newRow("refused twice: the session stays") << 2 << false;
+    }
+    void logoutWhoseSecureDeleteIsRefused()
+    {
+        QFETCH(int, refusals);
+        QFETCH(bool, removed);
+        QVERIFY(signIn(kKnownMobile));
+        const QString token = *m_auth->apiToken();
+        m_secure->calls.clear();
+        m_prefs->calls.clear();
+        m_secure->failNextDeletes = refusals;
+        std::optional<LogCapture> log(std::in_place);
+        QSignalSpy finished(m_auth.get(), SIGNAL(clearSessionFinished(bool)));
+
+        m_auth->clearSession();
+        QVERIFY(!m_auth->isLoggedIn());
+        if (removed) {
+            QVERIFY(waitUntil([&] { return !m_secure->values.contains(QStringLiteral("auth_api_token")); }));
+            QVERIFY(waitUntil([&] { return prefCalls(QStringLiteral("remove")).size() == 12; }));
+            QVERIFY(!m_auth->isLoggedIn());
+            QVERIFY(!m_prefs->values.contains(QStringLiteral("auth_user_name")));
+        } else {
+            QVERIFY(waitUntil([&] { return m_auth->isLoggedIn(); }));
+            QCOMPARE(m_auth->apiToken(), std::optional<QString>(token));
+            QCOMPARE(orNone(m_auth->userDisplayName()), QStringLiteral("سارا احمدی"));
+            QCOMPARE(orNone(m_auth->lastMessage()), kNotRemovedText);
+            QCOMPARE(m_secure->values.value(QStringLiteral("auth_api_token")), token);
+            QCOMPARE(pref(QStringLiteral("auth_user_name")), QStringLiteral("سارا احمدی"));
+        }
+        QCOMPARE(m_secure->methodsCalled(), QStringList(2, QStringLiteral("delete")));
+        QVERIFY(finished.isValid());
+        QVERIFY(waitUntil([&] { return finished.count() == 1; }));
+        QCOMPARE(finished.first().first().toBool(), removed);
+
+        const QStringList messages = log->messages;
+        log.reset();
+        QCOMPARE(messages.filter(QStringLiteral("[AuthController]")).size(), refusals);
+        for (const QString &message : messages)
+            QVERIFY2(!message.contains(token), "a log line holds the session token");
     }
 };
 

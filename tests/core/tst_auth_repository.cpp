@@ -1,6 +1,7 @@
 #include "core/auth/auth_repository.h"
 
 #include "fake_service.h"
+#include "support/channel_test_helpers.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -24,7 +25,7 @@ std::optional<R> await(Start start)
     start([&result](const R &r) { result = r; });
     QElapsedTimer timer;
     timer.start();
-    while (!result && timer.elapsed() < 10000)
+    while (!result && timer.elapsed() < velmora::testing::kWaitTimeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return result;
 }
@@ -146,9 +147,13 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("resultCode");
         QTest::addColumn<bool>("signedIn");
-        QTest::newRow("known user") << kKnownMobile << kDemoCode << 2005 << true;
-        QTest::newRow("new user") << kNewMobile << kDemoCode << 2004 << true;
-        QTest::newRow("wrong code") << kKnownMobile << QStringLiteral("9999") << 2002 << false;
+        QTest::addColumn<QByteArray>("answer");  // empty: the fake service answers
+        QTest::newRow("known user") << kKnownMobile << kDemoCode << 2005 << true << QByteArray();
+        QTest::newRow("new user") << kNewMobile << kDemoCode << 2004 << true << QByteArray();
+        QTest::newRow("wrong code") << kKnownMobile << QStringLiteral("9999") << 2002 << false << QByteArray();
+        // Only 2004 and 2005 sign in: a token in any other successful answer is not a session.
+        QTest::newRow("success with another code") << kKnownMobile << kDemoCode << 2003 << false
+            << QByteArray(R"({"succeed":true,"code":2003,"data":{"api_token":"t-2003","user":{"id":5}}})");
     }
     void verifyOtp()
     {
@@ -156,6 +161,9 @@ private slots:
         QFETCH(QString, code);
         QFETCH(int, resultCode);
         QFETCH(bool, signedIn);
+        QFETCH(QByteArray, answer);
+        if (!answer.isEmpty())
+            m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/verify"), {200, answer});
         sendOtp(mobile);
         const auto result = verifyOtp(mobile, code);
         QVERIFY(result.ok());
@@ -342,7 +350,7 @@ private slots:
         m_repo->verifyOtp(kKnownMobile, kDemoCode, caller,
                           [&called](const AuthRepository::TokenResult &) { called = true; });
         delete caller;
-        QTRY_VERIFY(m_repo->apiToken().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(m_repo->apiToken().has_value(), velmora::testing::kWaitTimeoutMs);
         QVERIFY(!called);
     }
 };

@@ -79,6 +79,24 @@ private slots:
         QCOMPARE(toPersianDigits(input), expected);
     }
 
+    // Digit by digit, the other characters kept: a code of a letter and digits stays four
+    // characters long, so a rule of four digits still refuses it.
+    void ascii_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("persian") << QStringLiteral("۰۱۲۳۴۵۶۷۸۹") << QStringLiteral("0123456789");
+        QTest::newRow("arabic-indic") << QStringLiteral("٠١٢٣٤٥٦٧٨٩") << QStringLiteral("0123456789");
+        QTest::newRow("mixed, others kept") << QStringLiteral("ab۱2٣ -") << QStringLiteral("ab123 -");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void ascii()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(toAsciiDigits(input), expected);
+    }
+
     // The money fields chain the three on every edit.
     void moneyChain()
     {

@@ -1,5 +1,6 @@
 // The fake service as the app's tests see it: over real HTTP on 127.0.0.1.
 #include "fake_service.h"
+#include "support/channel_test_helpers.h"
 
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
@@ -23,7 +24,7 @@ using fake::ScriptedAnswer;
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+constexpr int kWaitMs = velmora::testing::kWaitTimeoutMs;
 
 struct Exchange
 {
@@ -99,6 +100,7 @@ private slots:
     void scriptsQueueThenFallBackToRoutes_data();
     void scriptsQueueThenFallBackToRoutes();
     void noAnswerHoldsTheConnectionUntilTheServiceGoes();
+    void heldAnswerGoesOutOnRelease();
     void routesCaptureAndAnswer_data();
     void routesCaptureAndAnswer();
     void picturesAreDrawnAtTheAskedSize_data();
@@ -138,8 +140,9 @@ void TestFakeService::scriptedAnswerIsServedAndRecorded_data()
     QTest::newRow("empty type sends no header")
         << QByteArray("PUT") << QByteArray() << QByteArray("x=1") << 500 << QByteArray()
         << QByteArray() << 0 << QByteArray();
+    // Long enough for the ping beside it to be answered first on a busy machine.
     QTest::newRow("delayed") << QByteArray("GET") << QByteArray() << QByteArray() << 200
-                             << QByteArray("{}") << QByteArray("application/json") << 400
+                             << QByteArray("{}") << QByteArray("application/json") << 1900
                              << QByteArray("application/json; charset=utf-8");
 }
 
@@ -291,6 +294,34 @@ void TestFakeService::scriptsQueueThenFallBackToRoutes()
     QCOMPARE(client.send("POST", service.apiBase() + ping, "x").status, 405);
 }
 
+void TestFakeService::heldAnswerGoesOutOnRelease()
+{
+    FakeService service;
+    QVERIFY(service.listen());
+    ScriptedAnswer held;
+    held.body = R"({"n":1})";
+    held.held = true;
+    service.script(QStringLiteral("GET"), QStringLiteral("frontend/ads/index"), held, 1);
+
+    Client client;
+    QNetworkReply *reply = client.start("GET", service.apiBase() + QStringLiteral("frontend/ads/index"));
+    QVERIFY(velmora::testing::waitUntil([&] { return service.requests().size() == 1; }));
+    // Others are answered meanwhile, and only what went out is counted.
+    QCOMPARE(client.send("GET", service.apiBase() + QStringLiteral("frontend/ping")).status, 200);
+    QCOMPARE(service.answersSent(), 1);
+    QVERIFY(!reply->isFinished());
+    QCOMPARE(service.heldCount(), 1);
+
+    QCOMPARE(service.releaseHeld(), 1);
+    const Exchange ex = collect(reply);
+    QVERIFY(ex.finished);
+    QCOMPARE(ex.status, 200);
+    QCOMPARE(ex.body, QByteArray(R"({"n":1})"));
+    QCOMPARE(service.answersSent(), 2);
+    QCOMPARE(service.releaseHeld(), 0);  // nothing left: nothing sent twice
+    QCOMPARE(service.answersSent(), 2);
+}
+
 void TestFakeService::noAnswerHoldsTheConnectionUntilTheServiceGoes()
 {
     auto service = std::make_unique<FakeService>();
@@ -320,9 +351,10 @@ void TestFakeService::noAnswerHoldsTheConnectionUntilTheServiceGoes()
     service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/soon"), soon);
     QNetworkReply *left =
         client.start("GET", service->apiBase() + QStringLiteral("frontend/ads/soon"));
-    QTRY_COMPARE(service->requestsTo(QStringLiteral("frontend/ads/soon")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requestsTo(QStringLiteral("frontend/ads/soon")).size(), 1,
+                              velmora::testing::kWaitTimeoutMs);
     left->abort();
-    QTest::qWait(400);
+    velmora::testing::allowStrayEffects(400);  // past the answer's delay
     QCOMPARE(client.send("GET", service->apiBase() + QStringLiteral("frontend/ping")).status, 200);
 
     // Destroying the service with held and delayed answers pending closes them cleanly.
@@ -330,7 +362,7 @@ void TestFakeService::noAnswerHoldsTheConnectionUntilTheServiceGoes()
         client.start("GET", service->apiBase() + QStringLiteral("frontend/ads/index"));
     QNetworkReply *delayed =
         client.start("GET", service->apiBase() + QStringLiteral("frontend/ads/late"));
-    QTRY_COMPARE(service->requests().size(), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(service->requests().size(), 6, velmora::testing::kWaitTimeoutMs);
     service.reset();
     for (QNetworkReply *reply : {heldAgain, delayed}) {
         const Exchange ex = collect(reply);

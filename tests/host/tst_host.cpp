@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "engine/engine_view_controller.h"
+#include "support/channel_test_helpers.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -48,7 +49,8 @@ struct RunResult {
 };
 
 // Runs velmora until `stopWhen` appears in its output (then ends it) or it exits.
-RunResult runVelmora(const QProcessEnvironment &env, const QString &stopWhen, int timeoutMs = 20000)
+RunResult runVelmora(const QProcessEnvironment &env, const QString &stopWhen,
+                     int timeoutMs = velmora::testing::kWaitTimeoutMs)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -113,15 +115,19 @@ private Q_SLOTS:
         QVERIFY(controller->allRegisteredAfterInstall());
     }
 
-    void keepsTheInterfaceFileGeometry()
+    // The interface file gives the size; the place is the window manager's: the window is
+    // not marked as placed, so it does not open pinned at the screen's top-left corner.
+    void keepsTheInterfaceFileSizeAndLeavesThePlace()
     {
         MainWindow window;
-        const QRect fromInterfaceFile(0, 0, 480, 860);
-        QCOMPARE(window.geometry(), fromInterfaceFile);
+        const QSize fromInterfaceFile(480, 860);
+        QCOMPARE(window.size(), fromInterfaceFile);
+        QVERIFY(!window.testAttribute(Qt::WA_Moved));
         QCOMPARE(window.windowTitle(), QStringLiteral("Velmora"));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.size(), fromInterfaceFile.size());
+        QVERIFY(QTest::qWaitForWindowExposed(&window, velmora::testing::kWaitTimeoutMs));
+        QCOMPARE(window.size(), fromInterfaceFile);
+        QVERIFY(!window.testAttribute(Qt::WA_Moved));
     }
 
     void applicationEntryRunsOnALaterTurn()
@@ -129,7 +135,7 @@ private Q_SLOTS:
         MainWindow window;
         QSignalSpy started(window.viewController(), &velmora::engine::EngineViewController::applicationStarted);
         QCOMPARE(started.count(), 0);  // not inside the constructor
-        QVERIFY(started.wait(10000));
+        QVERIFY(started.wait(velmora::testing::kWaitTimeoutMs));
         QCOMPARE(started.first().first().toInt(), 0);
     }
 
@@ -151,7 +157,7 @@ private Q_SLOTS:
     {
         QProcessEnvironment env = offscreenEnvironment();
         env.insert(QStringLiteral("VELMORA_APP_LIBRARY"), QStringLiteral("/nonexistent/libApp.so"));
-        const RunResult run = runVelmora(env, QString(), 15000);
+        const RunResult run = runVelmora(env, QString());
         QVERIFY2(run.finished, qPrintable(run.output));
         QVERIFY(run.exitCode != 0);
         QVERIFY2(run.output.contains(QStringLiteral("application library was not found")),

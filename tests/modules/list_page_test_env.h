@@ -14,6 +14,7 @@
 #include "support/fake_channels.h"
 #include "support/item_lookup.h"
 #include "support/page_stack_host.h"
+#include "support/view_waits.h"
 
 #include <QFile>
 #include <QQmlComponent>

@@ -187,7 +187,7 @@ enum class Expect {
     WrongKind,    // the wrong-kind text, or a tolerant reader's defaults where the screen's Part reads so
     ServerError,  // the server-error text
     Refusal,      // the service's own refusal, or the screen's Persian text for it
-    Transport,    // the failure of the connection, named without address or token
+    Transport,    // the failure of the connection in Persian, named without address or token
     Anything,     // nulls: the readers' defaults or a failure, as long as it is readable
 };
 
@@ -257,10 +257,11 @@ private slots:
     void initTestCase()
     {
         using namespace std::chrono_literals;
-        // A silent service or a dripping answer ends within seconds, not minutes.
+        // A silent service or a dripping answer ends within seconds, not minutes; a normal
+        // answer of the in-process service still comes well within them on a busy machine.
         ApiTimeouts &limits = ApiTimeouts::current();
-        limits.transfer = 2s;
-        limits.deadline = 3s;
+        limits.transfer = 4s;
+        limits.deadline = 5s;
     }
 
     void hostileAnswer_data()
@@ -329,6 +330,7 @@ private slots:
             break;
         case Expect::Transport:
             QVERIFY2(out.failure, "a failed connection is a failure");
+            QVERIFY2(kPersian.match(shown).hasMatch() && !readsTechnical(shown), qPrintable(shown));
             QVERIFY2(!shown.contains(QStringLiteral("127.0.0.1")) && !shown.contains(QStringLiteral("api_token"))
                          && !shown.contains(QStringLiteral("frontend")),
                      qPrintable(shown));

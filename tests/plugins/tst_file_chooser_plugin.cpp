@@ -171,7 +171,9 @@ void TestFileChooserPlugin::chooserAnswers_data()
     QTest::newRow("one picture re-encoded") << "pickImage" << shrink << 1 << QCborValue(1) << true;
     QTest::newRow("cancelled single") << "pickImage" << QCborMap{} << 0 << QCborValue(nullptr) << false;
     QTest::newRow("several pictures") << "pickMultiImage" << QCborMap{} << 3 << QCborValue(3) << false;
-    QTest::newRow("several, limited, re-encoded") << "pickMultiImage" << limited << 3 << QCborValue(2) << true;
+    // The chooser cannot hold the user to the limit: every chosen picture comes back, and the
+    // caller keeps the first ones and says so.
+    QTest::newRow("several past the limit, re-encoded") << "pickMultiImage" << limited << 3 << QCborValue(3) << true;
     QTest::newRow("cancelled several") << "pickMultiImage" << QCborMap{} << 0 << QCborValue(0) << false;
 }
 

@@ -30,7 +30,7 @@ namespace {
 
 // Starts a client call with a live context and waits for its callback.
 template <typename Result, typename Start>
-Result await(Start start, int timeoutMs = 15000)
+Result await(Start start, int timeoutMs = velmora::testing::kWaitTimeoutMs)
 {
     QObject context;
     std::optional<Result> result;
@@ -138,7 +138,7 @@ void TestPlatformClients::imagePicker()
 
     const auto several = await<PlatformResult<QStringList>>([&](QObject *c, auto done) { picker.pickMultiImage({}, 2, c, done); });
     QVERIFY(several.ok);
-    QCOMPARE(several.value, chosen.mid(0, 2));
+    QCOMPARE(several.value, chosen);  // the limit is a hint: the images section cuts and tells
 }
 
 void TestPlatformClients::appInfo()

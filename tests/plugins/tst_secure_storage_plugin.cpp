@@ -35,7 +35,7 @@ private slots:
 private:
     MethodResult call(const QString &method, const QCborMap &args)
     {
-        return callAndWait(&m_messenger, kChannel, method, args, 20000);
+        return callAndWait(&m_messenger, kChannel, method, args);
     }
     QString key(const QString &name)
     {
@@ -110,7 +110,7 @@ void TestSecureStoragePlugin::laterWriteWinsAndKeysStayApart()
     channel.invokeMethod(QStringLiteral("write"), QCborMap{{QStringLiteral("key"), first}, {QStringLiteral("value"), QStringLiteral("new")}}, &context, collect);
     channel.invokeMethod(QStringLiteral("read"), QCborMap{{QStringLiteral("key"), first}}, &context, collect);
     channel.invokeMethod(QStringLiteral("read"), QCborMap{{QStringLiteral("key"), second}}, &context, collect);
-    QVERIFY(waitUntil([&] { return answers.size() == 5; }, 20000));
+    QVERIFY(waitUntil([&] { return answers.size() == 5; }));
     for (const MethodResult &r : std::as_const(answers))
         QVERIFY2(r.isSuccess(), qPrintable(r.errorCode + u' ' + r.errorMessage));
     QCOMPARE(answers.at(3).value.toString(), QStringLiteral("new"));
@@ -127,7 +127,7 @@ void TestSecureStoragePlugin::clientReadsWhatItWrote()
     std::optional<velmora::platform::PlatformResult<std::optional<QString>>> read;
     store.write(k, QStringLiteral("session-token"), &context, [&](const auto &r) { written = r; });
     store.read(k, &context, [&](const auto &r) { read = r; });
-    QVERIFY(waitUntil([&] { return read.has_value(); }, 20000));
+    QVERIFY(waitUntil([&] { return read.has_value(); }));
     QVERIFY(written && written->ok);
     QVERIFY(read->ok);
     QCOMPARE(read->value, std::optional<QString>(QStringLiteral("session-token")));
@@ -136,7 +136,7 @@ void TestSecureStoragePlugin::clientReadsWhatItWrote()
     std::optional<velmora::platform::PlatformResult<std::optional<QString>>> readAgain;
     store.remove(k, &context, [&](const auto &r) { removed = r; });
     store.read(k, &context, [&](const auto &r) { readAgain = r; });
-    QVERIFY(waitUntil([&] { return readAgain.has_value(); }, 20000));
+    QVERIFY(waitUntil([&] { return readAgain.has_value(); }));
     QVERIFY(removed && removed->ok);
     QVERIFY(readAgain->ok);
     QVERIFY(!readAgain->value.has_value());

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QtTest>
 
 #include "engine/binary_messenger.h"
@@ -61,6 +63,8 @@ void TestSharePlugin::shareShowsWindowAndAnswersAtOnce()
     QVERIFY(textBox && textBox->isReadOnly());
     const QString text = args.value(QStringLiteral("text")).toString();
     QCOMPARE(textBox->toPlainText(), text);
+    // Lines that begin with an address still start at the right.
+    QCOMPARE(textBox->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
 
     QGuiApplication::clipboard()->clear();
     auto *copy = dialog->findChild<QPushButton *>(QStringLiteral("shareCopyButton"));
@@ -73,7 +77,7 @@ void TestSharePlugin::shareShowsWindowAndAnswersAtOnce()
     QVERIFY(close);
     QCOMPARE(close->text(), QStringLiteral("بستن"));
     close->click();
-    QTRY_VERIFY(guard.isNull());  // closed windows do not pile up
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), velmora::testing::kWaitTimeoutMs);  // closed windows do not pile up
 }
 
 void TestSharePlugin::emptyTextIsRejected()

@@ -187,7 +187,7 @@ void TestTextToSpeechPlugin::emptyTextCompletesAtOnce()
     const MethodResult r = callAndWait(&messenger, kChannel, QStringLiteral("speak"),
                                        QCborMap{{QStringLiteral("text"), QStringLiteral("  ")}}, 2000);
     QCOMPARE(r.value, QCborValue(1));
-    QVERIFY(recorder.waitForEvents(1, 2000));
+    QVERIFY(recorder.waitForEvents(1));
     QCOMPARE(eventNames(recorder.events), QStringList{QStringLiteral("completion")});
 }
 

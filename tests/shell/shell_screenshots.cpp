@@ -36,8 +36,7 @@ import Velmora.Widgets
 Rectangle {
     width: 480; height: 860
     color: "white"
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
+    WindowMirroring {}
     Image { id: backdrop; source: "qrc:/assets/images/robots/2.webp"; width: parent.width; height: 260; fillMode: Image.PreserveAspectCrop }
     CustomAppBar { width: parent.width; title: "نوار مات روی تصویر"; blurBackground: true; backdrop: backdrop; y: 40 }
     CustomAppBar { width: parent.width; y: 110; title: "نوار ساده با عنوان وسط"; centerTitle: true

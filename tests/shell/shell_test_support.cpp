@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 
 #include <QMutex>
+#include <QQmlComponent>
 #include <QSet>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -69,6 +70,19 @@ void prepareApplication()
 void prepareEngine(QQmlEngine *engine)
 {
     engine->addImportPath(QStringLiteral("qrc:/"));
+}
+
+void mirrorWindow(QQmlEngine *engine, QQuickWindow *window)
+{
+    QQmlComponent component(engine);
+    component.setData("import Velmora.Widgets\nWindowMirroring {}", QUrl());
+    auto *mirroring = qobject_cast<QQuickItem *>(component.create());
+    if (!mirroring) {
+        qWarning().noquote() << component.errorString();
+        return;
+    }
+    mirroring->setParent(window->contentItem());
+    mirroring->setParentItem(window->contentItem());
 }
 
 LogCapture::LogCapture()

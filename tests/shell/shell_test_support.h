@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QStringList>
 
 #include <memory>
@@ -35,6 +36,9 @@ void prepareApplication();
 
 // Lets an engine find the application's QML modules in the resources.
 void prepareEngine(QQmlEngine *engine);
+
+// Lays the window out right to left as the application's root view does (WindowMirroring).
+void mirrorWindow(QQmlEngine *engine, QQuickWindow *window);
 
 // Collects every debug line while alive.
 class LogCapture {

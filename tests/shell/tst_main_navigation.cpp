@@ -28,13 +28,14 @@ class TestMainNavigation : public QObject {
         prepareEngine(m_engine.get());
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(480, 860);
+        mirrorWindow(m_engine.get(), m_window.get());
         QQmlComponent component(m_engine.get());
         component.setData("import Velmora.Widgets\nMainNavigation { width: 480; height: 860 }", QUrl());
         m_shell = qobject_cast<QQuickItem *>(component.create());
         QVERIFY2(m_shell, qPrintable(component.errorString()));
         m_shell->setParentItem(m_window->contentItem());
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), velmora::testing::kWaitTimeoutMs));
     }
 
     QQuickItem *pageAt(int index) const
@@ -135,19 +136,19 @@ private Q_SLOTS:
         createShell();
         tap(1);
         QVERIFY(pageAt(1));
-        QVERIFY(QTest::qWaitFor([&] { return refreshCount() == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return refreshCount() == 1; }, velmora::testing::kWaitTimeoutMs));
 
         tap(1);  // selected: at once
         QCOMPARE(refreshCount(), 2);
 
         tap(0);
         tap(0);  // selected, but not the support tab: nothing
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(refreshCount(), 2);
 
         tap(1);
-        QVERIFY(QTest::qWaitFor([&] { return refreshCount() == 3; }, 3000));
-        QTest::qWait(200);
+        QVERIFY(QTest::qWaitFor([&] { return refreshCount() == 3; }, velmora::testing::kWaitTimeoutMs));
+        velmora::testing::allowStrayEffects();
         QCOMPARE(refreshCount(), 3);
     }
 
@@ -156,16 +157,16 @@ private Q_SLOTS:
         PushNavigationService::I().setFromLocalTapPayload(QStringLiteral(R"({"title":"پیش از باز شدن"})"));
         QCoreApplication::processEvents();  // announced to nobody
         createShell();
-        QVERIFY(QTest::qWaitFor([&] { return dialogs().size() == 1; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return dialogs().size() == 1; }, velmora::testing::kWaitTimeoutMs));
         QCOMPARE(findItem(m_window->contentItem(), QStringLiteral("notificationTitle"))->property("text").toString(),
                  QStringLiteral("پیش از باز شدن"));
-        QTest::qWait(300);
+        velmora::testing::allowStrayEffects(300);
         QCOMPARE(dialogs().size(), 1);
         QVERIFY(!PushNavigationService::I().hasPending());
 
         // One handed over while the shell is shown comes through the announcement.
         PushNavigationService::I().setFromLocalTapPayload(QStringLiteral("دومی"));
-        QVERIFY(QTest::qWaitFor([&] { return dialogs().size() == 2; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return dialogs().size() == 2; }, velmora::testing::kWaitTimeoutMs));
     }
 };
 

@@ -3,8 +3,10 @@
 // results handed back to the page that pushed.
 #include "core/navigation/page_registry.h"
 #include "shell_test_support.h"
+#include "support/page_stack_host.h"
 
 #include <QQmlComponent>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
@@ -37,6 +39,7 @@ Item {
     function resetTo(type) { return Navigator.resetTo(type, {}) }
     function resetToNamed(route) { return Navigator.resetToNamed(route) }
     function pop(result) { return Navigator.pop(result) }
+    function isShown(item) { return Navigator.isShown(item) }
 }
 )";
 
@@ -69,6 +72,13 @@ class TestNavigation : public QObject {
     QQuickItem *current() const { return m_stack->property("currentItem").value<QQuickItem *>(); }
     int depth() const { return m_stack->property("depth").toInt(); }
     QStringList results() const { return m_stack->property("results").toStringList(); }
+    bool isShown(QQuickItem *item)
+    {
+        QVariant shown;
+        QMetaObject::invokeMethod(m_stack, "isShown", Q_RETURN_ARG(QVariant, shown),
+                                  Q_ARG(QVariant, QVariant::fromValue(item)));
+        return shown.toBool();
+    }
 
 private Q_SLOTS:
     void initTestCase() { prepareApplication(); }
@@ -193,6 +203,36 @@ private Q_SLOTS:
         call("resetTo", QStringLiteral("AdsPage"));
         QCOMPARE(results().size(), 4);
         QCOMPARE(depth(), 1);
+    }
+
+    // A page is shown while it is on the stack, covered by another or not, and no longer from
+    // the moment it is popped or replaced, although it is still there on its way out; any
+    // item inside a page answers for its page, and an item outside the stack while it lives.
+    void aPageIsShownWhileOnTheStack()
+    {
+        PageRegistry::registerPage(QStringLiteral("AdDetailPage"), kDetail);
+        velmora::testing::holdExitTransitions(m_engine.get());
+        QQuickItem *first = call("resetTo", QStringLiteral("AdsPage"));
+        QPointer<QQuickItem> popped = call("push", QStringLiteral("AdDetailPage"), QVariantMap{{"adId", 1}});
+        QQuickItem *inside = qvariant_cast<QQuickItem *>(popped->property("contentItem"));
+        QVERIFY(inside);
+        QVERIFY(isShown(first));  // covered
+        QVERIFY(isShown(popped));
+        QVERIFY(isShown(inside));
+        QVERIFY(isShown(m_stack));
+        QVERIFY(!isShown(nullptr));
+
+        call("pop", QVariant());
+        QVERIFY(popped);  // on its way out
+        QVERIFY(!isShown(popped));
+        QVERIFY(!isShown(inside));
+        QVERIFY(isShown(first));
+
+        QPointer<QQuickItem> replaced = call("push", QStringLiteral("AdDetailPage"), QVariantMap{{"adId", 2}});
+        QQuickItem *replacement = call("replace", QStringLiteral("LikesPage"), QVariantMap{});
+        QVERIFY(replaced);
+        QVERIFY(!isShown(replaced));
+        QVERIFY(isShown(replacement));
     }
 
     void theFirstPageStays()

@@ -110,7 +110,7 @@ class TestNotificationDialog : public QObject {
         PushNavigationService::I().setFromLocalTapPayload(payload);
         const QVariant message = PushNavigationService::I().takePendingMessage();
         QMetaObject::invokeMethod(m_root, "show", Q_ARG(QVariant, message));
-        QVERIFY(QTest::qWaitFor([&] { return dialog() && dialog()->property("opened").toBool(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return dialog() && dialog()->property("opened").toBool(); }, velmora::testing::kWaitTimeoutMs));
     }
 
 private Q_SLOTS:
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QVERIFY2(m_root, qPrintable(component.errorString()));
         m_root->setParentItem(m_window->contentItem());
         m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), velmora::testing::kWaitTimeoutMs));
     }
 
     void cleanup()
@@ -197,29 +197,29 @@ private Q_SLOTS:
             QCOMPARE(shown, rows);
         }
 
-        QVERIFY(QTest::qWaitFor([&] { return !m_speech->spoken.isEmpty(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_speech->spoken.isEmpty(); }, velmora::testing::kWaitTimeoutMs));
         QCOMPARE(m_speech->spoken, QStringList{spoken});
     }
 
     void voiceToggleStopsAndSpeaksAgain()
     {
         open(QStringLiteral(R"({"title":"عنوان","body":"متن"})"));
-        QVERIFY(QTest::qWaitFor([&] { return dialog()->property("speaking").toBool(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return dialog()->property("speaking").toBool(); }, velmora::testing::kWaitTimeoutMs));
         QCOMPARE(named("voiceToggle")->property("tip").toString(), QStringLiteral("Stop voice"));
 
         clickItem(named("voiceToggle"));
-        QVERIFY(QTest::qWaitFor([&] { return !dialog()->property("speaking").toBool(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !dialog()->property("speaking").toBool(); }, velmora::testing::kWaitTimeoutMs));
         QCOMPARE(named("voiceToggle")->property("tip").toString(), QStringLiteral("Play voice"));
         QCOMPARE(m_speech->stops(), 1);
 
         clickItem(named("voiceToggle"));
-        QVERIFY(QTest::qWaitFor([&] { return m_speech->spoken.size() == 2; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return m_speech->spoken.size() == 2; }, velmora::testing::kWaitTimeoutMs));
         QCOMPARE(m_speech->spoken, (QStringList{"عنوان. متن", "عنوان. متن"}));
         QVERIFY(dialog()->property("speaking").toBool());
 
         // An utterance that ends by itself turns the toggle back.
         m_speech->finish();
-        QVERIFY(QTest::qWaitFor([&] { return !dialog()->property("speaking").toBool(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !dialog()->property("speaking").toBool(); }, velmora::testing::kWaitTimeoutMs));
     }
 
     void closingStopsTheSpeech_data()
@@ -234,15 +234,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         open(QStringLiteral("خبر"));
-        QVERIFY(QTest::qWaitFor([&] { return dialog()->property("speaking").toBool(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return dialog()->property("speaking").toBool(); }, velmora::testing::kWaitTimeoutMs));
         QPointer<QObject> shown = dialog();
         if (how == "escape")
             QTest::keyClick(m_window.get(), Qt::Key_Escape);
         else
             clickItem(named(qPrintable(how)));
-        QVERIFY(QTest::qWaitFor([&] { return shown.isNull(); }, 3000));
-        QVERIFY(QTest::qWaitFor([&] { return m_speech->stops() >= 1; }, 3000));
-        QVERIFY(QTest::qWaitFor([&] { return !velmora::tts::TtsService::instance().isSpeaking(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return shown.isNull(); }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(QTest::qWaitFor([&] { return m_speech->stops() >= 1; }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(QTest::qWaitFor([&] { return !velmora::tts::TtsService::instance().isSpeaking(); }, velmora::testing::kWaitTimeoutMs));
     }
 };
 

@@ -1,6 +1,7 @@
 // The push hand-off: payload parsing, the pending slot and its announcements, and the texts
 // the notification dialog is built from.
 #include "core/services/push_navigation_service.h"
+#include "support/channel_test_helpers.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -157,7 +158,7 @@ private Q_SLOTS:
             });
         service.setFromLocalTapPayload(QStringLiteral("first"));
         QCOMPARE(heard, 0);  // never inside the hand-over itself
-        QVERIFY(QTest::qWaitFor([&] { return heard == 1; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return heard == 1; }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(slotFilledWhenHeard);
         disconnect(connection);
     }
@@ -176,7 +177,7 @@ private Q_SLOTS:
             });
         service.setFromLocalTapPayload(QStringLiteral("one"));
         service.setFromLocalTapPayload(QStringLiteral("two"));
-        QVERIFY(QTest::qWaitFor([&] { return events == 2; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return events == 2; }, velmora::testing::kWaitTimeoutMs));
         QCOMPARE(shown, QStringList{"two"});
         QVERIFY(!service.takePending());
         disconnect(connection);

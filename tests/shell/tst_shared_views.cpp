@@ -6,6 +6,7 @@
 #include "core/widgets/connectivity_watcher.h"
 #include "shell_test_support.h"
 
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -72,6 +73,7 @@ class TestSharedViews : public QObject {
         prepareEngine(m_engine.get());
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(480, 860);
+        mirrorWindow(m_engine.get(), m_window.get());
         QQmlComponent component(m_engine.get());
         component.setData(qml, QUrl());
         m_root = qobject_cast<QQuickItem *>(component.create());
@@ -81,7 +83,7 @@ class TestSharedViews : public QObject {
         }
         m_root->setParentItem(m_window->contentItem());
         m_window->show();
-        QTest::qWaitForWindowExposed(m_window.get());
+        QTest::qWaitForWindowExposed(m_window.get(), velmora::testing::kWaitTimeoutMs);
         return m_root;
     }
 
@@ -135,7 +137,7 @@ private Q_SLOTS:
     {
         QVERIFY(load(kBackHarness));
         QCOMPARE(m_root->property("depth").toInt(), 2);
-        QVERIFY(QTest::qWaitFor([&] { return !m_root->property("busy").toBool(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_root->property("busy").toBool(); }, velmora::testing::kWaitTimeoutMs));
         m_root->setProperty("custom", true);
         clickItem(findItem(m_root->property("currentItem").value<QQuickItem *>(), QStringLiteral("appBarBackButton")));
         QCOMPARE(m_root->property("backs").toInt(), 1);
@@ -193,12 +195,41 @@ private Q_SLOTS:
         QCOMPARE(ConnectivityWatcher::isOfflineEvent(kinds), offline);
     }
 
+    // Each message gets its whole time on screen: those shown meanwhile wait their turn, in
+    // order; hiding the one on screen brings on the next at once.
+    void snackBarsTakeTurns()
+    {
+        QVERIFY(load("import QtQuick\nimport Velmora.Widgets\nItem { width: 480; height: 860\n"
+                     "  function show(text, ms) { SnackBar.show(text, { duration: ms }) }\n"
+                     "  function hide() { SnackBar.hide() }\n  SnackBarHost {} }"));
+        QQuickItem *snack = findItem(m_root, QStringLiteral("snackBar"));
+        QQuickItem *text = findItem(snack, QStringLiteral("snackBarText"));
+        auto show = [&](const QString &message, int ms) {
+            QMetaObject::invokeMethod(m_root, "show", Q_ARG(QVariant, message), Q_ARG(QVariant, ms));
+        };
+        auto shown = [&] { return snack->isVisible() ? text->property("text").toString() : QString(); };
+
+        QElapsedTimer clock;
+        clock.start();
+        show(QStringLiteral("اول"), 600);
+        show(QStringLiteral("دوم"), 600);
+        show(QStringLiteral("سوم"), 600);
+        QCOMPARE(shown(), QStringLiteral("اول"));
+        QVERIFY(QTest::qWaitFor([&] { return shown() == QStringLiteral("دوم"); }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(clock.elapsed() >= 570);  // the first had its time (a timer may end up to 5% early)
+        clock.restart();
+        QMetaObject::invokeMethod(m_root, "hide");
+        QCOMPARE(shown(), QStringLiteral("سوم"));
+        QVERIFY(QTest::qWaitFor([&] { return !snack->isVisible(); }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(clock.elapsed() >= 570);
+    }
+
     void indicatorFollowsConnectivityWithOneSubscription()
     {
         QVERIFY(load("import QtQuick\nimport Velmora.Widgets\nItem { width: 480; height: 860\n"
                      "  InternetFloatingButton { objectName: \"indicator\" }\n  SnackBarHost {} }"));
         QQuickItem *indicator = findItem(m_root, QStringLiteral("indicator"));
-        QVERIFY(QTest::qWaitFor([&] { return m_platform->connectivity->listening(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return m_platform->connectivity->listening(); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(!indicator->isVisible());
         QCOMPARE(indicator->width(), 0.0);
 
@@ -206,7 +237,7 @@ private Q_SLOTS:
                                           QStringList{"none", "none"}}) {
             m_platform->connectivity->push(kinds);
             const bool offline = ConnectivityWatcher::isOfflineEvent(kinds);
-            QVERIFY(QTest::qWaitFor([&] { return indicator->isVisible() == offline; }, 2000));
+            QVERIFY(QTest::qWaitFor([&] { return indicator->isVisible() == offline; }, velmora::testing::kWaitTimeoutMs));
         }
         QCOMPARE(indicator->findChildren<ConnectivityWatcher *>().size(), 1);
 
@@ -216,20 +247,21 @@ private Q_SLOTS:
         QCOMPARE(topLeft.x(), 20.0);
         QCOMPARE(topLeft.y() + 60.0, 860.0 - 180.0);
 
-        // A tap says so for 2 seconds.
+        // A tap says so for 2 seconds (a timer may end up to 5% early).
+        QElapsedTimer shownFor;
+        shownFor.start();
         clickItem(findItem(m_root, QStringLiteral("offlineButtonArea")));
         QQuickItem *snack = findItem(m_root, QStringLiteral("snackBar"));
         QVERIFY(snack->isVisible());
         QCOMPARE(findItem(snack, QStringLiteral("snackBarText"))->property("text").toString(),
                  QStringLiteral("No internet connection!"));
-        QTest::qWait(1500);
-        QVERIFY(snack->isVisible());
-        QVERIFY(QTest::qWaitFor([&] { return !snack->isVisible(); }, 1500));
+        QVERIFY(QTest::qWaitFor([&] { return !snack->isVisible(); }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY2(shownFor.elapsed() >= 1900, qPrintable(QString::number(shownFor.elapsed())));
 
         // Gone with its view: the platform stream is no longer listened to.
         delete m_root;
         m_root = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return !m_platform->connectivity->listening(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_platform->connectivity->listening(); }, velmora::testing::kWaitTimeoutMs));
     }
 
     void indicatorFloatsOverPagesAndPopups()
@@ -245,7 +277,7 @@ private Q_SLOTS:
         view.setSource(QUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml")));
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, velmora::testing::kWaitTimeoutMs));
 
         // A modal dialog over the onboarding page.
         QQmlComponent dialogComponent(view.engine());
@@ -258,11 +290,11 @@ private Q_SLOTS:
         dialog->setParent(view.rootObject());
         dialog->setProperty("parent", QVariant::fromValue(view.rootObject()));
         QMetaObject::invokeMethod(dialog, "open");
-        QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, velmora::testing::kWaitTimeoutMs));
 
         m_platform->connectivity->push({QStringLiteral("none")});
         QQuickItem *indicator = findItem(view.contentItem(), QStringLiteral("internetFloatingButton"));
-        QVERIFY(QTest::qWaitFor([&] { return indicator->isVisible(); }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return indicator->isVisible(); }, velmora::testing::kWaitTimeoutMs));
 
         // It is stacked over the overlay that holds the popup, and takes the tap despite the
         // modal dialog.

@@ -9,6 +9,7 @@
 #include "shell_test_support.h"
 
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
 
@@ -41,7 +42,7 @@ class TestStartUp : public QObject {
         velmora::routes::runStartUp(m_owner.get(), [&outcome](const QString &route, velmora::AuthController *auth) {
             outcome = Outcome{route, auth};
         });
-        QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
+        QTest::qWaitFor([&] { return outcome.has_value(); }, velmora::testing::kWaitTimeoutMs);
         return outcome;
     }
 
@@ -113,9 +114,9 @@ private Q_SLOTS:
         velmora::routes::runStartUp(m_owner.get(), [](const QString &, velmora::AuthController *) {});
         QVERIFY(m_platform->tts->calls.isEmpty());
         QVERIFY(m_platform->secure->calls.isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return !m_platform->tts->calls.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_platform->tts->calls.isEmpty(); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(m_platform->prefs->methodsCalled().contains(QStringLiteral("setString")));
-        QVERIFY(QTest::qWaitFor([&] { return !m_platform->secure->calls.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_platform->secure->calls.isEmpty(); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(m_platform->tts->methodsCalled().contains(QStringLiteral("awaitSpeakCompletion")));
     }
 
@@ -214,6 +215,15 @@ private Q_SLOTS:
         QCOMPARE(supported.at(0).language(), QLocale::English);
         QCOMPARE(supported.at(1).language(), QLocale::Persian);
         QCOMPARE(velmora::l10n::appLocale().textDirection(), Qt::RightToLeft);
+    }
+
+    void toolkitDialogsSpeakPersian()
+    {
+        // Qt's own file dialog texts come from the toolkit's Persian catalogs.
+        QVERIFY(velmora::l10n::installToolkitTranslations(velmora::l10n::appLocale()));
+        const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+        QVERIFY2(lookIn.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]"))), qPrintable(lookIn));
+        QVERIFY(velmora::l10n::installToolkitTranslations(velmora::l10n::appLocale()));  // once is enough
     }
 };
 

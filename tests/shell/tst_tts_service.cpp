@@ -5,6 +5,7 @@
 #include "engine/binary_messenger.h"
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
+#include "support/channel_test_helpers.h"
 
 #include <QCborMap>
 #include <QTest>
@@ -134,7 +135,7 @@ class TestTtsService : public QObject {
     {
         bool finished = false;
         start([&finished] { finished = true; });
-        return QTest::qWaitFor([&] { return finished; }, 5000);
+        return QTest::qWaitFor([&] { return finished; }, velmora::testing::kWaitTimeoutMs);
     }
 
 private Q_SLOTS:
@@ -204,7 +205,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QVERIFY(run([&](auto done) { m_tts->speak(text, done); }));
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QVERIFY(m_engine->methods.isEmpty());
         QVERIFY(!m_tts->initialized());
     }
@@ -223,18 +224,18 @@ private Q_SLOTS:
         m_engine->holdSpeak = true;
         bool firstDone = false;
         m_tts->speak(QStringLiteral("اول"), [&] { firstDone = true; });
-        QVERIFY(QTest::qWaitFor([&] { return m_tts->isSpeaking(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_tts->isSpeaking(); }, velmora::testing::kWaitTimeoutMs));
 
         bool secondDone = false;
         m_tts->speak(QStringLiteral("دوم"), [&] { secondDone = true; });
-        QVERIFY(QTest::qWaitFor([&] { return m_engine->spoken().size() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_engine->spoken().size() == 2; }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(firstDone);  // the first ended when it was stopped
         QCOMPARE(m_engine->methods.mid(kSetUp.size()), (QStringList{"speak", "stop", "speak"}));
         QCOMPARE(m_engine->spoken(), (QStringList{"اول", "دوم"}));
-        QVERIFY(QTest::qWaitFor([&] { return m_tts->isSpeaking(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_tts->isSpeaking(); }, velmora::testing::kWaitTimeoutMs));
 
         m_engine->finish();
-        QVERIFY(QTest::qWaitFor([&] { return secondDone; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return secondDone; }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(!m_tts->isSpeaking());
     }
 
@@ -254,10 +255,10 @@ private Q_SLOTS:
         m_engine->holdSpeak = true;
         bool spoken = false;
         m_tts->speak(QStringLiteral("طولانی"), [&] { spoken = true; });
-        QVERIFY(QTest::qWaitFor([&] { return m_tts->isSpeaking(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_tts->isSpeaking(); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(run([&](auto done) { m_tts->stop(done); }));
         QVERIFY(!m_tts->isSpeaking());
-        QVERIFY(QTest::qWaitFor([&] { return spoken; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return spoken; }, velmora::testing::kWaitTimeoutMs));
     }
 
     void engineFailuresAreLoggedAndAbsorbed_data()
@@ -285,7 +286,7 @@ private Q_SLOTS:
         } else if (failure == "stopBeforeSpeak") {
             m_engine->holdSpeak = true;
             m_tts->speak(QStringLiteral("اول"));
-            QVERIFY(QTest::qWaitFor([&] { return m_tts->isSpeaking(); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return m_tts->isSpeaking(); }, velmora::testing::kWaitTimeoutMs));
             m_engine->failStop = true;
             m_engine->holdSpeak = false;
             QVERIFY(run([&](auto done) { m_tts->speak(QStringLiteral("دوم"), done); }));
@@ -293,9 +294,9 @@ private Q_SLOTS:
         } else {
             m_engine->holdSpeak = true;
             m_tts->speak(QStringLiteral("متن"));
-            QVERIFY(QTest::qWaitFor([&] { return m_tts->isSpeaking(); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return m_tts->isSpeaking(); }, velmora::testing::kWaitTimeoutMs));
             m_engine->event(QStringLiteral("error"), QStringLiteral("no audio device"));
-            QVERIFY(QTest::qWaitFor([&] { return !m_tts->isSpeaking(); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return !m_tts->isSpeaking(); }, velmora::testing::kWaitTimeoutMs));
         }
         QVERIFY2(g_lines.contains(line), qPrintable(g_lines.join('\n')));
         QVERIFY(!m_tts->isSpeaking());

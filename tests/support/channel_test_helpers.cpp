@@ -24,6 +24,16 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
+void allowStrayEffects(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
+}
+
 engine::MethodResult callAndWait(engine::BinaryMessenger *messenger, const QString &channel,
                                  const QString &method, const QCborValue &arguments, int timeoutMs)
 {

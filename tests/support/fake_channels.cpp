@@ -82,7 +82,11 @@ void FakeSecureStore::handle(const MethodCall &call, const MethodResponder &resp
 {
     const QString key = text(call, "key");
     const bool reading = call.method == QLatin1String("read");
-    if ((reading && failReads) || (!reading && failWrites)) {
+    const bool deleting = call.method == QLatin1String("delete");
+    const bool failDelete = deleting && failNextDeletes > 0;
+    if (failDelete)
+        --failNextDeletes;
+    if ((reading && failReads) || (!reading && failWrites) || failDelete) {
         responder.error(QStringLiteral("keychain"),
                         QStringLiteral("secure storage %1 failed: access denied").arg(call.method));
         return;
@@ -273,9 +277,8 @@ void FakeImagePicker::handle(const MethodCall &call, const MethodResponder &resp
         const std::optional<QString> pick = nextPicks.isEmpty() ? std::nullopt : nextPicks.takeFirst();
         responder.success(pick ? QCborValue(*pick) : QCborValue(nullptr));
     } else if (call.method == QLatin1String("pickMultiImage")) {
-        const qint64 limit = argument(call, "limit").toInteger(0);
-        const QStringList paths = limit > 0 ? multiPaths.mid(0, limit) : multiPaths;
-        responder.success(QCborArray::fromStringList(paths));
+        // Like the desktop plug-in, every scripted path comes back whatever the limit.
+        responder.success(QCborArray::fromStringList(multiPaths));
     } else {
         responder.notImplemented();
     }

@@ -67,6 +67,7 @@ public:
     QHash<QString, QString> values;
     bool failReads = false;   // "read" answers the "keychain" error
     bool failWrites = false;  // "write" and "delete" answer the "keychain" error
+    int failNextDeletes = 0;  // so many "delete" calls from now on answer the "keychain" error
 
 protected:
     void handle(const engine::MethodCall &call, const engine::MethodResponder &responder) override;

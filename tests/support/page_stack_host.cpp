@@ -1,6 +1,7 @@
 #include "page_stack_host.h"
 
 #include "item_lookup.h"
+#include "view_waits.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -16,10 +17,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Velmora.Navigation
+import Velmora.Widgets
 Item {
     width: 480; height: 860
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
+    WindowMirroring {}
     Material.primary: "#2196F3"
     Material.accent: "#2196F3"
     StackView {
@@ -50,7 +51,35 @@ QtObject {
 }
 )";
 
+const char *kSlowExitQml = R"(
+import QtQuick
+import QtQuick.Controls
+import Velmora.Navigation
+QtObject {
+    property Transition slow: Transition {
+        NumberAnimation { property: "opacity"; to: 0; duration: 3600000 }
+    }
+    Component.onCompleted: {
+        Navigator.stack.popExit = slow
+        Navigator.stack.replaceExit = slow
+    }
+}
+)";
+
 }  // namespace
+
+void holdExitTransitions(QQmlEngine *engine)
+{
+    QQmlComponent component(engine);
+    component.setData(kSlowExitQml, QUrl());
+    QObject *holder = component.create();
+    if (!holder) {
+        qWarning().noquote() << component.errorString();
+        return;
+    }
+    // Lives with the engine, as long as the transitions it lends.
+    holder->setParent(engine);
+}
 
 PageStackHost::PageStackHost(QString helperImports, QString helperMembers)
     : m_helperImports(std::move(helperImports)), m_helperMembers(std::move(helperMembers))
@@ -80,6 +109,8 @@ void PageStackHost::createView()
 
 void PageStackHost::destroyView()
 {
+    if (view && !waitForPictures(view.get()))
+        qWarning("a picture was still loading when the view went");
     m_helper = nullptr;  // a child of the root, which the view owns
     stack = nullptr;
     root = nullptr;

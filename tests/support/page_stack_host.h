@@ -6,10 +6,16 @@
 #include <memory>
 
 class QObject;
+class QQmlEngine;
 class QQuickItem;
 class QQuickView;
 
 namespace velmora::testing {
+
+// From now on a page that the navigator's stack pops or replaces stays on its way out (its
+// exit transition) until the view goes: the moment in which a late answer can still reach a
+// page that is no longer shown, held open for a test. The stack must exist.
+void holdExitTransitions(QQmlEngine *engine);
 
 // Hosts pages as the application does: a right-to-left window whose root StackView is the
 // `Navigator`'s stack (Velmora.Navigation), with a helper object that pushes pages with a

@@ -1,5 +1,6 @@
 #include "auth_controller.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -26,6 +27,20 @@ const QString kUsernameKey = QStringLiteral("auth_user_username");
 const QString kCanChangeUsernameKey = QStringLiteral("auth_user_can_change_username");
 const QString kCooldownDaysKey = QStringLiteral("auth_user_cooldown_days");
 const QString kRemainingDaysKey = QStringLiteral("auth_user_remaining_days");
+
+// Shown by the sign-in screens and the settings page; the session stays as it was.
+const QString kSessionNotStoredText =
+    QStringLiteral("ورود انجام نشد؛ اطلاعات ورود در حافظه امن دستگاه ذخیره نشد. دوباره تلاش کنید.");
+const QString kSessionNotRemovedText =
+    QStringLiteral("خروج از حساب انجام نشد؛ اطلاعات ورود از حافظه امن دستگاه پاک نشد. دوباره تلاش کنید.");
+
+// A refusal of the secure store, by the plug-in's code and message (which never carry the
+// value written).
+void logSecureStoreFailure(const char *what, const platform::PlatformStatus &status)
+{
+    qWarning().noquote() << QStringLiteral("[AuthController] %1: %2 %3")
+                                .arg(QString::fromLatin1(what), status.errorCode, status.errorMessage);
+}
 
 // The preference keys of a session in the order they are removed.
 const QStringList &sessionPreferenceKeys()
@@ -279,7 +294,17 @@ void AuthController::restoreSessionFromStorage(QObject *context, std::function<v
     });
 }
 
-void AuthController::persistSession(bool removeMissing, std::function<void()> done)
+void AuthController::notify()
+{
+    const QString token = apiToken().value_or(QString());
+    if (token != m_announcedToken) {
+        m_announcedToken = token;
+        emit accountChanged();
+    }
+    emit changed();
+}
+
+void AuthController::persistSession(bool removeMissing, std::function<void(bool tokenStored)> done)
 {
     const std::optional<QString> token =
         m_repository->apiToken() ? m_repository->apiToken() : m_cache.apiToken;
@@ -327,16 +352,20 @@ void AuthController::persistSession(bool removeMissing, std::function<void()> do
         });
         for (const QString &key : sessionPreferenceKeys())
             steps.push_back(removePref(key));
-        runSteps(std::move(steps), [done = std::move(done)](bool) { done(); });
+        runSteps(std::move(steps), [done = std::move(done)](bool) { done(false); });
         return;
     }
 
-    steps.push_back([this, stillCurrent, token = *token](Next next) {
+    auto tokenStored = std::make_shared<bool>(false);
+    steps.push_back([this, stillCurrent, tokenStored, token = *token](Next next) {
         if (!stillCurrent())
             return next(false);
-        m_secure.write(kTokenKey, token, this, [this, token, next](const auto &result) {
-            if (!result.ok)
+        m_secure.write(kTokenKey, token, this, [this, tokenStored, token, next](const auto &result) {
+            if (!result.ok) {
+                logSecureStoreFailure("the session token could not be stored", result);
                 return next(false);
+            }
+            *tokenStored = true;
             m_preferences.remove(kTokenKey, this, [this, token, next](const auto &removed) {
                 if (removed.ok)
                     m_cache.apiToken = token;
@@ -389,10 +418,10 @@ void AuthController::persistSession(bool removeMissing, std::function<void()> do
     writeOrSkip(kAvatarKey, user ? user->avatar : std::nullopt,
                 [this](const QString &v) { m_cache.avatarUrl = v; });
 
-    runSteps(std::move(steps), [this, done = std::move(done)](bool ok) {
+    runSteps(std::move(steps), [this, tokenStored, done = std::move(done)](bool ok) {
         if (ok)
             notify();
-        done();
+        done(*tokenStored);
     });
 }
 
@@ -478,7 +507,17 @@ void AuthController::verifyOtp(const QString &mobile, const QString &code, QObje
             m_lastFailure = notUnderstood();
         if (!ok)
             return end(false);
-        persistSession(/*removeMissing=*/true, [end] { end(true); });
+        persistSession(/*removeMissing=*/true, [this, end](bool tokenStored) {
+            if (!tokenStored) {
+                // Every request reads the token from the secure store: without it there is
+                // no session, so this is no sign-in.
+                m_repository->forgetSession();
+                m_cache = UserCache();
+                m_lastMessage = kSessionNotStoredText;
+                return end(false);
+            }
+            end(true);
+        });
     });
 }
 
@@ -521,7 +560,7 @@ void AuthController::updateProfile(const QString &apiToken, const QString &first
             m_lastMessage = envelope.message;
             if (!(envelope.succeed && envelope.code == 3003))
                 return end(false);
-            persistSession(/*removeMissing=*/false, [end] { end(true); });
+            persistSession(/*removeMissing=*/false, [end](bool) { end(true); });
         });
 }
 
@@ -547,29 +586,60 @@ void AuthController::syncProfileSilent()
     m_repository->fetchMe(*token, this, [this](const AuthRepository::TokenResult &result) {
         if (result.ok() && result.value().succeed && result.value().data
             && result.value().data->user)
-            persistSession(/*removeMissing=*/false, [] {});
+            persistSession(/*removeMissing=*/false, [](bool) {});
     });
 }
 
 void AuthController::clearSession()
 {
-    ++m_sessionGeneration;
+    clearSession(this, [this](bool ok) { emit clearSessionFinished(ok); });
+}
+
+void AuthController::clearSession(QObject *context, Done done)
+{
+    auto finish = guarded(context, std::move(done));
+    // What comes back when the secure store keeps the token: the session it still holds.
+    UserCache kept = m_cache;
+    kept.apiToken = apiToken();
+    const quint64 generation = ++m_sessionGeneration;
     m_repository->clearAuthCache();
     m_cache = UserCache();
     resetMeta();
     notify();
 
-    // In the background; failures are ignored, and each removal runs whatever came before.
+    // In the background. The token goes first, with a second try: a session the secure store
+    // still holds would come back at the next start and still ride on every request. The
+    // preference removals that follow ignore their failures.
     std::vector<Step> steps;
     steps.push_back([this](Next next) {
-        m_secure.remove(kTokenKey, this, [next](const auto &) { next(true); });
+        m_secure.remove(kTokenKey, this, [this, next](const platform::PlatformStatus &first) {
+            if (first.ok)
+                return next(true);
+            logSecureStoreFailure("the session token could not be removed, trying once more", first);
+            m_secure.remove(kTokenKey, this, [next](const platform::PlatformStatus &second) {
+                if (!second.ok)
+                    logSecureStoreFailure("the session token could not be removed", second);
+                next(second.ok);
+            });
+        });
     });
     for (const QString &key : sessionPreferenceKeys()) {
         steps.push_back([this, key](Next next) {
             m_preferences.remove(key, this, [next](const auto &) { next(true); });
         });
     }
-    runSteps(std::move(steps), [](bool) {});
+    runSteps(std::move(steps), [this, generation, kept, finish](bool removed) {
+        if (!removed) {
+            // Signed out only on screen would be a lie: the user is told, and the session
+            // they still have shows again (unless another sign-in came meanwhile).
+            if (generation == m_sessionGeneration && !isLoggedIn() && kept.apiToken
+                && !kept.apiToken->isEmpty())
+                m_cache = kept;
+            m_lastMessage = kSessionNotRemovedText;
+            notify();
+        }
+        finish(removed);
+    });
 }
 
 // ---- QML -----------------------------------------------------------------------------------

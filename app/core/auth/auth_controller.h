@@ -18,7 +18,8 @@ namespace velmora {
 // The session holder: the one object that lives from start-up to exit. Keeps the session
 // token in the secure store ("auth_api_token") and the user's fields in the preferences store
 // (the "auth_user_*" keys), runs the sign-in steps and answers every screen's session
-// questions. Every change is announced by `changed()`.
+// questions. Every change is announced by `changed()`; a change of the session's token
+// (sign-in, sign-out, another account) first by `accountChanged()`.
 //
 // The token is never handed to QML, never logged and never put in a text.
 class AuthController : public QObject
@@ -108,11 +109,20 @@ public:
     Q_INVOKABLE void checkUsername(const QString &username);
     // With a session: refreshes the stored user from the service; every failure is ignored.
     Q_INVOKABLE void syncProfileSilent();
-    // Signs out at once; the stored session is removed in the background.
+    // Signs out at once; the stored session is removed in the background and the end is
+    // announced by `clearSessionFinished(ok)`. A secure store that refuses to forget the token
+    // (once more after a first refusal) keeps the session: it comes back at once, signed in,
+    // with lastMessage saying so, and ok is false.
     Q_INVOKABLE void clearSession();
+    void clearSession(QObject *context, Done done);
 
 signals:
     void changed();
+    // The session's token is another one than at the last announcement (none counts as
+    // one): whatever a page holds of the previous account is no longer its user's. Emitted
+    // before the `changed()` of the same change.
+    void accountChanged();
+    void clearSessionFinished(bool ok);
     void sendOtpFinished(bool ok);
     void verifyOtpFinished(bool ok);
     void updateProfileFinished(bool ok);
@@ -135,9 +145,10 @@ private:
     };
 
     // `removeMissing`: user keys the answer does not carry are removed from the store.
-    void persistSession(bool removeMissing, std::function<void()> done);
+    // `done(tokenStored)`: whether the token now stands in the secure store.
+    void persistSession(bool removeMissing, std::function<void(bool tokenStored)> done);
     void resetMeta();
-    void notify() { emit changed(); }
+    void notify();
     const std::optional<UserModel> &user() const { return m_repository->currentUser(); }
 
     QString qmlUserDisplayName() const { return userDisplayName().value_or(QString()); }
@@ -166,6 +177,8 @@ private:
     std::optional<QString> m_lastAnsweredOtpValue;
     // Bumped by clearSession so a store that is still being written stops there.
     quint64 m_sessionGeneration = 0;
+    // The token last announced by accountChanged ("" for none); never shown or logged.
+    QString m_announcedToken;
 };
 
 }  // namespace velmora

@@ -78,6 +78,13 @@ bool isUsableToken(const QString &token)
     return true;
 }
 
+// Only a code check answered 2004 (a new user) or 2005 (a known one) signs in; any other
+// successful answer carries no session, whatever its data holds.
+bool signsIn(const ApiEnvelope<AuthTokenData> &envelope)
+{
+    return envelope.code == 2004 || envelope.code == 2005;
+}
+
 }  // namespace
 
 AuthRepository::AuthRepository(ApiService api, QObject *parent)
@@ -107,7 +114,7 @@ void AuthRepository::verifyOtp(const QString &mobile, const QString &code, QObje
     ordered_json body = ordered_json::object();
     body["token"] = code.toStdString();
     body["mobile"] = mobile.toStdString();
-    postForToken(kVerifyOtpPath, body, std::nullopt, context, std::move(done));
+    postForToken(kVerifyOtpPath, body, std::nullopt, context, std::move(done), &signsIn);
 }
 
 void AuthRepository::updateProfile(const QString &apiToken, const QString &firstName,
@@ -159,11 +166,18 @@ void AuthRepository::clearAuthCache()
     m_lastOtpWaitSeconds.reset();
 }
 
+void AuthRepository::forgetSession()
+{
+    m_currentUser.reset();
+    m_apiToken.reset();
+}
+
 void AuthRepository::postForToken(const QString &path, const ordered_json &body,
                                   const std::optional<QString> &avatarPath, QObject *context,
-                                  Callback<TokenResult> done)
+                                  Callback<TokenResult> done,
+                                  bool (*keeps)(const ApiEnvelope<AuthTokenData> &))
 {
-    auto onAnswer = [this, done = guarded<TokenResult>(context, std::move(done))](
+    auto onAnswer = [this, keeps, done = guarded<TokenResult>(context, std::move(done))](
                         const ApiResult &answer) {
         TokenResult result = readEnvelope<AuthTokenData>(answer);
         if (result.ok() && result.value().succeed && result.value().data
@@ -172,7 +186,8 @@ void AuthRepository::postForToken(const QString &path, const ordered_json &body,
             result = ApiException(QStringLiteral("Unusable session token in the answer"),
                                   ApiException::Kind::Type);
         }
-        if (result.ok() && result.value().succeed && result.value().data)
+        if (result.ok() && result.value().succeed && result.value().data
+            && (!keeps || keeps(result.value())))
             applyAuthTokenData(*result.value().data);
         done(result);
     };

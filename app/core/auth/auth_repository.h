@@ -45,6 +45,8 @@ public:
                        std::function<void(const nlohmann::ordered_json &answer)> done);
 
     void clearAuthCache();
+    // Drops the token and the user of the last answers, for a session that could not be kept.
+    void forgetSession();
 
     const std::optional<UserModel> &currentUser() const { return m_currentUser; }
     const std::optional<QString> &apiToken() const { return m_apiToken; }
@@ -54,9 +56,12 @@ public:
     const ApiService &api() const { return m_api; }
 
 private:
+    // A successful answer's token and user are kept only when `keeps` accepts its envelope
+    // (every successful answer without one).
     void postForToken(const QString &path, const nlohmann::ordered_json &body,
                       const std::optional<QString> &avatarPath, QObject *context,
-                      Callback<TokenResult> done);
+                      Callback<TokenResult> done,
+                      bool (*keeps)(const ApiEnvelope<AuthTokenData> &) = nullptr);
     void applyAuthTokenData(const AuthTokenData &data);
 
     ApiService m_api;

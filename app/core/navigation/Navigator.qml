@@ -17,6 +17,56 @@ QtObject {
     // Pages pushed with a result callback: [{ page, callback }].
     property var _waiting: []
 
+    // The keyboard's way back on every stack: Escape and the system's back key (Alt+Left).
+    onStackChanged: if (stack) _backKey.createObject(stack, { host: stack })
+
+    property Component _backKey: Component {
+        Shortcut {
+            property Item host
+            sequences: ["Esc", StandardKey.Back]
+            // A popup holding the keyboard focus takes the key itself.
+            enabled: host !== null && host === navigator.stack
+                     && !navigator._insideOverlay(host.Window.activeFocusItem)
+            onActivated: navigator.back()
+        }
+    }
+
+    function _insideOverlay(item) {
+        const overlay = stack ? stack.Overlay.overlay : null
+        for (let it = item; it; it = it.parent) {
+            if (it === overlay)
+                return true
+        }
+        return false
+    }
+
+    // A modal sheet or dialog is open (its dimmer lies on the overlay).
+    function _modalOpen() {
+        const overlay = stack ? stack.Overlay.overlay : null
+        if (!overlay)
+            return false
+        for (let i = 0; i < overlay.children.length; ++i) {
+            const child = overlay.children[i]
+            if (child.visible && child.opacity > 0 && String(child).indexOf("QQuickPopupItem") !== 0)
+                return true
+        }
+        return false
+    }
+
+    // What Escape and the back key do: the page in front decides when it defines backKey()
+    // (a page that first steps back within itself, or closes in its own way); any other page
+    // above the first one is closed. Nothing happens while a modal sheet or dialog is open.
+    function back() {
+        if (!stack || stack.busy || _modalOpen())
+            return false
+        const page = stack.currentItem
+        if (page && typeof page.backKey === "function") {
+            page.backKey()
+            return true
+        }
+        return pop()
+    }
+
     function pageUrl(typeName) {
         return PageRegistry.pageUrl(typeName).toString()
     }
@@ -101,6 +151,21 @@ QtObject {
                 : stack.push(url, props)
         _settle()
         return page
+    }
+
+    // Whether `item` (a page, or anything inside one) is shown: its page is on the stack and
+    // is not being removed. A page being popped or replaced stays drawn during its exit
+    // transition, but it is no longer shown; one covered by a page above it still is. An item
+    // outside the root stack counts as shown while it lives. Late answers act only when this
+    // holds.
+    function isShown(item) {
+        if (!item)
+            return false
+        for (let page = item; page; page = page.parent) {
+            if (stack && page.parent === stack)
+                return stack.find(function (entry) { return entry === page }) !== null
+        }
+        return true
     }
 
     function canPop() {

@@ -34,7 +34,8 @@ public:
     // Callbacks run on a later turn and never after `context` is destroyed.
     void pickImage(ImageSource source, const ImagePickOptions &options, QObject *context,
                    std::function<void(const PlatformResult<std::optional<QString>> &)> done) const;
-    // `limit` (> 0) caps how many paths come back.
+    // `limit` (> 0): how many the caller can take. The platform may answer more (a desktop
+    // file dialog cannot hold the user to it); the caller keeps the first ones and says so.
     void pickMultiImage(const ImagePickOptions &options, std::optional<int> limit, QObject *context,
                         std::function<void(const PlatformResult<QStringList> &)> done) const;
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpMultiPart>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -27,6 +28,14 @@ ApiException::ApiException(QString message, Kind kind, int status)
     m_what = toString().toUtf8();
 }
 
+ApiException ApiException::withText(Kind kind, QString text, QString detail, int status)
+{
+    ApiException error(std::move(detail), kind, status);
+    error.m_message = boundedText(text);
+    error.m_what = error.toString().toUtf8();
+    return error;
+}
+
 QString ApiException::technicalText(Kind kind)
 {
     switch (kind) {
@@ -37,9 +46,11 @@ QString ApiException::technicalText(Kind kind)
         return QStringLiteral("اطلاعات دریافت‌شده از سرور معتبر نبود. لطفاً دوباره تلاش کنید.");
     case Kind::ErrorPage:
         return QStringLiteral("سرور با خطا روبه‌رو شد. لطفاً کمی بعد دوباره تلاش کنید.");
+    case Kind::Transport:
+        // The REST client names what failed with the connection where it knows (withText).
+        return QStringLiteral("ارتباط با سرور برقرار نشد. دوباره تلاش کنید.");
     case Kind::General:
     case Kind::Http:
-    case Kind::Transport:
     case Kind::Format:
     case Kind::File:
         break;
@@ -189,47 +200,47 @@ bool isWebPage(const QByteArray &contentTypeHeader, const QString &text)
 
 // ---- Transport failures ---------------------------------------------------------------------
 
-// Names the kind of failure only: Qt's own error strings carry the request address, and the
-// address may carry the session token.
+// What the user reads when no answer came, one text per kind of failure. Only the kind is
+// named: Qt's own error strings carry the request address, which may carry the session token.
 QString transportErrorText(QNetworkReply::NetworkError error)
 {
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("Connection refused");
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("Connection closed by the server");
     case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("Host not found");
-    case QNetworkReply::TimeoutError:
-        return QStringLiteral("Connection timed out");
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("Secure connection failed: the server's certificate was refused");
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
-        return QStringLiteral("Network unavailable");
+        return QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("ارتباط با سرور قطع شد. دوباره تلاش کنید.");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("پاسخ سرور دیر رسید. دوباره تلاش کنید.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("اتصال امن به سرور برقرار نشد: گواهی سرور پذیرفته نشد.");
     case QNetworkReply::TooManyRedirectsError:
-        return QStringLiteral("Too many redirects");
     case QNetworkReply::InsecureRedirectError:
-        return QStringLiteral("Redirect to another origin refused");
+        return QStringLiteral("سرور درخواست را به نشانی دیگری فرستاد و ادامه داده نشد.");
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::ProxyAuthenticationRequiredError:
     case QNetworkReply::UnknownProxyError:
-        return QStringLiteral("Proxy error");
+        return QStringLiteral("اتصال از راه پراکسی برقرار نشد. تنظیمات شبکه را بررسی کنید.");
     case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("Request canceled");
+        return QStringLiteral("درخواست لغو شد.");
     default:
-        return QStringLiteral("Network error");
+        return ApiException::technicalText(ApiException::Kind::Transport);
     }
 }
 
-ApiException transportError(const QString &text)
+// The user reads the text of the failure's kind; the detail names the error, never the address.
+ApiException transportError(QNetworkReply::NetworkError error, const char *detail = nullptr)
 {
-    return ApiException(QStringLiteral("Connection failed: ") + text,
-                        ApiException::Kind::Transport);
+    if (!detail)
+        detail = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return ApiException::withText(ApiException::Kind::Transport, transportErrorText(error),
+                                  QString::fromLatin1(detail));
 }
 
 // ---- Address checks -------------------------------------------------------------------------
@@ -386,13 +397,13 @@ private:
                                             .arg(ApiLimits::maxAnswerBytes),
                                         ApiException::Kind::NonJson, status.toInt()));
         } else if (m_stop == Stop::TimedOut) {
-            result.emplace(transportError(QStringLiteral("Request timed out")));
+            result.emplace(transportError(QNetworkReply::TimeoutError, "Request timed out"));
         } else if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
             // Network and redirect failures (below 200); a refused redirect also has a status,
             // but its answer is not the service's answer.
-            result.emplace(transportError(transportErrorText(error)));
+            result.emplace(transportError(error));
         } else if (!status.isValid()) {
-            result.emplace(transportError(transportErrorText(error)));
+            result.emplace(transportError(error));
         } else {
             result.emplace(processApiResponse(status.toInt(), reply->rawHeader("Content-Type"),
                                               reply->readAll()));

@@ -44,10 +44,11 @@ nlohmann::ordered_json parseJsonText(std::string_view text);
 // search, is "Exception: " + message. `status()` is the HTTP status of the answer that
 // caused it, 0 when no answer arrived or the failure is not about an answer.
 //
-// A technical failure (an unreadable answer, a field of the wrong kind, a web page instead of
-// the service's answer) says so in one Persian text per kind as its message, since views show
-// messages; the technical description it was raised with stays in `detail()`. Every message is
-// bounded by ApiLimits::maxMessageLength.
+// A technical failure (no answer, an unreadable answer, a field of the wrong kind, a web page
+// instead of the service's answer) says so in one Persian text per kind as its message, since
+// views show messages; the technical description it was raised with stays in `detail()`. A
+// failed connection names its own kind (refused, closed, too slow, ...) in Persian too. Every
+// message is bounded by ApiLimits::maxMessageLength.
 class ApiException : public std::exception
 {
 public:
@@ -64,6 +65,8 @@ public:
     };
 
     explicit ApiException(QString message, Kind kind = Kind::General, int status = 0);
+    // A technical failure shown with a text of its own instead of its kind's.
+    static ApiException withText(Kind kind, QString text, QString detail, int status = 0);
 
     // The Persian message of a technical kind; empty for the kinds whose message is their own.
     static QString technicalText(Kind kind);

@@ -61,4 +61,10 @@ QtObject {
     readonly property int appBarTitleSize: 18
     // Theme changes animate over this time.
     readonly property int changeDuration: 200
+
+    // On a wide window pages and sheets keep a readable width, centred; a phone-sized window
+    // (480 wide) is not touched. The detail gallery's height stops growing at its own bound.
+    readonly property int maxContentWidth: 720
+    readonly property int maxGalleryHeight: 480
+    function contentWidth(available) { return Math.min(available, maxContentWidth) }
 }

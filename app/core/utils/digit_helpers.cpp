@@ -48,4 +48,17 @@ QString toPersianDigits(const QString &text)
     return result;
 }
 
+QString toAsciiDigits(const QString &text)
+{
+    QString result = text;
+    for (QChar &ch : result) {
+        const char16_t unit = ch.unicode();
+        if (unit >= 0x06F0 && unit <= 0x06F9)
+            ch = QChar(char16_t(u'0' + (unit - 0x06F0)));
+        else if (unit >= 0x0660 && unit <= 0x0669)
+            ch = QChar(char16_t(u'0' + (unit - 0x0660)));
+    }
+    return result;
+}
+
 }  // namespace velmora

@@ -15,4 +15,8 @@ QString addThousandsSeparator(const QString &text);
 // Turns ASCII digits into Persian digits; every other character stays as it is.
 QString toPersianDigits(const QString &text);
 
+// Turns Persian and Arabic-Indic digits into ASCII ones; every other character stays as it
+// is. For text typed on a Persian keyboard that a rule reads digit by digit.
+QString toAsciiDigits(const QString &text);
+
 }  // namespace velmora

@@ -42,8 +42,6 @@ Item {
     implicitHeight: 58 + topInset
     clip: true
     Material.foreground: foreground
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     function goBack() {
         backClicked()
@@ -86,8 +84,9 @@ Item {
                 anchors.centerIn: parent
                 visible: bar.usesBackButton
                 // Right to left, "back" points to the right.
-                contentItem: MaterialIcon {
-                    name: "arrow_forward"
+                contentItem: DirectionGlyph {
+                    direction: "back"
+                    arrow: true
                     size: 24
                     color: bar.foreground
                 }

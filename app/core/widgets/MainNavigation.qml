@@ -7,7 +7,8 @@ import Velmora.Widgets
 
 // The shell after onboarding and sign-in: five tab pages above a flat bottom tab bar. A tab's
 // page is built the first time the tab is shown and kept while the shell lives; the support
-// list reloads whenever its tab is entered or tapped again; a tapped notification handed
+// list reloads whenever its tab is entered or tapped again, another tab's page loads again
+// what it failed to load when its tab is tapped again; a tapped notification handed
 // over by PushNavigationService opens the notification dialog.
 Page {
     id: shell
@@ -26,8 +27,6 @@ Page {
     ]
     readonly property int supportTab: 1
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: AppTheme.background }
 
     // The page of a tab, or null while the tab has not been visited.
@@ -49,7 +48,20 @@ Page {
                 afterNextFrame(refreshSupportList)
         } else if (index === supportTab) {
             refreshSupportList()
+        } else {
+            // Tapped again: a page loads again what it failed to load.
+            const page = pageAt(index)
+            if (page && typeof page.retryFailedLoads === "function")
+                page.retryFailedLoads()
         }
+    }
+
+    // Escape and the back key never leave the shell; the shown tab's page may use them
+    // (the ads page returns to the top category level).
+    function backKey() {
+        const page = pageAt(currentIndex)
+        if (page && typeof page.backKey === "function")
+            page.backKey()
     }
 
     function refreshSupportList() {

@@ -63,8 +63,6 @@ Dialog {
 
     header: Item {
         implicitHeight: titleRow.implicitHeight + 32
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
         RowLayout {
             id: titleRow
             anchors.fill: parent
@@ -81,6 +79,7 @@ Dialog {
             Label {
                 objectName: "notificationTitle"
                 Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
                 text: dialog.shownTitle
                 textFormat: Text.PlainText
                 font.pixelSize: 22
@@ -105,8 +104,6 @@ Dialog {
 
     contentItem: Flickable {
         implicitHeight: content.implicitHeight
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
         contentHeight: content.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -129,6 +126,7 @@ Dialog {
             Label {
                 objectName: "notificationNoBody"
                 Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
                 visible: dialog.shownBody === ""
                 text: "No message body."
                 font.italic: true

@@ -3,8 +3,10 @@ import QtQuick.Controls
 import Velmora.Theme
 import Velmora.Widgets
 
-// Shows one snack bar at a time at the bottom of the window, right to left; a new one
-// replaces the one on screen. Placed once by the root view, above every page and popup.
+// Shows one snack bar at a time at the bottom of the window, right to left. Each message gets
+// its whole time on screen: one that comes while another shows waits its turn, in order.
+// hide() ends the one on screen, and the next waiting one follows. Placed once by the root
+// view, above every page and popup.
 Item {
     id: host
     objectName: "snackBarHost"
@@ -15,8 +17,14 @@ Item {
     property string iconName
     property bool floating: true
     readonly property bool showing: bar.visible
+    // The messages waiting for the one on screen to end: { text, options }.
+    property var pending: []
 
     function show(message, options) {
+        if (bar.visible) {
+            pending = pending.concat([{ text: message, options: options }])
+            return
+        }
         text = message
         barColor = options.color !== undefined ? options.color : "#323232"
         iconName = options.icon !== undefined ? options.icon : ""
@@ -29,6 +37,11 @@ Item {
     function hide() {
         hideTimer.stop()
         bar.visible = false
+        if (pending.length > 0) {
+            const next = pending[0]
+            pending = pending.slice(1)
+            show(next.text, next.options)
+        }
     }
 
     Component.onCompleted: SnackBar.host = host
@@ -37,7 +50,7 @@ Item {
     Timer {
         id: hideTimer
         interval: 4000
-        onTriggered: bar.visible = false
+        onTriggered: host.hide()
     }
 
     Rectangle {
@@ -51,8 +64,6 @@ Item {
         height: Math.max(48, row.implicitHeight + 24)
         radius: host.floating ? 8 : 0
         color: host.barColor
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
 
         Row {
             id: row
@@ -79,6 +90,7 @@ Item {
                 // A service's text may be any length: the bar stays a bar.
                 maximumLineCount: 4
                 elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
                 color: "#FFFFFF"
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14

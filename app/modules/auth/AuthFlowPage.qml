@@ -29,28 +29,30 @@ Page {
     }
     function goToLogin() { step = 0 }
     function goToProfile() { step = 2 }
+    // Each closes this page only while it is shown: an answer that lands while the page is
+    // already going away must not close the page beneath.
     function finishSuccess() {
-        if (isFinished)
+        if (isFinished || !Navigator.isShown(page))
             return
         isFinished = true
         Navigator.pop(true)
     }
     function cancel() {
-        if (!isFinished)
+        if (!isFinished && Navigator.isShown(page))
             Navigator.pop(false)
     }
     // The system's back action: before success the flow closes itself with false.
     function onWillPop() {
         if (isFinished)
             return true
-        Navigator.pop(false)
+        if (Navigator.isShown(page))
+            Navigator.pop(false)
         return false
     }
 
-    Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
-        enabled: page.StackView.status === StackView.Active
-        onActivated: page.onWillPop()
+    // Escape and the back key (the navigator asks the page in front).
+    function backKey() {
+        onWillPop()
     }
 
     AuthPageFrame {
@@ -122,7 +124,7 @@ Page {
                 ToolButton {
                     objectName: "flowBackButton"
                     // Right to left, "back" points to the right.
-                    contentItem: MaterialIcon { name: "arrow_forward"; size: 24; color: "#37474F" }
+                    contentItem: DirectionGlyph { direction: "back"; arrow: true; size: 24; color: "#37474F" }
                     ToolTip.visible: hovered
                     ToolTip.text: "بازگشت"
                     onClicked: page.goToLogin()

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmora.Auth
+import Velmora.Navigation
 import Velmora.Theme
 import Velmora.Widgets
 
@@ -25,9 +26,13 @@ ColumnLayout {
         id: formController
         authController: form.authController
         onCodeSent: mobile => form.codeSent(mobile)
-        onMessage: text => SnackBar.show(text, { duration: 4000 })
+        // A late answer of a page that is going away shows nothing.
+        onMessage: text => { if (Navigator.isShown(form)) SnackBar.show(text, { duration: 4000 }) }
         onIsLoadingChanged: if (isLoading) mobileField.focus = false
     }
+
+    // The number is typed first: the field has the keyboard when the form opens.
+    Component.onCompleted: mobileField.forceActiveFocus()
 
     AuthLogo {}
 
@@ -64,6 +69,7 @@ ColumnLayout {
 
     // The number always runs left to right: flag and "+98 " first, then the ten digits.
     Item {
+        objectName: "mobileNumberRow"
         Layout.fillWidth: true
         implicitHeight: 52
         LayoutMirroring.enabled: false
@@ -166,7 +172,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 8
         text: "دریافت کد ورود"
-        iconName: "arrow_back"
+        iconName: "forward"
         enabled: !formController.isLoading && formController.isMobileValid
         loading: formController.isLoading
         onClicked: formController.submit()

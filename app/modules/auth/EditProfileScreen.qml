@@ -23,16 +23,13 @@ Page {
     EditProfileController {
         id: editor
         authController: page.authController
-        onMessage: text => SnackBar.show(text, { duration: 4000 })
-        onSaved: Navigator.pop(true)
+        // A save that ends while the page is going away shows nothing and closes nothing
+        // (popping then would close the page beneath).
+        onMessage: text => { if (Navigator.isShown(page)) SnackBar.show(text, { duration: 4000 }) }
+        onSaved: if (Navigator.isShown(page)) Navigator.pop(true)
         onIsSubmittingChanged: if (isSubmitting) page.forceActiveFocus()
     }
 
-    Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
-        enabled: page.StackView.status === StackView.Active
-        onActivated: Navigator.pop()
-    }
 
     Flickable {
         id: flick
@@ -65,7 +62,7 @@ Page {
                     visible: editor.displayName !== ""
                     text: editor.displayName
                     textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignRight
+                    horizontalAlignment: Text.AlignLeft
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 18
                     font.weight: Font.Bold
@@ -182,7 +179,7 @@ Page {
                     text: editor.firstName
                     placeholderText: "نام"
                     background: null
-                    horizontalAlignment: TextInput.AlignRight
+                    horizontalAlignment: TextInput.AlignLeft
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 15
                     EnterKey.type: Qt.EnterKeyNext
@@ -224,7 +221,7 @@ Page {
                     text: editor.lastName
                     placeholderText: "نام خانوادگی"
                     background: null
-                    horizontalAlignment: TextInput.AlignRight
+                    horizontalAlignment: TextInput.AlignLeft
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 15
                     EnterKey.type: Qt.EnterKeyNext

@@ -15,6 +15,10 @@ AbstractButton {
     implicitHeight: 48
     implicitWidth: 200
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    // From the keyboard Enter and Return press it too, not only Space.
+    Keys.onReturnPressed: event => { event.accepted = true; if (button.enabled) button.clicked() }
+    Keys.onEnterPressed: event => { event.accepted = true; if (button.enabled) button.clicked() }
     font.family: AppTheme.fontFamily
     font.pixelSize: 15
     font.weight: Font.Bold
@@ -32,6 +36,17 @@ AbstractButton {
             radius: parent.radius
             color: "#FFFFFF"
             opacity: button.pressed ? 0.18 : (button.hovered ? 0.08 : 0)
+        }
+        // The keyboard focus: a ring around the button.
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: parent.radius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: "#0D47A1"
+            visible: button.activeFocus
         }
     }
 
@@ -59,10 +74,13 @@ AbstractButton {
                 color: "#FFFFFF"
                 font: button.font
             }
-            MaterialIcon {
+            DirectionGlyph {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.iconName !== ""
-                name: button.iconName
+                // "forward" is the direction-aware "go" arrow; any other name a plain icon.
+                direction: "forward"
+                arrow: true
+                otherwise: button.iconName === "forward" ? "" : button.iconName
                 size: 20
                 color: "#FFFFFF"
             }

@@ -11,6 +11,10 @@ Page {
 
     property QtObject authController: AppSession.authController
 
+    // Opened over another page (a screen that needs an account), Escape and the system's back
+    // action return to it through the navigator's own back key; as the first page there is
+    // nothing beneath to go back to.
+
     AuthPageFrame {
         anchors.fill: parent
 
@@ -18,8 +22,10 @@ Page {
             Layout.fillWidth: true
             authController: page.authController
             showGuestLogin: true
-            onCodeSent: mobile => Navigator.push("VerifyCodeScreen",
-                                                 { authController: page.authController, mobile: mobile })
+            onCodeSent: mobile => {
+                if (Navigator.isShown(page))
+                    Navigator.push("VerifyCodeScreen", { authController: page.authController, mobile: mobile })
+            }
             onGuestLogin: Navigator.replace("MainNavigation", {})
         }
     }

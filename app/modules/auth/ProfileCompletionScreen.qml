@@ -11,13 +11,6 @@ Page {
 
     property QtObject authController: AppSession.authController
 
-    // The system's back action returns to the page beneath; the stored session stays.
-    Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
-        enabled: page.StackView.status === StackView.Active
-        onActivated: Navigator.pop()
-    }
-
     AuthPageFrame {
         anchors.fill: parent
 
@@ -25,7 +18,7 @@ Page {
             Layout.fillWidth: true
             authController: page.authController
             modal: false
-            onCompleted: Navigator.resetTo("MainNavigation", {})
+            onCompleted: if (Navigator.isShown(page)) Navigator.resetTo("MainNavigation", {})
         }
     }
 }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmora.Auth
+import Velmora.Navigation
 import Velmora.Theme
 import Velmora.Widgets
 
@@ -28,7 +29,8 @@ ColumnLayout {
         id: profileController
         authController: content.authController
         modal: content.modal
-        onMessage: text => SnackBar.show(text, { duration: 4000 })
+        // A late answer of a page that is going away shows nothing.
+        onMessage: text => { if (Navigator.isShown(content)) SnackBar.show(text, { duration: 4000 }) }
         onCompleted: content.completed()
         onIsSubmittingChanged: if (isSubmitting) { firstNameField.focus = false; lastNameField.focus = false }
     }
@@ -70,11 +72,13 @@ ColumnLayout {
         objectName: "firstNameField"
         Layout.fillWidth: true
         placeholderText: "نام"
-        horizontalAlignment: TextInput.AlignRight
+        horizontalAlignment: TextInput.AlignLeft
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
         EnterKey.type: Qt.EnterKeyNext
         onAccepted: lastNameField.forceActiveFocus()
+        // The first name is typed first: the field has the keyboard when the form opens.
+        Component.onCompleted: forceActiveFocus()
     }
     // Always in the layout; only its content shows and hides (a toggled layout child
     // is left unplaced by this Qt).
@@ -108,7 +112,7 @@ ColumnLayout {
         objectName: "lastNameField"
         Layout.fillWidth: true
         placeholderText: "نام خانوادگی"
-        horizontalAlignment: TextInput.AlignRight
+        horizontalAlignment: TextInput.AlignLeft
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
         EnterKey.type: Qt.EnterKeyDone

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmora.Auth
+import Velmora.Navigation
 import Velmora.Theme
 import Velmora.Widgets
 
@@ -36,7 +37,8 @@ ColumnLayout {
         authController: content.authController
         mobile: content.mobile
         modal: content.modal
-        onMessage: text => SnackBar.show(text, { duration: 4000 })
+        // A late answer of a page that is going away shows nothing.
+        onMessage: text => { if (Navigator.isShown(content)) SnackBar.show(text, { duration: 4000 }) }
         onNeedsProfile: content.needsProfile()
         onSignedIn: content.signedIn()
     }
@@ -101,6 +103,10 @@ ColumnLayout {
                     border.width: box.activeFocus ? 2 : 1
                     border.color: box.activeFocus ? AppTheme.primary : "#B0BEC5"
                 }
+                // The code is typed first: the first box has the keyboard when the boxes open.
+                Component.onCompleted: if (index === 0) forceActiveFocus()
+                // Enter checks the code, as the button does.
+                onAccepted: if (!codeController.isLoading) codeController.verify(content.code())
                 // One character moves on to the next box; an emptied box goes back one.
                 onTextChanged: {
                     if (text.length === 1 && index < 3)

@@ -13,13 +13,6 @@ Page {
     property QtObject authController: AppSession.authController
     property string mobile
 
-    // The system's back action returns to the page beneath.
-    Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
-        enabled: page.StackView.status === StackView.Active
-        onActivated: Navigator.pop()
-    }
-
     AuthPageFrame {
         anchors.fill: parent
 
@@ -28,8 +21,9 @@ Page {
             authController: page.authController
             mobile: page.mobile
             modal: false
-            onNeedsProfile: Navigator.replace("ProfileCompletionScreen", { authController: page.authController })
-            onSignedIn: Navigator.replace("MainNavigation", {})
+            // Only while shown: replacing during this page's way out would replace the page beneath.
+            onNeedsProfile: if (Navigator.isShown(page)) Navigator.replace("ProfileCompletionScreen", { authController: page.authController })
+            onSignedIn: if (Navigator.isShown(page)) Navigator.replace("MainNavigation", {})
             onGuestLogin: Navigator.replace("MainNavigation", {})
         }
     }

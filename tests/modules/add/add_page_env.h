@@ -19,6 +19,7 @@
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
 #include "support/item_lookup.h"
+#include "support/view_waits.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -57,8 +58,7 @@ import Velmora.Theme
 import Velmora.Widgets
 Item {
     width: 480; height: 900
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
+    WindowMirroring {}
     Material.primary: "#2196F3"
     Material.accent: "#2196F3"
     property alias stack: stack
@@ -123,6 +123,8 @@ struct Env
 
     ~Env()
     {
+        if (view && !velmora::testing::waitForPictures(view.get()))
+            qWarning("a picture was still loading when the view went");
         view.reset();
         velmora::navigation::AppSession::instance()->setAuthController(nullptr);
         velmora::platform::setMessenger(nullptr);
@@ -152,7 +154,7 @@ struct Env
             qWarning().noquote() << component.errorString();
         view->setContent(QUrl(), &component, root);
         view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
+        if (!QTest::qWaitForWindowExposed(view.get(), velmora::testing::kWaitTimeoutMs))
             qWarning("add page test window was not exposed");
     }
 
@@ -198,9 +200,7 @@ struct Env
     {
         // A view that just appeared may not be laid out yet: let one frame pass so the click
         // lands where the item is drawn.
-        QSignalSpy frame(view.get(), &QQuickWindow::frameSwapped);
-        view->update();
-        if (!frame.wait(2000))
+        if (!velmora::testing::waitForFrame(view.get()))
             qWarning("add page test: no frame before the click");
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());

@@ -14,6 +14,7 @@
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
 #include "support/item_lookup.h"
+#include "support/view_waits.h"
 
 #include <QColor>
 #include <QDir>
@@ -46,8 +47,7 @@ import Velmora.Widgets
 Rectangle {
     id: harness
     color: "#9E9E9E"
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
+    WindowMirroring {}
     Material.primary: "#2196F3"
     Material.accent: "#D32F2F"
     property var controller
@@ -170,6 +170,8 @@ struct Env
 
     ~Env()
     {
+        if (window && !velmora::testing::waitForPictures(window.get()))
+            qWarning("a picture was still loading when the view went");
         root.reset();
         engine.reset();
         window.reset();

@@ -1,5 +1,6 @@
 // Screenshots of the posting wizard for a person to look at: the three steps of a new ad, the
-// outcome dialogs and the upgrade review. Run under `xvfb-run -a` with QT_QPA_PLATFORM=xcb;
+// outcome dialogs, the upgrade review and the edit form of the stored sale ad 1001 (price,
+// discount summary, instalments) at 480x860 and 1200x900. Run under `xvfb-run -a` with QT_QPA_PLATFORM=xcb;
 // the pictures land in the directory given as the first argument (default: ./screenshots).
 
 #include "add_page_env.h"
@@ -24,6 +25,23 @@ const QByteArray kForm = R"({"succeed": true, "status": 200, "message": "", "dat
     {"id": 2, "name": "فوری", "description": "برچسب فوری کنار آگهی", "price": "80000", "discount_percent": 25, "final_price": 60000, "form": "both"},
     {"id": 5, "name": "انتشار پایه", "price": 0, "discount_percent": 0, "final_price": 0, "form": "", "required": true},
     {"id": 6, "name": "برچسب تخفیف", "price": 20000, "discount_percent": 100, "final_price": 0, "form": "both"}]}})";
+
+// A stored ad whose title and description are longer than the basic step's limits.
+const QByteArray kLongTextsEdit = [] {
+    const QString title = QStringLiteral("آپارتمان ۱۲۰ متری نوساز با پارکینگ و انباری در خیابان اصلی سعادت‌آباد");
+    QString description;
+    while (description.size() < 1040)
+        description += QStringLiteral("آپارتمان نوساز با نور عالی، آسانسور، پارکینگ و انباری اختصاصی. ");
+    nlohmann::ordered_json answer = nlohmann::ordered_json::parse(R"({"succeed": true, "status": 200, "message": "", "data": {
+      "category": {"id": 111, "name": "آپارتمان"},
+      "base_fields": [
+        {"name": "name", "label": "عنوان آگهی", "type": "text", "input_type": "text", "required": true, "max_length": 50},
+        {"name": "description", "label": "توضیحات آگهی", "type": "textarea", "input_type": "textarea", "required": true, "max_length": 1000}],
+      "custom_fields": [], "pricing_rules": [],
+      "values": {"category_id": 111, "location_id": 1002, "base_fields": {}}}})");
+    answer["data"]["values"]["base_fields"] = {{"name", title.toStdString()}, {"description", description.trimmed().toStdString()}};
+    return QByteArray::fromStdString(answer.dump());
+}();
 
 QString g_dir;
 
@@ -82,6 +100,19 @@ int main(int argc, char **argv)
     g_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(g_dir);
 
+    {
+        // The fake service's own sale form: price, slider, selection and installment fields.
+        Env env;
+        env.openPage();
+        fillBasics(env);
+        call(env, QStringLiteral("basicFormStepView"), "handleNext");
+        waitUntil([&] { return !env.controller()->isLoadingSchema(); });
+        QQuickItem *form = env.item(QStringLiteral("formFlickable"));
+        for (int page = 0; page < 4 && form; ++page) {
+            form->setProperty("contentY", page * 600);
+            shoot(env, QStringLiteral("add_step1_fields_%1").arg(page));
+        }
+    }
     {
         Env env;
         env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/create"), fake::ScriptedAnswer{200, kForm});
@@ -148,6 +179,53 @@ int main(int argc, char **argv)
         env.openPage({{QStringLiteral("adId"), 1001}, {QStringLiteral("initialStep"), 2}, {QStringLiteral("isUpgrade"), true}});
         waitUntil([&] { return env.named(QStringLiteral("finalStepView")) && env.controller()->currentStep() == 2; });
         shoot(env, QStringLiteral("add_upgrade_step2"));
+    }
+    for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        {
+            // A stored title and description past their limits: shown whole, "ادامه" asks for
+            // them to be shortened.
+            Env env;
+            env.view->resize(size);
+            env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/edit"),
+                                fake::ScriptedAnswer{200, kLongTextsEdit});
+            env.openPage({{QStringLiteral("adId"), 1001}, {QStringLiteral("initialStep"), 0}});
+            waitUntil([&] { return env.named(QStringLiteral("basicFormStepView")) && !env.controller()->isLoadingEditForm(); });
+            call(env, QStringLiteral("basicFormStepView"), "handleNext");
+            shoot(env, QStringLiteral("add_edit_long_texts_") + tag);
+        }
+        {
+            // A failed upgrade reset to a new form: the page is a create page with its way back.
+            Env env;
+            env.view->resize(size);
+            env.service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/update/1001"),
+                                fake::ScriptedAnswer{500, R"({"message": "خطای داخلی سرور"})"});
+            env.openPage({{QStringLiteral("adId"), 1001}, {QStringLiteral("initialStep"), 2}, {QStringLiteral("isUpgrade"), true}});
+            waitUntil([&] { return env.named(QStringLiteral("finalStepView")) && env.controller()->currentStep() == 2; });
+            env.click(env.item(QStringLiteral("submitButton")));
+            waitUntil([&] { return env.popupOpen(QStringLiteral("errorDialog")); });
+            env.click(env.item(QStringLiteral("errorResetButton")));
+            waitUntil([&] { return !env.controller()->isEditMode(); });
+            shoot(env, QStringLiteral("add_upgrade_reset_") + tag);
+        }
+    }
+    for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
+        Env env;
+        env.view->resize(size);
+        env.openPage({{QStringLiteral("adId"), 1001}, {QStringLiteral("initialStep"), 1}});
+        waitUntil([&] { return env.named(QStringLiteral("baseField_installment")) && env.controller()->currentStep() == 1; });
+        const QString name = QStringLiteral("add_edit_form_1001_%1x%2").arg(size.width()).arg(size.height());
+        shoot(env, name + QStringLiteral("_price"));
+        // Then the instalment terms at the top of the view.
+        QQuickItem *flick = env.item(QStringLiteral("formFlickable"));
+        QQuickItem *installment = env.item(QStringLiteral("baseField_installment"));
+        if (flick && installment) {
+            auto *content = flick->property("contentItem").value<QQuickItem *>();
+            const qreal top = installment->mapToItem(content, QPointF(0, 0)).y() - 16;
+            const qreal end = flick->property("contentHeight").toReal() - flick->height();
+            flick->setProperty("contentY", qBound<qreal>(0, top, qMax<qreal>(0, end)));
+        }
+        shoot(env, name + QStringLiteral("_installments"));
     }
     return 0;
 }

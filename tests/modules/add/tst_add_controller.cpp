@@ -209,7 +209,7 @@ private slots:
         scriptTrees();
         QSignalSpy finished(&controller(), &AddController::initFinished);
         controller().init();
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(velmora::testing::kWaitTimeoutMs));
         QVERIFY(!controller().isLoadingCategories() && !controller().isLoadingLocations());
         QCOMPARE(ids(controller().visibleCategories()), (QList<qint64>{1, 2}));
         QCOMPARE(crumbs(controller().currentPath()), QStringLiteral("0:همه"));
@@ -291,7 +291,7 @@ private slots:
         initAndWait();
         QSignalSpy changed(&controller(), &AddController::changed);
         controller().loadLocations();
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(changed.size(), 0);
         QCOMPARE(requestsTo(QStringLiteral("frontend/locations/flat")), 1);
         controller().loadLocations(true);
@@ -339,7 +339,7 @@ private slots:
     {
         controller().goToSchemaStep();
         QCOMPARE(controller().currentStep(), 1);
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(requestsTo(kCreate), 0);
     }
 
@@ -357,7 +357,7 @@ private slots:
 
         controller().selectLeaf(category(11));
         controller().goToSchemaStep();
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(requestsTo(kCreate), 1);
 
         // A failed load is retried on entering step 1 again, keeping the earlier definition.
@@ -397,7 +397,9 @@ private slots:
         controller().selectLeaf(category(12));
         QVERIFY(waitUntil([&] { return controller().formCategory().has_value(); }));
         QCOMPARE(controller().formCategory()->id, 12);
-        QTest::qWait(450);  // the slow answer for 11 has arrived by now
+        // The slow answer for 11 has gone out; the controller drops it.
+        QVERIFY(waitUntil([&] { return m_service->answersSent() == m_service->requests().size(); }));
+        velmora::testing::allowStrayEffects();
         QCOMPARE(controller().formCategory()->id, 12);
         QVERIFY(!controller().isLoadingSchema());
     }
@@ -410,7 +412,8 @@ private slots:
         controller().selectLeaf(category(11));
         QVERIFY(waitUntil([&] { return requestsTo(kCreate) == 1; }));
         controller().resetAll();
-        QTest::qWait(400);
+        QVERIFY(waitUntil([&] { return m_service->answersSent() == m_service->requests().size(); }));
+        velmora::testing::allowStrayEffects();
         QVERIFY(!controller().formCategory());
         QVERIFY(controller().baseFields().isEmpty());
         JSON_COMPARE(controller().baseFieldValues(), ordered_json::object());
@@ -465,7 +468,7 @@ private slots:
         QSignalSpy finished(&controller(), &AddController::editFormLoadFinished);
         controller().goToFinalStep();
         controller().loadEditForm(1001);
-        QVERIFY(finished.wait());
+        QVERIFY(finished.wait(velmora::testing::kWaitTimeoutMs));
         QCOMPARE(controller().editFormError(), std::nullopt);
         QVERIFY(controller().isEditMode());
         QCOMPARE(controller().editingAdId(), std::optional<qint64>(1001));
@@ -689,7 +692,7 @@ private slots:
           "base_fields": {"name": "", "description": "", "price": 14500000000, "installment": null,
                           "shop_name": "املاک پارسیان", "area_name": "سعادت‌آباد", "video_url": null, "negotiated": 0,
                           "discount_percent": 5, "type": "sale",
-                          "ads[installment][installment_status]": "1", "ads[installment][initial_installment]": "4000000000",
+                          "ads[installment][installment_status]": "yes", "ads[installment][initial_installment]": "4000000000",
                           "ads[installment][installment_count]": "24", "ads[installment][installment_amount]": "450000000",
                           "legacy_code": "A-1001"},
           "custom_fields": {"website": "https:\/\/parsian.example.ir", "area": 95, "build_year": "1401",
@@ -743,6 +746,25 @@ private slots:
         JSON_COMPARE(controller().buildRequestPayload().at("location_id"), 99001);
         loadEdit(1013);
         JSON_COMPARE(controller().buildRequestPayload().at("category_id"), 999);
+    }
+
+    // A kept category or location that the answer does not name is labelled by its id, so it
+    // reads as chosen (it is sent) and never blocks the basic step's "ادامه".
+    void keptIdsWithoutNamesAreLabelledByTheirIds()
+    {
+        scriptTrees();
+        initAndWait();
+        m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/edit"), json(R"({"succeed": true, "data": {
+            "category": {"id": 999, "name": ""},
+            "base_fields": [{"name": "name", "type": "text"}], "custom_fields": [], "pricing_rules": [],
+            "values": {"category_id": 999, "location_id": "99001", "location_name": "  ",
+                       "base_fields": {"name": "زمین"}}}})"));
+        loadEdit(77);
+        QCOMPARE(controller().editFormError(), std::nullopt);
+        QCOMPARE(controller().selectedCategoryLabel(), std::optional<QString>(QStringLiteral("۹۹۹")));
+        QCOMPARE(controller().selectedLocationLabel(), std::optional<QString>(QStringLiteral("۹۹۰۰۱")));
+        JSON_COMPARE(controller().buildRequestPayload().at("category_id"), 999);
+        JSON_COMPARE(controller().buildRequestPayload().at("location_id"), 99001);
     }
 
     void submissionResults_data()
@@ -876,14 +898,35 @@ private slots:
         QCOMPARE(ids(controller().visibleCategories()), (QList<qint64>{1, 2}));
     }
 
+    // A failure answered after the controller is gone reaches nothing: the controller would
+    // log it first thing. A second request answered later than the first marks the moment
+    // the first answer has come and gone.
     void lateAnswerForDisposedControllerIsDropped()
     {
-        m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/categories/flat"),
-                          json(QString::fromUtf8(kCategories), 200, 200));
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) {
+                if (text.contains(QLatin1String("[AddController]")))
+                    logged.append(text);
+            });
+        const QString path = QStringLiteral("frontend/ads/categories/flat");
+        m_service->script(QStringLiteral("GET"), path, json(QStringLiteral(R"({"message": "late"})"), 500, 150), 1);
         controller().loadCategories();
         QVERIFY(waitUntil([&] { return !m_service->requests().isEmpty(); }));
         m_controller.reset();
-        QTest::qWait(400);  // no crash, nothing delivered
+        logged.clear();
+
+        m_service->script(QStringLiteral("GET"), path, json(QString::fromUtf8(kCategories), 200, 300), 1);
+        std::optional<bool> later;
+        QObject context;
+        const ApiService api(m_service->apiBase());
+        api.get(path, &context, [&](const ApiResult &result) { later = result.ok(); });
+        const bool answered = waitUntil([&] { return later.has_value(); });
+        qInstallMessageHandler(previous);
+        QVERIFY(answered);
+        QVERIFY(*later);
+        QCOMPARE(logged, QStringList());
     }
 };
 

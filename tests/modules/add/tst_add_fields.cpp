@@ -104,6 +104,26 @@ private slots:
         QCOMPARE(formatDisplayFromAscii(moneyDigits(typed)), shown);
     }
 
+    // A stored amount shows its whole part, cut at the decimal point as the request body cuts
+    // it: the service's "14500000000.00" is fourteen and a half billion, not a hundred times more.
+    void storedAmounts_data()
+    {
+        QTest::addColumn<Json>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("text with decimals") << parse(R"("14500000000.00")") << "۱۴,۵۰۰,۰۰۰,۰۰۰";
+        QTest::newRow("whole text") << parse(R"("4000000000")") << "۴,۰۰۰,۰۰۰,۰۰۰";
+        QTest::newRow("grouped text") << parse(R"("7,500,000,000")") << "۷,۵۰۰,۰۰۰,۰۰۰";
+        QTest::newRow("number") << parse("58000000") << "۵۸,۰۰۰,۰۰۰";
+        QTest::newRow("real number") << parse("1250000.75") << "۱,۲۵۰,۰۰۰";
+        QTest::newRow("nothing") << Json() << "";
+    }
+    void storedAmounts()
+    {
+        QFETCH(Json, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(storedAmountDisplay(stored), shown);
+    }
+
     void discountSummary_data()
     {
         QTest::addColumn<bool>("rent");
@@ -414,29 +434,33 @@ private slots:
         QCOMPARE(state.mainText(), QStringLiteral("۱۰۰۰"));
     }
 
+    // What typing reports at once (only a whole year of the year entries) and what leaving
+    // the entry adds, with the texts both entries show at the end.
     void sliderLeaving_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<Json>("stored");
         QTest::addColumn<int>("entry");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariantList>("whileTyping");
         QTest::addColumn<QVariantList>("reported");
         QTest::addColumn<QString>("mainText");
         QTest::addColumn<QString>("gregorianText");
         const int main = SliderFieldState::Main;
         const int greg = SliderFieldState::Gregorian;
         QTest::newRow("gregorian 2015") << "year" << Json() << greg << "2015" << QVariantList{qint64(1394)}
-                                        << "۱۳۹۴" << "2015";
-        QTest::newRow("jalali 14 below min, started empty") << "year" << Json() << main << "14"
+                                        << QVariantList{qint64(1394)} << "۱۳۹۴" << "2015";
+        QTest::newRow("jalali 14 below min, started empty") << "year" << Json() << main << "14" << QVariantList{}
                                                             << QVariantList{} << "۱۴۰۳" << "2024";
         QTest::newRow("jalali equal to start max is taken") << "year" << Json() << main << "1403"
+                                                            << QVariantList{qint64(1403)}
                                                             << QVariantList{qint64(1403)} << "۱۴۰۳" << "2024";
-        QTest::newRow("jalali emptied") << "year" << parse("1399") << main << "" << QVariantList{QVariant()}
-                                        << "" << "";
+        QTest::newRow("jalali emptied") << "year" << parse("1399") << main << "" << QVariantList{}
+                                        << QVariantList{QVariant()} << "" << "";
         QTest::newRow("number out of range restores") << "area" << parse("1400") << main << "5000"
-                                                      << QVariantList{} << "۱۴۰۰" << "";
-        QTest::newRow("price grouped") << "price" << Json() << main << "1,390" << QVariantList{qint64(1390)}
-                                       << "۱,۳۹۰" << "";
+                                                      << QVariantList{} << QVariantList{} << "۱۴۰۰" << "";
+        QTest::newRow("price grouped") << "price" << Json() << main << "1,390" << QVariantList{}
+                                       << QVariantList{qint64(1390)} << "۱,۳۹۰" << "";
     }
     void sliderLeaving()
     {
@@ -444,6 +468,7 @@ private slots:
         QFETCH(Json, stored);
         QFETCH(int, entry);
         QFETCH(QString, typed);
+        QFETCH(QVariantList, whileTyping);
         QFETCH(QVariantList, reported);
         QFETCH(QString, mainText);
         QFETCH(QString, gregorianText);
@@ -454,11 +479,53 @@ private slots:
         state.startJson(stored);
         QSignalSpy spy(&state, &SliderFieldState::reported);
         state.edit(entry, typed);
-        QCOMPARE(spy.count(), 0);
+        QCOMPARE(reports(spy), whileTyping);
         state.leave(entry);
         QCOMPARE(reports(spy), reported);
         QCOMPARE(state.mainText(), mainText);
         QCOMPARE(state.gregorianText(), gregorianText);
+    }
+
+    // The two year entries follow each other key by key: a whole year within the bounds moves
+    // the slider, fills the other entry and is reported; a partial one changes nothing, and
+    // with a step a year between two stops waits for the entry to be left.
+    void sliderYearEntriesFollowWhileTyping()
+    {
+        SliderFieldState state;
+        state.setConfig(SliderConfig{1370, 1403, 1, "year"});
+        state.startJson(parse("1401"));
+        QSignalSpy spy(&state, &SliderFieldState::reported);
+        state.edit(SliderFieldState::Gregorian, QString());
+        for (const QString &typed : {QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("201")})
+            state.edit(SliderFieldState::Gregorian, typed);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(state.mainText(), QStringLiteral("۱۴۰۱"));
+        state.edit(SliderFieldState::Gregorian, QStringLiteral("2015"));
+        QCOMPARE(state.mainText(), QStringLiteral("۱۳۹۴"));
+        QCOMPARE(state.gregorianText(), QStringLiteral("2015"));
+        QCOMPARE(state.currentValue(), qint64(1394));
+        QCOMPARE(reports(spy), QVariantList{qint64(1394)});
+
+        state.edit(SliderFieldState::Main, QStringLiteral("۱۳۹"));
+        QCOMPARE(state.gregorianText(), QStringLiteral("2015"));
+        state.edit(SliderFieldState::Main, QStringLiteral("۱۳۹۹"));
+        QCOMPARE(state.gregorianText(), QStringLiteral("2020"));
+        QCOMPARE(state.currentValue(), qint64(1399));
+        QCOMPARE(reports(spy), (QVariantList{qint64(1394), qint64(1399)}));
+        // Leaving only tidies the entry: the year was taken already.
+        state.leave(SliderFieldState::Main);
+        QCOMPARE(spy.count(), 2);
+
+        SliderFieldState stepped;
+        stepped.setConfig(SliderConfig{1370, 1400, 5, "year"});
+        stepped.startJson(parse("1380"));
+        QSignalSpy steppedSpy(&stepped, &SliderFieldState::reported);
+        stepped.edit(SliderFieldState::Main, QStringLiteral("1392"));
+        QCOMPARE(steppedSpy.count(), 0);
+        QCOMPARE(stepped.gregorianText(), QStringLiteral("2001"));
+        stepped.edit(SliderFieldState::Main, QStringLiteral("1395"));
+        QCOMPARE(stepped.gregorianText(), QStringLiteral("2016"));
+        QCOMPARE(reports(steppedSpy), QVariantList{qint64(1395)});
     }
 
     void sliderMovement()
@@ -531,8 +598,40 @@ private slots:
         QCOMPARE(multiSelectionError(true, read).isEmpty(), !read.isEmpty());
     }
 
+    // Typing cannot take an entry past its limit (the end of what was inserted is dropped),
+    // while a stored text that is already longer stays whole and may only get shorter.
+    void limitedEdits_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("within the limit") << "abc" << "abcd" << 5 << "abcd" << -1;
+        QTest::newRow("a key at the limit") << "abcde" << "abcdXe" << 5 << "abcde" << 4;
+        QTest::newRow("a paste cut to fit") << "ab" << "aXYZWb" << 5 << "aXYZb" << 4;
+        QTest::newRow("long text gets shorter") << "abcdefgh" << "abcdefg" << 5 << "abcdefg" << -1;
+        QTest::newRow("long text cannot grow") << "abcdefgh" << "abcdefghi" << 5 << "abcdefgh" << 8;
+        QTest::newRow("replacing a selection within the old length") << "abcdefgh" << "aXYefgh" << 5
+                                                                    << "aXYefgh" << -1;
+        QTest::newRow("no limit") << "abc" << "abcdef" << 0 << "abcdef" << -1;
+        QTest::newRow("never half a pair") << "ab" << QStringLiteral("ab\U0001F600") << 3 << "ab" << 2;
+    }
+    void limitedEdits()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, limit);
+        const LimitedEdit edit = limitedEdit(before, after, limit);
+        QTEST(edit.text, "kept");
+        QTEST(edit.caret, "caret");
+    }
+
     void validationTexts()
     {
+        QCOMPARE(maxLengthError(50, QString(51, u'x')), QStringLiteral("این متن بیش از ۵۰ حرف است؛ لطفاً آن را کوتاه کنید."));
+        QCOMPARE(maxLengthError(50, QString(50, u'x')), QString());
+        QCOMPARE(maxLengthError(0, QString(80, u'x')), QString());
         QCOMPARE(requiredTextError(true, "   "), QStringLiteral("این فیلد الزامی است."));
         QCOMPARE(requiredTextError(false, ""), QString());
         QCOMPARE(requiredTextError(true, " x "), QString());

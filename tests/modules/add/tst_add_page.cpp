@@ -28,6 +28,25 @@ const QByteArray kCreateForm = R"({"succeed": true, "status": 200, "message": ""
     {"id": 5, "name": "انتشار پایه", "price": 0, "discount_percent": 0, "final_price": 0, "form": "", "required": true},
     {"id": 4, "name": "تمدید انتشار", "price": 30000, "discount_percent": 0, "final_price": 30000, "form": "edit"}]}})";
 
+// The edit answer of a stored ad with a title and a description: category 111 (or one the
+// tree lacks when `category` is another id), place 1002 (or `location`), names as given.
+QByteArray editAnswer(const QString &title, const QString &description, qint64 category = 111,
+                      qint64 location = 1002)
+{
+    Json answer = Json::parse(R"({"succeed": true, "status": 200, "message": "", "data": {
+      "category": {"id": 111, "name": ""},
+      "meta": {"language": "fa", "need_payment": false, "form": "edit"},
+      "base_fields": [
+        {"name": "name", "label": "عنوان آگهی", "type": "text", "input_type": "text", "required": true, "max_length": 50},
+        {"name": "description", "label": "توضیحات آگهی", "type": "textarea", "input_type": "textarea", "required": true, "max_length": 1000}],
+      "custom_fields": [], "pricing_rules": [], "values": {}}})");
+    answer["data"]["category"]["id"] = category;
+    answer["data"]["values"] = {{"category_id", category},
+                                {"location_id", location},
+                                {"base_fields", {{"name", title.toStdString()}, {"description", description.toStdString()}}}};
+    return QByteArray::fromStdString(answer.dump());
+}
+
 const QString kTitle = QStringLiteral("آپارتمان ۹۵ متری نوساز");
 const QString kDescription = QStringLiteral("آپارتمان نوساز با نور عالی، آسانسور و پارکینگ اختصاصی");
 
@@ -164,6 +183,33 @@ class TestAddPage : public QObject
         QVERIFY(waitUntil([this] { return env().named(QStringLiteral("baseField_name")); }));
         fillFormStepTexts(kTitle, kDescription);
         QVERIFY(call(QStringLiteral("formStep"), "handleSubmit").toBool());
+    }
+
+    // An entry inside a field view of the form step.
+    QObject *formInput(const char *loaderName, const char *inputName)
+    {
+        QObject *loader = env().named(QString::fromLatin1(loaderName));
+        QObject *field = loader ? loader->property("item").value<QObject *>() : nullptr;
+        return field ? findNamed(field, QString::fromLatin1(inputName)) : nullptr;
+    }
+    QString formText(const char *loaderName, const char *inputName)
+    {
+        QObject *input = formInput(loaderName, inputName);
+        return input ? input->property("text").toString() : QStringLiteral("<none>");
+    }
+    // A user's edit of a one-line entry: its new text, then its edit signal.
+    static void typeInto(QObject *input, const QString &text)
+    {
+        QVERIFY(input);
+        input->setProperty("text", text);
+        QMetaObject::invokeMethod(input, "textEdited");
+    }
+    // Opens a stored ad for editing and waits for its basic step.
+    void openForEdit(qint64 adId, int step = 0)
+    {
+        QVERIFY(env().openPage({{"adId", adId}, {"initialStep", step}}));
+        QVERIFY(waitUntil([&] { return read(QStringLiteral("addPage"), "screen").toString() == "steps"; }));
+        QVERIFY(waitUntil([&] { return env().named(QStringLiteral("basicFormStepView")) && controller()->currentStep() == step; }));
     }
 
     void submitAndWaitForDialog(const QString &dialog)
@@ -350,7 +396,7 @@ private slots:
         QCOMPARE(read(QStringLiteral("successCloseButton"), "text").toString(), QStringLiteral("باشه"));
         // With a payment address a tap outside does not close the dialog.
         env().clickOutside();
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QVERIFY(env().popupOpen(QStringLiteral("successDialog")));
 
         QVERIFY(env().click(QStringLiteral("payOnlineButton")));
@@ -409,6 +455,40 @@ private slots:
         QCOMPARE(env().depth(), 2);
     }
 
+    // The demo user's own ads, as the network page lists them, open for an upgrade with
+    // their stored form and save.
+    void demoUsersOwnAdsOpenAndSave()
+    {
+        m_env = std::make_unique<Env>();
+        const QString token = env().secure->values.value(QStringLiteral("auth_api_token"));
+        QVERIFY(!token.isEmpty());
+        std::optional<velmora::ApiResult> own;
+        QObject context;
+        const velmora::ApiService api(env().service->apiBase());
+        api.get(QStringLiteral("frontend/ads/index?page=1&per_page=50&user_id=me&api_token=") + token, &context,
+                [&](const velmora::ApiResult &result) { own = result; });
+        QVERIFY(waitUntil([&] { return own.has_value(); }));
+        QVERIFY(own->ok());
+        QList<qint64> ids;
+        for (const Json &ad : own->value().at("data"))
+            ids.append(ad.at("id").get<qint64>());
+        QVERIFY(!ids.isEmpty());
+        for (qint64 id : std::as_const(ids)) {
+            QVERIFY(env().openPage({{"adId", id}, {"initialStep", 2}, {"isUpgrade", true}}));
+            QVERIFY2(waitUntil([&] {
+                         return read(QStringLiteral("addPage"), "screen").toString() == "steps"
+                                && env().named(QStringLiteral("finalStepView")) && controller()->currentStep() == 2;
+                     }),
+                     qPrintable(QStringLiteral("ad %1: %2").arg(id).arg(read(QStringLiteral("editErrorText"), "text").toString())));
+            QVERIFY(controller()->selectedCategory() && controller()->selectedLocation());
+            submitAndWaitForDialog(QStringLiteral("successDialog"));
+            QCOMPARE(env().requests(QStringLiteral("frontend/ads/update/%1").arg(id)), 1);
+            QVERIFY(env().click(QStringLiteral("successCloseButton")));
+            QVERIFY(waitUntil([this] { return env().current() && env().current()->objectName() == "followsStandIn"
+                                              && env().settled(); }));
+        }
+    }
+
     // Signed out, submitting opens the sign-in flow: cancelled, nothing is sent; signed in,
     // the ad goes out.
     void signInOnDemand()
@@ -423,7 +503,7 @@ private slots:
         QCOMPARE(env().current()->property("reason").toString(), QStringLiteral("ثبت آگهی"));
         QMetaObject::invokeMethod(env().root, "pop", Q_ARG(QVariant, QVariant(false)));
         QVERIFY(waitUntil([&] { return env().depth() == depth && env().settled(); }));
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env().requests(QStringLiteral("frontend/ads/store")), 0);
         QVERIFY(!env().popupOpen(QStringLiteral("successDialog")));
         QVERIFY(env().item(QStringLiteral("submitButton"))->isEnabled());
@@ -537,17 +617,106 @@ private slots:
         if (!snack.isEmpty())
             QVERIFY(env().waitForSnack(snack));
         QVERIFY(waitUntil([this] { return !controller()->selectedCategory(); }));
-        QTest::qWait(30);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env().links->launched.size(), launched ? 1 : 0);
         if (launched)
             QCOMPARE(env().links->launched.first(), link);
     }
 
-    // A failed edit offers "ریست فرم", which leaves edit mode for an empty new form.
-    void failedEditThenReset()
+    // The stored sale ad 1001 opened for editing shows its amounts as stored ("14500000000.00"
+    // is fourteen and a half billion tomans), the discount summary of that price and its
+    // instalment terms; a keystroke writes the amount the entry shows.
+    void editFormOfAStoredSaleAd()
     {
         m_env = std::make_unique<Env>();
-        QVERIFY(env().openPage({{"adId", 1001}, {"initialStep", 2}}));
+        openForEdit(1001, 1);
+        QVERIFY(waitUntil([this] { return formInput("baseField_price", "priceEntryInput"); }));
+        QCOMPARE(formText("baseField_price", "priceEntryInput"), QStringLiteral("۱۴,۵۰۰,۰۰۰,۰۰۰"));
+        QCOMPARE(formText("baseField_price", "discountSummary"),
+                 QStringLiteral("۵٪ تخفیف (قیمت بعد از تخفیف: ۱۳,۷۷۵,۰۰۰,۰۰۰ تومان)"));
+        QCOMPARE(formInput("baseField_installment", "installmentStatusBox")->property("currentIndex").toInt(), 1);
+        QVERIFY(qobject_cast<QQuickItem *>(formInput("baseField_installment", "installmentEntries"))->isVisible());
+        QCOMPARE(formText("baseField_installment", "initialEntryInput"), QStringLiteral("۴,۰۰۰,۰۰۰,۰۰۰"));
+        QCOMPARE(formText("baseField_installment", "countEntryInput"), QStringLiteral("۲۴"));
+        QCOMPARE(formText("baseField_installment", "amountEntryInput"), QStringLiteral("۴۵۰,۰۰۰,۰۰۰"));
+
+        // The last digit deleted and typed again.
+        QObject *price = formInput("baseField_price", "priceEntryInput");
+        typeInto(price, QStringLiteral("۱۴,۵۰۰,۰۰۰,۰۰"));
+        QCOMPARE(price->property("text").toString(), QStringLiteral("۱,۴۵۰,۰۰۰,۰۰۰"));
+        typeInto(price, price->property("text").toString() + QStringLiteral("0"));
+        QCOMPARE(price->property("text").toString(), QStringLiteral("۱۴,۵۰۰,۰۰۰,۰۰۰"));
+        QCOMPARE(controller()->baseJson(QStringLiteral("price")).dump(), std::string(R"("14500000000")"));
+        QCOMPARE(controller()->buildBaseFields().at("price").dump(), std::string("14500000000"));
+    }
+
+    // A stored title or description longer than the basic step's limits is shown whole, with
+    // the description's counter past its limit; "ادامه" asks for each to be shortened and
+    // nothing is cut behind the user's back; typing cannot lengthen them.
+    void storedTextsPastTheLimits()
+    {
+        m_env = std::make_unique<Env>();
+        const QString title = QString(60, QChar(0x0622));
+        const QString description = QStringLiteral("توضیح ") + QString(1100, QChar(0x0628));
+        env().service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/edit"),
+                              fake::ScriptedAnswer{200, editAnswer(title, description)});
+        openForEdit(1001);
+        QQuickItem *titleField = env().item(QStringLiteral("titleField"));
+        QQuickItem *descriptionField = env().item(QStringLiteral("descriptionField"));
+        QCOMPARE(titleField->property("text").toString(), title);
+        QCOMPARE(descriptionField->property("text").toString(), description);
+        QCOMPARE(read(QStringLiteral("descriptionCounter"), "text").toString(),
+                 QStringLiteral("%1/1000").arg(description.size()));
+
+        QVERIFY(!call(QStringLiteral("basicFormStepView"), "handleNext").toBool());
+        QVERIFY(env().waitForSnack(QStringLiteral("عنوان آگهی بیش از ۵۰ حرف است؛ لطفاً آن را کوتاه کنید.")));
+        titleField->setProperty("text", title + QChar(0x0627));
+        QCOMPARE(titleField->property("text").toString(), title);
+        titleField->setProperty("text", title.left(50));
+        QVERIFY(!call(QStringLiteral("basicFormStepView"), "handleNext").toBool());
+        QVERIFY(env().waitForSnack(QStringLiteral("توضیحات آگهی بیش از ۱۰۰۰ حرف است؛ لطفاً آن را کوتاه کنید.")));
+        descriptionField->setProperty("text", description + QChar(0x0627));
+        QCOMPARE(descriptionField->property("text").toString(), description);
+        QCOMPARE(controller()->baseJson(QStringLiteral("description")).get<std::string>(), description.toStdString());
+
+        descriptionField->setProperty("text", description.left(1000));
+        QVERIFY(call(QStringLiteral("basicFormStepView"), "handleNext").toBool());
+        QCOMPARE(controller()->baseJson(QStringLiteral("name")).get<std::string>(), title.left(50).toStdString());
+        // Within the limit again, typing stops at it.
+        controller()->goToBasicStep();
+        descriptionField->setProperty("text", description.left(1000) + QChar(0x0627));
+        QCOMPARE(descriptionField->property("text").toString(), description.left(1000));
+    }
+
+    // A kept category and place the trees lack, with no names in the answer, are named by
+    // their ids: the cards read as chosen and "ادامه" goes on.
+    void keptIdsWithoutNames()
+    {
+        m_env = std::make_unique<Env>();
+        env().service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/edit"),
+                              fake::ScriptedAnswer{200, editAnswer(kTitle, kDescription, 999, 99001)});
+        openForEdit(1001);
+        QObject *categoryCard = env().named(QStringLiteral("categoryCard"));
+        QObject *locationCard = env().named(QStringLiteral("locationCard"));
+        QCOMPARE(findNamed(categoryCard, QStringLiteral("cardSubtitle"))->property("text").toString(), QStringLiteral("۹۹۹"));
+        QCOMPARE(findNamed(locationCard, QStringLiteral("cardSubtitle"))->property("text").toString(), QStringLiteral("۹۹۰۰۱"));
+        QVERIFY(call(QStringLiteral("basicFormStepView"), "handleNext").toBool());
+        QVERIFY(waitUntil([this] { return controller()->currentStep() == 1; }));
+    }
+
+    // A failed edit or upgrade offers "ریست فرم", which leaves edit mode for an empty new form;
+    // the page then looks like a new ad's, keeping only its way back.
+    void failedEditThenReset_data()
+    {
+        QTest::addColumn<bool>("upgrade");
+        QTest::newRow("edit") << false;
+        QTest::newRow("upgrade") << true;
+    }
+    void failedEditThenReset()
+    {
+        QFETCH(bool, upgrade);
+        m_env = std::make_unique<Env>();
+        QVERIFY(env().openPage({{"adId", 1001}, {"initialStep", 2}, {"isUpgrade", upgrade}}));
         QVERIFY(waitUntil([&] { return env().named(QStringLiteral("finalStepView")) && controller()->currentStep() == 2; }));
         env().service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/update/1001"),
                               fake::ScriptedAnswer{500, R"({"message": "خطای داخلی سرور"})"});
@@ -562,6 +731,20 @@ private slots:
         QVERIFY(env().click(QStringLiteral("errorResetButton")));
         QVERIFY(waitUntil([this] { return !controller()->isEditMode(); }));
         QCOMPARE(controller()->currentStep(), 0);
+
+        QCOMPARE(read(QStringLiteral("addPage"), "mode").toString(), QStringLiteral("create"));
+        QCOMPARE(read(QStringLiteral("appBarTitle"), "text").toString(), QStringLiteral("ثبت آگهی جدید"));
+        QVERIFY(read(QStringLiteral("addAppBar"), "blurBackground").toBool());
+        QVERIFY(env().item(QStringLiteral("appBarBackButton"))->isVisible());
+        QVERIFY(env().item(QStringLiteral("addStepHeader"))->isVisible());
+        QCOMPARE(labelOf(QStringLiteral("basicSecondaryButton")), QStringLiteral("فرم جدید"));
+        QObject *categoryCard = env().named(QStringLiteral("categoryCard"));
+        QCOMPARE(findNamed(categoryCard, QStringLiteral("cardTrailingIcon"))->property("name").toString(),
+                 QStringLiteral("chevron_left"));
+        QVERIFY(!read(QStringLiteral("finalStepView"), "isUpgrade").toBool());
+        QVERIFY(waitUntil([this] { return !read(QStringLiteral("errorDialog"), "visible").toBool(); }));
+        QVERIFY(env().click(QStringLiteral("categoryCard")));
+        QVERIFY(waitUntil([this] { return env().popupOpen(QStringLiteral("categorySheet")); }));
     }
 
     // A failed load of the stored ad shows its text and a retry, which lands on the basic step

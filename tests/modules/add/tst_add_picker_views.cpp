@@ -42,7 +42,8 @@ class TestAddPickerViews : public QObject
         QVERIFY(field);
         field->setProperty("text", text);
     }
-    bool settle() { QTest::qWait(60); return true; }
+    // The rows a change made are laid out.
+    bool settle() { return velmora::testing::waitForPolish(m_env->window.get()); }
 
 private slots:
     void init()
@@ -89,7 +90,7 @@ private slots:
         QVERIFY(waitUntil([&] { return m_env->texts("categoryName").contains(QStringLiteral("آپارتمان")); }));
         QCOMPARE(m_env->texts("crumbChip").size(), 3);
         QMetaObject::invokeMethod(m_env->visible(QStringLiteral("crumbChip")).last(), "activate");  // last: not tappable
-        QVERIFY(settle());
+        velmora::testing::allowStrayEffects();
         QCOMPARE(m_env->texts("crumbChip").size(), 3);
         QMetaObject::invokeMethod(m_env->visible(QStringLiteral("crumbChip")).first(), "activate");
         QVERIFY(waitUntil([&] { return m_env->texts("categoryName").contains(QStringLiteral("املاک")); }));

@@ -209,7 +209,7 @@ private slots:
             error = outcome(await<ordered_json>(
                 [&](auto done) { m_repo->updateAd(0, ordered_json::object(), this, done); }));
         QTEST(error, "error");
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QVERIFY(m_service->requests().isEmpty());
     }
 
@@ -385,7 +385,7 @@ private slots:
         m_repo->fetchCategoriesFlat(true, context.get(), [&](const auto &) { called = true; });
         QVERIFY(waitUntil([&] { return !m_service->requests().isEmpty(); }));
         context.reset();
-        QTest::qWait(400);
+        velmora::testing::allowStrayEffects(400);  // past the answer's delay
         QVERIFY(!called);
     }
 };

@@ -56,7 +56,7 @@ private slots:
         QFETCH(qint64, discount);
         QFETCH(qint64, net);
         QFETCH(bool, discounted);
-        QCOMPARE(std::max<qint64>(0, wizard::netPrice(price, discount)), net);
+        QCOMPARE(wizard::netPrice(price, discount), net);
         QCOMPARE(wizard::isDiscounted(price, discount), discounted);
     }
 

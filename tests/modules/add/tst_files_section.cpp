@@ -198,8 +198,9 @@ private slots:
         QVERIFY(!m_state->items().at(0).failed);
     }
 
-    // The limit: the library offers only the free places (failed uploads leave theirs
-    // free); filling the last place hides nothing but makes the section full.
+    // The limit: the library is asked for the free places (failed uploads leave theirs
+    // free), but the picker hands back every picture chosen; only the first free ones are
+    // added, and the user is told how many were kept.
     void limit_data()
     {
         QTest::addColumn<int>("stored");
@@ -207,10 +208,14 @@ private slots:
         QTest::addColumn<int>("chosen");
         QTest::addColumn<int>("askedLimit");
         QTest::addColumn<int>("countedAfter");
-        QTest::newRow("seven present, five chosen") << 7 << 0 << 5 << 3 << 10;
-        QTest::newRow("nine present") << 9 << 0 << 2 << 1 << 10;
-        QTest::newRow("failed ones leave room") << 8 << 2 << 4 << 2 << 10;
-        QTest::newRow("room left") << 2 << 0 << 3 << 8 << 5;
+        QTest::addColumn<QStringList>("messages");
+        const auto kept = [](int n) {
+            return QStringList{QStringLiteral("شما بیش از ظرفیت انتخاب کردید. فقط %1 تصویر اول اضافه شد.").arg(n)};
+        };
+        QTest::newRow("seven present, five chosen") << 7 << 0 << 5 << 3 << 10 << kept(3);
+        QTest::newRow("nine present") << 9 << 0 << 2 << 1 << 10 << kept(1);
+        QTest::newRow("failed ones leave room") << 8 << 2 << 4 << 2 << 10 << kept(2);
+        QTest::newRow("room left") << 2 << 0 << 3 << 8 << 5 << QStringList();
     }
     void limit()
     {
@@ -233,15 +238,15 @@ private slots:
         QVERIFY(waitUntil([&] { return m_state->countedFiles() == countedAfter; }));
         QVERIFY(settled());
         QCOMPARE(limitAsked(), askedLimit);
-        QCOMPARE(errors(), QStringList());
+        QTEST(errors(), "messages");
         QCOMPARE(m_state->rowCount(), countedAfter + failedBefore);
         QCOMPARE(m_state->isFull(), countedAfter >= 10);
         QCOMPARE(m_state->counterText(), QStringLiteral("%1/10").arg(countedAfter));
         QCOMPARE(int(m_state->reportedJson().size()), countedAfter);
     }
 
-    // More pictures than free places coming back (a picker that ignores the limit): only
-    // the first free ones are added, with the message naming that number; a full section
+    // Places taken while the picker is open count: only the places still free when the
+    // pictures come back are filled, with the message naming that number; a full section
     // refuses the library at once.
     void overCapacityMessages()
     {
@@ -275,7 +280,7 @@ private slots:
         QCOMPARE(errors(), QStringList{QStringLiteral("خطا در گرفتن تصویر با دوربین")});
 
         pickGallery({});  // cancelled
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(m_state->rowCount(), 0);
 
         m_picker.reset();  // nobody answers the channel
@@ -394,7 +399,7 @@ private slots:
         QCOMPARE(m_state->rowCount(), 0);
         QCOMPARE(m_state->counterText(), QStringLiteral("0/10"));
         QVERIFY(m_state->reportedJson().empty());
-        QTest::qWait(600);
+        velmora::testing::allowStrayEffects(600);  // past the late upload's answer
         QCOMPARE(m_state->rowCount(), 0);
         QCOMPARE(m_reports->size(), 0);
         QVERIFY(m_errors->isEmpty());

@@ -9,12 +9,14 @@
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
 #include "support/item_lookup.h"
+#include "support/key_input.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QDir>
 #include <functional>
 #include <QSignalSpy>
@@ -36,6 +38,10 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 const QString kToken = QStringLiteral("form-step-token");
+
+// A stored text value compared with a text.
+#define JSON_TEXT_COMPARE(json, text) \
+    QCOMPARE(QString::fromStdString((json).is_string() ? (json).get<std::string>() : (json).dump()), (text))
 
 const char *kHarness = R"(
 import QtQuick
@@ -127,6 +133,31 @@ class TestFormStep : public QObject
                 texts.append(item->property("text").toString());
         }
         return texts;
+    }
+
+    // The objectNames of the loaders of the loaded definition's field views, in form order.
+    QStringList fieldLoaderNames() const
+    {
+        QStringList names;
+        for (const BaseFieldDefinition &definition : m_controller->baseFields())
+            names.append(QStringLiteral("baseField_") + definition.name);
+        for (const CustomFieldDefinition &definition : m_controller->customFields())
+            names.append(QStringLiteral("customField_") + definition.fieldName);
+        return names;
+    }
+    // Something was drawn: the picture holds more than one colour.
+    static bool isDrawn(const QImage &image)
+    {
+        if (image.isNull())
+            return false;
+        const QRgb first = image.pixel(0, 0);
+        for (int y = 0; y < image.height(); y += 7) {
+            for (int x = 0; x < image.width(); x += 7) {
+                if (image.pixel(x, y) != first)
+                    return true;
+            }
+        }
+        return false;
     }
 
     void loadCategory(qint64 id)
@@ -250,8 +281,9 @@ private slots:
                  QStringLiteral("\"yes\""));
         QCOMPARE(QString::fromStdString(m_controller->baseJson("ads[installment][installment_count]").dump()),
                  QStringLiteral("\"12\""));
+        // The map keeps the order its keys were written in.
         QCOMPARE(QString::fromStdString(m_controller->customJson("installment_terms").dump()),
-                 QStringLiteral(R"({"installment_count":"6","installment_status":"1"})"));
+                 QStringLiteral(R"({"installment_status":"1","installment_count":"6"})"));
         QCOMPARE(QString::fromStdString(m_controller->customJson("rooms").dump()), QStringLiteral("2"));
         QCOMPARE(QString::fromStdString(m_controller->customJson("area").dump()), QStringLiteral("125"));
         QCOMPARE(QString::fromStdString(m_controller->customJson("build_year").dump()), QStringLiteral("1394"));
@@ -260,6 +292,35 @@ private slots:
         QCOMPARE(inField("customField_area", "sliderEntry")->property("text").toString(), QStringLiteral("۱۲۵"));
         QCOMPARE(inField("baseField_price", "discountSummary")->property("text").toString(),
                  QStringLiteral("بدون تخفیف (قیمت نهایی: ۱,۲۵۰,۰۰۰ تومان)"));
+    }
+
+    // Typed key by key on a Persian (or Arabic) keyboard, the price and the Gregorian year
+    // are read as the same numbers and stored in ASCII digits.
+    void persianKeyboardTypesNumbers()
+    {
+        loadCategory(111);
+        createView();
+        QQuickWindow window;
+        window.resize(420, 900);
+        auto *root = qobject_cast<QQuickItem *>(m_root.get());
+        root->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto *price = qobject_cast<QQuickItem *>(inField("baseField_price", "priceEntryInput"));
+        QVERIFY(price);
+        price->forceActiveFocus();
+        velmora::testing::typeText(&window, QStringLiteral("۱۲۵۰۰۰۰"));
+        QCOMPARE(price->property("text").toString(), QStringLiteral("۱,۲۵۰,۰۰۰"));
+        QCOMPARE(QString::fromStdString(m_controller->baseJson("price").dump()), QStringLiteral("\"1250000\""));
+
+        auto *year = qobject_cast<QQuickItem *>(inField("customField_build_year", "gregorianEntry"));
+        QVERIFY(year);
+        year->forceActiveFocus();
+        velmora::testing::typeText(&window, QStringLiteral("٢٠١٥"));
+        price->forceActiveFocus();  // the year entry settles when it is left
+        QCOMPARE(QString::fromStdString(m_controller->customJson("build_year").dump()), QStringLiteral("1394"));
+        root->setParentItem(nullptr);
     }
 
     // Rent: the amounts land under the rent keys, the summary lists both; "بله" hides the
@@ -286,6 +347,54 @@ private slots:
         QCOMPARE(QString::fromStdString(m_controller->baseJson("ads[rent][price]").dump()), QStringLiteral("\"5000000\""));
     }
 
+    // A custom instalment map keeps its keys in the stored order, with the keys written later
+    // after them, all the way into the request.
+    void customInstallmentKeepsKeyOrder()
+    {
+        loadCategory(111);
+        m_controller->setCustomJson(QStringLiteral("installment_terms"),
+                                    Json::parse(R"({"installment_status": "yes", "installment_count": "12"})"));
+        createView();
+        type(inField("customField_installment_terms", "initialEntryInput"), "500");
+        type(inField("customField_installment_terms", "amountEntryInput"), "90");
+        const QString expected =
+            QStringLiteral(R"({"installment_status":"yes","installment_count":"12","initial_installment":"500","installment_amount":"90"})");
+        QCOMPARE(QString::fromStdString(m_controller->customJson("installment_terms").dump()), expected);
+        QCOMPARE(QString::fromStdString(m_controller->buildRequestPayload().at("custom_fields").at("installment_terms").dump()),
+                 expected);
+    }
+
+    // A stored text longer than its entry's limit is shown whole and asked to be shortened,
+    // never cut behind the user's back; typing cannot lengthen it, deleting can shorten it.
+    void storedTextsPastTheirLimit()
+    {
+        loadCategory(111);
+        const QString title = QString(60, QChar(0x0622));
+        const QString description = QString(1100, QChar(0x0628));
+        m_controller->setBaseJson(QStringLiteral("name"), title.toStdString());
+        m_controller->setBaseJson(QStringLiteral("description"), description.toStdString());
+        createView();
+        QObject *titleEntry = inField("baseField_name", "textEntry");
+        QObject *descriptionEntry = inField("baseField_description", "textAreaEntry");
+        QCOMPARE(titleEntry->property("text").toString(), title);
+        QCOMPARE(descriptionEntry->property("text").toString(), description);
+        QVERIFY(!submit());
+        const QStringList errors = visibleErrors("entryError");
+        QVERIFY2(errors.contains(QStringLiteral("این متن بیش از ۵۰ حرف است؛ لطفاً آن را کوتاه کنید.")), qPrintable(errors.join('|')));
+        QVERIFY(errors.contains(QStringLiteral("این متن بیش از ۱۰۰۰ حرف است؛ لطفاً آن را کوتاه کنید.")));
+        JSON_TEXT_COMPARE(m_controller->baseJson("name"), title);
+
+        type(titleEntry, title + QChar(0x0627));
+        QCOMPARE(titleEntry->property("text").toString(), title);
+        type(descriptionEntry, description + QChar(0x0627));
+        QCOMPARE(descriptionEntry->property("text").toString(), description);
+        JSON_TEXT_COMPARE(m_controller->baseJson("description"), description);
+        type(titleEntry, title.left(50));
+        JSON_TEXT_COMPARE(m_controller->baseJson("name"), title.left(50));
+        type(titleEntry, title.left(50) + QChar(0x0627));
+        QCOMPARE(titleEntry->property("text").toString(), title.left(50));
+    }
+
     // Several choices: the sheet works on a copy; "تأیید" reports the values in option
     // order, closing a chip reports the rest, the last chip none.
     void multiSelection()
@@ -310,46 +419,44 @@ private slots:
         QVERIFY(m_controller->customJson("work_days").is_null());
     }
 
-    // Pictures of the step for a person to look at: only when FORM_STEP_SHOTS names a
-    // folder (run under xvfb-run with the OpenGL scene graph; Material draws only there).
-    void screenshots()
+    // The step as a person sees it, in a window 480 and 1200 wide: each prepared scene shows
+    // what it should, every field view lies inside the window, the end of the form can be
+    // scrolled above the footer, and the window is drawn. With FORM_STEP_SHOTS naming a folder
+    // the scenes are also saved as pictures for a person to look at (run that under xvfb-run,
+    // where the Material controls are drawn).
+    void scenes_data()
     {
-        const QString dir = qEnvironmentVariable("FORM_STEP_SHOTS");
-        if (dir.isEmpty())
-            QSKIP("FORM_STEP_SHOTS not set");
-        QDir().mkpath(dir);
-        const auto shoot = [&](qint64 categoryId, const QString &name, const std::function<void()> &prepare) {
-            cleanup();
-            init();
-            loadCategory(categoryId);
-            if (name == QLatin1String("sale_filled"))
-                m_controller->setCustomJson(QStringLiteral("amenities"), Json::array({1, 2, 4, 5}));
-            createView();
-            QQuickWindow window;
-            window.resize(480, 900);
-            auto *item = qobject_cast<QQuickItem *>(m_root.get());
-            item->setParentItem(window.contentItem());
-            item->setWidth(480);
-            item->setHeight(900);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            if (prepare)
-                prepare();
-            QTest::qWait(100);  // a screen the step left is deleted later
-            QObject *flick = findNamed(m_root.get(), QStringLiteral("formFlickable"));
-            const qreal contentHeight = flick ? flick->property("contentHeight").toReal() : 0;
-            int page = 0;
-            for (qreal y = 0;; y += 700, ++page) {
-                if (flick)
-                    flick->setProperty("contentY", qMin(y, qMax<qreal>(0, contentHeight - flick->property("height").toReal())));
-                QTest::qWait(150);
-                window.grabWindow().save(QStringLiteral("%1/%2_%3.png").arg(dir, name).arg(page));
-                if (!flick || y + 700 >= contentHeight - 200)
-                    break;
+        QTest::addColumn<qint64>("category");
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QSize>("size");
+        const std::pair<qint64, const char *> scenes[] = {{111, "sale_filled"}, {111, "sale_errors"}, {121, "rent"},
+                                                          {51, "service"},      {111, "error"},       {111, "empty"}};
+        for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
+            for (const auto &[category, scene] : scenes) {
+                const QString tag = QStringLiteral("%1 %2x%3").arg(QLatin1String(scene)).arg(size.width()).arg(size.height());
+                QTest::newRow(qPrintable(tag)) << category << QString::fromLatin1(scene) << size;
             }
-            item->setParentItem(nullptr);
-        };
-        shoot(111, QStringLiteral("sale_filled"), [this] {
+        }
+    }
+    void scenes()
+    {
+        QFETCH(qint64, category);
+        QFETCH(QString, scene);
+        QFETCH(QSize, size);
+        loadCategory(category);
+        if (scene == QLatin1String("sale_filled"))
+            m_controller->setCustomJson(QStringLiteral("amenities"), Json::array({1, 2, 4, 5}));
+        createView();
+        QQuickWindow window;
+        window.resize(size);
+        auto *item = qobject_cast<QQuickItem *>(m_root.get());
+        item->setParentItem(window.contentItem());
+        item->setSize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, velmora::testing::kWaitTimeoutMs));
+        const auto detach = qScopeGuard([item] { item->setParentItem(nullptr); });
+
+        if (scene == QLatin1String("sale_filled")) {
             type(inField("baseField_name", "textEntry"), QStringLiteral("آپارتمان ۹۵ متری نوساز"));
             type(inField("baseField_price", "priceEntryInput"), QStringLiteral("1250000000"));
             QObject *slider = inField("baseField_price", "discountSlider");
@@ -359,32 +466,95 @@ private slots:
             type(inField("baseField_installment", "initialEntryInput"), QStringLiteral("250000000"));
             type(inField("baseField_installment", "countEntryInput"), QStringLiteral("12"));
             type(inField("customField_area", "sliderEntry"), QStringLiteral("95"));
-            QMetaObject::invokeMethod(inField("customField_area", "sliderEntry"), "editingFinished");
-            QObject *area = field("customField_area");
-            QMetaObject::invokeMethod(area, "validate");
+            QMetaObject::invokeMethod(field("customField_area"), "validate");
             type(inField("customField_build_year", "gregorianEntry"), QStringLiteral("2015"));
-            QMetaObject::invokeMethod(field("customField_build_year"), "validate");
             choose(inField("customField_rooms", "selectionBox"), 2);
-        });
-        shoot(111, QStringLiteral("sale_errors"), [this] {
+            QCOMPARE(inField("baseField_price", "discountSummary")->property("text").toString(),
+                     QStringLiteral("۱۰٪ تخفیف (قیمت بعد از تخفیف: ۱,۱۲۵,۰۰۰,۰۰۰ تومان)"));
+            QCOMPARE(inField("customField_build_year", "sliderEntry")->property("text").toString(), QStringLiteral("۱۳۹۴"));
+            QCOMPARE(QString::fromStdString(m_controller->customJson("area").dump()), QStringLiteral("95"));
+        } else if (scene == QLatin1String("sale_errors")) {
             choose(inField("baseField_installment", "installmentStatusBox"), 1);
-            submit();
-        });
-        shoot(121, QStringLiteral("rent"), [this] {
+            QVERIFY(!submit());
+            QCOMPARE(visibleErrors("countError"), QStringList{"تعداد اقساط را وارد کنید."});
+        } else if (scene == QLatin1String("rent")) {
             type(inField("baseField_rent", "rentEntryInput"), QStringLiteral("5000000"));
             type(inField("baseField_rent", "mortgageEntryInput"), QStringLiteral("100000000"));
             QObject *slider = inField("baseField_rent", "discountSlider");
             slider->setProperty("value", 20);
             QMetaObject::invokeMethod(slider, "moved");
-        });
-        shoot(51, QStringLiteral("service"), [this] {
+            QCOMPARE(inField("baseField_rent", "discountSummary")->property("text").toString(),
+                     QStringLiteral("۲۰٪ تخفیف (اجاره: ۴,۰۰۰,۰۰۰ تومان، ودیعه: ۸۰,۰۰۰,۰۰۰ تومان)"));
+        } else if (scene == QLatin1String("service")) {
             QMetaObject::invokeMethod(field("customField_work_days"), "openMultiSelectSheet");
-        });
-        shoot(111, QStringLiteral("error"), [this] { step()->setProperty("errorText", QStringLiteral("Exception: API Error: 500 - {message: خطای سرور}")); });
-        shoot(111, QStringLiteral("empty"), [this] {
+            QObject *sheet = findNamed(field("customField_work_days"), QStringLiteral("multiSelectSheet"));
+            QVERIFY(sheet);
+            QVERIFY(waitUntil([sheet] { return sheet->property("opened").toBool(); }));
+        } else if (scene == QLatin1String("error")) {
+            step()->setProperty("errorText", QStringLiteral("Exception: API Error: 500 - {message: خطای سرور}"));
+            // The form the step left is deleted later.
+            QVERIFY(waitUntil([this] {
+                return findNamed(m_root.get(), QStringLiteral("formErrorText"))
+                       && !findNamed(m_root.get(), QStringLiteral("formFlickable"));
+            }));
+            QCOMPARE(findNamed(m_root.get(), QStringLiteral("formErrorText"))->property("text").toString(),
+                     QStringLiteral("Exception: API Error: 500 - {message: خطای سرور}"));
+        } else if (scene == QLatin1String("empty")) {
             step()->setProperty("baseFields", QVariantList());
             step()->setProperty("customFields", QVariantList());
-        });
+            QVERIFY(waitUntil([this] {
+                return findNamed(m_root.get(), QStringLiteral("reloadFormButton"))
+                       && !findNamed(m_root.get(), QStringLiteral("formFlickable"));
+            }));
+        }
+
+        QObject *flick = findNamed(m_root.get(), QStringLiteral("formFlickable"));
+        const bool isForm = scene != QLatin1String("error") && scene != QLatin1String("empty");
+        QCOMPARE(flick != nullptr, isForm);
+        if (isForm) {
+            // Every field view inside the window's width.
+            QQuickItem *last = nullptr;
+            const QStringList loaders = fieldLoaderNames();
+            QVERIFY(!loaders.isEmpty());
+            for (const QString &name : loaders) {
+                auto *view = qobject_cast<QQuickItem *>(field(name));
+                QVERIFY2(view, qPrintable(name));
+                if (!view->isVisible())
+                    continue;
+                const QRectF box = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+                QVERIFY2(box.left() >= -0.5 && box.right() <= size.width() + 0.5,
+                         qPrintable(QStringLiteral("%1 spans %2..%3").arg(name).arg(box.left()).arg(box.right())));
+                last = view;
+            }
+            // Scrolled to the end, the last field ends above the footer's buttons.
+            const qreal end = qMax<qreal>(0, flick->property("contentHeight").toReal() - flick->property("height").toReal());
+            flick->setProperty("contentY", end);
+            auto *footerButton = qobject_cast<QQuickItem *>(findNamed(m_root.get(), QStringLiteral("previousStepButton")));
+            QVERIFY(footerButton && last);
+            const qreal lastBottom = last->mapToScene(QPointF(0, last->height())).y();
+            const qreal footerTop = footerButton->mapToScene(QPointF(0, 0)).y();
+            QVERIFY2(lastBottom <= footerTop, qPrintable(QStringLiteral("%1 > %2").arg(lastBottom).arg(footerTop)));
+            flick->setProperty("contentY", 0);
+        }
+        const QImage shot = window.grabWindow();
+        QCOMPARE(shot.size(), size * window.devicePixelRatio());
+        QVERIFY(isDrawn(shot));
+
+        const QString dir = qEnvironmentVariable("FORM_STEP_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        const QString base = QStringLiteral("%1/%2_%3x%4").arg(dir, scene).arg(size.width()).arg(size.height());
+        const qreal contentHeight = flick ? flick->property("contentHeight").toReal() : 0;
+        const qreal page = size.height() - 160;
+        int index = 0;
+        for (qreal y = 0;; y += page, ++index) {
+            if (flick)
+                flick->setProperty("contentY", qMin(y, qMax<qreal>(0, contentHeight - flick->property("height").toReal())));
+            QVERIFY(window.grabWindow().save(QStringLiteral("%1_%2.png").arg(base).arg(index)));
+            if (!flick || y + page >= contentHeight - 200)
+                break;
+        }
     }
 
     // Loading, error (with "تغییر دسته‌بندی" only when creating) and empty screens.

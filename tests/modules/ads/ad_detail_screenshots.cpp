@@ -83,6 +83,15 @@ int main(int argc, char **argv)
         save(env.view.get(), QStringLiteral("ad_detail_full_screen_opening"), 700);
         waitUntil([&] { return !flight->property("flying").toBool(); }, 8000);
         save(env.view.get(), QStringLiteral("ad_detail_full_screen"), 1500);
+        // Zoomed twice by its button: around the middle, the buttons in view.
+        {
+            QQuickItem *pager = findItem(env.currentPage(), QStringLiteral("fullScreenGalleryPager"));
+            QQuickItem *shown = qvariant_cast<QQuickItem *>(pager->property("currentItem"));
+            QMetaObject::invokeMethod(shown, "zoomStep");
+            QMetaObject::invokeMethod(shown, "zoomStep");
+            save(env.view.get(), QStringLiteral("ad_detail_full_screen_zoomed"), 800);
+            QMetaObject::invokeMethod(shown, "resetZoom");
+        }
         QMetaObject::invokeMethod(env.currentPage(), "close");
         save(env.view.get(), QStringLiteral("ad_detail_full_screen_closing"), 900);
         waitUntil([&] { return !flight->property("flying").toBool(); }, 8000);
@@ -101,6 +110,20 @@ int main(int argc, char **argv)
                             answer(200, R"({"succeed":false,"message":"آگهی مورد نظر یافت نشد."})"));
         openDetail(env, 77);
         save(env.view.get(), QStringLiteral("ad_detail_error"), 800);
+    }
+    {
+        // The zoomed viewer on a wide window.
+        ViewEnv env(QSize(1200, 900));
+        QQuickItem *page = openDetail(env, 1065);
+        QVariant viewer;
+        QMetaObject::invokeMethod(page, "openFullScreen", Q_RETURN_ARG(QVariant, viewer), Q_ARG(QVariant, 0));
+        waitUntil([&] { return env.currentPage()->objectName() == QLatin1String("fullScreenGalleryPage")
+                               && !env.stack->property("busy").toBool(); }, 8000);
+        QQuickItem *pager = findItem(env.currentPage(), QStringLiteral("fullScreenGalleryPager"));
+        QQuickItem *shown = qvariant_cast<QQuickItem *>(pager->property("currentItem"));
+        waitUntil([&] { return shown && !shown->property("loading").toBool(); }, 8000);
+        QMetaObject::invokeMethod(shown, "zoomStep");
+        save(env.view.get(), QStringLiteral("ad_detail_full_screen_zoomed_wide"), 1000);
     }
     return 0;
 }

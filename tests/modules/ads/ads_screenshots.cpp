@@ -71,6 +71,48 @@ void scrollThrough(ViewEnv &env, QQuickItem *page)
     }
 }
 
+// A failed load over the rows, the filters list, and the keyboard's focus ring, at `size`.
+void recoveryAndKeyboardScreens(QSize size, const QString &suffix)
+{
+    {
+        ViewEnv env(size);
+        QQuickItem *page = openPage(env);
+        QObject *controller = controllerOf(page);
+        waitUntil([&] { return controller->property("categories").toList().size() > 0; });
+        const qint64 chosen = 1;
+        env.service.reset();
+        QMetaObject::invokeMethod(findItem(page, QStringLiteral("adsCategoryGridSlot")), "openCategory",
+                                  Q_ARG(QVariant, chosen));
+        waitUntil([&] { return controller->property("hasError").toBool()
+                               && !controller->property("isLoading").toBool(); });
+        save(env.view.get(), QStringLiteral("ads_failed_load_keeps_rows") + suffix, 900);
+
+        // The keyboard's ring on the second category tile, then on a row.
+        findItem(page, QStringLiteral("adsMenuKey"))->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(env.view.get(), Qt::Key_Tab);
+        QTest::keyClick(env.view.get(), Qt::Key_Tab);
+        save(env.view.get(), QStringLiteral("ads_focus_tile") + suffix, 500);
+    }
+    {
+        ViewEnv env(size);
+        QQuickItem *page = openPage(env);
+        QObject *controller = controllerOf(page);
+        QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(211)));
+        waitUntil([&] { return !controller->property("isNavigating").toBool()
+                               && controller->property("filters").toList().size() > 0; });
+        QMetaObject::invokeMethod(controller, "applyCategoryFilter", Q_ARG(QString, QStringLiteral("سفید")),
+                                  Q_ARG(QString, QStringLiteral("color")), Q_ARG(qint64, 14),
+                                  Q_ARG(QString, QStringLiteral("سفید")), Q_ARG(QJSValue, QJSValue()));
+        waitUntil([&] { return controller->property("activeFilterCount").toInt() == 1
+                               && !controller->property("isLoading").toBool(); });
+        save(env.view.get(), QStringLiteral("ads_crumbs_and_filters") + suffix, 900);
+        QVariant sheet;
+        QMetaObject::invokeMethod(findItem(page, QStringLiteral("adsFiltersBar")), "openFilterList",
+                                  Q_RETURN_ARG(QVariant, sheet));
+        save(env.view.get(), QStringLiteral("ads_filter_list") + suffix, 900);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -137,5 +179,7 @@ int main(int argc, char **argv)
         env.push(QStringLiteral("AdsPage"));
         save(env.view.get(), QStringLiteral("ads_page_loading"), 1000);
     }
+    recoveryAndKeyboardScreens(QSize(480, 860), QString());
+    recoveryAndKeyboardScreens(QSize(1200, 900), QStringLiteral("_wide"));
     return 0;
 }

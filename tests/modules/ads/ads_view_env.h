@@ -9,6 +9,7 @@
 #include "core/theme/app_fonts.h"
 #include "modules/ads/ads_module.h"
 #include "support/item_lookup.h"
+#include "support/view_waits.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -33,8 +34,7 @@ import Velmora.Navigation
 import Velmora.Widgets
 Item {
     width: 480; height: 860
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
+    WindowMirroring {}
     Material.primary: "#2196F3"
     Material.accent: "#2196F3"
     StackView {
@@ -97,6 +97,8 @@ struct ViewEnv : Env
 
     ~ViewEnv()
     {
+        if (!velmora::testing::waitForPictures(view.get()))
+            qWarning("a picture was still loading when the view went");
         view.reset();
         velmora::platform::setMessenger(nullptr);
     }
@@ -144,6 +146,17 @@ private:
 inline QObject *controllerOf(QQuickItem *page)
 {
     return qvariant_cast<QObject *>(page->property("controller"));
+}
+
+// Waits until the ads page's breadcrumbs strip has folded or unfolded to where it goes (it
+// slides what is below it) and the window is laid out: taps then land where things are.
+inline bool laidOut(ViewEnv &env, QQuickItem *page)
+{
+    QQuickItem *strip = findItem(page, QStringLiteral("adsBreadcrumbsBox"));
+    return strip && velmora::testing::waitUntil([&] {
+        const bool open = page->property("hasBreadcrumbs").toBool() && page->property("showBreadcrumbs").toBool();
+        return strip->height() == (open ? 48.0 : 0.0);
+    }) && velmora::testing::waitForPolish(env.view.get());
 }
 
 }  // namespace adstest

@@ -112,7 +112,7 @@ private slots:
         starter.start(1005);
         QVERIFY(starter.isChatBusy());
         QVERIFY(waitUntil([&] { return outcome.ended(); }));
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
 
         const auto sent = env.service->requestsTo(kSupports);
         QCOMPARE(sent.size(), requests);
@@ -175,7 +175,7 @@ private slots:
         else
             starter.sendFirstMessage(QStringLiteral("   "));
         QVERIFY(!starter.isChatBusy());
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QVERIFY(env.service->requestsTo(kStore).isEmpty());
         QCOMPARE(outcome.failed.size(), 0);
         // The chat button works again.
@@ -192,7 +192,7 @@ private slots:
         starter.start(1005);
         starter.start(1005);
         QVERIFY(waitUntil([&] { return outcome.ended(); }));
-        QTest::qWait(300);
+        velmora::testing::allowStrayEffects(300);  // past the answer's delay
         QCOMPARE(env.service->requestsTo(kSupports).size(), 1);
         QCOMPARE(outcome.opened.size(), 1);
     }
@@ -230,7 +230,7 @@ private slots:
         Outcome outcome(*starter);
         starter->start(1005);
         starter.reset();
-        QTest::qWait(300);
+        velmora::testing::allowStrayEffects(300);  // past the answer's delay
         QCOMPARE(outcome.opened.size(), 0);
     }
 

@@ -117,6 +117,7 @@ private slots:
             {"label":"اقساط متنی","type":"installment","values":[{"installment_status":"1","installment_count":"24"}]},
             {"label":"اقساط بولی","type":"installment","values":[{"installment_status":true,"installment_count":"24"}]},
             {"label":"اقساط ۲","type":"installment","values":[{"installment_status":"2","installment_count":"24"}]},
+            {"label":"اقساط تهی","type":"installment","values":[{"installment_status":1,"initial_installment":null,"installment_count":null,"installment_amount":"80"}]},
             {"label":"","values":[{}]},
             {"label":"","values":[{"a":1}]}
         ])");
@@ -127,7 +128,8 @@ private slots:
         QStringList labels;
         for (const auto &row : rows)
             labels.append(row.label);
-        QCOMPARE(labels, QStringList({"بدون مقدار", "امکانات", "اقساط", "اقساط متنی", "اقساط بولی", "اقساط ۲", ""}));
+        QCOMPARE(labels, QStringList({"بدون مقدار", "امکانات", "اقساط", "اقساط متنی", "اقساط بولی", "اقساط ۲",
+                                      "اقساط تهی", ""}));
         QVERIFY(rows.at(0).lines.isEmpty());
         QCOMPARE(rows.at(1).lines.size(), 2);
         QCOMPARE(rows.at(1).lines.at(1).text, QStringLiteral("3"));
@@ -140,6 +142,10 @@ private slots:
         QCOMPARE(rows.at(3).lines.at(0).text, QStringLiteral("۲۴"));
         QVERIFY(rows.at(4).lines.isEmpty());
         QVERIFY(rows.at(5).lines.isEmpty());
+        // Null values count as missing: no "null" and no "null تومان".
+        QCOMPARE(rows.at(6).lines.size(), 1);
+        QCOMPARE(rows.at(6).lines.at(0).label, QStringLiteral("مبلغ هر قسط"));
+        QCOMPARE(rows.at(6).lines.at(0).text, QStringLiteral("۸۰ تومان"));
     }
 
     void shareText_data()

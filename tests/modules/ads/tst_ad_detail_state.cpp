@@ -63,7 +63,7 @@ private slots:
         auto controller = env.controller();
         QVERIFY(loadDetails(*controller, 1001));
         QCOMPARE(controller->selectedAd()->name, QStringLiteral("x"));
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(controller->count(), 0);
         QVERIFY(controller->hasMore());
         QVERIFY(!controller->isLoading());
@@ -124,7 +124,7 @@ private slots:
         controller->loadAdDetails(1001);
         controller->loadAdDetails(1001);
         QVERIFY(waitUntil([&] { return finished.size() > 0; }));
-        QTest::qWait(300);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.service->requestsTo(kShow).size(), 1);
         QCOMPARE(finished.size(), 1);
     }
@@ -238,7 +238,7 @@ private slots:
         controller->toggleBookmarkOnSelectedAd();
         QVERIFY(!controller->isTogglingLike());
         QVERIFY(!controller->isTogglingBookmark());
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(likeFailed.size() + saveFailed.size(), 0);
     }
 

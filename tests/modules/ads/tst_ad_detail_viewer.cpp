@@ -87,6 +87,16 @@ struct Detail
     QObject *flight = nullptr;
 };
 
+// What the gallery hands the flight for its first picture: null until that picture is shown
+// and loaded.
+QVariant heroPictureOf(QQuickItem *gallery)
+{
+    QVariant picture;
+    QMetaObject::invokeMethod(gallery, "heroPicture", Q_RETURN_ARG(QVariant, picture),
+                              Q_ARG(QVariant, QStringLiteral("ad_image_10651_0")), Q_ARG(QVariant, QVariant()));
+    return picture;
+}
+
 // The detail page of an ad with three pictures, its first picture loaded, the auto-advance
 // stopped so the shown picture stays.
 Detail openDetail(ViewEnv &env)
@@ -94,18 +104,13 @@ Detail openDetail(ViewEnv &env)
     Detail d;
     d.page = env.push(QStringLiteral("AdDetailPage"), {{QStringLiteral("adId"), kThreePictures}});
     QObject *controller = controllerOf(d.page);
-    waitUntil([&] { return !controller->property("isLoadingDetails").toBool(); }, 30000);
-    waitUntil([&] { return !env.stack->property("busy").toBool(); }, 30000);
+    waitUntil([&] { return !controller->property("isLoadingDetails").toBool(); });
+    waitUntil([&] { return !env.stack->property("busy").toBool(); });
     d.gallery = findItem(d.page, QStringLiteral("adDetailGallery"));
     d.flight = qvariant_cast<QObject *>(d.page->property("heroFlight"));
     if (d.gallery) {
         d.gallery->setProperty("autoAdvanceInterval", 1000000);
-        waitUntil([&] {
-            QVariant picture;
-            QMetaObject::invokeMethod(d.gallery, "heroPicture", Q_RETURN_ARG(QVariant, picture),
-                                      Q_ARG(QVariant, QStringLiteral("ad_image_10651_0")), Q_ARG(QVariant, QVariant()));
-            return !picture.isNull();
-        }, 30000);
+        waitUntil([&] { return !heroPictureOf(d.gallery).isNull(); });
     }
     return d;
 }
@@ -126,9 +131,8 @@ QQuickItem *shownPicture(QQuickItem *viewer)
 QQuickItem *openViewer(ViewEnv &env, Detail &d, int index)
 {
     QMetaObject::invokeMethod(d.page, "openFullScreen", Q_ARG(QVariant, index));
-    // Generous: on a loaded machine the flight's frames come slowly.
     waitUntil([&] { return viewerOf(env) && !env.stack->property("busy").toBool()
-                           && !d.flight->property("flying").toBool(); }, 30000);
+                           && !d.flight->property("flying").toBool(); });
     QQuickItem *viewer = viewerOf(env);
     if (viewer) {
         QQuickItem *picture = shownPicture(viewer);
@@ -166,7 +170,9 @@ private slots:
         ViewEnv env;
         Detail d = openDetail(env);
         QVERIFY(d.gallery && d.flight);
-        d.flight->setProperty("duration", 600);
+        // Long enough that no stall of a busy machine carries the flight from before its
+        // middle to its end between two looks.
+        d.flight->setProperty("duration", 3000);
         if (breakPictures) {
             QVariantMap ad = d.gallery->property("ad").toMap();
             QVariantList pictures = ad.value(QStringLiteral("gallery")).toList();
@@ -177,7 +183,8 @@ private slots:
             }
             ad.insert(QStringLiteral("gallery"), pictures);
             d.gallery->setProperty("ad", ad);
-            QTest::qWait(300);
+            // Until the gallery no longer has a loaded picture to fly.
+            QVERIFY(waitUntil([&] { return heroPictureOf(d.gallery).isNull(); }));
         }
         QQuickItem *square = findItem(d.gallery, QStringLiteral("adDetailGalleryPager"));
         const QRectF from = sceneRect(square);
@@ -204,9 +211,9 @@ private slots:
             const QRectF mid = sceneRect(frame);
             QVERIFY2(!near(mid, from), qPrintable(describe(mid)));
             QCOMPARE(d.gallery->property("flyingTag").toString(), QStringLiteral("ad_image_10651_0"));
-            QVERIFY(waitUntil([&] { return env.depth() > depth; }, 5000));
+            QVERIFY(waitUntil([&] { return env.depth() > depth; }));
             QVERIFY2(probe.opacity > 0.99, qPrintable(QString::number(probe.opacity)));
-            QVERIFY(waitUntil([&] { return !d.flight->property("flying").toBool(); }, 5000));
+            QVERIFY(waitUntil([&] { return !d.flight->property("flying").toBool(); }));
             // The picture landed exactly where the viewer shows it.
             QQuickItem *viewer = viewerOf(env);
             QVERIFY(viewer);
@@ -229,6 +236,19 @@ private slots:
         QCOMPARE(viewer->property("index").toInt(), index);
         QCOMPARE(findItem(viewer, QStringLiteral("fullScreenGalleryTitle"))->property("text").toString(),
                  QStringLiteral("%1 / 3").arg(index + 1));
+    }
+
+    // On a busy machine the picture can arrive in the same step as the black turns opaque;
+    // the viewer still opens.
+    void aFlightEndingInOneStepStillOpensTheViewer()
+    {
+        ViewEnv env;
+        Detail d = openDetail(env);
+        QVERIFY(d.gallery && d.flight);
+        d.flight->setProperty("duration", 1);
+        QQuickItem *viewer = openViewer(env, d, 0);
+        QVERIFY(viewer);
+        QCOMPARE(viewer->property("index").toInt(), 0);
     }
 
     // The back button shrinks the unchanged, unzoomed picture back into the gallery, popping
@@ -274,7 +294,7 @@ private slots:
             // The viewer is gone at once, under the full black.
             QCOMPARE(env.depth(), depth);
             QCOMPARE(backdrop->property("opacity").toReal(), 1.0);
-            QVERIFY(waitUntil([&] { return !d.flight->property("flying").toBool(); }, 5000));
+            QVERIFY(waitUntil([&] { return !d.flight->property("flying").toBool(); }));
             const QRectF home = sceneRect(square);
             QVERIFY2(near(sceneRect(frame), home), qPrintable(describe(sceneRect(frame)) + QStringLiteral(" vs ") + describe(home)));
             QCOMPARE(d.gallery->property("flyingTag").toString(), QString());
@@ -330,6 +350,60 @@ private slots:
         QVERIFY(pager->property("interactive").toBool());
     }
 
+    // The zoom-in button grows the picture around the middle of the screen: what stood there
+    // stays there. Panning stops where an edge of the zoomed picture meets the screen's edge,
+    // so no band opens beside it, and a picture still smaller than the screen along an axis
+    // stays centred along it; the buttons stay in view.
+    void zoomKeepsTheCentreAndPanningStaysInside()
+    {
+        ViewEnv env;
+        Detail d = openDetail(env);
+        QQuickItem *viewer = openViewer(env, d, 0);
+        QVERIFY(viewer);
+        QQuickItem *picture = shownPicture(viewer);
+        QQuickItem *image = findItem(picture, QStringLiteral("zoomableImage"));
+        QQuickItem *zoomIn = findItem(picture, QStringLiteral("zoomInButton"));
+        const QSizeF view = picture->size();
+        const QPointF middle(view.width() / 2, view.height() / 2);
+        const auto near = [](QPointF a, QPointF b) { return qAbs(a.x() - b.x()) < 1 && qAbs(a.y() - b.y()) < 1; };
+        // The painted picture (fitted and centred in its item) as the screen shows it.
+        const QSizeF painted(image->property("paintedWidth").toReal(), image->property("paintedHeight").toReal());
+        QVERIFY(painted.width() > 0 && painted.height() > 0);
+        const auto shown = [&] {
+            const QRectF inItem(QPointF((view.width() - painted.width()) / 2, (view.height() - painted.height()) / 2), painted);
+            return image->mapRectToItem(picture, inItem);
+        };
+
+        for (qreal expected : {1.5, 2.0}) {
+            const QPointF before = picture->mapToItem(image, middle);
+            tap(env, zoomIn);
+            QCOMPARE(picture->property("zoomScale").toReal(), expected);
+            QVERIFY2(near(picture->mapToItem(image, middle), before), "the middle stays where it was");
+        }
+        const QRectF window(QPointF(0, 0), env.view->size());
+        QVERIFY(window.contains(zoomIn->mapRectToScene(QRectF(0, 0, zoomIn->width(), zoomIn->height()))));
+
+        // An axis along which the picture is larger than the screen: its edge meets the
+        // screen's edge at the end of a pan; a smaller one: centred whatever the pan.
+        const auto checkAxis = [&](qreal start, qreal end, qreal extent, bool towardsEnd) {
+            if (end - start >= extent)
+                return towardsEnd ? qAbs(start) < 0.5 : qAbs(end - extent) < 0.5;
+            return qAbs(start - (extent - end)) < 0.5;
+        };
+        const QRectF area = picture->mapRectToScene(QRectF(QPointF(0, 0), view));
+        const QPointF topLeft = area.topLeft() + QPointF(30, 80);
+        const QPointF bottomRight = area.bottomRight() - QPointF(30, 120);
+        for (int i = 0; i < 2; ++i)
+            drag(env, topLeft, bottomRight - topLeft);
+        QVERIFY(waitUntil([&] { return checkAxis(shown().left(), shown().right(), view.width(), true); }));
+        QVERIFY2(checkAxis(shown().top(), shown().bottom(), view.height(), true), "no band above the picture");
+        for (int i = 0; i < 3; ++i)
+            drag(env, bottomRight, topLeft - bottomRight);
+        QVERIFY(waitUntil([&] { return checkAxis(shown().left(), shown().right(), view.width(), false); }));
+        QVERIFY2(checkAxis(shown().top(), shown().bottom(), view.height(), false), "no band below the picture");
+        QCOMPARE(picture->property("zoomScale").toReal(), 2.0);
+    }
+
     // Pinching zooms within 1× to 4× and locks swiping while above 1×.
     void pinchStaysWithinOneToFour_data()
     {
@@ -366,11 +440,11 @@ private slots:
         for (int i = 1; i <= steps; ++i) {
             const QPointF shift(spread * i / steps, 0);
             QTest::touchEvent(env.view.get(), touchscreen).move(0, (a - shift).toPoint()).move(1, (b + shift).toPoint());
-            QTest::qWait(10);
+            // Moves are handed on with the next frame; each step is seen on its own.
+            QVERIFY(velmora::testing::waitForFrame(env.view.get()));
         }
         QTest::touchEvent(env.view.get(), touchscreen).release(0, (a - QPointF(spread, 0)).toPoint())
             .release(1, (b + QPointF(spread, 0)).toPoint());
-        QTest::qWait(50);
 
         const qreal scale = picture->property("zoomScale").toReal();
         QVERIFY2(scale >= 1.0 && scale <= 4.0, qPrintable(QString::number(scale)));
@@ -401,13 +475,12 @@ private slots:
         const QPointF start = centreOf(pager) - QPointF(120, 0);
         const qreal imageX = image->x();
         drag(env, start, QPointF(260, 0));
-        QTest::qWait(400);
+        velmora::testing::allowStrayEffects(400);  // a page change would have begun
         QCOMPARE(viewer->property("index").toInt(), 0);
         QVERIFY2(image->x() != imageX, "the zoomed picture pans");
 
         doubleTap(env, picture);
         QVERIFY(waitUntil([&] { return !viewer->property("zoomed").toBool(); }));
-        QTest::qWait(400);  // past the double-tap interval
         drag(env, start, QPointF(260, 0));
         QVERIFY(waitUntil([&] { return viewer->property("index").toInt() == 1; }));
         QCOMPARE(findItem(viewer, QStringLiteral("fullScreenGalleryTitle"))->property("text").toString(),

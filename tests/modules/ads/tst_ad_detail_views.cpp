@@ -3,9 +3,11 @@
 // shows its message; the chat start sends a user without a session to "/login"; the gallery
 // counts, advances and clamps its index.
 #include "ads_view_env.h"
+#include "support/page_stack_host.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace adstest;
@@ -90,7 +92,7 @@ private slots:
         QObject *listController = controllerOf(list);
         QVERIFY(waitUntil([&] { return listController->property("count").toInt() > 0; }));
         QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
-        QTest::qWait(200);
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
         const auto rows = visibleItems(list, QStringLiteral("adListItem"));
         QVERIFY(!rows.isEmpty());
         const qint64 id = rows.first()->property("ad").toMap().value(QStringLiteral("id")).toLongLong();
@@ -172,6 +174,48 @@ private slots:
         QVERIFY(waitUntil([&] { return chat->isEnabled(); }));  // enabled again underneath
     }
 
+    // The chat search answers while the page is on its way out: no thread, first-message
+    // sheet, sign-in page or snack bar opens over the page beneath.
+    void aChatAnsweredDuringThePopOpensNothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("threads");
+        QTest::newRow("a chat found") << 200
+            << QByteArray(R"({"succeed":true,"data":{"items":[{"id":77,"format":"message","supportable":{"type":"ad","id":1065}}],)"
+                          R"("pagination":{"current_page":1,"last_page":1}}})");
+        QTest::newRow("none found: the first message") << 200
+            << QByteArray(R"({"succeed":true,"data":{"items":[],"pagination":{"current_page":1,"last_page":1}}})");
+        QTest::newRow("the session refused: sign-in") << 401 << QByteArray(R"({"message":"Unauthenticated."})");
+    }
+
+    void aChatAnsweredDuringThePopOpensNothing()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, threads);
+        ViewEnv env;
+        velmora::testing::FakePreferences prefs(env.messenger.get());
+        fake::ScriptedAnswer held = answer(status, threads);
+        held.held = true;
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/supports/index"), held, 1);
+        QQuickItem *page = openDetail(env, 1065);
+        velmora::testing::holdExitTransitions(env.view->engine());
+        QMetaObject::invokeMethod(page, "handleChatTap");
+        QVERIFY(waitUntil([&] { return env.service->heldCount() == 1; }));
+
+        popPage(env);
+        QPointer<QQuickItem> leaving(page);
+        QVERIFY(leaving);  // still on its way out
+        QObject *starter = qvariant_cast<QObject *>(page->property("chatStarter"));
+        QVERIFY(starter->property("isChatBusy").toBool());
+        env.service->releaseHeld();
+        QVERIFY(waitUntil([&] { return !starter->property("isChatBusy").toBool(); }));
+        QVERIFY(leaving);
+        QCOMPARE(env.depth(), 1);
+        QCOMPARE(env.currentPage()->objectName(), QStringLiteral("bottomPage"));
+        QVERIFY(visibleItems(env.view->contentItem(), QStringLiteral("firstMessageSheet")).isEmpty());
+        QCOMPARE(snackText(env), QString());
+    }
+
     // Without a session the report sheet steps aside for the sign-in page and comes back,
     // reason still chosen; with one, it closes and the confirmation shows over the page.
     void reportSheetSignInAndSuccess()
@@ -230,7 +274,7 @@ private slots:
         QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool(); }));
         QQuickItem *list = findItem(page, QStringLiteral("adDetailList"));
         list->setProperty("contentY", list->property("originY").toReal() + scrolled);
-        QTest::qWait(100);
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
         QQuickItem *card = findItem(page, QStringLiteral("adDetailHeaderInfoCard"));
         const QPointF before = card->mapToScene(QPointF(0, 0));
         const qreal contentHeight = list->property("contentHeight").toReal();
@@ -238,10 +282,9 @@ private slots:
         const int depth = env.depth();
         tap(env, findItem(page, QStringLiteral("adDetailFollowButton")));
         QVERIFY(waitUntil([&] { return env.depth() == depth + 1 && !env.stack->property("busy").toBool(); }));
-        QTest::qWait(100);
         popPage(env);
         QVERIFY(waitUntil([&] { return env.depth() == depth && !env.stack->property("busy").toBool(); }));
-        QTest::qWait(100);
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
         QCOMPARE(list->property("contentHeight").toReal(), contentHeight);
         QCOMPARE(card->mapToScene(QPointF(0, 0)), before);
     }
@@ -260,11 +303,20 @@ private slots:
         gallery->setProperty("autoAdvanceInterval", 100000);
         QMetaObject::invokeMethod(gallery, "showPage", Q_ARG(QVariant, 2), Q_ARG(QVariant, 0));
         QCOMPARE(gallery->property("index").toInt(), 2);
-        // A new ad with fewer pictures keeps the index within them.
+        // A new ad whose pictures no longer hold the one shown starts again at the first;
+        // one that still holds it keeps it.
+        QQuickItem *pager = findItem(gallery, QStringLiteral("adDetailGalleryPager"));
         QVariantMap ad = gallery->property("ad").toMap();
         QVariantList pictures = ad.value(QStringLiteral("gallery")).toList();
         ad.insert(QStringLiteral("gallery"), pictures.mid(0, 2));
         gallery->setProperty("ad", ad);
+        QCOMPARE(gallery->property("index").toInt(), 0);
+        QCOMPARE(counter->property("text").toString(), QStringLiteral("1 / 2"));
+        QVERIFY(waitUntil([&] { return pager->property("currentIndex").toInt() == 0; }));
+
+        QMetaObject::invokeMethod(gallery, "showPage", Q_ARG(QVariant, 1), Q_ARG(QVariant, 0));
+        QVERIFY(waitUntil([&] { return pager->property("currentIndex").toInt() == 1; }));
+        gallery->setProperty("ad", QVariantMap(ad));
         QCOMPARE(gallery->property("index").toInt(), 1);
         QCOMPARE(counter->property("text").toString(), QStringLiteral("2 / 2"));
     }
@@ -305,7 +357,8 @@ private slots:
             QCOMPARE(env.lastIndexParam(QStringLiteral("page")), QStringLiteral("1"));
             QCOMPARE(env.lastIndexParam(QStringLiteral("user_id")), QStringLiteral("205"));
         } else {
-            QTest::qWait(600);
+            QVERIFY(waitUntil([&] { return list->property("contentY").toReal() == list->property("originY").toReal(); }));
+            velmora::testing::allowStrayEffects();
             QCOMPARE(env.service->requestsTo(show).size(), shows);
             QVERIFY(!spinner.seen);
         }
@@ -360,7 +413,7 @@ private slots:
             const QString sent = opener.launched.first();
             QVERIFY2(QString::fromLatin1(sent.toLatin1()) == sent && !sent.contains(u' '), qPrintable(sent));
             QCOMPARE(QUrl::fromPercentEncoding(sent.toUtf8()), launched);
-            QTest::qWait(200);
+            velmora::testing::allowStrayEffects();
             QCOMPARE(snackText(env), QString());
         }
         if (!snack.isEmpty()) {

@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(ids.size(), 69);
 
         controller->loadMore();
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), 5);
     }
 
@@ -96,6 +96,14 @@ private slots:
         QTest::newRow("last page as fraction")
             << listAnswer(4, R"({"current_page":1,"last_page":2.5})") << 0 << true << 1 << true;
         QTest::newRow("pagination not an object") << listAnswer(4, "[1]") << 0 << true << 1 << true;
+        QTest::newRow("full last page holding the whole total")
+            << listAnswer(15, R"({"current_page":1,"last_page":1,"total":15})") << 15 << false << 2 << false;
+        QTest::newRow("full last page short of the total")
+            << listAnswer(15, R"({"current_page":1,"last_page":1,"total":16})") << 15 << true << 2 << false;
+        QTest::newRow("full page before the last, total reached")
+            << listAnswer(15, R"({"current_page":1,"last_page":2,"total":15})") << 15 << true << 2 << false;
+        QTest::newRow("total as text is not read")
+            << listAnswer(15, R"({"current_page":1,"last_page":1,"total":"15"})") << 15 << true << 2 << false;
     }
 
     void moreRule()
@@ -112,23 +120,35 @@ private slots:
         QTEST(controller->hasError(), "failed");
     }
 
-    // A full last page is followed by one more request, whose short answer ends the paging.
-    void fullLastPageAsksOnceMore()
+    // A full last page is followed by one more request, whose short answer ends the paging,
+    // unless the block's total shows every ad is loaded: then nothing is asked past the last
+    // page.
+    void fullLastPage_data()
     {
+        QTest::addColumn<QString>("total");  // the block's "total" key, "" for none
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("without a total: once more") << QString() << QStringList{"1", "2", "3"};
+        QTest::newRow("total loaded: no more") << QStringLiteral(R"(,"total":30)") << QStringList{"1", "2"};
+    }
+
+    void fullLastPage()
+    {
+        QFETCH(QString, total);
+        QFETCH(QStringList, pages);
         Env env;
         const QString path = kIndex;
-        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":1,"last_page":2})")), 1);
-        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":2,"last_page":2})")), 1);
+        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":1,"last_page":2)" + total + "}")), 1);
+        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":2,"last_page":2)" + total + "}")), 1);
         env.service->script("GET", path, answer(200, listAnswer(4, R"({"current_page":3,"last_page":3})")), 1);
         auto controller = env.controller();
         QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
-        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
-        QCOMPARE(controller->hasMore(), true);
-        QCOMPARE(controller->page(), 3);
-        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
-        QCOMPARE(controller->count(), 34);
-        QCOMPARE(controller->hasMore(), false);
-        QCOMPARE(env.lastIndexParam("page"), QStringLiteral("3"));
+        while (controller->hasMore())
+            QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+        QCOMPARE(controller->count(), pages.size() == 3 ? 34 : 30);
+        QStringList asked;
+        for (const auto &request : env.indexRequests())
+            asked.append(request.query().queryItemValue(QStringLiteral("page")));
+        QCOMPARE(asked, pages);
     }
 
     // A failed or unreadable further page keeps the loaded ads and is asked for again.
@@ -166,6 +186,40 @@ private slots:
         QVERIFY(!controller->hasError());
     }
 
+    // A reload that fails keeps the rows, their paging and their criteria (the next page
+    // continues them); the rows stay on screen while a reload runs, and its answer replaces
+    // them.
+    void failedReloadKeepsWhatWasShown()
+    {
+        Env env;
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        const QStringList firstPage = names(*controller);
+
+        env.service->script("GET", kIndex, answer(500, R"({"message":"خطای سرور"})", 200), 1);
+        controller->searchAds(QStringLiteral("آیفون"));
+        QVERIFY(controller->isLoading() && controller->isRefreshing());
+        QCOMPARE(names(*controller), firstPage);
+        QVERIFY(waitUntil([&] { return !controller->isLoading(); }));
+        QCOMPARE(controller->errorText(), QStringLiteral("خطای سرور"));
+        QCOMPARE(names(*controller), firstPage);
+        QCOMPARE(controller->page(), 2);
+        QVERIFY(controller->hasFailedLoads());
+
+        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+        QVERIFY(!env.indexRequests().last().query().hasQueryItem(QStringLiteral("q")));
+        QCOMPARE(env.lastIndexParam("page"), QStringLiteral("2"));
+        QCOMPARE(controller->count(), 30);
+
+        QSignalSpy replaced(controller.get(), &AdsController::rowsReplaced);
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        QCOMPARE(env.lastIndexParam("q"), QStringLiteral("آیفون"));
+        QCOMPARE(replaced.size(), 1);
+        QVERIFY(!controller->hasFailedLoads());
+        for (const QString &name : names(*controller))
+            QVERIFY2(name.contains(QStringLiteral("آیفون")), qPrintable(name));
+    }
+
     // ---- Reloads during a running load ----------------------------------------------------
 
     void newerReloadWins_data()
@@ -199,7 +253,9 @@ private slots:
             controller->selectCategory(QVariant(qint64(2)));
 
         QVERIFY(waitUntil([&] { return finished.size() == 1 && !controller->isLoading(); }));
-        QTest::qWait(600);  // the slow answer has arrived by now, and was dropped
+        // The slow answer has gone out, and is dropped.
+        QVERIFY(waitUntil([&] { return env.service->answersSent() == env.service->requests().size(); }));
+        velmora::testing::allowStrayEffects();
         QCOMPARE(finished.size(), 1);
         QCOMPARE(env.indexRequests().size(), 2);
         QVERIFY(controller->count() > 0);
@@ -285,7 +341,7 @@ private slots:
         QCOMPARE(env.secure->values.value(AdsController::kLocationNameKey), name);
 
         controller->initLocationAndFetchAds();
-        QTest::qWait(150);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), 1);
     }
 
@@ -347,8 +403,8 @@ private slots:
         QTest::newRow("list in the text") << "Exception: API Error: 500 - [1, 2]"
                                           << "API Error: 500 - [1, 2]";
         QTest::newRow("null message") << R"(Exception: {"message":null})" << R"({"message":null})";
-        QTest::newRow("plain text") << "Exception: Connection failed: Connection refused"
-                                    << "Connection failed: Connection refused";
+        QTest::newRow("plain text") << "Exception: اتصال به سرور برقرار نشد. اینترنت را بررسی کنید."
+                                    << "اتصال به سرور برقرار نشد. اینترنت را بررسی کنید.";
         QTest::newRow("no prefix") << "  boom  " << "  boom  ";
         QTest::newRow("200 characters") << "Exception: " + long250.left(200) << long250.left(200);
         QTest::newRow("250 characters") << "Exception: " + long250 << long250.left(200) + " ...";
@@ -373,7 +429,7 @@ private slots:
             << 422 << QByteArray(R"({"succeed":false,"message":"شهر انتخاب‌شده معتبر نیست"})")
             << QByteArray("application/json") << QStringLiteral("شهر انتخاب‌شده معتبر نیست");
         QTest::newRow("no connection") << 0 << QByteArray() << QByteArray()
-                                       << QStringLiteral("Connection failed: Connection refused");
+                                       << QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید.");
 
         // Hostile answers end in one Persian text per kind, and nothing recursive ever sees
         // a deeply nested answer.

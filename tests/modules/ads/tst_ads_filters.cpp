@@ -5,6 +5,7 @@
 #include "ads_test_env.h"
 #include "modules/ads/controllers/ad_filter_sheet_state.h"
 
+#include <QJSValue>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -83,7 +84,10 @@ private Q_SLOTS:
         QTest::newRow("range missing a bound") << "5|" << "\"5|\"";
         QTest::newRow("range of words") << "a|b" << "\"a|b\"";
         QTest::newRow("range of fractions") << "1.5|3" << "\"1.5|3\"";
-        QTest::newRow("range of Persian digits") << "۱۰|۲۰" << "\"۱۰|۲۰\"";
+        QTest::newRow("range of Persian digits") << "۱۰|۲۰" << "{\"min\":10,\"max\":20}";
+        QTest::newRow("range of Arabic-Indic digits") << "٥٠|٣" << "{\"min\":3,\"max\":50}";
+        QTest::newRow("a number in Persian digits") << " ۱۲۰ " << "\"120\"";
+        QTest::newRow("words keep their digits") << "پژو ۲۰۶" << "\"پژو ۲۰۶\"";
         QTest::newRow("choices") << "3,17" << "[\"3\",\"17\"]";
         QTest::newRow("choices with blanks") << " 3, ,17," << "[\"3\",\"17\"]";
         QTest::newRow("one choice and a comma") << "5," << "\"5,\"";
@@ -156,7 +160,7 @@ private Q_SLOTS:
         bool cleared = false;
         controller->clearCategoryFilter(77, [&] { cleared = true; });
         QVERIFY(cleared);
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), requests);
         QCOMPARE(changed.size(), 0);
         QCOMPARE(appliedIds(*controller), (QList<qint64>{1, 4, 9}));
@@ -179,8 +183,40 @@ private Q_SLOTS:
         cleared = false;
         controller->clearAllFilters([&] { cleared = true; });
         QVERIFY(cleared);
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), requests + 2);
+    }
+
+    // A definition that names no field could never be sent: applying it is refused (the sheet
+    // then tells the user the definition failed); nothing is counted, shown or reloaded.
+    void aFilterWithoutFieldNameIsRefused_data()
+    {
+        QTest::addColumn<QString>("fieldName");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blank") << QStringLiteral("  ");
+    }
+
+    void aFilterWithoutFieldNameIsRefused()
+    {
+        QFETCH(QString, fieldName);
+        Env env;
+        auto controller = env.controller();
+        QSignalSpy changed(controller.get(), &AdsController::changed);
+        // As the filter sheet calls it; the answer tells the sheet to show the failure.
+        const auto apply = [&](QGenericReturnArgument answer) {
+            return QMetaObject::invokeMethod(controller.get(), "applyCategoryFilter", answer,
+                                             Q_ARG(QString, QStringLiteral("قرمز")), Q_ARG(QString, fieldName),
+                                             Q_ARG(qint64, 14), Q_ARG(QString, QStringLiteral("3")),
+                                             Q_ARG(QJSValue, QJSValue()));
+        };
+        QVERIFY(apply(QGenericReturnArgument()));
+        QCOMPARE(controller->activeFilterCount(), 0);
+        QVERIFY(!controller->activeFilter(14));
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(!controller->isLoading());  // no reload started
+        bool accepted = true;
+        QVERIFY(apply(Q_RETURN_ARG(bool, accepted)));
+        QVERIFY(!accepted);
     }
 
     // Stored values that send nothing still count as applied, and the request simply lacks them.
@@ -197,7 +233,9 @@ private Q_SLOTS:
         QCOMPARE(filterParams(env.indexRequests().last()), QStringList());
     }
 
-    // A new category level keeps only the applied filters it still offers, without a reload.
+    // A new category level keeps only the applied filters it still offers. The list was
+    // loaded with the dropped one, so it is loaded again, once, from page 1 without it; a
+    // level that drops nothing reloads nothing.
     void newLevelPrunesAppliedFilters()
     {
         Env env;
@@ -219,14 +257,66 @@ private Q_SLOTS:
         QVERIFY(!ids(controller->filters()).contains(14));
         QCOMPARE(appliedIds(*controller), (QList<qint64>{1}));
         QCOMPARE(controller->activeFilterCount(), 1);
-        QTest::qWait(100);
-        QCOMPARE(env.indexRequests().size(), requests);
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() == requests + 1 && !controller->isLoading(); }));
+        QCOMPARE(param(env.indexRequests().last(), QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(filterParams(env.indexRequests().last()),
+                 (QStringList{"filter[price][min]=1", "filter[price][max]=2"}));
+
+        QVERIFY(loadLevel(*controller, 3));  // the price filter is offered here too
+        QCOMPARE(appliedIds(*controller), (QList<qint64>{1}));
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(env.indexRequests().size(), requests + 1);
 
         // A failed level load keeps everything as it was.
         env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/categories"),
                             answer(500, "{\"succeed\":false,\"message\":\"x\"}"));
         QVERIFY(loadLevel(*controller, 211));
         QCOMPARE(appliedIds(*controller), (QList<qint64>{1}));
+    }
+
+    // A crumb tap to a level without the applied filter: the list ends up loaded without
+    // it, from page 1, and so are its further pages, whichever of the level and the list
+    // answers first.
+    void crumbDroppingAFilterUnfiltersTheList_data()
+    {
+        QTest::addColumn<int>("levelDelayMs");
+        QTest::addColumn<int>("listDelayMs");
+        QTest::newRow("level first") << 0 << 400;
+        QTest::newRow("list first") << 400 << 0;
+    }
+
+    void crumbDroppingAFilterUnfiltersTheList()
+    {
+        QFETCH(int, levelDelayMs);
+        QFETCH(int, listDelayMs);
+        Env env;
+        auto controller = env.controller();
+        QVERIFY(loadLevel(*controller, 211));
+        bool done = false;
+        controller->applyCategoryFilter(QStringLiteral("قرمز"), QStringLiteral("color"), 14,
+                                        QStringLiteral("قرمز"), [&] { done = true; });
+        QVERIFY(waitUntil([&] { return done && !controller->isLoading(); }));
+        QCOMPARE(filterParams(env.indexRequests().last()), QStringList{"filter[color]=قرمز"});
+
+        // The root level's answer and the list's first answer, each as the service gives
+        // it, one of them late.
+        const QByteArray level = R"({"succeed":true,"data":[],"parent_id":null,"can_back":false,
+            "show_all":false,"back_to":null,"filters":[],"breadcrumbs":[]})";
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/categories"),
+                            answer(200, level, levelDelayMs), 1);
+        env.service->script(QStringLiteral("GET"), kIndex,
+                            answer(200, listAnswer(15, R"({"current_page":1,"last_page":3})"), listDelayMs), 1);
+        controller->goToBreadcrumb(QVariant());
+        QVERIFY(waitUntil([&] { return !controller->isNavigating() && !controller->isLoading(); }));
+        QCOMPARE(controller->activeFilterCount(), 0);
+        QCOMPARE(controller->count(), 15);
+        QCOMPARE(param(env.indexRequests().last(), QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(filterParams(env.indexRequests().last()), QStringList());
+
+        controller->loadMore();
+        QVERIFY(waitUntil([&] { return controller->count() > 15 && !controller->isLoading(); }));
+        QCOMPARE(param(env.indexRequests().last(), QStringLiteral("page")), QStringLiteral("2"));
+        QCOMPARE(filterParams(env.indexRequests().last()), QStringList());
     }
 
     void schemaLoadsOncePerFilterAtATime()
@@ -276,7 +366,7 @@ private Q_SLOTS:
         controller->clearOpeningChipAfterNextFrame(4);
         controller->setOpeningFilterChip(4, false);
         changed.clear();
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(changed.size(), 0);
     }
 

@@ -3,8 +3,10 @@
 // with it and marks the chip as applied.
 
 #include "ads_view_env.h"
+#include "support/key_input.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -54,6 +56,39 @@ QQuickItem *chipLabelled(QQuickItem *page, const QString &kind, const QString &l
     return nullptr;
 }
 
+// The ads page at the apartment level: price (a range whose limits reach beyond its slider)
+// and the floor area (typed text) among its filters.
+QQuickItem *openPageAtApartmentLevel(ViewEnv &env)
+{
+    QQuickItem *page = env.push(QStringLiteral("AdsPage"));
+    if (!page)
+        return nullptr;
+    QObject *controller = controllerOf(page);
+    if (!waitUntil([&] { return controller->property("count").toInt() > 0
+                                && !controller->property("isLoading").toBool(); }))
+        return nullptr;
+    QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(111)));
+    if (!waitUntil([&] { return !controller->property("isNavigating").toBool()
+                                && !controller->property("isLoading").toBool()
+                                && controller->property("filters").toList().size() > 2; }))
+        return nullptr;
+    if (!QTest::qWaitForWindowExposed(env.view.get()))
+        return nullptr;
+    if (!waitUntil([&] { return !env.stack->property("busy").toBool(); }))
+        return nullptr;
+    return page;
+}
+
+QObject *waitForSheet(ViewEnv &env)
+{
+    QObject *drawer = nullptr;
+    waitUntil([&] {
+        drawer = velmora::testing::findNamed(env.root, QStringLiteral("adFilterSheetDrawer"));
+        return drawer && drawer->property("opened").toBool();
+    });
+    return drawer;
+}
+
 // The ads page at a car level, which offers the colour filter (typed text).
 QQuickItem *openPageAtCarLevel(ViewEnv &env)
 {
@@ -70,9 +105,8 @@ QQuickItem *openPageAtCarLevel(ViewEnv &env)
                                 && !controller->property("isLoading").toBool()
                                 && controller->property("filters").toList().size() == 8; }))
         return nullptr;
-    if (!QTest::qWaitForWindowExposed(env.view.get()))
+    if (!QTest::qWaitForWindowExposed(env.view.get(), velmora::testing::kWaitTimeoutMs) || !laidOut(env, page))
         return nullptr;
-    QTest::qWait(300);
     return page;
 }
 
@@ -118,7 +152,7 @@ private Q_SLOTS:
         const qsizetype lists = env.indexRequests().size();
 
         tap(env.view.get(), chip);  // ignored: the sheet of this filter is being prepared
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QVERIFY(!velmora::testing::findNamed(env.root, QStringLiteral("adFilterSheetDrawer")));
 
         tap(env.view.get(), findItem(chip, QStringLiteral("activeFilterChipClear")));
@@ -146,7 +180,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(page, "onCategoryShowAll");
         QVERIFY(waitUntil([&] { return env.indexRequests().size() > lists
                                        && !controller->property("isLoading").toBool(); }));
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), lists + 1);
         QCOMPARE(controller->property("activeFilterCount").toInt(), 0);
         QCOMPARE(filterParams(env.indexRequests().last()), QStringList());
@@ -218,6 +252,94 @@ private Q_SLOTS:
             return findItem(page, QStringLiteral("filterButtonLabel"))->property("text").toString()
                    == QStringLiteral("فیلتر");
         }));
+    }
+
+    // Typed on a Persian keyboard and applied with Enter: a price beyond the slider's end (but
+    // within the limits the hint names) is applied exactly as typed and shown so on the chip;
+    // the floor area's digits reach the service as the same number.
+    void typedValuesAreAppliedAsTyped_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("price beyond the slider")
+            << "قیمت" << "filterRangeInput_max" << "۳۰۰۰۰۰۰۰۰۰۰"
+            << QStringList{"filter[price][max]=30000000000", "filter[price][min]=0"}
+            << "۰ تومان تا ۳۰,۰۰۰,۰۰۰,۰۰۰ تومان";
+        QTest::newRow("floor area in Persian digits")
+            << "متراژ" << "filterTextInput" << "۱۲۰"
+            << QStringList{"filter[area]=120"} << "۱۲۰";
+    }
+
+    void typedValuesAreAppliedAsTyped()
+    {
+        QFETCH(QString, chip);
+        QFETCH(QString, input);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, label);
+        ViewEnv env(QSize(1400, 860));
+        QQuickItem *page = openPageAtApartmentLevel(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        const qsizetype lists = env.indexRequests().size();
+        tap(env.view.get(), chipLabelled(page, QStringLiteral("inactiveFilterChip"), chip));
+        QObject *drawer = waitForSheet(env);
+        QVERIFY(drawer);
+        QQuickItem *field = findItem(drawer, input);
+        QVERIFY(field);
+        field->forceActiveFocus();
+        velmora::testing::typeText(env.view.get(), typed);
+        QTest::keyClick(env.view.get(), Qt::Key_Return);
+
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() > lists
+                                       && !controller->property("isLoading").toBool(); }));
+        QStringList params = filterParams(env.indexRequests().last());
+        params.sort();
+        QCOMPARE(params, sent);
+        QVERIFY(waitUntil([&] { return chipLabelled(page, QStringLiteral("activeFilterChip"), label); }));
+    }
+
+    // The filter button lists every filter of the level, the applied ones first with their
+    // values; a row opens that filter's sheet as its chip does.
+    void filterButtonListsTheFilters()
+    {
+        ViewEnv env(QSize(1400, 860));
+        QQuickItem *page = openPageAtCarLevel(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QMetaObject::invokeMethod(controller, "applyCategoryFilter", Q_ARG(QString, QStringLiteral("سفید")),
+                                  Q_ARG(QString, QStringLiteral("color")), Q_ARG(qint64, 14),
+                                  Q_ARG(QString, QStringLiteral("سفید")), Q_ARG(QJSValue, QJSValue()));
+        QVERIFY(waitUntil([&] { return controller->property("activeFilterCount").toInt() == 1
+                                       && !controller->property("isLoading").toBool(); }));
+        tap(env.view.get(), findItem(page, QStringLiteral("filterButton")));
+        QObject *list = nullptr;
+        QVERIFY(waitUntil([&] {
+            list = velmora::testing::findNamed(env.root, QStringLiteral("adFilterListDrawer"));
+            return list && list->property("opened").toBool();
+        }));
+        QList<QQuickItem *> rows = visibleItems(qobject_cast<QQuickItem *>(list->property("contentItem").value<QObject *>()),
+                                                QStringLiteral("adFilterListRow"));
+        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        });
+        QCOMPARE(rows.size(), controller->property("filters").toList().size());
+        QCOMPARE(rows.first()->property("filterId").toLongLong(), 14);
+        QCOMPARE(findItem(rows.first(), QStringLiteral("adFilterListRowValue"))->property("text").toString(),
+                 QStringLiteral("سفید"));
+        QCOMPARE(findItem(rows.first(), QStringLiteral("adFilterListRowLabel"))->property("text").toString(),
+                 QStringLiteral("رنگ"));
+
+        // The second row (the first filter not applied) opens its own sheet.
+        const qint64 second = rows.at(1)->property("filterId").toLongLong();
+        tap(env.view.get(), rows.at(1));
+        QObject *drawer = waitForSheet(env);
+        QVERIFY(drawer);
+        QCOMPARE(drawer->property("filter").toMap().value("id").toLongLong(), second);
+        QVERIFY(waitUntil([&] { return !velmora::testing::findNamed(env.root, QStringLiteral("adFilterListDrawer")); }));
     }
 
     // A location filter needs the depth-3 place tree: with the city sheet's depth-2 tree held,

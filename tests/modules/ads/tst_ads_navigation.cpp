@@ -185,7 +185,7 @@ private Q_SLOTS:
         controller->goBack();
         controller->goToRoot();
         QVERIFY(waitUntil([&] { return !controller->isNavigating(); }));
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.service->requestsTo(kLevel).size(), 2);
         QCOMPARE(env.indexRequests().size(), 1);
         QCOMPARE(controller->categoryId(), std::optional<qint64>(3));
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(loadLevel(*controller, true, std::nullopt));
         controller->goToRoot();
         QVERIFY(!controller->isNavigating());
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.service->requestsTo(kLevel).size(), 1);
         QCOMPARE(env.indexRequests().size(), 0);
     }
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return done; }));
         QVERIFY(ok);
         QVERIFY(controller->categoriesFlat().size() > 50);
-        QCOMPARE(controller->categoriesFlatRootId().toLongLong(), 0);
+        QCOMPARE(controller->categoriesFlatRootId().toLongLong(), 1000);
         QCOMPARE(controller->categoriesFlatRootName().toString(), QStringLiteral("همه دسته‌بندی‌ها"));
 
         env.service->script("GET", kFlat, answer(500, "{}"));
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QTest::newRow("case and runs of blanks") << QStringLiteral("  Bag\t\u00A0 XL ") << QStringLiteral("bag xl");
         QTest::newRow("byte order mark is blank") << QStringLiteral("a\uFEFFb") << QStringLiteral("a b");
         QTest::newRow("zwnj kept") << QStringLiteral("لپ\u200Cتاپ") << QStringLiteral("لپ\u200Cتاپ");
-        QTest::newRow("digits as they are") << QStringLiteral("۱۸ 18") << QStringLiteral("۱۸ 18");
+        QTest::newRow("digits read alike") << QStringLiteral("۱۸ ١٨ 18") << QStringLiteral("18 18 18");
     }
 
     void categoryNormalize()
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return done; }));
         CategoryFlatMenuState menu;
         menu.setItemList(controller->categoriesFlat());
-        menu.setRootId(0);
+        menu.setRootId(controller->categoriesFlatRootId().toLongLong());
         menu.setSearchText(query);
         QList<qint64> got;
         for (const auto &node : menu.searchResults())
@@ -497,7 +497,7 @@ private Q_SLOTS:
         QVERIFY(menu.history().isEmpty());
 
         menu.onSearchChanged("  ");
-        QTest::qWait(20);
+        velmora::testing::allowStrayEffects();
         QVERIFY(!menu.searching());
         menu.onSearchChanged("ب");
         QVERIFY(waitUntil([&] { return menu.searching(); }));

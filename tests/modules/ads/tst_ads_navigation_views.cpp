@@ -40,9 +40,8 @@ QQuickItem *openPage(ViewEnv &env)
     if (!waitUntil([&] { return !env.stack->property("busy").toBool(); }))
         return nullptr;
     // The window is shown and the grid has been laid out: taps land where the tiles are.
-    if (!QTest::qWaitForWindowExposed(env.view.get()))
+    if (!QTest::qWaitForWindowExposed(env.view.get(), velmora::testing::kWaitTimeoutMs) || !laidOut(env, page))
         return nullptr;
-    QTest::qWait(300);
     return page;
 }
 
@@ -90,13 +89,13 @@ private Q_SLOTS:
         QQuickItem *grid = findItem(page, QStringLiteral("adsCategoryGridSlot"));
         QVERIFY(waitUntil([&] { return grid->property("busyId").isNull(); }));
         // Below a top-level category the service names no grandparent: no back tile.
-        QTest::qWait(200);
+        QVERIFY(laidOut(env, page));
         QVERIFY(visibleItems(page, QStringLiteral("categoryTile_back")).isEmpty());
 
         tap(env.view.get(), visibleItems(page, QStringLiteral("categoryTile_31")).value(0));
         QVERIFY(settled(env, controller, levels + 2, lists + 2));
         QVERIFY(waitUntil([&] { return grid->property("busyId").isNull(); }));
-        QTest::qWait(200);
+        QVERIFY(laidOut(env, page));
 
         // Back one level: the list follows.
         tap(env.view.get(), visibleItems(page, QStringLiteral("categoryTile_back")).value(0));
@@ -124,7 +123,7 @@ private Q_SLOTS:
                                        && grid->property("parentAllMode").toBool(); }));
         QCOMPARE(param(env.service->requestsTo(kLevel).last(), "include_categories"), QStringLiteral("false"));
         QCOMPARE(param(env.service->requestsTo(kLevel).last(), "parent_id"), QStringLiteral("3"));
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), lists);  // the list stays
     }
 
@@ -138,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return controller->property("breadcrumbs").toList().size() == 3
                                        && !controller->property("isNavigating").toBool(); }));
         const qsizetype lists = env.indexRequests().size();
-        QTest::qWait(400);  // the strip has unfolded
+        QVERIFY(laidOut(env, page));  // the strip has unfolded
 
         tap(env.view.get(), findItem(page, QStringLiteral("breadcrumbChip1")));
         QVERIFY(settled(env, controller, 0, lists + 1));
@@ -177,6 +176,7 @@ private Q_SLOTS:
         QObject *controller = controllerOf(page);
         QMetaObject::invokeMethod(controller, "selectCategory", Q_ARG(QVariant, QVariant(2)), Q_ARG(bool, true));
         QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool(); }));
+        const qsizetype levels = env.service->requestsTo(kLevel).size();
         const qsizetype lists = env.indexRequests().size();
 
         if (choice == QLatin1String("level"))
@@ -189,22 +189,88 @@ private Q_SLOTS:
         QQuickItem *menu = findItem(sheet, QStringLiteral("categoryFlatMenu"));
         QVERIFY(menu);
         if (choice == QLatin1String("leaf")) {
-            // The search finds the leaf from any level.
-            findItem(menu, QStringLiteral("categoryFlatMenuSearch"))->setProperty("text", QStringLiteral("تبلت"));
-            QMetaObject::invokeMethod(menu, "tapItem", Q_ARG(QVariant, QVariant(312)));
-        } else if (choice == QLatin1String("level")) {
-            QMetaObject::invokeMethod(menu, "tapShowAll");
+            // Down the tree from its top level.
+            for (int id : {3, 31, 312})
+                QMetaObject::invokeMethod(menu, "tapItem", Q_ARG(QVariant, QVariant(id)));
         } else {
-            QMetaObject::invokeMethod(page, "onCategoryShowAll");
+            // The long-pressed category's own show-all, or the top level's, which shows every ad.
+            QMetaObject::invokeMethod(menu, "tapShowAll");
         }
-        QVERIFY(settled(env, controller, 0, lists + 1));
-        QTest::qWait(200);
+        QVERIFY(settled(env, controller, levels + 1, lists + 1));
+        velmora::testing::allowStrayEffects();
         const auto level = env.service->requestsTo(kLevel).last();
         QTEST(param(level, "parent_id"), "parentId");
         QTEST(param(level, "include_categories"), "include");
         QTEST(env.lastIndexParam("category_id"), "listCategory");
         QCOMPARE(env.lastIndexParam("page"), QStringLiteral("1"));
         QCOMPARE(env.indexRequests().size(), lists + 1);  // one reload
+    }
+
+    // A search marks the matched part of a category's name without splitting the name into
+    // separate text runs (which would break the joining of its Persian letters).
+    void searchMarksTheMatchInsideTheName()
+    {
+        ViewEnv env;
+        QQuickItem *page = openPage(env);
+        QVERIFY(page);
+        QMetaObject::invokeMethod(page, "openCategoryFlow", Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
+        QObject *sheet = nullptr;
+        QVERIFY(waitUntil([&] { return (sheet = sheetOf(page, QStringLiteral("categorySheet"))) != nullptr; }));
+        QQuickItem *menu = findItem(sheet, QStringLiteral("categoryFlatMenu"));
+        QVERIFY(menu);
+        findItem(menu, QStringLiteral("categoryFlatMenuSearch"))->setProperty("text", QStringLiteral("بل"));
+        QQuickItem *row = nullptr;
+        QVERIFY(waitUntil([&] { return (row = findItem(menu, QStringLiteral("categoryFlatRow_312"))) != nullptr; }));
+        QQuickItem *name = findItem(row, QStringLiteral("categoryFlatRowName"));
+        QVERIFY(name);
+        QCOMPARE(name->property("text").toString(), QStringLiteral("تبلت"));
+        QCOMPARE(name->property("selectedText").toString(), QStringLiteral("بل"));
+    }
+
+    // The menu chip opens the category sheet on the top level of the tree, from where every
+    // category can be reached, however the service marks that level: by a root node that the
+    // top categories name as their parent, or by a root id of 0 with top categories that have
+    // no parent.
+    void menuChipOpensTheTopLevel_data()
+    {
+        QTest::addColumn<QByteArray>("tree");  // empty: the service's own
+        QTest::addColumn<QStringList>("top");  // empty: the grid's top level
+        QTest::newRow("root node") << QByteArray() << QStringList();
+        QTest::newRow("root 0, top categories without parent")
+            << QByteArray(R"({"succeed":true,"root_id":0,"root_name":"همه","data":[
+                   {"id":1,"name":"املاک","parent_id":null,"depth":0,"order":1,"has_children":true},
+                   {"id":11,"name":"فروش مسکونی","parent_id":1,"depth":1,"order":1,"has_children":false},
+                   {"id":2,"name":"خدمات","parent_id":null,"depth":0,"order":2,"has_children":false}]})")
+            << QStringList{QStringLiteral("املاک"), QStringLiteral("خدمات")};
+    }
+
+    void menuChipOpensTheTopLevel()
+    {
+        QFETCH(QByteArray, tree);
+        QFETCH(QStringList, top);
+        ViewEnv env;
+        if (!tree.isEmpty())
+            env.service->script("GET", "frontend/ads/categories/flat", answer(200, tree));
+        QQuickItem *page = openPage(env);
+        QVERIFY(page);
+        if (top.isEmpty()) {
+            for (const QVariant &category : controllerOf(page)->property("categories").toList())
+                top.append(category.value<velmora::ads::CategoryModel>().name);
+            QCOMPARE(top.size(), 9);
+        }
+
+        tap(env.view.get(), findItem(page, QStringLiteral("adsMenuChipTap")));
+        QObject *sheet = nullptr;
+        QVERIFY(waitUntil([&] { return (sheet = sheetOf(page, QStringLiteral("categorySheet"))) != nullptr; }));
+        QObject *menu = qvariant_cast<QObject *>(findItem(sheet, QStringLiteral("categoryFlatMenu"))->property("navigation"));
+        QVERIFY(menu);
+        QStringList shown;
+        for (const QVariant &row : menu->property("rows").toList()) {
+            if (row.toMap().value(QStringLiteral("kind")) == QLatin1String("item"))
+                shown.append(row.toMap().value(QStringLiteral("name")).toString());
+        }
+        QCOMPARE(shown, top);
+        QVERIFY(!menu->property("canGoBack").toBool());
     }
 
     void citySheetChoices_data()

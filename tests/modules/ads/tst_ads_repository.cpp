@@ -695,7 +695,7 @@ private slots:
                          context.get(), [&called](const auto &) { called = true; });
         context.reset();
         QVERIFY(waitUntil([&] { return m_repo->pagination().has_value(); }));
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QVERIFY(!called);
     }
 };

@@ -249,6 +249,7 @@ private slots:
     {
         const auto tree = await<QList<CategoryFlatModel>>(
             [&](auto done) { m_repo->fetchCategoriesFlat(this, done); });
+        QCOMPARE(m_repo->categoriesFlatRootId(), std::optional<qint64>(1000));
         QSet<qint64> ids;
         QSet<qint64> depths;
         QSet<QString> families;
@@ -264,9 +265,11 @@ private slots:
             QVERIFY2(known, qPrintable(node.icon.join(u' ')));
             QCOMPARE(node.path.size(), node.depth + 1);
             QCOMPARE(node.path.last().id, node.id);
-            QVERIFY(node.depth == 0 ? node.parentId == 0 : ids.contains(node.parentId));
+            // The top categories name the tree's root, which is not itself a listed node.
+            QVERIFY(node.depth == 0 ? node.parentId == *m_repo->categoriesFlatRootId() : ids.contains(node.parentId));
         }
         QCOMPARE(depths, QSet<qint64>({0, 1, 2}));
+        QVERIFY(!ids.contains(*m_repo->categoriesFlatRootId()));
         QCOMPARE(families, QSet<QString>({QStringLiteral("icong"), QStringLiteral("iconix")}));
     }
 

@@ -3,8 +3,10 @@
 // search field and city chip, the search dialog's answers, and a row opening its ad.
 #include "ads_view_env.h"
 
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace adstest;
 using velmora::testing::waitUntil;
@@ -85,11 +87,101 @@ private slots:
             QVERIFY2(waitUntil([&] { return controller->property("count").toInt() == expected
                                             && !controller->property("isLoading").toBool(); }),
                      qPrintable(QString::number(controller->property("count").toInt())));
-            QTest::qWait(30);
+            QVERIFY(velmora::testing::waitForPolish(env.view.get()));  // the new rows are laid out
         }
         QVERIFY(!controller->property("hasMore").toBool());
         QVERIFY(!findItem(page, QStringLiteral("adsLoadMoreRow"))->isVisible());
         QCOMPARE(env.service->requestsTo(kIndex).size(), 5);
+    }
+
+    // A failed later page leaves the list resting at its end; any scroll of the user's there
+    // asks for the same page again: a wheel turn against the end (where the list cannot
+    // move) or a drag back up that stays near the end.
+    void failedPageIsAskedAgainAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("wheel against the end") << QStringLiteral("wheel");
+        QTest::newRow("a drag a little way back up") << QStringLiteral("up");
+    }
+
+    void failedPageIsAskedAgainAtTheEnd()
+    {
+        QFETCH(QString, gesture);
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+        auto end = [&] {
+            return list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height();
+        };
+        env.service->script("GET", kIndex, answer(500, R"({"message":"خطای سرور"})"), 1);
+        list->setProperty("contentY", end());
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() == 2
+                                       && !controller->property("isLoading").toBool(); }));
+        QVERIFY(controller->property("hasError").toBool());
+        QVERIFY(controller->property("hasMore").toBool());
+        QCOMPARE(controller->property("count").toInt(), 15);
+        QVERIFY(list->isVisible());
+        QVERIFY(qAbs(list->property("contentY").toReal() - end()) < 1);
+
+        const QPoint at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+        if (gesture == QLatin1String("wheel")) {
+            QWheelEvent wheel(at, env.view->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QGuiApplication::sendEvent(env.view.get(), &wheel);
+        } else {
+            QTest::mousePress(env.view.get(), Qt::LeftButton, {}, at);
+            for (int dy = 10; dy <= 60; dy += 10)
+                QTest::mouseMove(env.view.get(), at + QPoint(0, dy));
+            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, at + QPoint(0, 60));
+        }
+        QVERIFY(waitUntil([&] { return controller->property("count").toInt() == 30
+                                       && !controller->property("isLoading").toBool(); }));
+        QCOMPARE(env.indexRequests().size(), 3);
+        QCOMPARE(env.lastIndexParam("page"), QStringLiteral("2"));
+        QVERIFY(!controller->property("hasError").toBool());
+    }
+
+    // Pull-to-refresh loads the list, then the category level, then the category tree, one
+    // after the other, and its indicator stays until the last has ended.
+    void pullToRefreshLoadsInTurn()
+    {
+        int levelsWhenListEnded = -1;
+        bool refreshingWhenListEnded = false;
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        auto *controller = qobject_cast<velmora::ads::AdsController *>(controllerOf(page));
+        QVERIFY(controller);
+        const QString levelPath = QStringLiteral("frontend/ads/categories");
+        const QString flatPath = QStringLiteral("frontend/ads/categories/flat");
+        QVERIFY(waitUntil([&] { return !env.service->requestsTo(flatPath).isEmpty()
+                                       && controller->property("categories").toList().size() == 9; }));
+        const qsizetype levels = env.service->requestsTo(levelPath).size();
+        env.service->script("GET", kIndex, answer(200, listAnswer(15, R"({"current_page":1,"last_page":2})"), 1500), 1);
+        env.service->script("GET", levelPath,
+                            answer(200, R"({"succeed":true,"data":[],"parent_id":null,"can_back":false,
+                                   "show_all":false,"back_to":null,"filters":[],"breadcrumbs":[]})", 1500), 1);
+
+        QObject::connect(controller, &velmora::ads::AdsController::loadFinished, page, [&] {
+            if (levelsWhenListEnded < 0) {
+                levelsWhenListEnded = int(env.service->requestsTo(levelPath).size());
+                refreshingWhenListEnded = page->property("refreshing").toBool();
+            }
+        });
+        QMetaObject::invokeMethod(page, "refresh");
+        QVERIFY(page->property("refreshing").toBool());
+        QVERIFY(waitUntil([&] { return levelsWhenListEnded >= 0; }));
+        QCOMPARE(levelsWhenListEnded, levels);  // the level waited for the list
+        QVERIFY(refreshingWhenListEnded);
+
+        QVERIFY(waitUntil([&] { return env.service->requestsTo(levelPath).size() == levels + 1; }));
+        QVERIFY(page->property("refreshing").toBool());  // the level is still on its way
+        QVERIFY(findItem(page, QStringLiteral("adsPullIndicator"))->isVisible());
+        QVERIFY(waitUntil([&] { return !page->property("refreshing").toBool(); }));
+        QCOMPARE(controller->property("categories").toList().size(), 0);  // the level's answer came
+        QCOMPARE(env.indexRequests().size(), 2);
     }
 
     void scrollTopButtonAbove400()
@@ -121,12 +213,11 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");  // "" when none is shown
-        QTest::addColumn<bool>("listShown");
 
         QTest::newRow("service error") << 500 << QByteArray(R"({"succeed":false,"message":"سرویس در دسترس نیست"})")
-                                       << QStringLiteral("سرویس در دسترس نیست") << false;
+                                       << QStringLiteral("سرویس در دسترس نیست");
         QTest::newRow("no ads") << 200 << listAnswer(0, R"({"current_page":1,"last_page":1})")
-                                << QString() << true;
+                                << QString();
     }
 
     void states()
@@ -134,24 +225,143 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
-        QFETCH(bool, listShown);
         ViewEnv env;
-        env.service->script("GET", kIndex, answer(status, body, 300));
+        fake::ScriptedAnswer later = answer(status, body);
+        later.held = true;  // the loading state is looked at first
+        env.service->script("GET", kIndex, later);
         QQuickItem *page = env.push(QStringLiteral("AdsPage"));
         QObject *controller = controllerOf(page);
-        QVERIFY(waitUntil([&] { return controller->property("isLoading").toBool(); }));
+        QVERIFY(waitUntil([&] { return controller->property("isLoading").toBool()
+                                       && !env.service->requestsTo(kIndex).isEmpty(); }));
         QVERIFY(findItem(page, QStringLiteral("adsLoading"))->isVisible());
-        QVERIFY(!findItem(page, QStringLiteral("adsList"))->isVisible());
+        env.service->releaseHeld();
         QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool(); }));
 
         QQuickItem *errorText = findItem(page, QStringLiteral("adsError"));
         QCOMPARE(errorText->isVisible(), !error.isEmpty());
         if (!error.isEmpty())
             QCOMPARE(errorText->property("text").toString(), error);
-        QCOMPARE(findItem(page, QStringLiteral("adsList"))->isVisible(), listShown);
+        // The list stays with its category grid, a failure too: it can be pulled to reload.
+        QVERIFY(findItem(page, QStringLiteral("adsList"))->isVisible());
+        QVERIFY(findItem(page, QStringLiteral("adsCategoryGridSlot"))->isVisible());
         QVERIFY(!findItem(page, QStringLiteral("adsLoading"))->isVisible());
         QVERIFY(visibleItems(page, QStringLiteral("adListItem")).isEmpty());
         QVERIFY(!findItem(page, QStringLiteral("adsLoadMoreRow"))->isVisible());
+    }
+
+    // The service stops answering while the user browses: a category tap fails, the rows and
+    // the grid stay with the failure's Persian text; once the service is back, pulling the
+    // list down or tapping the ads tab again loads the chosen category and its level.
+    void serviceDownThenUp_data()
+    {
+        QTest::addColumn<QString>("retry");
+        QTest::newRow("pull to refresh") << "pull";
+        QTest::newRow("ads tab tapped again") << "tab";
+        QTest::newRow("retry button") << "button";
+    }
+
+    void serviceDownThenUp()
+    {
+        QFETCH(QString, retry);
+        velmora::navigation::PageRegistry::registerShellPages();
+        ViewEnv env;
+        QQuickItem *shell = env.push(QStringLiteral("MainNavigation"));
+        QVERIFY(shell);
+        QQuickItem *page = nullptr;
+        QObject *controller = nullptr;
+        QVERIFY(waitUntil([&] {
+            page = findItem(shell, QStringLiteral("adsPage"));
+            controller = page ? controllerOf(page) : nullptr;
+            return controller && controller->property("count").toInt() == 15
+                   && controller->property("categories").toList().size() > 0
+                   && !controller->property("isLoading").toBool();
+        }));
+        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
+        const qint64 chosen = 1;  // "املاک", a top-level category with its own level
+        QQuickItem *tile = findItem(page, QStringLiteral("categoryTile_%1").arg(chosen));
+        QVERIFY(tile && tile->isVisible());
+
+        const quint16 port = env.service->port();
+        env.service.reset();
+        tap(env.view.get(), tile);
+        QVERIFY(waitUntil([&] { return controller->property("hasError").toBool()
+                                       && !controller->property("isLoading").toBool(); }));
+        // What was shown stays: the rows, the grid; the failure reads in Persian.
+        QCOMPARE(controller->property("count").toInt(), 15);
+        QVERIFY(!visibleItems(page, QStringLiteral("adListItem")).isEmpty());
+        QVERIFY(findItem(page, QStringLiteral("categoryTile_%1").arg(chosen))->isVisible());
+        QQuickItem *error = findItem(page, QStringLiteral("adsError"));
+        QVERIFY(error->isVisible());
+        const QRectF shown = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+        QVERIFY2(QRectF(QPointF(0, 0), env.view->size()).contains(shown), "the message is in view");
+        QCOMPARE(error->property("text").toString(),
+                 QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید."));
+        QVERIFY(controller->property("hasFailedLoads").toBool());
+
+        env.service = std::make_unique<fake::FakeService>();
+        QVERIFY(env.service->listen(port));
+        if (retry == QLatin1String("pull")) {
+            // A finger drawn down from the top of the list until the pull is past its mark.
+            QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+            const QPointF from = list->mapToScene(QPointF(list->width() / 2, 200));
+            QTest::mousePress(env.view.get(), Qt::LeftButton, {}, from.toPoint());
+            QPointF at = from;
+            for (int i = 0; i < 80 && list->property("pullDistance").toReal() < 100; ++i) {
+                at += QPointF(0, 8);
+                QTest::mouseMove(env.view.get(), at.toPoint(), 16);
+            }
+            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, at.toPoint(), 16);
+        } else if (retry == QLatin1String("tab")) {
+            tap(env.view.get(), findItem(shell, QStringLiteral("tabArea0")));
+        } else {
+            tap(env.view.get(), findItem(page, QStringLiteral("adsRetryButton")));
+        }
+        QVERIFY(waitUntil([&] {
+            return !controller->property("isLoading").toBool() && !controller->property("hasError").toBool()
+                   && controller->property("parentId").toLongLong() == chosen;
+        }, 30000));
+        QCOMPARE(env.lastIndexParam(QStringLiteral("category_id")), QString::number(chosen));
+        QVERIFY(!controller->property("hasFailedLoads").toBool());
+        QVERIFY(!findItem(page, QStringLiteral("adsError"))->isVisible());
+    }
+
+    // Back at the top of the list the crumbs show, whether the scroll-to-top button or a new
+    // list took it there.
+    void crumbsShowAtTheTop()
+    {
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(31)));
+        QVERIFY(waitUntil([&] { return controller->property("breadcrumbs").toList().size() > 1
+                                       && !controller->property("isNavigating").toBool()
+                                       && controller->property("count").toInt() > 0; }));
+        QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+        QQuickItem *box = findItem(page, QStringLiteral("adsBreadcrumbsBox"));
+        const auto scrollDown = [&] {
+            const qreal origin = list->property("originY").toReal();
+            for (int step = 1; step <= 6; ++step)
+                list->setProperty("contentY", origin + 150 * step);
+        };
+        const auto crumbsShown = [&] {
+            return page->property("showBreadcrumbs").toBool() && qAbs(box->height() - 48) < 0.5;
+        };
+        scrollDown();
+        QVERIFY(!page->property("showBreadcrumbs").toBool());
+
+        tap(env.view.get(), findItem(page, QStringLiteral("adsScrollTopButton")));
+        QVERIFY(waitUntil([&] { return crumbsShown()
+                                       && qAbs(list->property("contentY").toReal() - list->property("originY").toReal()) < 0.5; }));
+
+        // A new list (the category chosen again from its crumb) starts at its top.
+        scrollDown();
+        QVERIFY(!page->property("showBreadcrumbs").toBool());
+        QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(31)));
+        QVERIFY(waitUntil([&] { return !controller->property("isNavigating").toBool()
+                                       && !controller->property("isLoading").toBool(); }));
+        QVERIFY(waitUntil(crumbsShown));
+        QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
     }
 
     void searchDialog_data()
@@ -211,7 +421,7 @@ private slots:
 
         QVERIFY(waitUntil([&] { return !page->property("dialogOpen").toBool(); }));
         if (query == kUnchanged) {
-            QTest::qWait(100);
+            velmora::testing::allowStrayEffects();
             QCOMPARE(controller->property("query").toString(), initial);
             QCOMPARE(env.service->requestsTo(kIndex).size(), requestsBefore);
         } else {
@@ -242,7 +452,7 @@ private slots:
         QMetaObject::invokeMethod(clear, "clicked");
         QCOMPARE(field->property("text").toString(), QString());
         QVERIFY(!clear->isVisible());
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QVERIFY(dialog->property("opened").toBool());
         QVERIFY(page->property("dialogOpen").toBool());
     }
@@ -256,7 +466,7 @@ private slots:
         QObject *controller = controllerOf(page);
         QMetaObject::invokeMethod(controller, "searchAds", Q_ARG(QString, QStringLiteral("آپارتمان")));
         QVERIFY(waitQuery(controller, QStringLiteral("آپارتمان")));
-        QTest::qWait(50);
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
         tap(env.view.get(), findItem(page, QStringLiteral("adsClearSearchButton")));
         QVERIFY(waitQuery(controller, QString()));
         QVERIFY(!page->property("dialogOpen").toBool());

@@ -5,7 +5,9 @@
 #include "modules/ads/controllers/filter_location_field_state.h"
 #include "modules/ads/controllers/filter_options_field_state.h"
 #include "modules/ads/controllers/filter_range_field_state.h"
+#include "support/channel_test_helpers.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -248,11 +250,11 @@ private Q_SLOTS:
         // Exact substrings: Persian kaf finds only the name written with it.
         state.onSearchChanged(QStringLiteral(" کاش "));
         QVERIFY(!state.searching());
-        QTRY_VERIFY(state.searching());
+        QTRY_VERIFY_WITH_TIMEOUT(state.searching(), velmora::testing::kWaitTimeoutMs);
         QCOMPARE(placeIds(), ids({21}));
         // A searched city with children opens its level with the crumbs of root and city.
         state.onSearchChanged(QStringLiteral("تهران"));
-        QTRY_COMPARE(placeIds(), ids({10, 11}));
+        QTRY_COMPARE_WITH_TIMEOUT(placeIds(), ids({10, 11}), velmora::testing::kWaitTimeoutMs);
         QCOMPARE(state.tapPlace(11), QStringLiteral("jump"));
         QVERIFY(!state.searching());
         QCOMPARE(state.history(), QList<qint64>());
@@ -279,6 +281,10 @@ private Q_SLOTS:
             "min_slider": 1300, "max_slider": 1403, "step": 1})";
         const QString price = R"({"format_type": "price", "min": 0, "max": 50000000,
             "min_slider": 0, "max_slider": 50000000, "step": 1000000})";
+        const QString widePrice = R"({"format_type": "price", "min": 0, "max": 100000000000,
+            "min_slider": 0, "max_slider": 20000000000, "step": 1000000})";
+        const QString wideYear = R"({"format_type": "year", "min": 1350, "max": 1403,
+            "min_slider": 1370, "max_slider": 1403, "step": 1})";
 
         QTest::newRow("number: start snaps, reports nothing")
             << number << "23|71" << QStringList{} << "min=۲۰;max=۷۰" << QStringList{"<none>"};
@@ -303,9 +309,10 @@ private Q_SLOTS:
         QTest::newRow("number: typed lower above upper swaps when left")
             << number << "20|30" << QStringList{"type:min:90", "leave:min:۹۰"} << "min=۳۰;max=۹۰"
             << QStringList{"30|90", "۳۰ تا ۹۰"};
-        QTest::newRow("number: outside slider ignored while typing, reverted on leave")
-            << number << "20|30" << QStringList{"type:max:150", "leave:max:150"} << "min=۲۰;max=۳۰"
-            << QStringList{"<none>"};
+        // Past a limit the value counts as that limit, and the input shows it once left.
+        QTest::newRow("number: beyond the limit clamped, shown when left")
+            << number << "20|30" << QStringList{"type:max:150", "leave:max:150"} << "min=۲۰;max=۱۰۰"
+            << QStringList{"20|100", "۲۰ تا ۱۰۰"};
         QTest::newRow("number: emptied input clears")
             << number << "20|30" << QStringList{"leave:min:"} << "min=;max="
             << QStringList{"", ""};
@@ -316,10 +323,20 @@ private Q_SLOTS:
             << year << "" << QStringList{"type:minGregorian:2000"}
             << "minJalali=۱۳۷۹;minGregorian=2000;maxJalali=۱۴۰۳;maxGregorian=2024"
             << QStringList{"1379|1403", "۱۳۷۹ تا ۱۴۰۳"};
-        QTest::newRow("year: Gregorian above the limit reverts on leave")
+        QTest::newRow("year: Gregorian above the limit clamped, shown when left")
             << year << "1390|1400" << QStringList{"type:maxGregorian:2100", "leave:maxGregorian:2100"}
+            << "minJalali=۱۳۹۰;minGregorian=2011;maxJalali=۱۴۰۳;maxGregorian=2024"
+            << QStringList{"1390|1403", "۱۳۹۰ تا ۱۴۰۳"};
+        QTest::newRow("year: a number too long to read reverts on leave")
+            << year << "1390|1400" << QStringList{"leave:maxJalali:99999999999999999999"}
             << "minJalali=۱۳۹۰;minGregorian=2011;maxJalali=۱۴۰۰;maxGregorian=2021"
             << QStringList{"<none>"};
+        // The limits reach beyond the slider (as the hint says): a year typed there is taken
+        // as typed.
+        QTest::newRow("year: below the slider, within the limits")
+            << wideYear << "" << QStringList{"type:minJalali:۱۳۶۰", "leave:minJalali:۱۳۶۰"}
+            << "minJalali=۱۳۶۰;minGregorian=1981;maxJalali=۱۴۰۳;maxGregorian=2024"
+            << QStringList{"1360|1403", "۱۳۶۰ تا ۱۴۰۳"};
         QTest::newRow("year: Persian start")
             << year << "۱۳۹۰|۱۴۰۰" << QStringList{}
             << "minJalali=۱۳۹۰;minGregorian=2011;maxJalali=۱۴۰۰;maxGregorian=2021"
@@ -337,6 +354,22 @@ private Q_SLOTS:
                                           "type:max:12500", "type:max:125000", "type:max:1250000",
                                           "type:max:12500000"}
             << "min=۰;max=۱۲,۵۰۰,۰۰۰" << QStringList{"0|13000000", "۰ تومان تا ۱۳,۰۰۰,۰۰۰ تومان"};
+        // A price typed past the slider's end, key by key in Persian digits, is applied as
+        // typed, not as the last number the slider could take.
+        QStringList keys;
+        const QString typed = QStringLiteral("۳۰۰۰۰۰۰۰۰۰۰");
+        for (int i = 1; i <= typed.size(); ++i)
+            keys.append(QStringLiteral("type:max:") + typed.left(i));
+        QTest::newRow("price: typed beyond the slider applied as typed")
+            << widePrice << "" << keys << "min=۰;max=۳۰,۰۰۰,۰۰۰,۰۰۰"
+            << QStringList{"0|30000000000", "۰ تومان تا ۳۰,۰۰۰,۰۰۰,۰۰۰ تومان"};
+        QTest::newRow("price: beyond the slider reads back")
+            << widePrice << "0|30000000000" << QStringList{} << "min=۰;max=۳۰,۰۰۰,۰۰۰,۰۰۰"
+            << QStringList{"<none>"};
+        QTest::newRow("price: beyond the limit clamped, shown when left")
+            << widePrice << "" << QStringList{"type:max:200000000000", "leave:max:200000000000"}
+            << "min=۰;max=۱۰۰,۰۰۰,۰۰۰,۰۰۰"
+            << QStringList{"0|100000000000", "۰ تومان تا ۱۰۰,۰۰۰,۰۰۰,۰۰۰ تومان"};
         QTest::newRow("reversed slider bounds, step 3 over a span of 10")
             << R"({"min": 0, "max": 10, "min_slider": 10, "max_slider": 0, "step": 3})" << ""
             << QStringList{"slide:0:10"} << "min=۰;max=۹" << QStringList{"0|9", "۰ تا ۹"};
@@ -533,16 +566,22 @@ private Q_SLOTS:
     void optionSearchWaitsAndKeepsValue()
     {
         FilterOptionsFieldState state;
-        state.setSearchDelay(180);
+        // A pause no stall of a busy machine reaches while the rows are checked unchanged.
+        state.setSearchDelay(60000);
         state.start(optionsField(QStringLiteral("null")), QStringLiteral("3"));
         QSignalSpy spy(&state, &FilterOptionsFieldState::reported);
         state.onSearchChanged(QStringLiteral("کی"));
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(state.rows().size(), 5);
         state.onSearchChanged(QStringLiteral("کیا"));  // restarts the wait
-        QTest::qWait(120);
         QCOMPARE(state.rows().size(), 5);
-        QTRY_COMPARE(state.rows().size(), 1);
+        // A short pause from here (the running wait restarts with it): the rows follow when it
+        // ends, not before (a timer may end up to 5% early).
+        QElapsedTimer paused;
+        paused.start();
+        state.setSearchDelay(180);
+        QTRY_COMPARE_WITH_TIMEOUT(state.rows().size(), 1, velmora::testing::kWaitTimeoutMs);
+        QVERIFY2(paused.elapsed() >= 170, qPrintable(QString::number(paused.elapsed())));
         QCOMPARE(state.searchText(), QStringLiteral("کیا"));
         state.tapOption(QStringLiteral("2"));
         QCOMPARE(lastReport(spy), (QStringList{"3,2", "پژو، کیا"}));  // the hidden one stays

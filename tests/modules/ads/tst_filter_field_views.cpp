@@ -63,11 +63,13 @@ struct FieldHost
         item->setHeight(600);
         spy = std::make_unique<QSignalSpy>(item, SIGNAL(changed(QString, QString)));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(velmora::testing::waitForPolish(&view));
     }
 
     void tap(const QString &name)
     {
+        QVERIFY(velmora::testing::waitForPolish(&view));  // rows a tap just added are laid out
         QQuickItem *target = findItem(item, name);
         QVERIFY2(target, qPrintable(name));
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
@@ -108,7 +110,6 @@ private Q_SLOTS:
     {
         FieldHost host(QStringLiteral("FilterSelectionField"), definition(kBrands), QStringLiteral("saipa"));
         QVERIFY(host.item);
-        QTest::qWait(50);
         QCOMPARE(host.spy->count(), 0);
         host.tap(QStringLiteral("filterSelectionRow_peugeot"));
         QCOMPARE(host.last(), (QStringList{"saipa,peugeot", "پژو، سایپا"}));
@@ -125,7 +126,6 @@ private Q_SLOTS:
                            {"id": 72, "name": "کارکرده", "value": "used"}]})"),
                        QStringLiteral("new"));
         QVERIFY(host.item);
-        QTest::qWait(50);
         QCOMPARE(host.spy->count(), 0);
         host.tap(QStringLiteral("filterBadgeChip_used"));
         QCOMPARE(host.last(), (QStringList{"used", "کارکرده"}));
@@ -142,7 +142,6 @@ private Q_SLOTS:
                            "min": 0, "max": 100, "min_slider": 0, "max_slider": 100, "step": 10})"),
                        QStringLiteral("23|71"));
         QVERIFY(host.item);
-        QTest::qWait(50);
         QCOMPARE(host.spy->count(), 0);
         QQuickItem *lower = findItem(host.item, QStringLiteral("filterRangeInput_min"));
         QQuickItem *upper = findItem(host.item, QStringLiteral("filterRangeInput_max"));
@@ -172,7 +171,6 @@ private Q_SLOTS:
                            "min_slider": 1300, "max_slider": 1403, "step": 1})"),
                        QString());
         QVERIFY(host.item);
-        QTest::qWait(50);
         QQuickItem *gregorian = findItem(host.item, QStringLiteral("filterRangeInput_minGregorian"));
         QQuickItem *jalali = findItem(host.item, QStringLiteral("filterRangeInput_minJalali"));
         QVERIFY(gregorian && jalali);
@@ -191,7 +189,6 @@ private Q_SLOTS:
                        definition(R"({"type": "range", "min": 0, "max": 100, "min_slider": 0})"),
                        QStringLiteral("12"));
         QVERIFY(host.item);
-        QTest::qWait(50);
         QQuickItem *input = findItem(host.item, QStringLiteral("filterTextInput"));
         QVERIFY(input);
         QCOMPARE(input->property("text").toString(), QStringLiteral("12"));
@@ -213,7 +210,6 @@ private Q_SLOTS:
                        definition(R"({"type": "location", "input_type": "checkbox"})"),
                        QStringLiteral("[21]"), {{QStringLiteral("controller"), controller}});
         QVERIFY(host.item);
-        QTest::qWait(50);
         QCOMPARE(host.spy->count(), 0);
         QCOMPARE(findItem(host.item, QStringLiteral("filterLocationCheck_21"))->property("checked").toBool(), true);
         host.tap(QStringLiteral("filterLocationRow_allIran"));
@@ -237,7 +233,6 @@ private Q_SLOTS:
                        definition(R"({"type": "location", "input_type": " Radio "})"), QStringLiteral("21"),
                        {{QStringLiteral("controller"), controller}});
         QVERIFY(host.item);
-        QTest::qWait(50);
         // A radio button that is on stays on.
         host.tap(QStringLiteral("filterLocationRadio_21"));
         QCOMPARE(host.spy->count(), 0);

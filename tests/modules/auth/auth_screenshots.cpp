@@ -44,6 +44,12 @@ int main(int argc, char **argv)
         h.pressEnter(QStringLiteral("mobileField"));
         save(h, QStringLiteral("02_login_error"));
         h.write(QStringLiteral("mobileField"), "text", QStringLiteral("9121234567"));
+        // The keyboard's ring on the button.
+        h.item(QStringLiteral("sendCodeButton"))->forceActiveFocus(Qt::TabFocusReason);
+        save(h, QStringLiteral("02b_login_button_focus"));
+        h.view().resize(1200, 900);
+        save(h, QStringLiteral("02c_login_button_focus_wide"));
+        h.view().resize(420, 860);
         h.click(QStringLiteral("sendCodeButton"));
         h.waitForPage(QStringLiteral("verifyCodeScreen"));
         h.type(QStringLiteral("codeBox0"), QStringLiteral("12"));

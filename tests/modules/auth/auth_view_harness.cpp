@@ -5,6 +5,7 @@
 #include "core/navigation/app_session.h"
 #include "core/navigation/page_registry.h"
 #include "support/channel_test_helpers.h"
+#include "support/key_input.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -81,9 +82,9 @@ bool Harness::show(const QString &route)
     }
     m_view->show();
     m_view->requestActivate();
-    if (!QTest::qWaitForWindowExposed(m_view.get()))
+    if (!QTest::qWaitForWindowExposed(m_view.get(), velmora::testing::kWaitTimeoutMs))
         return false;
-    QTest::qWaitForWindowActive(m_view.get());
+    QTest::qWaitForWindowActive(m_view.get(), velmora::testing::kWaitTimeoutMs);
     return waitUntil([this] { return current() && !stack()->property("busy").toBool(); });
 }
 
@@ -168,9 +169,7 @@ void Harness::type(const QString &name, const QString &text)
     if (!found)
         return;
     found->forceActiveFocus();
-    // keyClicks takes widgets only; a window gets one key at a time.
-    for (const QChar ch : text)
-        QTest::keyClick(m_view.get(), ch.toLatin1());
+    velmora::testing::typeText(m_view.get(), text);
 }
 
 void Harness::pressEnter(const QString &name)

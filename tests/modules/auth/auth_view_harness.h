@@ -37,7 +37,7 @@ public:
     int depth() const;
     QString currentName() const;
     // Waits until the stack has settled on a page with this objectName.
-    bool waitForPage(const QString &objectName, int timeoutMs = 10000);
+    bool waitForPage(const QString &objectName, int timeoutMs = velmora::testing::kWaitTimeoutMs);
 
     // A named item: the current page's first, else anywhere in the window.
     QQuickItem *item(const QString &name) const;
@@ -50,7 +50,7 @@ public:
 
     QString snackText() const;
     bool snackShowing() const;
-    bool waitForSnack(const QString &text, int timeoutMs = 10000);
+    bool waitForSnack(const QString &text, int timeoutMs = velmora::testing::kWaitTimeoutMs);
 
     // A helper object in the view's engine: open(type) pushes a page with a result callback,
     // guard(context, reason) calls AuthGuard.ensureLoggedIn; both append String(result) to

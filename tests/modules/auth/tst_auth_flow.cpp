@@ -236,7 +236,7 @@ private Q_SLOTS:
         delete context;
         QVERIFY(h->click(QStringLiteral("flowCloseButton")));
         QVERIFY(h->waitForPage(QStringLiteral("mainNavigation")));
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QVERIFY(!called);
     }
 };

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(message(), text);
         QVERIFY(statusShown());
         QVERIFY(!canSave());
-        QTest::qWait(800);
+        velmora::testing::allowStrayEffects(800);  // past the pause after which a name is checked
         QCOMPARE(h->requestCount(kCheck), 0);
     }
 
@@ -114,10 +114,8 @@ private Q_SLOTS:
         QVERIFY(open(QStringLiteral("9121234567")));
         QVERIFY(waitUntil([&] { return !statusShown(); }));
         // Typed quickly: one check only, for the text that rested.
-        for (int length = 1; length <= name.size(); ++length) {
+        for (int length = 1; length <= name.size(); ++length)
             setUsername(name.left(length));
-            QTest::qWait(30);
-        }
         QCOMPARE(message(), kChecking);
         QVERIFY(canSave());
         QVERIFY(waitUntil([&] { return message() == text; }));
@@ -165,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(h->click(QStringLiteral("saveButton")));
         QCOMPARE(h->read("editFirstNameError", "text").toString(), firstError);
         QCOMPARE(h->read("editLastNameError", "text").toString(), lastError);
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(h->requestCount(kUpdate), 0);
     }
 
@@ -207,7 +205,8 @@ private Q_SLOTS:
         QVERIFY(open(QStringLiteral("9121234567")));
         QVERIFY(h->read("avatarCameraIcon", "visible").toBool());
         QVERIFY(h->click(QStringLiteral("avatarArea")));  // cancelled: nothing changes
-        QTest::qWait(100);
+        QVERIFY(waitUntil([&] { return h->picker().nextPicks.size() == 1; }));
+        velmora::testing::allowStrayEffects();
         QVERIFY(h->read("avatarCameraIcon", "visible").toBool());
         QVERIFY(h->click(QStringLiteral("avatarEditLink")));
         QVERIFY(waitUntil([&] { return h->read("avatarImage", "visible").toBool(); }));

@@ -21,11 +21,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("edited");
         QTest::addColumn<QString>("kept");
         QTest::newRow("a leading zero is refused") << "" << "0" << "";
-        QTest::newRow("pasted 0912... refused whole") << "" << "09121234567" << "";
+        QTest::newRow("pasted 0912... loses its zero") << "" << "09121234567" << "9121234567";
+        QTest::newRow("pasted +98 loses the country code") << "" << "+989121234567" << "9121234567";
+        QTest::newRow("pasted 0098 loses the country code") << "" << "0098 912 123 4567" << "9121234567";
+        QTest::newRow("98 without + is a number") << "" << "9891212345" << "9891212345";
         QTest::newRow("separators dropped") << "" << "912-123-4567" << "9121234567";
         QTest::newRow("blanks and +98 text") << "" << " 912 123 45 67 " << "9121234567";
-        QTest::newRow("Persian digits add nothing") << "912" << "912۴۵۶" << "912";
-        QTest::newRow("Arabic-Indic digits add nothing") << "" << "٩١٢" << "";
+        QTest::newRow("Persian digits read as ASCII") << "912" << "912۴۵۶" << "912456";
+        QTest::newRow("Arabic-Indic digits read as ASCII") << "" << "٩١٢" << "912";
+        QTest::newRow("Persian zero first refused") << "" << "۰" << "";
         QTest::newRow("eleventh digit cut") << "9121234567" << "91212345678" << "9121234567";
         QTest::newRow("zero inside is fine") << "91" << "910" << "910";
         QTest::newRow("refused edit keeps the old text") << "912" << "0912" << "912";
@@ -171,7 +175,9 @@ private Q_SLOTS:
         QTest::newRow("three boxes") << QStringList{"1", "2", "3", ""} << false;
         QTest::newRow("a blank box") << QStringList{"1", " ", "3", "4"} << false;
         QTest::newRow("a letter") << QStringList{"1", "a", "3", "4"} << false;
-        QTest::newRow("Persian digits") << QStringList{"۱", "۲", "۳", "۴"} << false;
+        QTest::newRow("Persian digits") << QStringList{"۱", "۲", "۳", "۴"} << true;
+        QTest::newRow("Arabic-Indic and ASCII digits") << QStringList{"١", "2", "٣", "۴"} << true;
+        QTest::newRow("Persian digits and a letter") << QStringList{"۱", "ب", "۳", "۴"} << false;
     }
 
     void code()
@@ -179,6 +185,9 @@ private Q_SLOTS:
         QFETCH(QStringList, boxes);
         QFETCH(bool, complete);
         QCOMPARE(isCompleteCode(codeFromBoxes(boxes)), complete);
+        // What is sent holds ASCII digits only.
+        if (complete)
+            QCOMPARE(codeFromBoxes(boxes), QStringLiteral("1234"));
     }
 
     void names_data()

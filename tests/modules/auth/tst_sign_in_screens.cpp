@@ -3,6 +3,7 @@
 // guest entries; the input and validation texts; the countdown and the resend.
 #include "auth_timings.h"
 #include "auth_view_harness.h"
+#include "core/navigation/page_registry.h"
 #include "support/channel_test_helpers.h"
 
 #include <QTest>
@@ -118,6 +119,36 @@ private Q_SLOTS:
         QCOMPARE(h->auth().userDisplayName().value_or(QString()), QStringLiteral("مینا رستمی"));
     }
 
+    // A Persian (or Arabic) keyboard types its own digits, key by key, into the number field
+    // and the code boxes; the service gets ASCII digits and the user is signed in.
+    void persianKeyboardSignsIn_data()
+    {
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("Persian digits") << "۰۹۱۲۱۲۳۴۵۶۷" << "۱۲۳۴";
+        QTest::newRow("Arabic-Indic digits") << "٩١٢١٢٣٤٥٦٧" << "١٢٣٤";
+    }
+
+    void persianKeyboardSignsIn()
+    {
+        QFETCH(QString, mobile);
+        QFETCH(QString, code);
+        h->type(QStringLiteral("mobileField"), mobile);
+        QCOMPARE(h->read("mobileField", "text").toString(), QStringLiteral("9121234567"));
+        QVERIFY(h->click(QStringLiteral("sendCodeButton")));
+        QVERIFY(h->waitForPage(QStringLiteral("verifyCodeScreen")));
+        QCOMPARE(h->service().requestsTo(kSend).last().jsonBody()["mobile"].get<std::string>(),
+                 std::string("9121234567"));
+
+        typeCode(code);
+        QVERIFY(h->item(QStringLiteral("codeBox3"))->hasActiveFocus());
+        QVERIFY(h->click(QStringLiteral("verifyButton")));
+        QVERIFY(h->waitForPage(QStringLiteral("mainNavigation")));
+        QVERIFY(h->auth().isLoggedIn());
+        QCOMPARE(h->service().requestsTo(kVerify).last().jsonBody()["token"].get<std::string>(),
+                 std::string("1234"));
+    }
+
     void guestEntryOfTheSignInScreenReplacesIt()
     {
         QVERIFY(h->click(QStringLiteral("guestLoginButton")));
@@ -126,13 +157,48 @@ private Q_SLOTS:
         QCOMPARE(h->service().requests().size(), 0);
     }
 
+    // Opened over another page (by a screen that needs an account), the sign-in screen goes
+    // back to it with the system's back action; as the first page it has nowhere to go.
+    void backActionOfTheSignInScreen_data()
+    {
+        QTest::addColumn<bool>("overAnotherPage");
+        QTest::newRow("opened over another page") << true;
+        QTest::newRow("the first page") << false;
+    }
+
+    void backActionOfTheSignInScreen()
+    {
+        QFETCH(bool, overAnotherPage);
+        if (overAnotherPage) {
+            h.reset();
+            h = std::make_unique<Harness>();
+            QVERIFY(h->show(QStringLiteral("/main")));
+            QMetaObject::invokeMethod(h->opener(), "open",
+                                      Q_ARG(QVariant, velmora::navigation::PageRegistry::instance()->pageTypeForRoute(
+                                                          QStringLiteral("/login"))));
+            QVERIFY(h->waitForPage(QStringLiteral("loginScreen")));
+            QCOMPARE(h->depth(), 2);
+        }
+        QTest::keyClick(&h->view(), Qt::Key_Escape);
+        if (overAnotherPage) {
+            QVERIFY(h->waitForPage(QStringLiteral("mainNavigation")));
+            QCOMPARE(h->depth(), 1);
+            QCOMPARE(h->results(), QStringList{QStringLiteral("undefined")});
+        } else {
+            QCOMPARE(h->depth(), 1);
+            QCOMPARE(h->currentName(), QStringLiteral("loginScreen"));
+        }
+    }
+
     void guestEntryOfTheCodeScreenShowsAfterItsDelay()
     {
-        h.reset();
-        velmora::auth::AuthTimings::current().guestDelayMs = 300;
-        h = std::make_unique<Harness>();
-        QVERIFY(h->show(QStringLiteral("/login")));
+        // Reaching the code screen may take long on a busy machine, so the delay is the
+        // normal one until the screen is there, then made short (which restarts it).
         QVERIFY(reachCodeScreen(QStringLiteral("9121234567")));
+        QVERIFY(!h->read("guestLoginButton", "visible").toBool());
+        QObject *controller = h->item(QStringLiteral("verifyCodeContent"))->property("controller").value<QObject *>();
+        QVERIFY(controller);
+        controller->setProperty("guestDelay", 300);
         QVERIFY(!h->read("guestLoginButton", "visible").toBool());
         QVERIFY(waitUntil([&] { return h->read("guestLoginButton", "visible").toBool(); }));
         QVERIFY(h->click(QStringLiteral("guestLoginButton")));
@@ -146,9 +212,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("0912... refused whole") << "09121234567" << "" << false;
+        QTest::newRow("0912... loses its 0") << "09121234567" << "9121234567" << true;
+        QTest::newRow("+98 loses its country code") << "+98 912 123 4567" << "9121234567" << true;
+        QTest::newRow("0098 loses its country code") << "00989121234567" << "9121234567" << true;
         QTest::newRow("dashes") << "912-123-4567" << "9121234567" << true;
-        QTest::newRow("Persian digits") << "۹۱۲۱۲۳۴۵۶۷" << "" << false;
+        QTest::newRow("Persian digits") << "۹۱۲۱۲۳۴۵۶۷" << "9121234567" << true;
+        QTest::newRow("Persian 0912...") << "۰۹۱۲۱۲۳۴۵۶۷" << "9121234567" << true;
+        QTest::newRow("Arabic-Indic digits") << "٩١٢١٢٣٤٥٦٧" << "9121234567" << true;
+        QTest::newRow("00 then no country code") << "0012345678" << "" << false;
         QTest::newRow("eleven digits") << "91212345678" << "9121234567" << true;
         QTest::newRow("nine digits") << "912123456" << "912123456" << false;
     }
@@ -195,7 +266,7 @@ private Q_SLOTS:
         h->pressEnter(QStringLiteral("mobileField"));
         QCOMPARE(h->read("mobileError", "text").toString(), error);
         QVERIFY(h->read("mobileError", "visible").toBool());
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(h->requestCount(kSend), 0);
     }
 
@@ -221,7 +292,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, snack);
         fake::ScriptedAnswer answer = json(body, status);
-        answer.delayMs = 300;
+        answer.held = true;  // the screen is looked at while the request runs
         h->service().script(QStringLiteral("POST"), kSend, answer, 1);
         h->write(QStringLiteral("mobileField"), "text", QStringLiteral("9121234567"));
         QVERIFY(h->click(QStringLiteral("sendCodeButton")));
@@ -230,6 +301,8 @@ private Q_SLOTS:
         QVERIFY(!h->read("sendCodeButton", "enabled").toBool());
         QVERIFY(!h->read("mobileClearButton", "enabled").toBool());
         QVERIFY(!h->read("guestLoginButton", "enabled").toBool());
+        QVERIFY(waitUntil([&] { return h->requestCount(kSend) == 1; }));
+        h->service().releaseHeld();
         QVERIFY(h->waitForSnack(snack));
         QCOMPARE(h->currentName(), QStringLiteral("loginScreen"));
         QVERIFY(h->read("sendCodeButton", "enabled").toBool());
@@ -275,6 +348,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, data);
         QFETCH(QString, countdown);
+        // No step of the countdown before the start value is read, however long the way there.
+        velmora::auth::AuthTimings::current().tickMs = 1000000;
         h->service().script(QStringLiteral("POST"), kSend,
                             json(R"({"succeed":true,"status":200,"code":1000,"message":"ok")" + data + "}"), 1);
         QVERIFY(reachCodeScreen(QStringLiteral("9121234567")));

@@ -69,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(env.service->lastRequest().rawQuery.contains("&page=2&"));
         const int requests = env.service->requestsTo(kIndex).size();
         controller.loadMore();
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.service->requestsTo(kIndex).size(), requests);
     }
 
@@ -247,12 +247,17 @@ private Q_SLOTS:
         BookmarksController controller;
         QVERIFY(fetched(controller, true));
         const qint64 id = controller.items().at(1).id;
-        env.service->script(QStringLiteral("POST"), kToggle, answer(500, R"({"message":"خطا"})", 600));
+        fake::ScriptedAnswer refused = answer(500, R"({"message":"خطا"})");
+        refused.held = true;  // until the reload below is done
+        env.service->script(QStringLiteral("POST"), kToggle, refused);
         std::optional<bool> outcome;
         controller.removeFromBookmarks(id, [&outcome](bool ok) { outcome = ok; });
         // A reload meanwhile brings the ad back from the service.
         QVERIFY(fetched(controller, true));
         QCOMPARE(ids(controller).count(id), 1);
+        QVERIFY(!outcome.has_value());
+        QVERIFY(waitUntil([&] { return env.service->requestsTo(kToggle).size() == 1; }));
+        env.service->releaseHeld();
         QVERIFY(waitUntil([&] { return outcome.has_value(); }));
         QCOMPARE(*outcome, false);
         QCOMPARE(ids(controller).count(id), 1);

@@ -43,6 +43,14 @@ QQuickItem *openPage(ViewEnv &env)
     return env.push(QStringLiteral("BookmarksPage"));
 }
 
+// The card the list shows for this row, or null while it has none.
+QQuickItem *cardAt(QQuickItem *list, int row)
+{
+    QQuickItem *card = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card), Q_ARG(int, row));
+    return card;
+}
+
 }  // namespace
 
 class TestBookmarksPage : public QObject
@@ -91,7 +99,8 @@ private Q_SLOTS:
         QCOMPARE(first->property("adId").toLongLong(), 1044);
         QVERIFY(!textOf(first, QStringLiteral("savedAdCardTitle")).isEmpty());
         QVERIFY(shown(page, QStringLiteral("bookmarksMoreProgress")));
-        QTest::qWait(300);  // the push transition
+        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));  // the push transition
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
         tap(env.view.get(), findItem(first, QStringLiteral("savedAdCardTitle")));
         QVERIFY(waitUntil([&] { return env.currentPage()->objectName() == QLatin1String("adDetailProbe"); }));
         QCOMPARE(env.currentPage()->property("adId").toLongLong(), 1044);
@@ -133,19 +142,15 @@ private Q_SLOTS:
             env.service->script(QStringLiteral("POST"), kToggle, answer(status, body));
         QQuickItem *page = openPage(env);
         QQuickItem *list = findItem(page, QStringLiteral("bookmarksList"));
-        QVERIFY(waitUntil([&] { return list->property("count").toInt() == 15; }));
-        // The list builds its cards on later frames than its model fills.
-        QVERIFY(waitUntil([&] { return cardsIn(page, QStringLiteral("savedAdCard")).size() >= 2; }));
-        QQuickItem *second = cardsIn(page, QStringLiteral("savedAdCard")).at(1);
+        QVERIFY(waitUntil([&] { return list->property("count").toInt() == 15 && cardAt(list, 1); }));
+        // The row's own card, whatever the places of the cards while they are laid out.
+        QQuickItem *second = cardAt(list, 1);
         const qint64 id = second->property("adId").toLongLong();
         QMetaObject::invokeMethod(findItem(second, QStringLiteral("savedAdCardRemove")), "clicked");
         QVERIFY(waitUntil([&] { return env.snackText() == snack; }));
         QCOMPARE(list->property("count").toInt(), cardsAfter);
         if (cardsAfter == 15) {
-            QVERIFY(waitUntil([&] {
-                QQuickItem *card = cardsIn(page, QStringLiteral("savedAdCard")).value(1);
-                return card && card->property("adId").toLongLong() == id;
-            }));
+            QVERIFY(waitUntil([&] { return cardAt(list, 1) && cardAt(list, 1)->property("adId").toLongLong() == id; }));
             // The failure text shows only when the list is empty.
             QVERIFY(!shown(page, QStringLiteral("bookmarksErrorView")));
         }

@@ -65,5 +65,15 @@ int main(int argc, char **argv)
     waitUntil([&] { return !emptyController->property("loadingTargetAds").toBool()
                            && !emptyController->property("loadingTargetProfile").toBool(); });
     save(env.view.get(), QStringLiteral("follows_profile_missing_user"));
+
+    // A visitor without a session: the profile cannot load and says why, beside the ads.
+    env.secure->values.clear();
+    QQuickItem *visited = env.push(QStringLiteral("UserProfilePage"), {{"userId", 204}});
+    QObject *visitedController = qvariant_cast<QObject *>(visited->property("controller"));
+    waitUntil([&] { return !visitedController->property("loadingTargetAds").toBool()
+                           && !visitedController->property("loadingTargetProfile").toBool(); });
+    save(env.view.get(), QStringLiteral("follows_profile_signed_out"));
+    env.view->resize(1200, 900);
+    save(env.view.get(), QStringLiteral("follows_profile_signed_out_wide"));
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "follows_test_env.h"
 #include "modules/follows/controllers/follows_controller.h"
 
+#include <QJSEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -109,7 +110,7 @@ private Q_SLOTS:
         auto c = make();
         QSignalSpy loaded(c.get(), &FollowsController::myPageLoaded);
         c->initMyPage();
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(velmora::testing::kWaitTimeoutMs));
         QTEST(c->myDisplayName(), "shownName");
         QTEST(c->myAvatarUrl(), "shownAvatar");
     }
@@ -173,11 +174,11 @@ private Q_SLOTS:
         auto c = make();
         QSignalSpy loaded(c.get(), &FollowsController::userProfileLoaded);
         c->initUserProfile(9);
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(velmora::testing::kWaitTimeoutMs));
         // The toggle notifies only once, when its answer is in.
         QSignalSpy changed(c.get(), &FollowsController::changed);
         c->toggleFollowTarget();
-        QVERIFY(changed.wait(10000));
+        QVERIFY(changed.wait(velmora::testing::kWaitTimeoutMs));
         QCOMPARE(c->targetProfile()->isFollowing, answer);
         QTEST(c->targetProfile()->followers, "expected");
         QCOMPARE(env->service->lastRequest().jsonBody().dump(), std::string(R"({"followed_id":9})"));
@@ -191,7 +192,7 @@ private Q_SLOTS:
         auto c = make();
         QSignalSpy loaded(c.get(), &FollowsController::userProfileLoaded);
         c->initUserProfile(9);
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(velmora::testing::kWaitTimeoutMs));
         c->toggleFollowTarget();
         QVERIFY(waitUntil([&] { return !c->error().isEmpty(); }));
         QCOMPARE(c->error(), QStringLiteral("Exception: نشد"));
@@ -219,7 +220,11 @@ private Q_SLOTS:
                                      : answer(200, R"({"succeed":true,"data":{"id":3}})", 300),
                              1);
         std::optional<std::optional<ApiException>> outcome;
-        c->softDeleteMyAd(3, [&](const std::optional<ApiException> &failure) { outcome = failure; });
+        std::optional<FollowsController::DeleteOutcome> kind;
+        c->softDeleteMyAd(3, [&](FollowsController::DeleteOutcome ended, const std::optional<ApiException> &failure) {
+            kind = ended;
+            outcome = failure;
+        });
         // Gone at once, before the service answered.
         QCOMPARE(ids(c->myAds()), (QList<qint64>{1, 2, 4, 5}));
         QVERIFY(c->deletingAdIds().contains(3));
@@ -232,6 +237,7 @@ private Q_SLOTS:
         QTEST(ids(c->myAds()), "after");
         QVERIFY(c->deletingAdIds().isEmpty());
         QCOMPARE(outcome->has_value(), refused);
+        QVERIFY(kind == (refused ? FollowsController::DeleteOutcome::Refused : FollowsController::DeleteOutcome::Deleted));
         if (refused) {
             QCOMPARE(outcome->value().message(), QStringLiteral("قابل حذف نیست"));
             QCOMPARE(c->error(), QStringLiteral("Exception: قابل حذف نیست"));
@@ -243,7 +249,7 @@ private Q_SLOTS:
         auto c = withMyAds({1, 2, 3});
         env->service->script(kPost, QStringLiteral("frontend/ads/softDestroy/2"), answer(500, R"({"m":1})", 400), 1);
         bool ended = false;
-        c->softDeleteMyAd(2, [&](const auto &) { ended = true; });
+        c->softDeleteMyAd(2, [&](auto, const auto &) { ended = true; });
         // A reload brings the ad back before the refusal arrives.
         env->service->script(kGet, kAds, answer(200, ads({1, 2, 3})), 1);
         c->refreshMyAds();
@@ -251,16 +257,72 @@ private Q_SLOTS:
         QCOMPARE(ids(c->myAds()), (QList<qint64>{1, 2, 3}));
     }
 
-    void secondDeletionOfOneAdSendsNothing()
+    // Nothing deleted is no deletion: a second deletion of an ad whose deletion is on its
+    // way, and an id of 0 or below, send nothing and never report success; the running
+    // deletion reports its own outcome. Through the callback the views use.
+    void ignoredDeletionsAreNoSuccess_data()
     {
+        QTest::addColumn<qint64>("adId");
+        QTest::addColumn<bool>("whileDeleting");
+        QTest::newRow("the same ad again while it is being deleted") << qint64(2) << true;
+        QTest::newRow("id 0") << qint64(0) << false;
+        QTest::newRow("a negative id") << qint64(-4) << false;
+    }
+
+    void ignoredDeletionsAreNoSuccess()
+    {
+        QFETCH(qint64, adId);
+        QFETCH(bool, whileDeleting);
         auto c = withMyAds({1, 2});
-        env->service->script(kPost, QStringLiteral("frontend/ads/softDestroy/2"), answer(200, R"({"succeed":true})", 200));
-        int ended = 0;
-        c->softDeleteMyAd(2, [&](const auto &) { ++ended; });
-        c->softDeleteMyAd(2, [&](const auto &) { ++ended; });
-        QVERIFY(waitUntil([&] { return ended == 2; }));
-        QTest::qWait(100);
-        QCOMPARE(env->service->requestsTo(QStringLiteral("frontend/ads/softDestroy/2")).size(), 1);
+        fake::ScriptedAnswer held = answer(200, R"({"succeed":true})");
+        held.held = true;
+        env->service->script(kPost, QStringLiteral("frontend/ads/softDestroy/2"), held);
+        QJSEngine js;
+        QJSValue outcomes = js.newArray();
+        const QJSValue recorder = js.evaluate(QStringLiteral(
+            "(function (list) { return function (ok, text) { list.push({ ok: ok, text: text }) } })"));
+        const QJSValue record = QJSValue(recorder).call({outcomes});
+        const auto count = [&] { return outcomes.property(QStringLiteral("length")).toInt(); };
+        if (whileDeleting) {
+            c->softDeleteMyAd(2, record);
+            QVERIFY(waitUntil([&] { return env->service->heldCount() == 1; }));
+        }
+        c->softDeleteMyAd(adId, record);
+        QVERIFY(waitUntil([&] { return count() == 1; }));
+        QCOMPARE(outcomes.property(0).property(QStringLiteral("ok")).toBool(), false);
+        QCOMPARE(outcomes.property(0).property(QStringLiteral("text")).toString(), QString());
+        if (whileDeleting) {
+            env->service->releaseHeld();
+            QVERIFY(waitUntil([&] { return count() == 2; }));
+            QCOMPARE(outcomes.property(1).property(QStringLiteral("ok")).toBool(), true);
+        }
+        QCOMPARE(env->service->requestsTo(QStringLiteral("frontend/ads/softDestroy/2")).size(), whileDeleting ? 1 : 0);
+        QCOMPARE(ids(c->myAds()), (whileDeleting ? QList<qint64>{1} : QList<qint64>{1, 2}));
+    }
+
+    // A visitor's profile that could not be loaded (a sign-in request, without a session)
+    // keeps its failure in view when the user's ads arrive after it; a profile that loads
+    // later clears it.
+    void aFailedProfileKeepsItsMessageWhenTheAdsArrive()
+    {
+        env->secure->values.clear();
+        fake::ScriptedAnswer heldAds = answer(200, ads({1, 2}));
+        heldAds.held = true;
+        env->service->script(kGet, kAds, heldAds, 1);
+        auto c = make();
+        c->initUserProfile(102);
+        QVERIFY(waitUntil([&] { return !c->loadingTargetProfile() && env->service->heldCount() == 1; }));
+        const QString signIn = QStringLiteral("Exception: لطفاً ابتدا وارد حساب کاربری شوید.");
+        QCOMPARE(c->error(), signIn);
+        env->service->releaseHeld();
+        QVERIFY(waitUntil([&] { return !c->loadingTargetAds(); }));
+        QCOMPARE(ids(c->targetAds()), (QList<qint64>{1, 2}));
+        QCOMPARE(c->error(), signIn);
+
+        QVERIFY(!env->signIn().isEmpty());
+        c->refreshTargetProfile();
+        QVERIFY(waitUntil([&] { return c->hasTargetProfile() && !c->loadingTargetProfile(); }));
+        QCOMPARE(c->error(), QString());
     }
 
     void loadMoreFollowsThePages()
@@ -271,7 +333,7 @@ private Q_SLOTS:
         auto c = make();
         QSignalSpy loaded(c.get(), &FollowsController::userProfileLoaded);
         c->initUserProfile(5);
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(loaded.wait(velmora::testing::kWaitTimeoutMs));
         // The profile and the first page of ads are asked together: look at the ads request.
         QCOMPARE(env->service->requestsTo(kAds).last().query().queryItemValue(QStringLiteral("per_page")),
                  QStringLiteral("15"));
@@ -289,7 +351,7 @@ private Q_SLOTS:
         c->loadMoreTargetAds();
         QVERIFY(waitUntil([&] { return !c->loadingMoreTargetAds(); }));
         c->loadMoreTargetAds();
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env->service->requestsTo(kAds).size(), 3);
         QVERIFY(!c->targetAdsHasMore());
     }
@@ -303,7 +365,9 @@ private Q_SLOTS:
         QSignalSpy changed(c.get(), &FollowsController::changed);
         c->dispose();
         QVERIFY(waitUntil([&] { return env->service->requests().size() == 2; }));
-        QTest::qWait(600);
+        // Both slow answers have gone out; the closed controller drops them.
+        QVERIFY(waitUntil([&] { return env->service->answersSent() == 2; }));
+        velmora::testing::allowStrayEffects();
         QCOMPARE(changed.count(), 0);
         QVERIFY(!c->hasTargetProfile());
         QCOMPARE(c->targetAds()->count(), 0);

@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(env.helper()->metaObject()->invokeMethod(env.helper(), "pop", Q_ARG(QVariant, QVariant())));
         QVERIFY(waitUntil([&] { return page.isNull(); }));
         QVERIFY(controller.isNull());
-        QTest::qWait(700);
+        velmora::testing::allowStrayEffects(700);  // past the answers' delay
         QCOMPARE(env.depth(), 1);
     }
 

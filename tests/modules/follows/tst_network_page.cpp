@@ -2,7 +2,9 @@
 // card and its counts, the two ads tabs, and the manage sheet of an own ad with its view,
 // edit, upgrade and delete actions.
 #include "follows_view_env.h"
+#include "support/session_steps.h"
 
+#include <QAbstractItemModel>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +22,11 @@ QString textOf(QObject *root, const QString &name)
 {
     QObject *item = velmora::testing::findNamed(root, name);
     return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+int rows(QObject *controller, const char *model)
+{
+    return qobject_cast<QAbstractItemModel *>(qvariant_cast<QObject *>(controller->property(model)))->rowCount();
 }
 
 bool shown(QObject *root, const QString &name)
@@ -118,7 +125,7 @@ struct NetworkEnv : ViewEnv
         waitUntil([&] {
             sheet = velmora::testing::findNamed(overlay(), QStringLiteral("manageAdSheet"));
             return sheet && sheet->property("opened").toBool();
-        }, 3000);
+        });
         return sheet;
     }
 
@@ -142,29 +149,77 @@ private Q_SLOTS:
         QVERIFY(!shown(page, QStringLiteral("followsNetworkView")));
         QVERIFY(!shown(page, QStringLiteral("followsRefreshButton")));
         QCOMPARE(textOf(page, QStringLiteral("followsGateTitle")), QStringLiteral("ورود به حساب کاربری"));
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QVERIFY(env.service->requestsTo(kExplorer).isEmpty());
 
         // A sign-in while the page exists switches to the network view and loads once.
+        bool sent = false;
         bool verified = false;
+        QObject::connect(env.auth.get(), &velmora::AuthController::sendOtpFinished, [&sent](bool ok) { sent = ok; });
         QObject::connect(env.auth.get(), &velmora::AuthController::verifyOtpFinished,
                          [&verified](bool ok) { verified = ok; });
         env.auth->sendOtp(QStringLiteral("9121234567"));
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return sent; }));
         env.auth->verifyOtp(QStringLiteral("9121234567"), QStringLiteral("1234"));
         QVERIFY(waitUntil([&] { return verified && env.auth->property("isLoggedIn").toBool(); }));
         QVERIFY(env.loaded(page));
         QVERIFY(shown(page, QStringLiteral("followsNetworkView")));
         QVERIFY(!shown(page, QStringLiteral("followsLoginGate")));
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.service->requestsTo(kExplorer).size(), 1);
+    }
+
+    // The page lives across a change of account: nothing of the previous user stays on it,
+    // not at once and not after the next account's loads have failed.
+    void nothingOfThePreviousAccountStays_data()
+    {
+        QTest::addColumn<bool>("signOutFirst");
+        QTest::newRow("signed out, then another signs in") << true;
+        QTest::newRow("another signs in directly") << false;
+    }
+
+    void nothingOfThePreviousAccountStays()
+    {
+        QFETCH(bool, signOutFirst);
+        NetworkEnv env(false);
+        QVERIFY(velmora::testing::signInThrough(*env.auth, QStringLiteral("9121234567")));
+        QQuickItem *page = env.open(1);
+        QVERIFY(env.loaded(page));
+        QObject *c = env.controller(page);
+        QCOMPARE(c->property("myDisplayName").toString(), QStringLiteral("سارا احمدی"));
+        QVERIFY(!env.cards(page, QStringLiteral("myAdsTab")).isEmpty());
+
+        for (const char *path : {"frontend/follows/followers", "frontend/follows/followings",
+                                 "frontend/follows/explorer", "frontend/ads/index"})
+            env.service->script(QStringLiteral("GET"), QLatin1String(path), answer(500, R"({"message":"خرابی"})"));
+        const auto nothingOfSara = [&] {
+            return c->property("myDisplayName").toString() != QStringLiteral("سارا احمدی")
+                   && c->property("followersCount").toInt() == 0 && c->property("followingsCount").toInt() == 0
+                   && c->property("followers").toList().isEmpty() && c->property("myPostsCount").toInt() == 0
+                   && rows(c, "myAds") == 0 && rows(c, "followingFeed") == 0;
+        };
+        if (signOutFirst) {
+            env.auth->clearSession();
+            QVERIFY(nothingOfSara());
+            QCOMPARE(c->property("myDisplayName").toString(), QStringLiteral("کاربر"));
+        }
+        const int before = env.service->requestsTo(kExplorer).size();
+        QVERIFY(velmora::testing::signInThrough(*env.auth, QStringLiteral("9351112233")));
+        QVERIFY(nothingOfSara());
+        QVERIFY(waitUntil([&] {
+            return env.service->requestsTo(kExplorer).size() > before && !c->property("loadingMyAds").toBool()
+                   && !c->property("loadingFollowingFeed").toBool() && !c->property("loadingCounts").toBool();
+        }));
+        QCOMPARE(c->property("myDisplayName").toString(), QStringLiteral("رضا کریمی"));
+        QVERIFY(nothingOfSara());
+        QVERIFY(env.cards(page, QStringLiteral("myAdsTab")).isEmpty());
     }
 
     void gateButtonOpensTheSignInRoute()
     {
         NetworkEnv env(false);
         QQuickItem *page = env.open();
-        QTest::qWait(300);  // the push transition
+        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));  // the push transition
         QMetaObject::invokeMethod(findItem(page, QStringLiteral("followsGateLogin")), "clicked");
         QVERIFY(waitUntil([&] { return env.depth() == 3; }));
         QCOMPARE(env.currentPage()->property("typeName").toString(),
@@ -197,7 +252,7 @@ private Q_SLOTS:
         NetworkEnv env;
         QQuickItem *page = env.open();
         QVERIFY(env.loaded(page));
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.service->requestsTo(kExplorer).size(), 1);
         // A pushed page shows the back arrow.
         QVERIFY(shown(page, QStringLiteral("appBarBackButton")));
@@ -299,7 +354,8 @@ private Q_SLOTS:
         const int loads = env.service->requestsTo(kAdsIndex).size();
         env.helper()->setProperty("lastResult", QVariant());
         QMetaObject::invokeMethod(env.helper(), "pop", Q_ARG(QVariant, QVariant()));
-        QTest::qWait(200);
+        QVERIFY(waitUntil([&] { return env.currentPage() == page && !env.stack->property("busy").toBool(); }));
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env.service->requestsTo(kAdsIndex).size(), loads);
     }
 
@@ -318,7 +374,9 @@ private Q_SLOTS:
         }));
         QVERIFY(textOf(dialog, QStringLiteral("deleteAdDialogText")).startsWith(QStringLiteral("آیا از حذف این آگهی مطمئن هستید؟")));
         QMetaObject::invokeMethod(velmora::testing::findNamed(dialog, QStringLiteral("deleteAdCancel")), "clicked");
-        QTest::qWait(400);
+        QPointer<QObject> asked = dialog;  // it goes once closed
+        QVERIFY(waitUntil([&] { return !asked; }));
+        velmora::testing::allowStrayEffects();
         QVERIFY(env.service->requestsTo(QStringLiteral("frontend/ads/softDestroy/") +
                                         QString::number(sheet->property("adId").toLongLong())).isEmpty());
         QVERIFY(sheet->property("opened").toBool());
@@ -334,9 +392,10 @@ private Q_SLOTS:
         QVERIFY(sheet);
         const qint64 id = sheet->property("adId").toLongLong();
         const QString path = QStringLiteral("frontend/ads/softDestroy/") + QString::number(id);
-        env.service->script(kPost, path,
-                            answer(200, QStringLiteral(R"({"succeed":true,"status":200,"message":"ok","data":{"id":%1}})")
-                                            .arg(id).toUtf8(), 600));
+        fake::ScriptedAnswer deleted = answer(
+            200, QStringLiteral(R"({"succeed":true,"status":200,"message":"ok","data":{"id":%1}})").arg(id).toUtf8());
+        deleted.held = true;  // until the checks below are done
+        env.service->script(kPost, path, deleted);
         QQuickItem *deleteRow = findItem(sheet, QStringLiteral("manageAdDelete"));
         tap(env.window(), deleteRow);
         QObject *dialog = nullptr;
@@ -352,9 +411,13 @@ private Q_SLOTS:
         QVERIFY(sheet && sheet->property("opened").toBool());
         QVERIFY(env.snackText().isEmpty());
         tap(env.window(), deleteRow);
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QObject *second = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
         QVERIFY(!second || !second->property("opened").toBool());
+        QVERIFY(env.snackText().isEmpty());
+
+        QVERIFY(waitUntil([&] { return env.service->requestsTo(path).size() == 1; }));
+        env.service->releaseHeld();
 
         QVERIFY(waitUntil([&] { return env.snackText() == QStringLiteral("آگهی با موفقیت حذف شد."); }));
         QVERIFY(waitUntil([&] { return !sheet || !sheet->property("opened").toBool(); }));
@@ -408,7 +471,7 @@ private Q_SLOTS:
         }));
         QMetaObject::invokeMethod(velmora::testing::findNamed(dialog, QStringLiteral("deleteAdConfirm")), "clicked");
         QVERIFY(waitUntil([&] { return env.snackText() == QStringLiteral("آگهی با موفقیت حذف شد."); }));
-        QVERIFY(shown(page, QStringLiteral("myAdsTabEmpty")));
+        QVERIFY(waitUntil([&] { return shown(page, QStringLiteral("myAdsTabEmpty")); }));
         // With a total of 0 the count follows the list.
         QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("0"));
     }

@@ -40,7 +40,8 @@ QObject *openFirstSheet(ViewEnv &env, QQuickItem *page)
 {
     QQuickItem *card = nullptr;
     waitUntil([&] { return (card = cardsIn(page, QStringLiteral("likeListCard")).value(0)) != nullptr; });
-    QTest::qWait(300);  // the push transition
+    waitUntil([&] { return !env.stack->property("busy").toBool(); });  // the push transition
+    velmora::testing::waitForPolish(env.view.get());
     tap(env.view.get(), card);
     QObject *sheet = nullptr;
     waitUntil([&] {
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QQuickItem *profileRow = findItem(sheet, QStringLiteral("likeSheetOpenLiker"));
         QVERIFY(!profileRow->isEnabled());
         tap(env.view.get(), profileRow);
-        QTest::qWait(300);
+        velmora::testing::allowStrayEffects(300);
         QCOMPARE(env.depth(), 2);
         QVERIFY(sheet->property("opened").toBool());
     }

@@ -72,7 +72,7 @@ class TestOnBoardingScreen : public QObject {
         QObject *root = component.create();
         QVERIFY2(root, qPrintable(component.errorString()));
         m_window.reset(qobject_cast<QQuickWindow *>(root));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), velmora::testing::kWaitTimeoutMs));
         QVERIFY(screen());
     }
 
@@ -91,11 +91,17 @@ class TestOnBoardingScreen : public QObject {
         return dialog && dialog->property("visible").toBool();
     }
     bool checkDone() { return !m_service->requestsTo(kInfoPath).isEmpty(); }
+    // The check's answer has been handled (and the dialog opened when it offers an update).
+    bool checkAnswered()
+    {
+        QObject *intro = screen() ? screen()->property("controller").value<QObject *>() : nullptr;
+        QObject *settings = intro ? intro->property("settingsController").value<QObject *>() : nullptr;
+        return checkDone() && settings && !settings->property("isLoading").toBool();
+    }
 
     void waitForCheck()
     {
-        QVERIFY(velmora::testing::waitUntil([this] { return checkDone(); }));
-        QTest::qWait(200);  // the answer and, when offered, the dialog
+        QVERIFY(velmora::testing::waitUntil([this] { return checkAnswered(); }));
     }
 
 private slots:
@@ -185,8 +191,9 @@ private slots:
             for (int i = 1; i <= 4; ++i) {
                 clickItem(item(QStringLiteral("nextButton")));
                 QVERIFY(screen());
-                QTRY_COMPARE(screen()->property("pageIndex").toInt(), i);
-                QTRY_VERIFY(!screen()->property("sliding").toBool());  // the 350 ms slide
+                QTRY_COMPARE_WITH_TIMEOUT(screen()->property("pageIndex").toInt(), i, velmora::testing::kWaitTimeoutMs);
+                QTRY_VERIFY_WITH_TIMEOUT(!screen()->property("sliding").toBool(),  // the 350 ms slide
+                                         velmora::testing::kWaitTimeoutMs);
             }
             QVERIFY(!item(QStringLiteral("skipButton"))->isVisible());
             QVERIFY(!item(QStringLiteral("nextButton"))->isVisible());
@@ -266,9 +273,14 @@ private slots:
         if (!shown)
             return;
         QCOMPARE(updateDialog()->property("forceUpdate").toBool(), mode == QLatin1String("forced"));
+        QVERIFY(velmora::testing::waitUntil([this] { return updateDialog()->property("opened").toBool(); }));
         QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        QTest::qWait(500);  // past the closing transition
-        QCOMPARE(dialogOpen(), !closesOutside);
+        if (closesOutside) {
+            QVERIFY(velmora::testing::waitUntil([this] { return !dialogOpen(); }));  // past the closing transition
+        } else {
+            velmora::testing::allowStrayEffects();
+            QVERIFY(dialogOpen() && updateDialog()->property("opened").toBool());
+        }
     }
 
     void resizeDoesNotCheckAgain()
@@ -276,9 +288,9 @@ private slots:
         show();
         waitForCheck();
         m_window->resize(700, 600);
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         m_window->resize(360, 800);
-        QTest::qWait(300);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(m_service->requestsTo(kInfoPath).size(), 1);
         QCOMPARE(m_appInfo->methodsCalled(), QStringList{QStringLiteral("getInfo")});
     }
@@ -293,7 +305,7 @@ private slots:
         QVERIFY(velmora::testing::waitUntil([this] { return checkDone(); }));
         clickItem(item(QStringLiteral("enterButton")));
         QVERIFY(velmora::testing::waitUntil([this] { return !screen(); }));
-        QTest::qWait(900);
+        velmora::testing::allowStrayEffects(900);  // past the answer's delay
         QVERIFY(!dialogOpen());
         QCOMPARE(current()->property("typeName").toString(), QStringLiteral("LoginScreen"));
     }

@@ -14,7 +14,9 @@
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
 #include "support/item_lookup.h"
+#include "support/view_waits.h"
 #include "support/page_stack_host.h"
+#include "support/session_steps.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -102,21 +104,7 @@ struct Env : velmora::testing::PageStackHost
         service->state(QStringLiteral("settings_update_mode")) = mode;
     }
 
-    bool signIn(const QString &mobile)
-    {
-        bool sent = false;
-        bool verified = false;
-        bool ok = false;
-        QObject context;
-        auth->sendOtp(mobile, &context, [&](bool) { sent = true; });
-        if (!waitUntil([&] { return sent; }))
-            return false;
-        auth->verifyOtp(mobile, QStringLiteral("1234"), &context, [&](bool result) {
-            ok = result;
-            verified = true;
-        });
-        return waitUntil([&] { return verified; }) && ok;
-    }
+    bool signIn(const QString &mobile) { return velmora::testing::signInThrough(*auth, mobile); }
 
     // Shows the settings page with the host's SnackBarHost over it.
     QQuickItem *showPage()

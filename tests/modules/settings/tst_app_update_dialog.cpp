@@ -74,9 +74,9 @@ class TestAppUpdateDialog : public QObject {
             {{QStringLiteral("controller"), QVariant::fromValue(m_controller.get())}});
         QVERIFY2(root, qPrintable(component.errorString()));
         m_window.reset(qobject_cast<QQuickWindow *>(root));
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), velmora::testing::kWaitTimeoutMs));
         m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), velmora::testing::kWaitTimeoutMs));
         m_dialog = root->property("dialog").value<QObject *>();
         QVERIFY(m_dialog);
         QMetaObject::invokeMethod(m_dialog, "open");
@@ -91,6 +91,14 @@ class TestAppUpdateDialog : public QObject {
         return found && found->isVisible();
     }
     bool isOpen() const { return m_dialog->property("visible").toBool(); }
+    // A dialog that may be dismissed goes (past its closing transition); a forced one stays.
+    bool closesUnlessForced(bool forced)
+    {
+        if (!forced)
+            return velmora::testing::waitUntil([this] { return !isOpen(); });
+        velmora::testing::allowStrayEffects();
+        return isOpen() && m_dialog->property("opened").toBool();
+    }
 
 private slots:
     void initTestCase() { prepareApplication(); }
@@ -137,15 +145,13 @@ private slots:
 
         // Escape (the back action) and a tap beside the card.
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
-        QTest::qWait(500);  // past the closing transition
-        QCOMPARE(isOpen(), forced);
+        QVERIFY(closesUnlessForced(forced));
         if (!forced) {
             QMetaObject::invokeMethod(m_dialog, "open");
             QVERIFY(velmora::testing::waitUntil([this] { return m_dialog->property("opened").toBool(); }));
         }
         QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        QTest::qWait(500);  // past the closing transition
-        QCOMPARE(isOpen(), forced);
+        QVERIFY(closesUnlessForced(forced));
 
         if (!forced) {
             QMetaObject::invokeMethod(m_dialog, "open");
@@ -171,7 +177,7 @@ private slots:
         clickItem(qobject_cast<QQuickItem *>(chips.at(1)));
         clickItem(qobject_cast<QQuickItem *>(chips.at(2)));  // javascript: is not opened
         QVERIFY(velmora::testing::waitUntil([this] { return m_links->launched.size() >= 2; }));
-        QTest::qWait(500);  // past the closing transition
+        velmora::testing::allowStrayEffects();
         QCOMPARE(m_links->launched,
                  (QStringList{QStringLiteral("https://dl.example.ir/v.dmg"), QStringLiteral("https://pars.example.ir/velmora")}));
         QVERIFY(isOpen());  // taps leave the dialog open
@@ -203,7 +209,7 @@ private slots:
         QVERIFY(findAllNamed(m_window->contentItem(), QStringLiteral("updateMarketChip")).isEmpty());
         if (download) {
             clickItem(item(QStringLiteral("updateDownloadButton")));
-            QTest::qWait(150);
+            velmora::testing::allowStrayEffects();
             QVERIFY(m_links->launched.isEmpty());
             QVERIFY(isOpen());
         }

@@ -238,7 +238,8 @@ private slots:
         QObject context;
         auto count = [&done](const SettingsController::Information &) { ++done; };
         controller->loadInformation(1, QStringLiteral("web"), QStringLiteral("1.0.0"), true, std::nullopt, &context, count);
-        QTest::qWait(50);  // the first request is on its way before the second
+        // The first request is with the service before the second.
+        QVERIFY(velmora::testing::waitUntil([this] { return requestCount() == 1; }));
         controller->loadInformation(1, QStringLiteral("web"), QStringLiteral("1.0.0"), true, std::nullopt, &context, count);
         QVERIFY(velmora::testing::waitUntil([&done] { return done == 2; }));
         QCOMPARE(requestCount(), 2);

@@ -24,7 +24,7 @@ class TestSettingsPage : public QObject {
             return !env->page->property("hasInformation").isNull()
                    && env->page->property("hasInformation").toBool();
         }));
-        QTest::qWait(50);
+        QVERIFY(velmora::testing::waitForPolish(env->view.get()));
     }
 
 private slots:
@@ -43,20 +43,24 @@ private slots:
     void firstDisplayAndRefresh()
     {
         start(QStringLiteral("9121234567"));
-        QCOMPARE(env->profileRequests(), 1);
+        // The profile refresh goes beside the settings request: it may land later.
+        QVERIFY(waitUntil([this] { return env->profileRequests() == 1; }));
         const QUrlQuery query = env->service->requestsTo(kSettingsPath).first().query();
         QCOMPARE(query.queryItemValue("platform"), QStringLiteral("macos"));
         QCOMPARE(query.queryItemValue("build"), QStringLiteral("1"));
         QCOMPARE(query.queryItemValue("version"), QStringLiteral("1.0.0"));
         QVERIFY(!query.queryItemValue("api_token").isEmpty());
-        QCOMPARE(findItem(env->root, "settingsProfileName")->property("text").toString(), QStringLiteral("سارا احمدی"));
+        QVERIFY(waitUntil([this] {
+            return findItem(env->root, "settingsProfileName")->property("text").toString() == QStringLiteral("سارا احمدی");
+        }));
         QCOMPARE(env->badge("likes"), QStringLiteral("۲۷"));
         QCOMPARE(env->badge("bookmarks"), QStringLiteral("۱۲"));
         QCOMPARE(env->badge("messages"), QStringLiteral("۵"));
 
         QVERIFY(env->tap("settingsRefreshButton"));
         QVERIFY(waitUntil([this] { return env->settingsRequests() == 2; }));
-        QCOMPARE(env->profileRequests(), 2);
+        // The two requests go out side by side; either may be seen first.
+        QVERIFY(waitUntil([this] { return env->profileRequests() == 2; }));
     }
 
     // An offer opens the dialog on the first display and again after a refresh; a compulsory
@@ -152,6 +156,37 @@ private slots:
         QCOMPARE(env->depth(), 2);
     }
 
+    // Addresses with blanks (a telephone number written in groups, a mail subject of two
+    // words) open, encoded.
+    void linksWithBlanksOpen_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("launched");
+        QTest::newRow("phone") << "settingsTile_phone" << "tel:+98%2021%209100%200000";
+        QTest::newRow("email") << "settingsTile_email"
+                               << "mailto:support@velmora.ir?subject=%D9%BE%D8%B4%D8%AA%DB%8C%D8%A8%D8%A7%D9%86%DB%8C%20%D8%B3%D8%A7%DB%8C%D8%AA";
+    }
+
+    void linksWithBlanksOpen()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, launched);
+        env = std::make_unique<Env>();
+        env->setUpdateMode("none");
+        QVERIFY(env->signIn(QStringLiteral("9121234567")));
+        nlohmann::ordered_json answer = env->service->fixture(QStringLiteral("settings_information"));
+        answer["data"]["contact"]["phone"]["tel"] = "tel:+98 21 9100 0000";
+        answer["data"]["contact"]["email"]["mailto"] = "mailto:support@velmora.ir?subject=پشتیبانی سایت";
+        fake::ScriptedAnswer scripted;
+        scripted.body = QByteArray::fromStdString(answer.dump());
+        env->service->script(QStringLiteral("GET"), kSettingsPath, scripted);
+        QVERIFY(env->showPage());
+        QVERIFY(waitUntil([&] { return env->item(control) && env->item(control)->property("isExternal").toBool(); }));
+        QVERIFY(env->tap(control));
+        QVERIFY(waitUntil([this] { return !env->links->launched.isEmpty(); }));
+        QCOMPARE(env->links->launched, QStringList{launched});
+    }
+
     void publicPage()
     {
         start(QStringLiteral("9121234567"));
@@ -177,7 +212,7 @@ private slots:
         QMetaObject::invokeMethod(findItem(env->root, "snackBarHost"), "hide");
         QVERIFY(env->tap("settingsPublicPageCopy"));
         QCOMPARE(env->snackText(), explain);
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QVERIFY(env->links->launched.isEmpty());
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     }
@@ -229,13 +264,15 @@ private slots:
         QMetaObject::invokeMethod(findItem(env->root, "logoutConfirmButton"), "clicked");
         QVERIFY(waitUntil([this] { return !env->auth->isLoggedIn(); }));
         QVERIFY(waitUntil([this] { return env->item("settingsLoginButton") != nullptr; }));
-        QCOMPARE(env->snackText(), QStringLiteral("با موفقیت از حساب خارج شدید."));
+        // Told once the stored session is gone.
+        QVERIFY(waitUntil([this] { return env->snackText() == QStringLiteral("با موفقیت از حساب خارج شدید."); }));
+        QVERIFY(!env->secure->values.contains(QStringLiteral("auth_api_token")));
         QVERIFY(!env->item("settingsTile_logout"));
         QVERIFY(!env->item("settingsTile_publicPage"));
         QCOMPARE(env->badge("likes"), QString());
         QCOMPARE(env->badge("messages"), QString());
         QCOMPARE(findItem(env->root, "settingsProfileName")->property("text").toString(), QStringLiteral("کاربر ولمورا"));
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env->settingsRequests(), 1);
         QVERIFY(waitUntil([this] { return !env->secure->values.contains(QStringLiteral("auth_api_token")); }));
     }
@@ -263,9 +300,57 @@ private slots:
         QVERIFY(waitUntil([this] { return env->badge("messages") == QStringLiteral("۱۴"); }));
         QCOMPARE(env->badge("likes"), QStringLiteral("۳"));
         QCOMPARE(env->badge("bookmarks"), QString());
-        QTest::qWait(300);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env->openDialogs(), 0);
         QCOMPARE(env->settingsRequests(), 2);
+    }
+
+    // The previous account's counts go with its session at once and never show for the next
+    // account, also when the next account's reload fails.
+    void previousCountsNeverShowForTheNextAccount_data()
+    {
+        QTest::addColumn<bool>("signOutFirst");
+        QTest::newRow("signed out, then another signs in") << true;
+        QTest::newRow("another signs in directly") << false;
+    }
+
+    void previousCountsNeverShowForTheNextAccount()
+    {
+        QFETCH(bool, signOutFirst);
+        start(QStringLiteral("9121234567"));
+        QVERIFY(waitUntil([this] { return env->badge("likes") == QStringLiteral("۲۷"); }));
+        QObject *controller = findAllNamed(env->root, QStringLiteral("settingsController")).first();
+        env->service->script(QStringLiteral("GET"), kSettingsPath, {500, QByteArray(R"({"message":"خرابی"})")});
+        if (signOutFirst) {
+            env->auth->clearSession();
+            QVERIFY(!controller->property("userStats").isValid());
+        }
+        QVERIFY(env->signIn(QStringLiteral("9351112233")));
+        QVERIFY(!controller->property("userStats").isValid());
+        QVERIFY(waitUntil([this] { return env->settingsRequests() == 2; }));
+        QVERIFY(waitUntil([controller] { return !controller->property("isLoading").toBool(); }));
+        QVERIFY(!controller->property("userStats").isValid());
+        QCOMPARE(env->badge("likes"), QString());
+        QCOMPARE(env->badge("bookmarks"), QString());
+        QCOMPARE(env->badge("messages"), QString());
+    }
+
+    // A secure store that will not forget the token keeps the session, and the page says so
+    // instead of reporting a sign-out.
+    void aLogoutTheSecureStoreRefusesIsReported()
+    {
+        start(QStringLiteral("9121234567"));
+        env->secure->failNextDeletes = 2;
+        QVERIFY(env->tap("settingsTile_logout"));
+        QObject *dialog = findAllNamed(env->root, QStringLiteral("logoutConfirmDialog")).first();
+        QVERIFY(waitUntil([dialog] { return dialog->property("opened").toBool(); }));
+        QMetaObject::invokeMethod(findItem(env->root, "logoutConfirmButton"), "clicked");
+        QVERIFY(waitUntil([this] {
+            return env->snackText()
+                   == QStringLiteral("خروج از حساب انجام نشد؛ اطلاعات ورود از حافظه امن دستگاه پاک نشد. دوباره تلاش کنید.");
+        }));
+        QVERIFY(env->auth->isLoggedIn());
+        QVERIFY(waitUntil([this] { return env->item("settingsTile_logout") != nullptr; }));
     }
 };
 

@@ -64,6 +64,13 @@ private slots:
         QTest::newRow("tel given sms") << "sms:+982191000000" << "tel" << false;
         QTest::newRow("tel given https") << "https://velmora.ir" << "tel" << false;
         QTest::newRow("tel empty number") << "tel:" << "tel" << false;
+        // Read tolerantly: blanks and letters a strict reading refuses do not stop a link.
+        QTest::newRow("tel with blanks") << "tel:+98 21 9100 0000" << "tel" << true;
+        QTest::newRow("mailto subject of two words") << "mailto:support@velmora.ir?subject=پشتیبانی سایت"
+                                                     << "mailto" << true;
+        QTest::newRow("web with a blank") << "https://velmora.ir/about us" << "web" << true;
+        QTest::newRow("web given tel with blanks") << "tel:+98 21 9100" << "web" << false;
+        QTest::newRow("web javascript with blanks") << "javascript: alert(1)" << "web" << false;
     }
 
     void linkRule()

@@ -66,5 +66,18 @@ int main(int argc, char **argv)
         env.push(QStringLiteral("SupportListPage"));
         save(env.view.get(), QStringLiteral("support_list_signed_out"));
     }
+    // A reload that found the service gone: the rows stay under the Persian message.
+    for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
+        ViewEnv env;
+        env.view->resize(size);
+        QQuickItem *list = env.push(QStringLiteral("SupportListPage"));
+        QObject *controller = qvariant_cast<QObject *>(list->property("controller"));
+        waitUntil([&] { return controller->property("count").toInt() > 0; });
+        env.service.reset();
+        QMetaObject::invokeMethod(list, "refreshList");
+        waitUntil([&] { return !controller->property("isLoading").toBool()
+                               && !controller->property("error").toString().isEmpty(); });
+        save(env.view.get(), QStringLiteral("support_list_failed_reload_%1").arg(size.width()));
+    }
     return 0;
 }

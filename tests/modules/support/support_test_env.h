@@ -39,7 +39,7 @@ struct Env
 
 // Starts a call with a callback and waits for its result.
 template <typename T, typename Start>
-std::optional<velmora::ApiResultOf<T>> await(Start start, int timeoutMs = 10000)
+std::optional<velmora::ApiResultOf<T>> await(Start start, int timeoutMs = velmora::testing::kWaitTimeoutMs)
 {
     std::optional<velmora::ApiResultOf<T>> result;
     start([&result](const velmora::ApiResultOf<T> &r) { result.emplace(r); });

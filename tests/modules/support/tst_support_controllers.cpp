@@ -131,7 +131,7 @@ private Q_SLOTS:
                  QStringLiteral("ticket"));
         // The selected segment again: nothing.
         list.setFormat(QStringLiteral("ticket"));
-        QTest::qWait(50);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env->service->requestsTo(kIndex).size(), 2);
     }
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(ids(c), (QList<qint64>{10, 20}));
         QVERIFY(c.isPollRunning());
         QVERIFY(waitUntil([&] { return ids(c).size() == 4; }));
-        QCOMPARE(ids(c), (QList<qint64>{10, 20, 15, 30}));
+        QCOMPARE(ids(c), (QList<qint64>{10, 15, 20, 30}));
         QCOMPARE(c.headerTitle(), QStringLiteral("تازه"));
         // Nothing new: no notification.
         QSignalSpy changed(&c, &SupportThreadController::changed);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QVERIFY(!c.isPollRunning());
         const auto count = env->service->requestsTo(path).size();
         QCOMPARE(count, 3);  // load, the ignored 500, the 401
-        QTest::qWait(200);
+        velmora::testing::allowStrayEffects();
         QCOMPARE(env->service->requestsTo(path).size(), count);
     }
 
@@ -193,11 +193,12 @@ private Q_SLOTS:
         c->setPollInterval(40);
         c->load();
         QVERIFY(waitUntil([&] { return env->service->requestsTo(path).size() >= 3; }));
-        c.reset();
-        QTest::qWait(60);
         const auto count = env->service->requestsTo(path).size();
-        QTest::qWait(250);
-        QCOMPARE(env->service->requestsTo(path).size(), count);
+        c.reset();
+        // A request already on its way may still land; a poll still running would add
+        // several in ten of its intervals.
+        velmora::testing::allowStrayEffects(400);
+        QVERIFY(env->service->requestsTo(path).size() <= count + 1);
     }
 
     void pausedPollAsksNothing()
@@ -207,11 +208,12 @@ private Q_SLOTS:
         c.setPollInterval(40);
         c.load();
         QVERIFY(waitUntil([&] { return c.isPollRunning(); }));
-        c.setPollPaused(true);
-        QTest::qWait(60);
         const auto count = env->service->requestsTo(path).size();
-        QTest::qWait(200);
-        QCOMPARE(env->service->requestsTo(path).size(), count);
+        c.setPollPaused(true);
+        // A request already on its way may still land; a poll still running would add
+        // several in ten of its intervals.
+        velmora::testing::allowStrayEffects(400);
+        QVERIFY(env->service->requestsTo(path).size() <= count + 1);
         c.setPollPaused(false);
         QVERIFY(waitUntil([&] { return env->service->requestsTo(path).size() > count; }));
     }
@@ -231,7 +233,7 @@ private Q_SLOTS:
         const ChatMessageModel &sent = c.messages()->messages().last();
         QCOMPARE(sent.message, QStringLiteral("سلام دوباره"));
         QVERIFY(sent.isMe);
-        QVERIFY(waitUntil([&] { return c.messages()->rowCount() == before + 2; }, 8000));
+        QVERIFY(waitUntil([&] { return c.messages()->rowCount() == before + 2; }));
         QCOMPARE(c.messages()->messages().last().type, QStringLiteral("admin"));
     }
 
@@ -286,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(c.error(), error);
         QCOMPARE(changed.count(), 1);
         QVERIFY(!c.isSubmitting());
-        QTest::qWait(30);
+        velmora::testing::allowStrayEffects();
         QVERIFY(env->service->requests().isEmpty());
     }
 

@@ -265,7 +265,7 @@ private Q_SLOTS:
                             [&called](const ApiResultOf<PagedItems> &) { called = true; });
         QVERIFY(velmora::testing::waitUntil([&] { return !env->service->requests().isEmpty(); }));
         context.reset();
-        QTest::qWait(400);
+        velmora::testing::allowStrayEffects(400);  // past the answer's delay
         QVERIFY(!called);
     }
 

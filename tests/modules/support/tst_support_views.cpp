@@ -1,6 +1,9 @@
 // The support pages in a QML engine on the root stack, against the fake service.
 #include "support_view_env.h"
+#include "support/session_steps.h"
 
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace supporttest;
@@ -35,10 +38,10 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return env.helper()->property("results").toInt() == 1; }));
         QCOMPARE(env.helper()->property("lastResult"), QVariant(true));
         QVERIFY(waitUntil([&] { return env.depth() == 1; }));
-        QTest::qWait(100);
+        // The thread stops asking once gone; one request already on its way may still land.
         const auto count = env.service->requestsTo(kShow501).size();
-        QTest::qWait(300);
-        QCOMPARE(env.service->requestsTo(kShow501).size(), count);
+        velmora::testing::allowStrayEffects(400);
+        QVERIFY(env.service->requestsTo(kShow501).size() <= count + 1);
     }
 
     void staffMessageSitsAtTheStartSide()
@@ -118,6 +121,68 @@ private Q_SLOTS:
         QVERIFY(!findItem(page, QStringLiteral("supportLoadMoreButton"))->isVisible());
     }
 
+    // The service stops answering: a reload keeps the rows and says so in Persian; once the
+    // service is back, pulling the list down or the tab's hook (shown or tapped again) loads
+    // the first page again.
+    void serviceDownThenUp_data()
+    {
+        QTest::addColumn<bool>("pull");
+        QTest::newRow("pull to refresh") << true;
+        QTest::newRow("tab tapped again") << false;
+    }
+
+    void serviceDownThenUp()
+    {
+        QFETCH(bool, pull);
+        ViewEnv env;
+        QQuickItem *page = env.push(QStringLiteral("SupportListPage"));
+        QObject *controller = qvariant_cast<QObject *>(page->property("controller"));
+        QVERIFY(waitUntil([&] { return controller->property("count").toInt() == 20
+                                       && !controller->property("isLoading").toBool(); }));
+        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
+
+        // Scrolled down the rows, the list loses its service.
+        QQuickItem *rows = findItem(page, QStringLiteral("supportList"));
+        rows->setProperty("contentY", rows->property("originY").toReal() + 500);
+        const quint16 port = env.service->port();
+        env.service.reset();
+        QMetaObject::invokeMethod(controller, "fetch", Q_ARG(bool, true));
+        QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool()
+                                       && !controller->property("error").toString().isEmpty(); }));
+        QCOMPARE(controller->property("count").toInt(), 20);
+        QVERIFY(!findAll(page, QStringLiteral("supportListItem")).isEmpty());
+        QQuickItem *error = findItem(page, QStringLiteral("supportListError"));
+        QVERIFY(error->isVisible());
+        // In view, however far the rows were scrolled.
+        const QRectF shown = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+        QVERIFY2(QRectF(QPointF(0, 0), env.view->size()).contains(shown), "the message is in view");
+        QCOMPARE(controller->property("error").toString(),
+                 QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید."));
+
+        env.service = std::make_unique<fake::FakeService>();
+        QVERIFY(env.service->listen(port));
+        if (pull) {
+            // Back at the top, a finger drawn down until the pull is past its mark.
+            QQuickItem *list = findItem(page, QStringLiteral("supportList"));
+            list->setProperty("contentY", list->property("originY"));
+            const QPointF from = list->mapToScene(QPointF(list->width() / 2, 150));
+            QTest::mousePress(env.view.get(), Qt::LeftButton, {}, from.toPoint());
+            QPointF at = from;
+            for (int i = 0; i < 80 && list->property("pullDistance").toReal() < 100; ++i) {
+                at += QPointF(0, 8);
+                QTest::mouseMove(env.view.get(), at.toPoint(), 16);
+            }
+            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, at.toPoint(), 16);
+        } else {
+            QMetaObject::invokeMethod(page, "refreshList");
+        }
+        QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool()
+                                       && controller->property("error").toString().isEmpty()
+                                       && !env.service->requestsTo(kIndex).isEmpty(); }, 30000));
+        QCOMPARE(controller->property("count").toInt(), 20);
+        QVERIFY(!error->isVisible());
+    }
+
     void signedOutShowsTheGate()
     {
         ViewEnv env(false);
@@ -125,8 +190,37 @@ private Q_SLOTS:
         QVERIFY(findItem(page, QStringLiteral("supportSignInGate"))->isVisible());
         QVERIFY(!findItem(page, QStringLiteral("supportListContent"))->isVisible());
         QMetaObject::invokeMethod(page, "refreshList");
-        QTest::qWait(100);
+        velmora::testing::allowStrayEffects();
         QVERIFY(env.service->requests().isEmpty());
+    }
+
+    // A blank title is reported under the title field, not at the foot of the form, and the
+    // report goes once a title is typed; other errors stay at the foot.
+    void blankTitleErrorStandsUnderTheField()
+    {
+        ViewEnv env;
+        QQuickItem *form = env.push(QStringLiteral("CreateTicketPage"));
+        QVERIFY(form);
+        QQuickItem *title = findItem(form, QStringLiteral("ticketTitleField"));
+        QQuickItem *titleError = findItem(form, QStringLiteral("ticketTitleError"));
+        QQuickItem *footError = findItem(form, QStringLiteral("ticketError"));
+        QQuickItem *message = findItem(form, QStringLiteral("ticketMessageField"));
+        QVERIFY(title && titleError && footError && message);
+        QMetaObject::invokeMethod(form, "submit");
+        QVERIFY(waitUntil([&] { return titleError->isVisible(); }));
+        QVERIFY(!footError->isVisible());
+        // Between the title field and the message box, once the form is laid out again.
+        QVERIFY(waitUntil([&] {
+            const qreal errorY = titleError->mapToScene(QPointF(0, 0)).y();
+            return errorY >= title->mapToScene(QPointF(0, title->height())).y()
+                   && errorY + titleError->height() <= message->mapToScene(QPointF(0, 0)).y();
+        }));
+
+        title->setProperty("text", QStringLiteral("مشکل ورود"));
+        QVERIFY(waitUntil([&] { return !titleError->isVisible(); }));
+        QMetaObject::invokeMethod(form, "submit");  // the message is still blank
+        QVERIFY(waitUntil([&] { return footError->isVisible(); }));
+        QVERIFY(!titleError->isVisible());
     }
 
     // A sent ticket replaces the form with its thread, and the opener gets no result.
@@ -145,6 +239,67 @@ private Q_SLOTS:
         }));
         QCOMPARE(env.depth(), 2);
         QVERIFY(env.currentPage()->property("supportId").toInt() >= 900);
+    }
+
+    // The ticket's answer lands while the form is on its way out: it opens nothing, and the
+    // page beneath stays (replacing "the current page" then would replace that one).
+    void aTicketAnsweredDuringThePopOpensNothing()
+    {
+        ViewEnv env;
+        fake::ScriptedAnswer created = answer(200, R"({"succeed":true,"data":{"support":{"id":950,"format":"ticket"}}})");
+        created.held = true;
+        env.service->script(QStringLiteral("POST"), QStringLiteral("frontend/supports/store"), created, 1);
+        QQuickItem *form = env.push(QStringLiteral("CreateTicketPage"));
+        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
+        velmora::testing::holdExitTransitions(env.view->engine());
+        findItem(form, QStringLiteral("ticketTitleField"))->setProperty("text", QStringLiteral("مشکل ورود"));
+        findItem(form, QStringLiteral("ticketMessageField"))->setProperty("text", QStringLiteral("کد نمی‌آید"));
+        QMetaObject::invokeMethod(form, "submit");
+        QVERIFY(waitUntil([&] { return env.service->heldCount() == 1; }));
+
+        QMetaObject::invokeMethod(env.helper(), "pop", Q_ARG(QVariant, QVariant()));
+        QPointer<QQuickItem> leaving(form);
+        QVERIFY(leaving);  // still on its way out
+        QObject *controller = qvariant_cast<QObject *>(form->property("controller"));
+        QSignalSpy answered(controller, SIGNAL(ticketCreated(qint64)));
+        env.service->releaseHeld();
+        QVERIFY(waitUntil([&] { return answered.count() == 1; }));
+        QVERIFY(leaving);
+        QCOMPARE(env.depth(), 1);
+        QCOMPARE(env.currentPage()->objectName(), QStringLiteral("bottomPage"));
+    }
+
+    // The list lives across a change of account: the previous account's conversations go at
+    // once, and none shows (or opens) while the next account's list fails to load.
+    void nothingOfThePreviousAccountStays_data()
+    {
+        QTest::addColumn<bool>("signOutFirst");
+        QTest::newRow("signed out, then another signs in") << true;
+        QTest::newRow("another signs in directly") << false;
+    }
+
+    void nothingOfThePreviousAccountStays()
+    {
+        QFETCH(bool, signOutFirst);
+        ViewEnv env;
+        QQuickItem *page = env.push(QStringLiteral("SupportListPage"));
+        QObject *controller = qvariant_cast<QObject *>(page->property("controller"));
+        QVERIFY(waitUntil([&] { return controller->property("count").toInt() == 20; }));
+        env.service->script(QStringLiteral("GET"), kIndex, answer(500, R"({"message":"خرابی"})"));
+        if (signOutFirst) {
+            env.auth->clearSession();
+            QCOMPARE(controller->property("count").toInt(), 0);
+            QVERIFY(!controller->property("hasMore").toBool());
+        }
+        const int before = env.service->requestsTo(kIndex).size();
+        QVERIFY(velmora::testing::signInThrough(*env.auth, QStringLiteral("9351112233")));
+        QCOMPARE(controller->property("count").toInt(), 0);
+        QVERIFY(waitUntil([&] {
+            return env.service->requestsTo(kIndex).size() > before && !controller->property("isLoading").toBool();
+        }));
+        QCOMPARE(controller->property("count").toInt(), 0);
+        QVERIFY(!controller->property("error").toString().isEmpty());
+        QVERIFY(findAll(page, QStringLiteral("supportListItem")).isEmpty());
     }
 };
 

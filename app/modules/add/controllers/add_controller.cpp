@@ -4,6 +4,7 @@
 #include "add_submission.h"
 #include "add_values.h"
 #include "core/app_config.h"
+#include "core/utils/digit_helpers.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -65,6 +66,13 @@ Json storedValues(const QStringList &definitionKeys, const Json &stored)
             values[it.key()] = it.value();
     }
     return values;
+}
+
+// The name of a kept category or location the tree lacks: the name the answer gives, else its
+// id, so the chosen item never reads as unchosen while its id is sent.
+QString keptName(const QString &name, qint64 id)
+{
+    return name.trimmed().isEmpty() ? toPersianDigits(QString::number(id)) : name;
 }
 
 void addKeyIfMissing(Json &values, const QString &key)
@@ -649,16 +657,16 @@ void AddController::setCustomJson(const QString &key, const Json &value)
     notify();
 }
 
+// Objects reach QML with their keys in the stored order, so a map the views change and write
+// back (a custom instalment field's) keeps that order in the request.
 QVariant AddController::getBaseValue(const QString &key) const
 {
-    const Json value = baseJson(key);
-    return value.is_null() ? QVariant() : jsonToVariant(value);
+    return jsonForQml(qjsEngine(this), baseJson(key));
 }
 
 QVariant AddController::getCustomValue(const QString &key) const
 {
-    const Json value = customJson(key);
-    return value.is_null() ? QVariant() : jsonToVariant(value);
+    return jsonForQml(qjsEngine(this), customJson(key));
 }
 
 void AddController::setBaseValue(const QString &key, const QJSValue &value)
@@ -791,10 +799,11 @@ void AddController::loadEditForm(qint64 adId, std::function<void()> done)
                     CategoryFlatModel kept;
                     kept.id = *categoryId;
                     const Json &name = field(stored, "category_name");
-                    kept.name = name.is_null() ? (definition.category.id == *categoryId
-                                                      ? definition.category.name
-                                                      : QString())
-                                               : textForm(name);
+                    kept.name = keptName(name.is_null() ? (definition.category.id == *categoryId
+                                                               ? definition.category.name
+                                                               : QString())
+                                                        : textForm(name),
+                                         *categoryId);
                     next.category = kept;
                 }
             }
@@ -813,7 +822,7 @@ void AddController::loadEditForm(qint64 adId, std::function<void()> done)
                     LocationFlatModel kept;
                     kept.id = *locationId;
                     const Json &name = field(stored, "location_name");
-                    kept.name = name.is_null() ? QString() : textForm(name);
+                    kept.name = keptName(name.is_null() ? QString() : textForm(name), *locationId);
                     next.location = kept;
                 }
             }

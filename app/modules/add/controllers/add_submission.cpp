@@ -66,11 +66,7 @@ std::optional<qint64> parsePayloadInt(const ordered_json &value)
     QString text = textForm(value).trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    // A stored amount may carry decimals ("1250000.00"): its fraction is not part of the
-    // whole number.
-    const qsizetype point = text.indexOf(u'.');
-    if (point >= 0)
-        text.truncate(point);
+    text = wholePartOfAmount(text);
     QString digits;
     for (const QChar c : text) {
         if ((c >= u'0' && c <= u'9') || c == u'-')

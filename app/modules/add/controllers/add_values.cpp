@@ -132,4 +132,38 @@ ordered_json jsValueToJson(const QJSValue &value)
     return variantToJson(value.toVariant());
 }
 
+QJSValue jsonToJsValue(QJSEngine *engine, const ordered_json &value)
+{
+    if (!engine)
+        return QJSValue(QJSValue::NullValue);
+    switch (value.type()) {
+    case ordered_json::value_t::object: {
+        QJSValue object = engine->newObject();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            object.setProperty(QString::fromStdString(it.key()), jsonToJsValue(engine, it.value()));
+        return object;
+    }
+    case ordered_json::value_t::array: {
+        QJSValue list = engine->newArray(quint32(value.size()));
+        quint32 i = 0;
+        for (const ordered_json &item : value)
+            list.setProperty(i++, jsonToJsValue(engine, item));
+        return list;
+    }
+    case ordered_json::value_t::null:
+        return QJSValue(QJSValue::NullValue);
+    default:
+        return engine->toScriptValue(jsonToVariant(value));
+    }
+}
+
+QVariant jsonForQml(QJSEngine *engine, const ordered_json &value)
+{
+    if (value.is_null())
+        return QVariant();
+    if (engine && value.is_structured())
+        return QVariant::fromValue(jsonToJsValue(engine, value));
+    return jsonToVariant(value);
+}
+
 }  // namespace velmora::add

@@ -2,6 +2,7 @@
 
 #include "core/utils/digit_helpers.h"
 #include "modules/add/controllers/add_values.h"
+#include "modules/add/models/add_reading.h"
 #include "modules/ads/models/category_flat_model.h"
 
 #include <QRegularExpression>
@@ -106,6 +107,11 @@ QString storedText(const Json &value)
     default:
         return QString::fromStdString(value.dump());
     }
+}
+
+QString storedAmountDisplay(const Json &value)
+{
+    return formatDisplayFromAscii(wholePartOfAmount(storedText(value)));
 }
 
 // ---- Price field ----
@@ -416,7 +422,38 @@ Json multiReport(const QList<FieldOption> &options, const QStringList &selected)
     return list.empty() ? Json() : list;
 }
 
+// ---- Length-limited text entries ----
+
+LimitedEdit limitedEdit(const QString &before, const QString &after, int limit)
+{
+    const qsizetype allowed = qMax<qsizetype>(limit, before.size());
+    if (limit <= 0 || after.size() <= allowed)
+        return {after, -1};
+    // The inserted part lies between what the two texts share at their start and at their end.
+    qsizetype head = 0;
+    while (head < before.size() && head < after.size() && before.at(head) == after.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head
+           && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    const qsizetype inserted = after.size() - head - tail;
+    qsizetype kept = qMax<qsizetype>(0, inserted - (after.size() - allowed));
+    // Never keep half of a surrogate pair.
+    if (kept > 0 && after.at(head + kept - 1).isHighSurrogate())
+        --kept;
+    return {after.left(head + kept) + after.right(tail), int(head + kept)};
+}
+
 // ---- Validation texts ----
+
+QString maxLengthError(int limit, const QString &text)
+{
+    if (limit <= 0 || text.size() <= limit)
+        return {};
+    return QStringLiteral("این متن بیش از ") + persianNumber(limit)
+           + QStringLiteral(" حرف است؛ لطفاً آن را کوتاه کنید.");
+}
 
 QString requiredTextError(bool required, const QString &text)
 {
@@ -480,6 +517,10 @@ QString AddFieldRules::moneyDigits(const QString &text) const { return f::moneyD
 QString AddFieldRules::digits(const QString &text) const { return normalizeToAsciiDigits(text); }
 QString AddFieldRules::persianDigits(const QString &text) const { return toPersianDigits(text); }
 QString AddFieldRules::storedText(const QVariant &value) const { return f::storedText(variantToJson(value)); }
+QString AddFieldRules::storedAmountDisplay(const QVariant &value) const
+{
+    return f::storedAmountDisplay(variantToJson(value));
+}
 
 bool AddFieldRules::readNegotiated(const QVariant &value) const { return f::readNegotiated(variantToJson(value)); }
 int AddFieldRules::readDiscountPercent(const QVariant &value) const
@@ -507,11 +548,12 @@ QVariant AddFieldRules::customInstallmentGet(const QVariant &stored, const QStri
     const Json value = f::customInstallmentGet(variantToJson(stored), key);
     return value.is_null() ? QVariant() : jsonToVariant(value);
 }
-QVariant AddFieldRules::customInstallmentSet(const QVariant &stored, const QString &key,
-                                             const QVariant &value) const
+QJSValue AddFieldRules::customInstallmentSet(const QJSValue &stored, const QString &key,
+                                             const QJSValue &value) const
 {
-    const Json result = f::customInstallmentSet(variantToJson(stored), key, variantToJson(value));
-    return result.is_null() ? QVariant() : jsonToVariant(result);
+    const Json result = f::customInstallmentSet(jsValueToJson(stored), key, jsValueToJson(value));
+    QJSEngine *engine = qjsEngine(this);
+    return result.is_null() || !engine ? QJSValue(QJSValue::UndefinedValue) : jsonToJsValue(engine, result);
 }
 
 QVariantMap AddFieldRules::sliderConfig(const QVariant &definition) const
@@ -545,6 +587,15 @@ QString AddFieldRules::optionValueText(const QVariant &option) const
     return QString::number(option.value<FieldOption>().value);
 }
 
+QVariantMap AddFieldRules::limitedEdit(const QString &before, const QString &after, int limit) const
+{
+    const f::LimitedEdit edit = f::limitedEdit(before, after, limit);
+    return {{QStringLiteral("text"), edit.text}, {QStringLiteral("caret"), edit.caret}};
+}
+QString AddFieldRules::maxLengthError(int limit, const QString &text) const
+{
+    return f::maxLengthError(limit, text);
+}
 QString AddFieldRules::requiredTextError(bool required, const QString &text) const
 {
     return f::requiredTextError(required, text);

@@ -8,6 +8,7 @@
 
 #include "modules/add/models/add_form_model.h"
 
+#include <QJSValue>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -41,6 +42,9 @@ QString moneyDigits(const QString &text);
 // A stored value in text form, trimmed: texts as they are, whole numbers in decimal,
 // flags as true/false, none as "".
 QString storedText(const Json &value);
+// How a money entry shows a stored amount: the whole part of its text form (the request body
+// cuts a stored amount at its decimal point too), grouped in Persian digits.
+QString storedAmountDisplay(const Json &value);
 
 // ---- Price field ----
 // The price field's integer reading: none -> none; a whole number itself; another number
@@ -109,7 +113,21 @@ QString multiSummaryText(const QList<FieldOption> &options, const QStringList &s
 // The option values chosen, in option order; none when no option is chosen.
 Json multiReport(const QList<FieldOption> &options, const QStringList &selected);
 
+// ---- Length-limited text entries ----
+struct LimitedEdit
+{
+    QString text;
+    int caret = -1;  // where the caret goes when the text was cut; -1 when it was not
+};
+// An edit of an entry limited to `limit` characters (UTF-16 units), from `before` to `after`:
+// what the user adds may not take the text past the limit (the end of what was inserted is
+// dropped), while a text that was already longer, a stored one, is kept whole and may only get
+// shorter. A limit of 0 or below limits nothing.
+LimitedEdit limitedEdit(const QString &before, const QString &after, int limit);
+
 // ---- Validation texts ("" when valid) ----
+// A text longer than its limit, which only a stored text can be: the user is asked to shorten it.
+QString maxLengthError(int limit, const QString &text);
 QString requiredTextError(bool required, const QString &text);
 QString linkError(bool required, const QString &text);
 QString singleSelectionError(bool required, bool chosen);
@@ -138,6 +156,7 @@ public:
     Q_INVOKABLE QString digits(const QString &text) const;
     Q_INVOKABLE QString persianDigits(const QString &text) const;
     Q_INVOKABLE QString storedText(const QVariant &value) const;
+    Q_INVOKABLE QString storedAmountDisplay(const QVariant &value) const;
 
     Q_INVOKABLE bool readNegotiated(const QVariant &value) const;
     Q_INVOKABLE int readDiscountPercent(const QVariant &value) const;
@@ -148,8 +167,9 @@ public:
     Q_INVOKABLE QString readInstallmentStatus(const QVariant &value) const;
     Q_INVOKABLE QVariant installmentEntryValue(const QString &text, bool money) const;
     Q_INVOKABLE QVariant customInstallmentGet(const QVariant &stored, const QString &key) const;
-    Q_INVOKABLE QVariant customInstallmentSet(const QVariant &stored, const QString &key,
-                                              const QVariant &value) const;
+    // Takes and gives script values, so the map keeps its key order.
+    Q_INVOKABLE QJSValue customInstallmentSet(const QJSValue &stored, const QString &key,
+                                              const QJSValue &value) const;
 
     // {min, max, step, formatType} for a CustomFieldDefinition value.
     Q_INVOKABLE QVariantMap sliderConfig(const QVariant &definition) const;
@@ -161,6 +181,9 @@ public:
     Q_INVOKABLE QVariant multiReport(const QVariant &options, const QStringList &selected) const;
     Q_INVOKABLE QString optionValueText(const QVariant &option) const;
 
+    // {text, caret} as limitedEdit gives them.
+    Q_INVOKABLE QVariantMap limitedEdit(const QString &before, const QString &after, int limit) const;
+    Q_INVOKABLE QString maxLengthError(int limit, const QString &text) const;
     Q_INVOKABLE QString requiredTextError(bool required, const QString &text) const;
     Q_INVOKABLE QString linkError(bool required, const QString &text) const;
     Q_INVOKABLE QString singleSelectionError(bool required, bool chosen) const;

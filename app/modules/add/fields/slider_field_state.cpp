@@ -140,9 +140,11 @@ QString SliderFieldState::edit(int entry, const QString &text)
     if (entry == Gregorian) {
         m_gregorianText = text;
         m_gregorianDirty = true;
+        followYear(Gregorian);
     } else if (isYear()) {
         m_mainText = text;
         m_mainDirty = true;
+        followYear(Main);
     } else {
         const QString digits = isPrice() ? f::moneyDigits(text) : normalizeToAsciiDigits(text);
         m_mainText = isPrice() ? f::formatDisplayFromAscii(digits) : toPersianDigits(digits);
@@ -150,6 +152,28 @@ QString SliderFieldState::edit(int entry, const QString &text)
     }
     emit textsChanged();
     return entry == Gregorian ? m_gregorianText : m_mainText;
+}
+
+void SliderFieldState::followYear(int typed)
+{
+    const bool gregorian = typed == Gregorian;
+    std::optional<qint64> n = parseDigits(normalizeToAsciiDigits(gregorian ? m_gregorianText : m_mainText));
+    if (!n)
+        return;
+    if (gregorian)
+        *n -= f::kGregorianOffset;
+    const qint64 upper = qMax(m_config.min, m_config.max);
+    // Only a whole year the step lands on: a partial one is never pulled anywhere.
+    if (*n < m_config.min || *n > upper || f::snapSlider(m_config, *n) != *n)
+        return;
+    setCurrent(*n);
+    if (gregorian)
+        m_mainText = toPersianDigits(QString::number(*n));
+    else
+        m_gregorianText = QString::number(*n + f::kGregorianOffset);
+    // Taken and reported: leaving the entry then only tidies its text.
+    m_mainDirty = m_gregorianDirty = false;
+    emit reported(QVariant::fromValue(*n));
 }
 
 void SliderFieldState::leave(int entry)

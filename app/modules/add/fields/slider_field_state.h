@@ -16,7 +16,9 @@ namespace velmora::add {
 // Typing never snaps or rewrites: a number like 250 must be typable with any step, and a
 // partial "2" would otherwise be pulled to a step at once. The typed text is judged, snapped,
 // written back and reported when its entry loses the focus (`leave`) and before the form
-// validates (`commit`). The slider reports on every movement.
+// validates (`commit`). The slider reports on every movement. The two year entries follow
+// each other while typing: a typed year within the bounds that the step lands on (every year
+// with step 1) moves the slider, rewrites the other entry and is reported at once.
 //
 // Set min, max, step and formatType, then call start(storedValue) once.
 class SliderFieldState : public QObject
@@ -89,6 +91,7 @@ signals:
 
 private:
     void setValue(qint64 value);
+    void followYear(int typed);
     void writeEntries();
     void emptyEntries();
     void setCurrent(qint64 value);

@@ -58,4 +58,10 @@ bool readFlag(const nlohmann::ordered_json &value)
     return false;
 }
 
+QString wholePartOfAmount(const QString &text)
+{
+    const qsizetype point = text.indexOf(u'.');
+    return point >= 0 ? text.left(point) : text;
+}
+
 }  // namespace velmora::add

@@ -24,4 +24,9 @@ std::optional<qint64> readWholeNumber(const nlohmann::ordered_json &value);
 // A flag read tolerantly: true, a non-zero number, or "1", "true", "yes", "on".
 bool readFlag(const nlohmann::ordered_json &value);
 
+// A stored amount's text up to its first decimal point ("14500000000.00" -> "14500000000"):
+// amounts are whole tomans, and the fraction a stored amount may carry is not part of it.
+// The request body and the entries that show a stored amount cut it the same way.
+QString wholePartOfAmount(const QString &text);
+
 }  // namespace velmora::add

@@ -21,7 +21,11 @@ Page {
     property int initialStep: 0
     property bool isUpgrade: false
 
-    readonly property bool isEditMode: adId !== undefined && adId !== null
+    // Opened on a stored ad (pushed by the user's own ads): the page keeps its way back.
+    readonly property bool openedOnAd: adId !== undefined && adId !== null
+    // Edit and upgrade last until the wizard is reset to a new form ("ریست فرم" after a failed
+    // save): from then on the page is a create page, as the controller is.
+    readonly property bool isEditMode: openedOnAd && (isBootstrappingEdit || wizardController.isEditMode)
     readonly property string mode: !isEditMode ? "create" : (isUpgrade ? "upgrade" : "edit")
     readonly property alias controller: wizardController
     // The edit bootstrap or its retry is running: the spinner stays until it ends.
@@ -45,8 +49,6 @@ Page {
                                    : editError.trim() !== "" ? "error" : "steps"
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: AppTheme.isDark ? "#1F2937" : "#F6F7F9" }
 
     AddController {
@@ -56,7 +58,7 @@ Page {
     }
 
     Component.onCompleted: {
-        if (!isEditMode) {
+        if (!openedOnAd) {
             wizardController.enableCreateMode()
             wizardController.init()
             return
@@ -183,7 +185,7 @@ Page {
             width: parent.width
             title: page.pageTitle
             centerTitle: true
-            showBackButton: page.isEditMode
+            showBackButton: page.openedOnAd
             blurBackground: !page.isEditMode
             backdrop: page.isEditMode ? null : body
             backgroundColor: page.isEditMode ? Qt.rgba(1, 1, 1, 0.96) : undefined
@@ -315,7 +317,7 @@ Page {
                 }
                 categoryLabel: wizardController.selectedCategoryLabel
                 locationLabel: wizardController.selectedLocationLabel
-                isUpgrade: page.isUpgrade
+                isUpgrade: page.isUpgrade && page.isEditMode
                 onBack: wizardController.goToSchemaStep()
                 onCancel: Navigator.pop()
                 onSelectionChanged: (ids) => wizardController.setSelectedPricingRules(ids)
@@ -328,7 +330,9 @@ Page {
     component PickerSheet: Drawer {
         id: sheet
         edge: Qt.BottomEdge
-        width: page.Window.window ? page.Window.window.width : page.width
+        readonly property real windowWidth: page.Window.window ? page.Window.window.width : page.width
+        width: AppTheme.contentWidth(windowWidth)
+        x: (windowWidth - width) / 2
         height: (page.Window.window ? page.Window.window.height : page.height) * 0.75
         modal: true
         // Opened only by its card, never by a swipe from the window's edge.
@@ -356,8 +360,6 @@ Page {
                                                                && wizardController.currentCategoryParentId !== null
                                                                ? wizardController.currentCategoryParentId : 0)
         contentItem: Item {
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
             Repeater {
                 model: categorySheet.visible ? [categorySheet.levelKey] : []
                 delegate: CategoryStepView {
@@ -388,8 +390,6 @@ Page {
                                                                && wizardController.currentLocationParentId !== null
                                                                ? wizardController.currentLocationParentId : 0)
         contentItem: Item {
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
             Repeater {
                 model: locationSheet.visible ? [locationSheet.levelKey] : []
                 delegate: LocationStepView {

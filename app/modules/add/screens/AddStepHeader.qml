@@ -14,8 +14,6 @@ Item {
     readonly property var steps: AddWizardRules.stepHeaderItems()
 
     implicitHeight: 64
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     Rectangle {
         anchors.fill: parent

@@ -41,9 +41,10 @@ Item {
     // The stored texts seen last; a field follows its stored text only when that changes.
     property string _shownInitialTitle: ""
     property string _shownInitialDescription: ""
+    // A stored text is put into its field whole, even past the limit: the limit holds what
+    // the user types, and "ادامه" asks for a text that is too long to be shortened.
+    property bool _showingStored: false
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     function textOf(value) {
         return (value === undefined || value === null) ? "" : String(value)
@@ -52,8 +53,8 @@ Item {
     Component.onCompleted: {
         _shownInitialTitle = textOf(initialTitle)
         _shownInitialDescription = textOf(initialDescription)
-        titleField.text = _shownInitialTitle
-        descriptionField.text = _shownInitialDescription
+        showStored(titleField, _shownInitialTitle)
+        showStored(descriptionField, _shownInitialDescription)
     }
     onInitialTitleChanged: {
         const text = textOf(initialTitle)
@@ -61,7 +62,7 @@ Item {
             return
         _shownInitialTitle = text
         if (titleField.text !== text)
-            titleField.text = text
+            showStored(titleField, text)
     }
     onInitialDescriptionChanged: {
         const text = textOf(initialDescription)
@@ -69,7 +70,26 @@ Item {
             return
         _shownInitialDescription = text
         if (descriptionField.text !== text)
-            descriptionField.text = text
+            showStored(descriptionField, text)
+    }
+
+    function showStored(field, text) {
+        _showingStored = true
+        field.text = text
+        _showingStored = false
+    }
+    // Input that would take a field past its limit is refused.
+    function limitTyping(field, limit) {
+        if (!_showingStored && field.text !== field.keptText) {
+            const edit = AddFieldRules.limitedEdit(field.keptText, field.text, limit)
+            if (edit.caret >= 0) {
+                field.keptText = edit.text
+                field.text = edit.text
+                field.cursorPosition = edit.caret
+                return
+            }
+        }
+        field.keptText = field.text
     }
 
     function showSnack(text) {
@@ -96,10 +116,14 @@ Item {
             message = "لطفاً ابتدا دسته‌بندی آگهی را انتخاب کنید."
         else if (title === "")
             message = "عنوان آگهی را وارد کنید."
+        else if (title.length > maxTitleLength)
+            message = "عنوان آگهی بیش از ۵۰ حرف است؛ لطفاً آن را کوتاه کنید."
         else if (description === "")
             message = "توضیحات آگهی را وارد کنید."
         else if (description.length < 20)
             message = "توضیحات آگهی بسیار کوتاه است (حداقل ۲۰ حرف بنویسید)."
+        else if (description.length > maxDescriptionLength)
+            message = "توضیحات آگهی بیش از ۱۰۰۰ حرف است؛ لطفاً آن را کوتاه کنید."
         if (message !== "") {
             showSnack(message)
             return false
@@ -145,7 +169,7 @@ Item {
                 subtitle: step.textOf(step.selectedCategoryLabel) !== "" ? step.textOf(step.selectedCategoryLabel)
                                                                         : "برای انتخاب دسته‌بندی ضربه بزنید"
                 chosen: step.textOf(step.selectedCategoryLabel) !== ""
-                trailingIcon: step.offersNewForm ? "chevron_left" : "lock"
+                trailingIcon: step.offersNewForm ? "forward" : "lock"
                 onTapped: step.handleCategoryTap()
             }
 
@@ -156,7 +180,7 @@ Item {
                 subtitle: step.textOf(step.selectedLocationLabel) !== "" ? step.textOf(step.selectedLocationLabel)
                                                                         : "برای انتخاب استان / شهر ضربه بزنید"
                 chosen: step.textOf(step.selectedLocationLabel) !== ""
-                trailingIcon: "chevron_left"
+                trailingIcon: "forward"
                 onTapped: step.pickLocation()
             }
 
@@ -164,10 +188,10 @@ Item {
             TextField {
                 id: titleField
                 objectName: "titleField"
+                property string keptText: ""
                 Layout.fillWidth: true
-                maximumLength: step.maxTitleLength
-                horizontalAlignment: TextInput.AlignRight
-                LayoutMirroring.enabled: false
+                onTextChanged: step.limitTyping(titleField, step.maxTitleLength)
+                horizontalAlignment: TextInput.AlignLeft
                 selectByMouse: true
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
@@ -190,26 +214,19 @@ Item {
                     readonly property real lineHeight: Math.ceil(descriptionMetrics.height * 1.55)
                     Layout.preferredHeight: Math.max(5 * lineHeight + 24,
                                                      Math.min(8 * lineHeight + 24, descriptionField.implicitHeight))
-                    LayoutMirroring.enabled: false
                     contentWidth: availableWidth
                     TextArea {
                         id: descriptionField
                         objectName: "descriptionField"
                         wrapMode: TextEdit.Wrap
-                        horizontalAlignment: TextEdit.AlignRight
+                        horizontalAlignment: TextEdit.AlignLeft
                         selectByMouse: true
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
                         padding: 12
                         background: FieldFrame { focused: descriptionField.activeFocus }
-                        // Input beyond the limit is refused.
-                        onTextChanged: {
-                            if (length > step.maxDescriptionLength) {
-                                const at = Math.min(cursorPosition, step.maxDescriptionLength)
-                                text = text.slice(0, step.maxDescriptionLength)
-                                cursorPosition = at
-                            }
-                        }
+                        property string keptText: ""
+                        onTextChanged: step.limitTyping(descriptionField, step.maxDescriptionLength)
                     }
                 }
                 TextMetrics {
@@ -224,7 +241,7 @@ Item {
                     LayoutMirroring.enabled: false
                     text: descriptionField.length + "/" + step.maxDescriptionLength
                     textFormat: Text.PlainText
-                    color: "#757575"
+                    color: descriptionField.length > step.maxDescriptionLength ? "#D32F2F" : "#757575"
                     font.pixelSize: 11
                 }
             }
@@ -387,10 +404,11 @@ Item {
                     color: card.chosen ? (AppTheme.isDark ? "#E5E7EB" : "#424242") : "#9E9E9E"
                 }
             }
-            MaterialIcon {
+            DirectionGlyph {
                 objectName: "cardTrailingIcon"
                 property string iconName: card.trailingIcon
-                name: card.trailingIcon
+                // "forward" is the direction-aware chevron; any other name a plain icon.
+                otherwise: card.trailingIcon === "forward" ? "" : card.trailingIcon
                 size: 22
                 color: "#9E9E9E"
             }

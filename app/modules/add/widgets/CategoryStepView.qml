@@ -59,8 +59,6 @@ Rectangle {
     // The identity of the shown level; a new level starts a fresh search.
     readonly property string levelKey: crumbs.length > 0 ? String(crumbs[crumbs.length - 1].id) : ""
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     onLevelKeyChanged: {
         debounce.stop()
@@ -111,7 +109,7 @@ Rectangle {
                     onClicked: picker.back()
                     ToolTip.visible: hovered
                     ToolTip.text: "بازگشت"
-                    contentItem: MaterialIcon { name: "arrow_forward"; color: AppTheme.adsAccent; size: 22 }
+                    contentItem: DirectionGlyph { direction: "back"; arrow: true; color: AppTheme.adsAccent; size: 22 }
                 }
             }
             Label {
@@ -236,10 +234,9 @@ Rectangle {
                             onClicked: parent.activate()
                         }
                     }
-                    MaterialIcon {
+                    DirectionGlyph {
                         visible: !crumbRow.isLast
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "chevron_left"
                         size: 18
                         color: "#BDBDBD"
                     }
@@ -330,7 +327,7 @@ Rectangle {
                         onClicked: picker.back()
                         contentItem: RowLayout {
                             spacing: 12
-                            MaterialIcon { name: "arrow_forward"; size: 22; color: AppTheme.adsAccent }
+                            DirectionGlyph { direction: "back"; arrow: true; size: 22; color: AppTheme.adsAccent }
                             Label {
                                 objectName: "backLabel"
                                 Layout.fillWidth: true
@@ -420,10 +417,9 @@ Rectangle {
                                 }
                             }
                             Item { Layout.fillWidth: badgeBox.visible }
-                            MaterialIcon {
+                            DirectionGlyph {
                                 objectName: "childrenChevron"
                                 visible: row.modelData.hasChildren
-                                name: "chevron_left"
                                 size: 22
                                 color: "#9E9E9E"
                             }

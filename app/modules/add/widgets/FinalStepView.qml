@@ -72,8 +72,6 @@ Item {
                                         : isUpgrade ? (payable ? "ارتقا و پرداخت آنلاین" : "ارتقا آگهی")
                                         : (payable ? "ثبت و پرداخت آنلاین" : "ثبت نهایی آگهی")
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     Component.onCompleted: {
         refreshShownRules()
@@ -473,8 +471,7 @@ Item {
             bottomPadding: 4
             font.pixelSize: 18
             font.bold: true
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
         }
         contentItem: ColumnLayout {
             spacing: 10
@@ -484,8 +481,7 @@ Item {
                 text: step.outcome ? step.outcome.message : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 14
             }
             Label {
@@ -495,8 +491,7 @@ Item {
                 text: "برای تکمیل فرایند، پرداخت آنلاین را انجام دهید."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 13
             }
             Label {
@@ -506,8 +501,7 @@ Item {
                 text: "نکته: برای پرداخت، فیلترشکن/Proxy را خاموش کنید."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 13
                 font.bold: true
             }
@@ -563,16 +557,14 @@ Item {
             font.pixelSize: 18
             font.bold: true
             color: "#C62828"
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
         }
         contentItem: Label {
             objectName: "errorDialogMessage"
             text: step.outcome ? step.outcome.message : ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
             font.pixelSize: 14
         }
         footer: DialogActions {

@@ -47,8 +47,6 @@ Item {
                                     && (!customFields || customFields.length === 0)
     readonly property string screen: isLoading ? "loading" : hasError ? "error" : isEmpty ? "empty" : "form"
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     // Validates every field (all of them, so each failing one shows its message); on
     // success hands the trimmed name and description to `submitted`.
@@ -104,18 +102,36 @@ Item {
 
         function validate() {
             errorText = AddFieldRules.requiredTextError(required, text)
+            if (errorText === "")
+                errorText = AddFieldRules.maxLengthError(limited ? maxLength : 0, text)
             return errorText === ""
         }
         Component.onCompleted: showText(initialText)
-        // Puts a stored text in the entry without reporting it as the user's edit.
+        // Puts a stored text in the entry without reporting it as the user's edit, whole even
+        // past the limit: the limit holds what the user types, and validation asks for a text
+        // that is too long to be shortened.
         function showText(value) {
             starting = true
-            const shown = (multiline && limited) ? value.slice(0, maxLength) : value
-            if (multiline && area.text !== shown)
-                area.text = shown
-            else if (!multiline && line.text !== shown)
-                line.text = shown
+            if (multiline && area.text !== value)
+                area.text = value
+            else if (!multiline && line.text !== value)
+                line.text = value
             starting = false
+        }
+        // Input that would take the entry past its limit is refused; answers whether the text
+        // stands as it is.
+        function limitTyping(input) {
+            if (limited && !starting && input.text !== input.keptText) {
+                const edit = AddFieldRules.limitedEdit(input.keptText, input.text, maxLength)
+                if (edit.caret >= 0) {
+                    input.keptText = edit.text
+                    input.text = edit.text
+                    input.cursorPosition = edit.caret
+                    return false
+                }
+            }
+            input.keptText = input.text
+            return true
         }
 
         Label {
@@ -124,25 +140,27 @@ Item {
             font.pixelSize: 13
             color: "#424242"
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
         }
         TextField {
             id: line
             objectName: "textEntry"
             visible: !entry.multiline
             Layout.fillWidth: true
-            horizontalAlignment: TextInput.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: TextInput.AlignLeft
             placeholderText: (entry.placeholder === undefined || entry.placeholder === null) ? "" : entry.placeholder
-            maximumLength: entry.limited ? entry.maxLength : 32767
+            property string keptText: ""
             selectByMouse: true
+            // Clear of the border on both sides, whichever side the text starts at.
+            leftPadding: 12
+            rightPadding: 12
             background: Rectangle {
                 radius: 6
                 color: "#F5F5F5"
                 border.width: line.activeFocus ? 2 : 1
                 border.color: line.activeFocus ? "#2196F3" : (entry.errorText !== "" ? "#D32F2F" : "#BDBDBD")
             }
+            onTextChanged: entry.limitTyping(line)
             onTextEdited: entry.edited(text)
         }
         ScrollView {
@@ -156,23 +174,21 @@ Item {
                 id: area
                 objectName: "textAreaEntry"
                 wrapMode: TextEdit.Wrap
-                horizontalAlignment: TextEdit.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: TextEdit.AlignLeft
                 placeholderText: (entry.placeholder === undefined || entry.placeholder === null) ? "" : entry.placeholder
                 selectByMouse: true
+                leftPadding: 12
+                rightPadding: 12
                 background: Rectangle {
                     radius: 6
                     color: "#F5F5F5"
                     border.width: area.activeFocus ? 2 : 1
                     border.color: area.activeFocus ? "#2196F3" : (entry.errorText !== "" ? "#D32F2F" : "#BDBDBD")
                 }
+                property string keptText: ""
                 onTextChanged: {
-                    if (entry.limited && text.length > entry.maxLength) {
-                        const caret = Math.min(cursorPosition, entry.maxLength)
-                        text = text.slice(0, entry.maxLength)
-                        cursorPosition = caret
+                    if (!entry.limitTyping(area))
                         return
-                    }
                     if (!entry.starting)
                         entry.edited(text)
                 }
@@ -187,15 +203,14 @@ Item {
                 color: "#D32F2F"
                 font.pixelSize: 12
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
             }
             Item { Layout.fillWidth: true; visible: entry.errorText === "" }
             Label {
                 visible: entry.limited
                 text: entry.text.length + "/" + entry.maxLength
                 font.pixelSize: 11
-                color: "#757575"
+                color: entry.text.length > entry.maxLength ? "#D32F2F" : "#757575"
             }
         }
         Label {
@@ -206,8 +221,7 @@ Item {
             color: "#757575"
             wrapMode: Text.Wrap
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
         }
     }
 
@@ -230,8 +244,7 @@ Item {
                 textFormat: Text.PlainText
                 font.bold: true
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
             }
             Label {
                 text: "نوع \"" + (definition ? definition.type : "") + "\" فعلاً به‌صورت سفارشی پیاده‌سازی نشده است."
@@ -240,8 +253,7 @@ Item {
                 font.pixelSize: 12
                 color: "#616161"
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
             }
         }
     }
@@ -401,8 +413,7 @@ Item {
                             font.bold: true
                             font.pixelSize: 17
                             Layout.fillWidth: true
-                            horizontalAlignment: Text.AlignRight
-                            LayoutMirroring.enabled: false
+                            horizontalAlignment: Text.AlignLeft
                         }
                         Label {
                             objectName: "categoryPathText"
@@ -411,8 +422,7 @@ Item {
                             color: "#757575"
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
-                            horizontalAlignment: Text.AlignRight
-                            LayoutMirroring.enabled: false
+                            horizontalAlignment: Text.AlignLeft
                         }
                         Rectangle { Layout.fillWidth: true; Layout.topMargin: 6; implicitHeight: 1; color: "#E0E0E0" }
                     }
@@ -493,8 +503,7 @@ Item {
                         font.bold: true
                         font.pixelSize: 15
                         Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignRight
-                        LayoutMirroring.enabled: false
+                        horizontalAlignment: Text.AlignLeft
                     }
 
                     Repeater {

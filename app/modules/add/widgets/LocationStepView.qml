@@ -53,8 +53,6 @@ Rectangle {
                                    : filteredLocations.length === 0 ? "empty" : "list"
     readonly property string levelKey: crumbs.length > 0 ? String(crumbs[crumbs.length - 1].id) : ""
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     onLevelKeyChanged: {
         debounce.stop()
@@ -187,10 +185,9 @@ Rectangle {
                             onClicked: parent.activate()
                         }
                     }
-                    MaterialIcon {
+                    DirectionGlyph {
                         visible: !crumbRow.isLast
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "chevron_left"
                         size: 18
                         color: "#9E9E9E"
                     }
@@ -271,7 +268,7 @@ Rectangle {
                         onClicked: picker.back()
                         contentItem: RowLayout {
                             spacing: 12
-                            MaterialIcon { name: "arrow_forward"; size: 22; color: "#424242" }
+                            DirectionGlyph { direction: "back"; arrow: true; size: 22; color: "#424242" }
                             Label {
                                 objectName: "backLabel"
                                 Layout.fillWidth: true
@@ -343,10 +340,9 @@ Rectangle {
                                 font.pixelSize: 15
                                 font.weight: picker.query.trim() !== "" ? Font.ExtraBold : Font.Bold
                             }
-                            MaterialIcon {
+                            DirectionGlyph {
                                 objectName: "childrenChevron"
                                 visible: row.modelData.hasChildren
-                                name: "chevron_left"
                                 size: 22
                                 color: "#9E9E9E"
                             }

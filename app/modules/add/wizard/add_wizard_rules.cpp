@@ -118,6 +118,9 @@ qint64 netPrice(qint64 price, qint64 discountPercent)
         return 0;
     if (discountPercent <= 0)
         return price;
+    // A discount of 100 % or more leaves nothing to pay, never a negative price.
+    if (discountPercent >= 100)
+        return 0;
     return price - (price * discountPercent) / 100;
 }
 

@@ -45,7 +45,8 @@ nlohmann::ordered_json ruleToJson(const QVariant &item);
 QList<PricingRuleVM> buildVisibleRules(const QVariantList &rules, bool isEditMode);
 // The count of visible rules, ":", their ids ascending joined by ",".
 QString rulesFingerprint(const QList<PricingRuleVM> &rules);
-// The price after the discount, on whole numbers; 0 for no price.
+// The price after the discount, on whole numbers; 0 for no price and for a discount of 100 %
+// or more.
 qint64 netPrice(qint64 price, qint64 discountPercent);
 bool isDiscounted(qint64 price, qint64 discountPercent);
 // Persian digits grouped by three with "," and " تومان"; "۰ تومان" below 1.

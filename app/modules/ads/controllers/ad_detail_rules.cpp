@@ -18,11 +18,11 @@ bool present(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
-// A value's text form; a missing key counts as "".
+// A value's text form; a missing key and a null value count as "" (never the word "null").
 QString keyText(const ordered_json &object, const char *key)
 {
     const auto found = object.find(key);
-    return found == object.end() ? QString() : jsonTextForm(*found);
+    return found == object.end() || found->is_null() ? QString() : jsonTextForm(*found);
 }
 
 }  // namespace
@@ -264,6 +264,41 @@ double zoomStep(double scale)
     return std::clamp(scale + 0.5, 1.0, 4.0);
 }
 
+QRectF panBounds(const QSizeF &view, const QSizeF &painted, double scale)
+{
+    const double s = std::max(scale, 1.0);
+    // Along one axis: the view's extent and the painted extent centred in the item.
+    const auto range = [s](double extent, double paintedExtent) -> std::pair<double, double> {
+        const double p = paintedExtent > 0 ? std::min(paintedExtent, extent) : extent;
+        const double start = (extent - p) / 2;  // where the picture starts in the item
+        if (s * p >= extent)
+            return {extent - s * (start + p), -s * start};
+        const double centred = (extent - s * p) / 2 - s * start;
+        return {centred, centred};
+    };
+    const auto [left, right] = range(view.width(), painted.width());
+    const auto [top, bottom] = range(view.height(), painted.height());
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+QPointF zoomedOffset(const QSizeF &view, const QSizeF &painted, const QPointF &offset,
+                     double fromScale, double toScale)
+{
+    if (fromScale <= 0)
+        return offsetKeptInside(view, painted, {}, toScale);
+    const QPointF centre(view.width() / 2, view.height() / 2);
+    // The item's own point under the centre, before and after.
+    const QPointF under = (centre - offset) / fromScale;
+    return offsetKeptInside(view, painted, centre - under * toScale, toScale);
+}
+
+QPointF offsetKeptInside(const QSizeF &view, const QSizeF &painted, const QPointF &offset, double scale)
+{
+    const QRectF bounds = panBounds(view, painted, scale);
+    return {std::clamp(offset.x(), bounds.left(), bounds.right()),
+            std::clamp(offset.y(), bounds.top(), bounds.bottom())};
+}
+
 // ---- For the views -------------------------------------------------------------------------
 
 QString AdDetailRules::sanitizeException(const QString &errorText, const QString &fallback) const
@@ -289,6 +324,23 @@ int AdDetailRules::clampIndex(int index, int count) const
 double AdDetailRules::zoomStep(double scale) const
 {
     return ads::zoomStep(scale);
+}
+
+QRectF AdDetailRules::panBounds(const QSizeF &view, const QSizeF &painted, double scale) const
+{
+    return ads::panBounds(view, painted, scale);
+}
+
+QPointF AdDetailRules::zoomedOffset(const QSizeF &view, const QSizeF &painted, const QPointF &offset,
+                                    double fromScale, double toScale) const
+{
+    return ads::zoomedOffset(view, painted, offset, fromScale, toScale);
+}
+
+QPointF AdDetailRules::offsetKeptInside(const QSizeF &view, const QSizeF &painted,
+                                        const QPointF &offset, double scale) const
+{
+    return ads::offsetKeptInside(view, painted, offset, scale);
 }
 
 QString AdDetailRules::toPersianDigits(const QString &text) const

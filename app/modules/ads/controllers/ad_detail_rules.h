@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -81,6 +84,18 @@ QString resolveFullImageUrl(const QString &address);
 int clampIndex(int index, int count);
 // The zoom-in button's next scale: +0.5 within 1 .. 4.
 double zoomStep(double scale);
+// A zoomable picture: an item of the view's size, scaled from its top-left corner and moved
+// by `offset`, that paints the picture centred in it at `painted` size (fitted).
+// The offsets it may take at `scale`: along an axis where the scaled picture is larger than
+// the view, none that opens a band beside it; along one where it is smaller, the one that
+// centres it. Left/top and right/bottom of the rectangle are the least and greatest.
+QRectF panBounds(const QSizeF &view, const QSizeF &painted, double scale);
+// The offset at `toScale` when the picture grows around the view's centre from `fromScale`:
+// the point at the centre stays there, as far as the bounds above allow.
+QPointF zoomedOffset(const QSizeF &view, const QSizeF &painted, const QPointF &offset,
+                     double fromScale, double toScale);
+// `offset` moved the least into the bounds above.
+QPointF offsetKeptInside(const QSizeF &view, const QSizeF &painted, const QPointF &offset, double scale);
 
 // The rules above for the views.
 class AdDetailRules : public QObject
@@ -97,6 +112,11 @@ public:
     Q_INVOKABLE QString smsGreeting(const QString &adName) const;
     Q_INVOKABLE int clampIndex(int index, int count) const;
     Q_INVOKABLE double zoomStep(double scale) const;
+    Q_INVOKABLE QRectF panBounds(const QSizeF &view, const QSizeF &painted, double scale) const;
+    Q_INVOKABLE QPointF zoomedOffset(const QSizeF &view, const QSizeF &painted, const QPointF &offset,
+                                     double fromScale, double toScale) const;
+    Q_INVOKABLE QPointF offsetKeptInside(const QSizeF &view, const QSizeF &painted,
+                                         const QPointF &offset, double scale) const;
     Q_INVOKABLE QString toPersianDigits(const QString &text) const;
 };
 

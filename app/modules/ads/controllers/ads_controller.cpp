@@ -35,6 +35,18 @@ std::optional<qint64> pagingKey(const std::optional<ordered_json> &pagination, c
     return found->get<qint64>();
 }
 
+// The "total" of the paging block when it is a whole number; anything else is not read (the
+// key only helps to tell the end of the list and never fails an answer).
+std::optional<qint64> pagingTotal(const std::optional<ordered_json> &pagination)
+{
+    if (!pagination || !pagination->is_object())
+        return std::nullopt;
+    const auto found = pagination->find("total");
+    if (found == pagination->end() || !found->is_number_integer())
+        return std::nullopt;
+    return found->get<qint64>();
+}
+
 QVariant optionalId(const std::optional<qint64> &id)
 {
     return id ? QVariant::fromValue(*id) : QVariant::fromValue(nullptr);
@@ -86,29 +98,30 @@ void AdsController::fetchAds(bool refresh)
     if (m_isLoading && !refresh)
         return;
     m_isLoading = true;
+    m_isRefreshing = refresh;
     const quint64 serial = ++m_loadSerial;
+    // A reload leaves the rows, their paging and their criteria as they are until its first
+    // page arrives: a reload that fails keeps what the user was looking at.
+    Criteria criteria;
     if (refresh) {
-        m_page = 1;
-        m_ads.clear();
-        m_hasMore = true;
         m_error.reset();
-        m_pagination.reset();
-        m_listCriteria = currentCriteria();
+        criteria = currentCriteria();
         notify();
-    } else if (!m_listCriteria) {
-        m_listCriteria = currentCriteria();
+    } else {
+        if (!m_listCriteria)
+            m_listCriteria = currentCriteria();
+        criteria = *m_listCriteria;
     }
 
-    const int askedPage = m_page;
-    const Criteria &criteria = *m_listCriteria;
+    const int askedPage = refresh ? 1 : m_page;
     m_repository->fetchAds(askedPage, criteria.categoryId, criteria.locationId, criteria.query,
                            criteria.userId, criteria.filters, this,
-                           [this, serial, askedPage, refresh](const ApiResultOf<QList<AdModel>> &result) {
-                               onPage(serial, askedPage, refresh, result);
+                           [this, serial, askedPage, refresh, criteria](const ApiResultOf<QList<AdModel>> &result) {
+                               onPage(serial, askedPage, refresh, criteria, result);
                            });
 }
 
-void AdsController::onPage(quint64 serial, int askedPage, bool refresh,
+void AdsController::onPage(quint64 serial, int askedPage, bool refresh, const Criteria &criteria,
                            const ApiResultOf<QList<AdModel>> &result)
 {
     // A newer load has replaced this one: its answer must not touch the list.
@@ -118,25 +131,38 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh,
     if (result.ok()) {
         const QList<AdModel> &items = result.value();
         const std::optional<ordered_json> pagination = m_repository->pagination();
-        m_pagination = pagination;
         try {
             // The paging keys are read before the items are taken, so a bad answer leaves the
             // list and its paging as they were.
             const qint64 current = pagingKey(pagination, "current_page").value_or(askedPage);
             const std::optional<qint64> lastGiven = pagingKey(pagination, "last_page");
-            const qint64 last = lastGiven.value_or(m_hasMore ? current + 1 : current);
+            // A first page expects more until told otherwise.
+            const bool expectedMore = refresh || m_hasMore;
+            const qint64 last = lastGiven.value_or(expectedMore ? current + 1 : current);
 
-            if (refresh)
+            m_pagination = pagination;
+            if (refresh) {
+                m_listCriteria = criteria;
                 m_ads.replaceAll(items);
-            else
+            } else {
                 m_ads.append(items);
+            }
 
             m_hasMore = current < last || items.size() == kFullPage;
             // Without a last page to go by, an empty page is the end: no endless requests.
             if (!lastGiven && items.isEmpty())
                 m_hasMore = false;
+            // A full page promises nothing more when the service's block says this page is
+            // the last and every ad it counts is loaded: no page is asked past the last.
+            if (m_hasMore && lastGiven && current >= *lastGiven) {
+                const std::optional<qint64> total = pagingTotal(pagination);
+                if (total && m_ads.count() >= *total)
+                    m_hasMore = false;
+            }
             m_page = int(current + 1);
             m_error.reset();
+            if (refresh)
+                Q_EMIT rowsReplaced();
         } catch (const ApiException &error) {
             m_error = extractMessageFromError(error);
         }
@@ -145,7 +171,10 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh,
     }
 
     m_isLoading = false;
+    m_isRefreshing = false;
     notify();
+    if (refresh && m_error)
+        Q_EMIT reloadFailed();
     Q_EMIT loadFinished();
 }
 

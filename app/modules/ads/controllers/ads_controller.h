@@ -53,6 +53,10 @@ class AdsController : public QObject
     Q_PROPERTY(velmora::ads::AdListModel *ads READ ads CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    // The running load is a reload from the first page (the rows shown stay until it ends).
+    Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY changed)
+    // A list, category level or category tree load failed and was not loaded since.
+    Q_PROPERTY(bool hasFailedLoads READ hasFailedLoads NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     Q_PROPERTY(int page READ page NOTIFY changed)
     Q_PROPERTY(QString query READ query NOTIFY changed)
@@ -85,6 +89,8 @@ public:
     const AdListModel &adList() const { return m_ads; }
     int count() const { return m_ads.count(); }
     bool isLoading() const { return m_isLoading; }
+    bool isRefreshing() const { return m_isRefreshing; }
+    bool hasFailedLoads() const { return m_error || m_failedLevel || m_categoriesFlatFailed; }
     bool hasMore() const { return m_hasMore; }
     int page() const { return m_page; }
     const QString &query() const { return m_query; }
@@ -98,8 +104,9 @@ public:
     const QString &locationName() const { return m_locationName; }
     bool locationRestored() const { return m_locationRestored; }
 
-    // Loads one page: the first one with `refresh` (the list is emptied at once), else the
-    // next one, which is skipped while a load runs.
+    // Loads one page: the first one with `refresh` (its answer replaces the rows, which stay
+    // on screen until then and after a failure), else the next one, which is skipped while a
+    // load runs.
     Q_INVOKABLE void fetchAds(bool refresh = false);
     // The next page, only while more are expected and nothing is loading.
     Q_INVOKABLE void loadMore();
@@ -126,6 +133,10 @@ Q_SIGNALS:
     void changed();
     // The page load asked last has ended, successfully or not (ends pull-to-refresh).
     void loadFinished();
+    // A first page replaced the rows: a new list, which views show from its top.
+    void rowsReplaced();
+    // A reload from the first page failed; the rows stay, and views show its message.
+    void reloadFailed();
 
 private:
     // What one list is loaded by; fixed by each reload and reused by its further pages.
@@ -142,7 +153,7 @@ private:
     // The filter parameters of the list request, from the applied category filters; none
     // while no filter is applied.
     std::optional<nlohmann::ordered_json> requestFilters() const;
-    void onPage(quint64 serial, int askedPage, bool refresh,
+    void onPage(quint64 serial, int askedPage, bool refresh, const Criteria &criteria,
                 const ApiResultOf<QList<AdModel>> &result);
     void storeLocation(qint64 id, const QString &name, std::function<void()> then);
     void notify() { Q_EMIT changed(); }
@@ -155,6 +166,7 @@ private:
     platform::SecureStore m_secureStore;
     AdListModel m_ads;
     bool m_isLoading = false;
+    bool m_isRefreshing = false;
     bool m_hasMore = true;
     int m_page = 1;
     QString m_query;
@@ -216,6 +228,8 @@ public:
                                      const QJSValue &done = QJSValue());
     void fetchCategories(bool includeCategories, std::optional<qint64> parentId,
                          std::function<void()> done);
+    // The level to load again on a refresh: the one whose last load failed, else the one shown.
+    Q_INVOKABLE QVariant levelToReload() const;
     // The whole category tree. `done(ok)` runs when it ended; a failure changes nothing.
     Q_INVOKABLE void fetchCategoriesFlat(const QJSValue &done = QJSValue());
     void fetchCategoriesFlat(std::function<void(bool ok)> done);
@@ -245,6 +259,9 @@ private:
     QVariant locationsFlatRootNameValue() const;
 
     QList<CategoryModel> m_categories;
+    // The parent of the category level whose last load failed (inner none: the root).
+    std::optional<std::optional<qint64>> m_failedLevel;
+    bool m_categoriesFlatFailed = false;
     std::optional<qint64> m_parentId;
     bool m_canBack = false;
     bool m_showAll = false;
@@ -285,11 +302,13 @@ public:
     // Stores the value (trimmed; a blank value changes nothing) under the filter id, in
     // place when the filter is applied already, and reloads the list from the first page.
     // A blank label shows the value. `done` (optional) runs once the reload has ended, or
-    // at once when nothing changed.
-    Q_INVOKABLE void applyCategoryFilter(const QString &label, const QString &fieldName,
+    // at once when nothing changed. A definition without a field name is refused: the
+    // filter could never be sent, so it is not counted or shown as applied; the answer is
+    // then false (the view tells the user the filter's definition failed), else true.
+    Q_INVOKABLE bool applyCategoryFilter(const QString &label, const QString &fieldName,
                                          qint64 filterId, const QString &value,
                                          const QJSValue &done = QJSValue());
-    void applyCategoryFilter(const QString &label, const QString &fieldName, qint64 filterId,
+    bool applyCategoryFilter(const QString &label, const QString &fieldName, qint64 filterId,
                              const QString &value, std::function<void()> done);
     // Removes one (or every) applied filter and reloads; nothing happens when none is applied.
     Q_INVOKABLE void clearCategoryFilter(qint64 filterId, const QJSValue &done = QJSValue());
@@ -313,12 +332,14 @@ public:
 
     // The request value of a stored filter value: a range "a|b" or an object with integer
     // "min" and "max" becomes {"min": lower, "max": higher}; a JSON list or "a,b" becomes a
-    // list of the non-blank items; anything else is the trimmed text.
+    // list of the non-blank items; anything else is the trimmed text. Digits are read alike
+    // in ASCII, Persian and Arabic-Indic; a bound or a lone number is sent in ASCII digits.
     static nlohmann::ordered_json normalizeFilterValue(const QString &text);
 
 private:
-    // The applied filters no longer offered by `m_filters` are dropped, without a reload.
-    void pruneAppliedFilters();
+    // The applied filters no longer offered by `m_filters` are dropped, without a reload;
+    // whether any was.
+    bool pruneAppliedFilters();
     // Reloads from the first page and runs `done` when that load has ended.
     void reloadThen(std::function<void()> done);
     QVariantList appliedFilterList() const;

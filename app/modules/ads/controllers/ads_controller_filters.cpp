@@ -1,5 +1,7 @@
 #include "ads_controller.h"
 
+#include "core/utils/digit_helpers.h"
+
 #include <QDebug>
 #include <QJSEngine>
 #include <QPointer>
@@ -15,10 +17,11 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// A whole number written in ASCII digits with an optional sign, nothing else around it.
+// A whole number written in digits (Persian and Arabic-Indic ones read as ASCII) with an
+// optional sign, nothing else around it.
 std::optional<qint64> wholeNumber(const QString &text)
 {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = toAsciiDigits(text.trimmed());
     qsizetype start = (trimmed.startsWith(u'-') || trimmed.startsWith(u'+')) ? 1 : 0;
     if (trimmed.size() <= start)
         return std::nullopt;
@@ -49,21 +52,23 @@ void callBack(QJSValue done, const QJSValueList &args = {})
 
 // ---- Applying and clearing -------------------------------------------------------------------
 
-void AdsController::applyCategoryFilter(const QString &label, const QString &fieldName,
+bool AdsController::applyCategoryFilter(const QString &label, const QString &fieldName,
                                         qint64 filterId, const QString &value, const QJSValue &done)
 {
-    applyCategoryFilter(label, fieldName, filterId, value, [done] { callBack(done); });
+    return applyCategoryFilter(label, fieldName, filterId, value, [done] { callBack(done); });
 }
 
-void AdsController::applyCategoryFilter(const QString &label, const QString &fieldName,
+bool AdsController::applyCategoryFilter(const QString &label, const QString &fieldName,
                                         qint64 filterId, const QString &value,
                                         std::function<void()> done)
 {
+    // Without a field name there is no request parameter to send the value in.
+    const bool refused = fieldName.trimmed().isEmpty();
     const QString trimmedValue = value.trimmed();
-    if (trimmedValue.isEmpty()) {
+    if (refused || trimmedValue.isEmpty()) {
         if (done)
             done();
-        return;
+        return !refused;
     }
     const QString trimmedLabel = label.trimmed();
     const AppliedCategoryFilter applied{fieldName, trimmedValue,
@@ -77,6 +82,7 @@ void AdsController::applyCategoryFilter(const QString &label, const QString &fie
         m_appliedFilters.append({filterId, applied});
     notify();
     reloadThen(std::move(done));
+    return true;
 }
 
 void AdsController::clearCategoryFilter(qint64 filterId, const QJSValue &done)
@@ -129,12 +135,12 @@ void AdsController::reloadThen(std::function<void()> done)
     fetchAds(true);
 }
 
-void AdsController::pruneAppliedFilters()
+bool AdsController::pruneAppliedFilters()
 {
-    m_appliedFilters.removeIf([this](const auto &entry) {
+    return m_appliedFilters.removeIf([this](const auto &entry) {
         return std::none_of(m_filters.begin(), m_filters.end(),
                             [&entry](const AdFilterModel &offered) { return offered.id == entry.first; });
-    });
+    }) > 0;
 }
 
 // ---- Reading the applied filters -------------------------------------------------------------
@@ -227,6 +233,9 @@ ordered_json AdsController::normalizeFilterValue(const QString &text)
             return items;
     }
 
+    // A number typed on a Persian keyboard is sent as the same number in ASCII digits.
+    if (wholeNumber(trimmed))
+        return toAsciiDigits(trimmed).toStdString();
     return trimmed.toStdString();
 }
 

@@ -58,7 +58,8 @@ void AdsController::fetchCategories(bool includeCategories, std::optional<qint64
     // No guard: of two overlapping level loads the answer that comes last decides.
     m_repository->fetchCategories(
         includeCategories, parentId, this,
-        [this, done](const ApiResultOf<QList<CategoryModel>> &result) {
+        [this, done, parentId](const ApiResultOf<QList<CategoryModel>> &result) {
+            bool pruned = false;
             if (result.ok()) {
                 m_categories = result.value();
                 m_parentId = m_repository->parentId();
@@ -67,16 +68,22 @@ void AdsController::fetchCategories(bool includeCategories, std::optional<qint64
                 m_backTo = m_repository->backTo();
                 m_filters = m_repository->filters();
                 m_breadcrumbs = m_repository->breadcrumbs();
-                // A filter the new level does not offer cannot stay applied; the list keeps
-                // its ads until its next load.
-                pruneAppliedFilters();
+                m_failedLevel.reset();
+                // A filter the new level does not offer cannot stay applied.
+                pruned = pruneAppliedFilters();
             } else {
+                m_failedLevel = parentId;
                 qDebug().noquote() << "[AdsController] fetchCategories error: "
                                           + extractMessageFromError(result.error());
             }
             notify();
             if (done)
                 done();
+            // A list loaded (or loading) with a filter that is no longer applied would go on
+            // filtering out of sight, its further pages too: it is loaded again, once, unless
+            // the caller's own reload has already taken the new filters.
+            if (pruned && m_listCriteria && m_listCriteria->filters != requestFilters())
+                fetchAds(true);
         });
 }
 
@@ -135,17 +142,23 @@ void AdsController::fetchCategoriesFlat(std::function<void(bool ok)> done)
 {
     m_repository->fetchCategoriesFlat(
         this, [this, done](const ApiResultOf<QList<CategoryFlatModel>> &result) {
+            m_categoriesFlatFailed = !result.ok();
             if (result.ok()) {
                 m_categoriesFlat = result.value();
-                notify();
             } else {
                 // The caller decides what a failure means; the tree stays as it was.
                 qWarning().noquote() << "[AdsController] fetchCategoriesFlat failed: "
                                             + extractMessageFromError(result.error());
             }
+            notify();
             if (done)
                 done(result.ok());
         });
+}
+
+QVariant AdsController::levelToReload() const
+{
+    return idToVariant(m_failedLevel ? *m_failedLevel : m_parentId);
 }
 
 QVariant AdsController::categoriesFlatRootId() const

@@ -1,5 +1,7 @@
 #include "category_flat_menu_state.h"
 
+#include "core/utils/digit_helpers.h"
+
 #include <algorithm>
 
 namespace velmora::ads {
@@ -43,7 +45,7 @@ CategoryFlatMenuState::CategoryFlatMenuState(QObject *parent) : QObject(parent) 
 
 QString CategoryFlatMenuState::normalize(const QString &text)
 {
-    QString lowered = text.toLower();
+    QString lowered = toAsciiDigits(text).toLower();
     lowered.replace(QChar(0x064A), QChar(0x06CC));
     lowered.replace(QChar(0x0643), QChar(0x06A9));
     QString collapsed;

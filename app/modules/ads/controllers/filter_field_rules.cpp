@@ -219,6 +219,21 @@ std::pair<qint64, qint64> RangeBounds::apply(qint64 a, qint64 b) const
     return {snap(a), snap(b)};
 }
 
+std::optional<qint64> RangeBounds::acceptTyped(qint64 v) const
+{
+    if (minLimit > maxLimit)
+        return std::nullopt;
+    return std::clamp(v, minLimit, maxLimit);
+}
+
+std::pair<qint64, qint64> RangeBounds::applyTyped(qint64 a, qint64 b) const
+{
+    if (b < a)
+        std::swap(a, b);
+    const auto settle = [this](qint64 v) { return withinSlider(v) ? snap(v) : v; };
+    return {settle(a), settle(b)};
+}
+
 qint64 RangeBounds::divisions() const
 {
     const qint64 span = maxSlider - minSlider;
@@ -242,8 +257,7 @@ std::optional<std::pair<qint64, qint64>> parseRangeValue(const QString &text)
 
 bool isRangeValueValid(const RangeBounds &bounds, qint64 a, qint64 b)
 {
-    return bounds.withinLimits(a) && bounds.withinLimits(b) && bounds.withinSlider(a)
-           && bounds.withinSlider(b);
+    return bounds.withinLimits(a) && bounds.withinLimits(b);
 }
 
 QString rangeValueText(qint64 lower, qint64 upper)
@@ -364,7 +378,7 @@ QString normalizeOptionSearch(const QString &text)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"),
                                            QRegularExpression::UseUnicodePropertiesOption);
-    QString result = text.trimmed();
+    QString result = toAsciiDigits(text.trimmed());
     result.replace(QChar(0x064A), QChar(0x06CC));
     result.replace(QChar(0x0643), QChar(0x06A9));
     result.replace(blanks, QStringLiteral(" "));

@@ -78,13 +78,20 @@ struct RangeBounds
     qint64 snap(qint64 v) const;
     // Clamped, ordered and snapped.
     std::pair<qint64, qint64> apply(qint64 a, qint64 b) const;
+    // A typed bound as the field takes it: clamped to the limits that the hint shows, which
+    // may reach beyond the slider's ends; none when the limits allow nothing (min above max).
+    std::optional<qint64> acceptTyped(qint64 v) const;
+    // Typed bounds (accepted above), ordered; on the slider's steps where the slider reaches
+    // them, kept as typed beyond its ends.
+    std::pair<qint64, qint64> applyTyped(qint64 a, qint64 b) const;
     // The slider's divisions; 0 for a continuous slider (no span, or a step above it).
     qint64 divisions() const;
 };
 
 // "a|b" with both numbers in any digits, blanks around each; none when unreadable.
 std::optional<std::pair<qint64, qint64>> parseRangeValue(const QString &text);
-// Whether a parsed initial value is taken: both numbers inside the limits and the slider.
+// Whether a parsed initial value is taken: both numbers inside the limits (a value typed
+// beyond the slider's ends reads back as it was applied).
 bool isRangeValueValid(const RangeBounds &bounds, qint64 a, qint64 b);
 QString rangeValueText(qint64 lower, qint64 upper);
 // Digits of the number grouped by "," in threes, in Persian digits, then " تومان"; "" when

@@ -45,12 +45,10 @@ void FilterRangeFieldState::start(const AdCategoryFilterFieldModel &field, const
     m_bounds = filterfield::RangeBounds::fromField(field);
     const auto parsed = filterfield::parseRangeValue(initialValue);
     const bool valid = parsed && filterfield::isRangeValueValid(m_bounds, parsed->first, parsed->second);
-    qint64 a = valid ? parsed->first : m_bounds.minSlider;
-    qint64 b = valid ? parsed->second : m_bounds.maxSlider;
-    if (b < a)
-        std::swap(a, b);
-    m_currentMin = m_lastValidMin = m_bounds.snap(a);
-    m_currentMax = m_lastValidMax = m_bounds.snap(b);
+    const auto [lower, upper] = valid ? m_bounds.applyTyped(parsed->first, parsed->second)
+                                      : m_bounds.apply(m_bounds.minSlider, m_bounds.maxSlider);
+    m_currentMin = m_lastValidMin = lower;
+    m_currentMax = m_lastValidMax = upper;
     m_texts.clear();
     if (valid)
         writeInputsFromCurrent();
@@ -122,35 +120,36 @@ QString FilterRangeFieldState::formatTyped(const QString &input, const QString &
     return text;
 }
 
+std::optional<qint64> FilterRangeFieldState::readInput(const QString &input, const QString &text) const
+{
+    std::optional<qint64> read = filterfield::readTypedNumber(text);
+    if (!read)
+        return std::nullopt;
+    if (isGregorian(input))
+        *read -= filterfield::kJalaliToGregorian;
+    return m_bounds.acceptTyped(*read);
+}
+
 void FilterRangeFieldState::typed(const QString &input, const QString &text)
 {
-    const std::optional<qint64> read = filterfield::readTypedNumber(text);
-    if (!read)
+    // A typed value is taken anywhere within the limits the hint names, also beyond the
+    // slider's ends; a value past a limit counts as that limit (shown once the input is left).
+    const std::optional<qint64> t = readInput(input, text);
+    if (!t)
         return;
     const bool lower = isLower(input);
-    const qint64 other = lower ? m_currentMax : m_currentMin;
-    qint64 t = *read;
-    if (input == kMin || input == kMax) {
-        if (!m_bounds.withinSlider(t))
-            return;
-    } else {
-        if (isGregorian(input))
-            t -= filterfield::kJalaliToGregorian;
-        if (!m_bounds.withinSlider(t) || !m_bounds.withinLimits(t) || !m_bounds.withinLimits(other))
-            return;
-    }
     // The input being typed keeps its text: rewriting it with the snapped bound at every
     // keystroke would turn a first digit into the step's multiple (often 0) and make larger
     // numbers impossible to type. A partial number that crosses the other bound (the first
     // digit of a larger one) is not applied either, so typing never reorders the bounds.
     // Leaving the input settles both.
     m_texts.insert(input, text);
-    if (lower ? t > m_currentMax : t < m_currentMin)
+    if (lower ? *t > m_currentMax : *t < m_currentMin)
         return;
     if (lower)
-        applyRange(t, m_currentMax, input);
+        applyBounds(m_bounds.applyTyped(*t, m_currentMax), input);
     else
-        applyRange(m_currentMin, t, input);
+        applyBounds(m_bounds.applyTyped(m_currentMin, *t), input);
 }
 
 void FilterRangeFieldState::left(const QString &input, const QString &text)
@@ -159,17 +158,15 @@ void FilterRangeFieldState::left(const QString &input, const QString &text)
         clearAll();
         return;
     }
-    std::optional<qint64> read = filterfield::readTypedNumber(text);
-    if (read && isGregorian(input))
-        *read -= filterfield::kJalaliToGregorian;
-    if (read && m_bounds.withinLimits(*read) && m_bounds.withinSlider(*read)) {
-        if (isLower(input))
-            applyRange(*read, m_currentMax);
-        else
-            applyRange(m_currentMin, *read);
+    const std::optional<qint64> t = readInput(input, text);
+    if (!t) {
+        revert(input);
         return;
     }
-    revert(input);
+    if (isLower(input))
+        applyBounds(m_bounds.applyTyped(*t, m_currentMax));
+    else
+        applyBounds(m_bounds.applyTyped(m_currentMin, *t));
 }
 
 void FilterRangeFieldState::revert(const QString &input)
@@ -192,7 +189,12 @@ void FilterRangeFieldState::sliderMoved(double first, double second)
 
 void FilterRangeFieldState::applyRange(qint64 a, qint64 b, const QString &typing)
 {
-    const auto [lower, upper] = m_bounds.apply(a, b);
+    applyBounds(m_bounds.apply(a, b), typing);
+}
+
+void FilterRangeFieldState::applyBounds(std::pair<qint64, qint64> bounds, const QString &typing)
+{
+    const auto [lower, upper] = bounds;
     m_currentMin = m_lastValidMin = lower;
     m_currentMax = m_lastValidMax = upper;
     Q_EMIT changed();

@@ -10,8 +10,9 @@
 
 namespace velmora::ads {
 
-// The state of the range filter field: the chosen bounds (always inside the slider's
-// bounds, ordered and snapped to the step), the last accepted bounds, and the texts of the
+// The state of the range filter field: the chosen bounds (ordered; inside the slider's bounds
+// and snapped to the step, except a value typed beyond the slider's ends but within the
+// limits, which is kept as typed), the last accepted bounds, and the texts of the
 // mode's inputs. The inputs are named "min" and "max" (number and amount) or "minJalali",
 // "minGregorian", "maxJalali" and "maxGregorian" (year). Every accepted change is reported
 // through `reported`; nothing is reported when it starts.
@@ -63,7 +64,8 @@ public:
     // The slider's thumbs were dragged.
     Q_INVOKABLE void sliderMoved(double first, double second);
 
-    // `typing` names the input the user is typing in: its text is left as typed.
+    // Clamped to the slider, ordered and snapped. `typing` names the input the user is typing
+    // in: its text is left as typed.
     void applyRange(qint64 a, qint64 b, const QString &typing = QString());
     void clearAll();
 
@@ -74,6 +76,11 @@ Q_SIGNALS:
     void reported(const QString &value, const QString &label);
 
 private:
+    // A typed or left input's value (a Gregorian year as its Jalali one), clamped to the
+    // limits; none when it holds no number or the limits allow none.
+    std::optional<qint64> readInput(const QString &input, const QString &text) const;
+    // Takes ordered bounds as the range and reports it.
+    void applyBounds(std::pair<qint64, qint64> bounds, const QString &typing = QString());
     bool isLower(const QString &input) const;
     bool isGregorian(const QString &input) const;
     void writeInputsFromCurrent(const QString &typing = QString());

@@ -1,10 +1,12 @@
 #include "ads_search_text.h"
 
+#include "core/utils/digit_helpers.h"
+
 namespace velmora::ads {
 
 QString normalize(const QString &text)
 {
-    QString result = text.trimmed();
+    QString result = toAsciiDigits(text.trimmed());
     result.replace(QChar(0x064A), QChar(0x06CC));  // Arabic yeh → Persian yeh
     result.replace(QChar(0x0643), QChar(0x06A9));  // Arabic kaf → Persian kaf
     result.replace(QChar(0x200C), QLatin1Char(' '));

@@ -20,7 +20,6 @@ Page {
     readonly property alias actions: actions
     readonly property var ad: controller.selectedAd
     readonly property bool hasAd: ad !== null && ad !== undefined
-    property bool closing: false
     // A report sheet that stepped aside for the sign-in page.
     property var reportWaitingForSignIn: null
     // The gallery at the top of the list (built inside the list's header).
@@ -28,8 +27,6 @@ Page {
     readonly property alias heroFlight: heroFlight
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#FFFFFF" }
 
     AdsController {
@@ -45,18 +42,23 @@ Page {
 
     AdChatStarter {
         id: chatStarter
-        onOpenThread: (supportId) => { if (!page.closing) Navigator.push("SupportThreadPage", { supportId: supportId }) }
-        onFirstMessageWanted: page.askFirstMessage()
+        // A chat start whose page is going away (or gone) opens and shows nothing.
+        onOpenThread: (supportId) => { if (Navigator.isShown(page)) Navigator.push("SupportThreadPage", { supportId: supportId }) }
+        onFirstMessageWanted: {
+            if (Navigator.isShown(page))
+                page.askFirstMessage()
+            else
+                chatStarter.cancelFirstMessage()
+        }
         onFailed: (message, signIn) => {
             page.toast(message)
-            if (signIn && !page.closing)
+            if (signIn && Navigator.isShown(page))
                 Navigator.pushNamed("/login")
         }
     }
 
     Component.onCompleted: controller.loadAdDetails(adId)
     Component.onDestruction: {
-        closing = true
         if (reportWaitingForSignIn)
             reportWaitingForSignIn.destroy()
     }
@@ -71,7 +73,7 @@ Page {
     // ---- Flows -------------------------------------------------------------------------------
 
     function toast(message) {
-        if (!closing)
+        if (Navigator.isShown(page))
             SnackBar.show(message, { duration: 4000 })
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Window
 import Velmora.Navigation
 import Velmora.Theme
 import Velmora.Widgets
@@ -21,6 +22,8 @@ Page {
     property bool openingLocation: false
     // The pull-to-refresh indicator is showing.
     property bool refreshing: false
+    // A pull-to-refresh waits for its list load before the category loads.
+    property bool _refreshAwaitsList: false
     property bool closing: false
     property bool dialogOpen: false
     // The category navigation shows its crumbs here once a level has more than one.
@@ -31,13 +34,20 @@ Page {
     property real _lastOffset: 0
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#FFFFFF" }
 
     AdsController {
         id: controller
-        onLoadFinished: page.refreshing = false
+        onLoadFinished: {
+            if (page._refreshAwaitsList) {
+                page._refreshAwaitsList = false
+                page.refreshCategories()
+            }
+        }
+        // A new list is shown from its top, crumbs included; so is the message of a failed
+        // reload, above the rows it left.
+        onRowsReplaced: page.showListTop()
+        onReloadFailed: page.showListTop()
     }
 
     Component.onCompleted: {
@@ -49,15 +59,29 @@ Page {
 
     // ---- Flows -------------------------------------------------------------------------------
 
+    // Pull-to-refresh: the list from page 1, then the category level shown (or the one whose
+    // load failed), then the category tree, one after the other; the indicator stays until
+    // the last has ended.
     function refresh() {
-        if (closing)
+        if (closing || refreshing)
             return
         refreshing = true
+        _refreshAwaitsList = true
         controller.fetchAds(true)
-        controller.fetchCategories(true, controller.parentId)
-        controller.fetchCategoriesFlat()
-        if (!controller.isLoading)
-            refreshing = false
+    }
+
+    function refreshCategories() {
+        controller.fetchCategories(true, controller.levelToReload(), function () {
+            if (page.closing)
+                return
+            controller.fetchCategoriesFlat(function () { page.refreshing = false })
+        })
+    }
+
+    // The tab tapped again: what failed to load is loaded again.
+    function retryFailedLoads() {
+        if (!closing && controller.hasFailedLoads)
+            refresh()
     }
 
     // Returns whether the list moved towards its end.
@@ -67,7 +91,10 @@ Page {
             showScrollTop = true
         else if (offset <= 400 && showScrollTop)
             showScrollTop = false
-        if (!scrollTopAnimation.running) {
+        // Back at the top (by the scroll-to-top button or a new list) the crumbs show.
+        if (offset <= 0 && !showBreadcrumbs)
+            showBreadcrumbs = true
+        else if (!scrollTopAnimation.running) {
             if (offset > _lastOffset && offset > 0 && showBreadcrumbs)
                 showBreadcrumbs = false
             else if (offset < _lastOffset && !showBreadcrumbs)
@@ -78,13 +105,21 @@ Page {
         return towardsEnd
     }
 
-    // Near the end of the list the next page is asked for. Only a move towards the end
-    // counts: the list settling after a reload is no scroll of the user's.
-    function checkEndReached(movedTowardsEnd) {
+    // Near the end of the list the next page is asked for, while more are expected and
+    // nothing loads, on every scroll: the user's, either way, a wheel turn against an end
+    // where the list cannot move included (so a failed page is asked for again where the
+    // list rests), and any other move towards the end. The list settling after a reload is
+    // no scroll.
+    function checkEndReached(scrolled) {
         const maxExtent = list.contentHeight - list.height
         const offset = list.contentY - list.originY
-        if (movedTowardsEnd && offset >= maxExtent - 200 && !controller.isLoading && controller.hasMore)
+        if (scrolled && offset >= maxExtent - 200 && !controller.isLoading && controller.hasMore)
             controller.loadMore()
+    }
+
+    function showListTop() {
+        scrollTopAnimation.stop()
+        list.contentY = list.originY
     }
 
     function scrollToTop() {
@@ -105,6 +140,90 @@ Page {
     function handleBackKey() {
         if (onWillPopWithCtrl() && Navigator.canPop() && Navigator.stack.currentItem === page)
             Navigator.pop()
+    }
+
+    // ---- Keyboard ------------------------------------------------------------------------------
+    // Tab walks the page in reading order: the app bar, the crumbs, the category grid, the
+    // rows in list order, the filters bar. Rows come and go as the list scrolls, so they stand
+    // outside the window's Tab order and the list moves Tab between them; a stop before and
+    // one after the rows lead in and out.
+
+    function isRowStop(item) {
+        for (let it = item; it; it = it.parent) {
+            if (it.objectName === "adListItem" || it.objectName === "adsRowsTabStop")
+                return true
+            if (it === list)
+                return false
+        }
+        return false
+    }
+
+    // From `item` on to the next stop outside the rows, forwards or backwards.
+    function leaveRows(item, backwards) {
+        let next = item.nextItemInFocusChain(!backwards)
+        for (let guard = 0; next && next !== item && isRowStop(next) && guard < 1000; ++guard)
+            next = next.nextItemInFocusChain(!backwards)
+        if (next)
+            next.forceActiveFocus(backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+    }
+
+    function focusRow(index, backwards) {
+        list.positionViewAtIndex(index, ListView.Contain)
+        const row = list.itemAtIndex(index)
+        if (row)
+            row.focusFromKeyboard(backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+    }
+
+    function tabFromRow(index, backwards) {
+        const target = index + (backwards ? -1 : 1)
+        if (target >= 0 && target < list.count)
+            focusRow(target, backwards)
+        else
+            leaveRows(list.itemAtIndex(index), backwards)
+    }
+
+    // The last item outside the rows that held the keyboard focus: where Tab came from.
+    property Item _lastFocusOutsideRows: null
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            const item = page.Window.activeFocusItem
+            if (item && !page.isRowStop(item))
+                page._lastFocusOutsideRows = item
+        }
+    }
+
+    function isWithin(item, ancestor) {
+        for (let it = item; it; it = it.parent) {
+            if (it === ancestor)
+                return true
+        }
+        return false
+    }
+
+    // Shift+Tab from the controls after the rows (the filters bar, the scroll-to-top button).
+    function cameFromAfterRows() {
+        const from = _lastFocusOutsideRows
+        return from !== null && (isWithin(from, filtersBar) || isWithin(from, scrollTopButton))
+    }
+
+    // A stop at one end of the rows: entered from outside it hands the focus to the row
+    // nearest to where Tab came from, or past the rows when there are none.
+    component RowsTabStop: Item {
+        id: stop
+        objectName: "adsRowsTabStop"
+        width: 1
+        height: 1
+        activeFocusOnTab: true
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                return
+            const backwards = page.cameFromAfterRows()
+            if (list.count > 0)
+                page.focusRow(backwards ? list.count - 1 : 0, backwards)
+            else
+                page.leaveRows(stop, backwards)
+        }
     }
 
     // Opens the search dialog with the current search; its answer (an empty text too)
@@ -149,16 +268,16 @@ Page {
         const given = function (v) { return v !== null && v !== undefined }
         let rootId = given(startRootId) ? startRootId : controller.categoriesFlatRootId()
         let title = given(startRootName) ? startRootName : controller.categoriesFlatRootName()
+        // Without a root id the tree's own shape tells: nodes without a parent (read as 0)
+        // are the top level; otherwise the parent of the first node that has one.
+        let topLevelAtZero = false
         if ((!given(rootId) || rootId === 0) && flat.length > 0) {
-            let first = flat[0]
-            for (let i = 0; i < flat.length; ++i) {
-                if (flat[i].parentId !== 0) { first = flat[i]; break }
-            }
-            rootId = first.parentId !== 0 ? first.parentId : first.id
+            topLevelAtZero = flat.some(node => node.parentId === 0)
+            rootId = topLevelAtZero ? 0 : flat[0].parentId
             const rootName = controller.categoriesFlatRootName()
             title = given(rootName) ? rootName : "انتخاب دسته‌بندی"
         }
-        if (!given(rootId) || rootId === 0) {
+        if (!given(rootId) || (rootId === 0 && !topLevelAtZero)) {
             SnackBar.show("دسته‌بندی‌ها حاضر نیستند. دوباره تلاش کنید.", { duration: 4000 })
             return null
         }
@@ -217,11 +336,11 @@ Page {
         return sheet
     }
 
-    // Only the system's back key: Escape belongs to the dialogs and sheets over the page.
-    Shortcut {
-        sequences: [StandardKey.Back]
-        enabled: page.visible && !page.dialogOpen
-        onActivated: page.handleBackKey()
+    // Escape and the back key (the navigator asks the page in front, or the main navigation
+    // its tab's page).
+    function backKey() {
+        if (page.visible && !page.dialogOpen)
+            handleBackKey()
     }
 
     Component {
@@ -259,6 +378,7 @@ Page {
             property alias rootId: locationMenu.rootId
             heightFactor: 0.86
             barrierLabel: "Locations"
+            surface: "#F7F7F7"
             LocationFlatMenu {
                 id: locationMenu
                 anchors.fill: parent
@@ -311,35 +431,31 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            // Nothing to show yet: the spinner stands where the rows will be. The list (with
+            // the category grid) stays, so a failed load can be pulled to load again.
             readonly property bool showSpinner: controller.isLoading && controller.count === 0
-            readonly property bool showError: !showSpinner && controller.hasError && controller.count === 0
+
+            // The list passes on a wheel turn it cannot follow, at either end: one against
+            // the end still counts as a scroll there.
+            WheelHandler {
+                objectName: "adsListEndWheel"
+                target: null
+                enabled: list.visible
+                onWheel: page.checkEndReached(true)
+            }
 
             BusyIndicator {
                 objectName: "adsLoading"
                 anchors.centerIn: parent
+                z: 2
                 visible: listArea.showSpinner
                 running: visible
-            }
-
-            Text {
-                objectName: "adsError"
-                anchors.centerIn: parent
-                width: parent.width - 48
-                visible: listArea.showError
-                text: controller.error
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                color: "#B3261E"
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 15
             }
 
             ListView {
                 id: list
                 objectName: "adsList"
                 anchors.fill: parent
-                visible: !listArea.showSpinner && !listArea.showError
                 clip: true
                 model: controller.ads
                 reuseItems: true
@@ -348,11 +464,13 @@ Page {
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                // Room at the end, so the scroll-to-top button never covers the last row.
+                bottomMargin: 88
 
                 readonly property real pullDistance: Math.max(0, originY - contentY)
                 onDragEnded: if (pullDistance > 70) page.refresh()
                 onContentYChanged: {
-                    page.checkEndReached(page.scrollListener())
+                    page.checkEndReached(page.scrollListener() || moving)
                     atTop = contentY - originY <= 1
                 }
                 // The category grid above the rows can arrive or change height after the rows:
@@ -371,30 +489,87 @@ Page {
                         onLongPress: (id, name) => page.openCategoryFlow(id, name)
                     }
                     Rectangle { width: parent.width; height: 1; color: "#F1F1F4" }
+                    // A failed load: its message above the rows it left in place, and a way
+                    // to load again besides pulling the list.
+                    Item {
+                        width: parent.width
+                        height: visible ? errorBox.height + 24 : 0
+                        visible: controller.hasError && !controller.isLoading
+                        Rectangle {
+                            id: errorBox
+                            objectName: "adsErrorBox"
+                            x: 12
+                            y: 12
+                            width: parent.width - 24
+                            height: errorColumn.implicitHeight + 20
+                            radius: 12
+                            color: "#FEF2F2"
+                            border.color: "#FECACA"
+                            Column {
+                                id: errorColumn
+                                anchors.centerIn: parent
+                                width: parent.width - 24
+                                spacing: 6
+                                Text {
+                                    objectName: "adsError"
+                                    width: parent.width
+                                    text: controller.error
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    horizontalAlignment: Text.AlignHCenter
+                                    color: "#B3261E"
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 14
+                                }
+                                Button {
+                                    objectName: "adsRetryButton"
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    flat: true
+                                    text: "تلاش دوباره"
+                                    font.family: AppTheme.fontFamily
+                                    Material.foreground: "#B3261E"
+                                    onClicked: page.refresh()
+                                }
+                            }
+                        }
+                    }
+                    // Tab from the category grid goes on to the first row from here.
+                    RowsTabStop {}
                 }
 
                 delegate: Column {
                     id: rowBox
                     required property var ad
+                    required property int index
                     width: list.width
+                    function focusFromKeyboard(reason) { adItem.focusFromKeyboard(reason) }
                     AdListItem {
+                        id: adItem
                         width: rowBox.width
                         ad: rowBox.ad
+                        onTabOut: backwards => page.tabFromRow(rowBox.index, backwards)
+                        onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(rowBox.index, ListView.Contain)
                     }
                     Rectangle { width: rowBox.width; height: 1; color: "#F1F1F4" }
                 }
 
-                footer: Item {
-                    objectName: "adsLoadMoreRow"
+                footer: Column {
                     width: list.width
-                    visible: controller.hasMore
-                    height: visible ? moreSpinner.implicitHeight + 32 : 0
-                    BusyIndicator {
-                        id: moreSpinner
-                        objectName: "adsLoadMoreSpinner"
-                        anchors.centerIn: parent
-                        running: parent.visible
+                    Item {
+                        objectName: "adsLoadMoreRow"
+                        width: list.width
+                        // Not under nothing: a failed first page shows its message alone.
+                        visible: controller.hasMore && controller.count > 0
+                        height: visible ? moreSpinner.implicitHeight + 32 : 0
+                        BusyIndicator {
+                            id: moreSpinner
+                            objectName: "adsLoadMoreSpinner"
+                            anchors.centerIn: parent
+                            running: parent.visible
+                        }
                     }
+                    // Shift+Tab from after the list goes on to the last row from here.
+                    RowsTabStop {}
                 }
 
                 NumberAnimation {
@@ -410,11 +585,12 @@ Page {
             Rectangle {
                 objectName: "adsPullIndicator"
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: page.refreshing ? 12 : Math.min(list.pullDistance, 90) - 44
+                readonly property bool busy: page.refreshing || (controller.isRefreshing && controller.count > 0)
+                y: busy ? 12 : Math.min(list.pullDistance, 90) - 44
                 z: 3
                 width: 40; height: 40; radius: 20
                 color: "white"
-                visible: list.visible && (page.refreshing || list.pullDistance > 4)
+                visible: busy || list.pullDistance > 4
                 border.color: Qt.rgba(0, 0, 0, 0.08)
                 BusyIndicator {
                     anchors.centerIn: parent
@@ -425,8 +601,8 @@ Page {
             }
         }
 
-        // The filters of the current category, under the list; the filter button's own
-        // action is left open, so it does nothing here.
+        // The filters of the current category, under the list; the filter button lists them
+        // all in a sheet.
         AdsFiltersBar {
             id: filtersBar
             objectName: "adsFiltersBar"
@@ -434,7 +610,7 @@ Page {
             Layout.preferredHeight: implicitHeight
             controller: page.controller
             rowHeight: 36
-            onFilterTap: {}
+            onFilterTap: filtersBar.openFilterList()
         }
     }
 
@@ -475,6 +651,10 @@ Page {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: page.scrollToTop()
+        }
+        KeyboardTap {
+            radius: 32
+            onActivated: page.scrollToTop()
         }
     }
 }

@@ -39,6 +39,13 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: chip.tapped()
     }
+    KeyboardTap {
+        objectName: "activeFilterChipKey"
+        radius: chip.height / 2
+        ringOffset: 0
+        enabled: !chip.busy
+        onActivated: chip.tapped()
+    }
 
     Row {
         id: row
@@ -58,6 +65,11 @@ Item {
                 anchors.margins: -4
                 cursorShape: Qt.PointingHandCursor
                 onClicked: chip.cleared()
+            }
+            KeyboardTap {
+                objectName: "activeFilterChipClearKey"
+                radius: 12
+                onActivated: chip.cleared()
             }
         }
         Text {

@@ -16,12 +16,18 @@ Item {
     readonly property int padding: 12
 
     implicitHeight: Math.max(pictureSize, column.implicitHeight) + 2 * padding
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
+
+    // Tab and Shift+Tab leave the row; the list decides where they lead (the row before or
+    // after it in list order).
+    signal tabOut(bool backwards)
 
     function open() {
         if (row.ad && row.ad.id !== undefined)
             Navigator.push("AdDetailPage", { adId: row.ad.id })
+    }
+
+    function focusFromKeyboard(reason) {
+        keyTap.forceActiveFocus(reason)
     }
 
     // The bottom sheet with every badge of the ad; it is destroyed once closed.
@@ -309,15 +315,14 @@ Item {
             objectName: "adBadgesSheet"
             property var badges: []
             edge: Qt.BottomEdge
-            width: parent ? parent.width : 0
+            width: parent ? AppTheme.contentWidth(parent.width) : 0
+            x: parent ? (parent.width - width) / 2 : 0
             height: Math.min(sheetContent.implicitHeight + 32, parent ? parent.height * 0.8 : 400)
             modal: true
             background: Rectangle { color: "#FFFFFF"; radius: 16 }
 
             Column {
                 id: sheetContent
-                LayoutMirroring.enabled: true
-                LayoutMirroring.childrenInherit: true
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
@@ -365,5 +370,19 @@ Item {
                 }
             }
         }
+    }
+
+    // The row from the keyboard, drawn over its content so the ring shows.
+    KeyboardTap {
+        id: keyTap
+        objectName: "adListItemKey"
+        radius: 0
+        ringOffset: -2
+        // Not in the window's Tab order: rows come and go as the list scrolls, so the list
+        // moves Tab between them in list order.
+        activeFocusOnTab: false
+        Keys.onTabPressed: event => { event.accepted = true; row.tabOut(false) }
+        Keys.onBacktabPressed: event => { event.accepted = true; row.tabOut(true) }
+        onActivated: row.open()
     }
 }

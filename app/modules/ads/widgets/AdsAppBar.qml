@@ -32,8 +32,6 @@ Item {
 
     implicitWidth: 360
     implicitHeight: 118
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     FrostedBackground {
         anchors.fill: parent
@@ -109,6 +107,11 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: field.tapped()
         }
+        KeyboardTap {
+            objectName: "adsSearchKey"
+            radius: field.radius
+            onActivated: field.tapped()
+        }
 
         RowLayout {
             anchors.fill: parent
@@ -145,9 +148,14 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: field.cleared()
                 }
+                KeyboardTap {
+                    objectName: "adsClearSearchKey"
+                    radius: 12
+                    onActivated: field.cleared()
+                }
             }
             // Points the way the line reads.
-            MaterialIcon { name: "arrow_back"; size: 20; color: field.tone }
+            DirectionGlyph { arrow: true; size: 20; color: field.tone }
         }
     }
 
@@ -215,6 +223,12 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: chip.tapped()
         }
+        KeyboardTap {
+            objectName: "adsCityKey"
+            radius: chip.radius
+            enabled: !chip.loading
+            onActivated: chip.tapped()
+        }
     }
 
     // The menu chip: opens the category sheet.
@@ -232,6 +246,11 @@ Item {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: menuChip.tapped()
+        }
+        KeyboardTap {
+            objectName: "adsMenuKey"
+            radius: menuChip.radius
+            onActivated: menuChip.tapped()
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import QtQuick.Window
 import Velmora.Theme
 import Velmora.Widgets
@@ -25,8 +26,6 @@ Item {
 
     signal filterTap()
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     visible: hasFilters
     implicitHeight: hasFilters ? rowHeight + 8 + 10 : 0
     clip: true
@@ -124,6 +123,17 @@ Item {
         })
     }
 
+    // The filter button's sheet: every filter of the level, the applied ones first with their
+    // values; a row opens that filter's sheet as its chip does.
+    function openFilterList() {
+        if (!controller || !hasFilters)
+            return null
+        const sheet = listSheetComponent.createObject(bar)
+        if (sheet)
+            sheet.open()
+        return sheet
+    }
+
     FrostedBackground {
         anchors.fill: parent
     }
@@ -198,6 +208,133 @@ Item {
         }
     }
 
+    Component {
+        id: listSheetComponent
+        Drawer {
+            id: listDrawer
+            objectName: "adFilterListDrawer"
+            parent: Overlay.overlay
+            edge: Qt.BottomEdge
+            modal: true
+            dim: true
+            interactive: true
+            width: parent ? parent.width : 0
+            height: Math.min(listColumn.implicitHeight + 28, parent ? parent.height * 0.85 : 600)
+            padding: 0
+            Overlay.modal: Rectangle { color: "#8A000000" }
+            background: Rectangle {
+                color: "#FFFFFF"
+                radius: 16
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: "#FFFFFF" }
+            }
+            onOpened: listFlick.forceActiveFocus()
+            onClosed: destroy()
+
+            Flickable {
+                id: listFlick
+                anchors.fill: parent
+                anchors.topMargin: 14
+                anchors.bottomMargin: 14
+                contentHeight: listColumn.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                Column {
+                    id: listColumn
+                    width: listFlick.width
+                    LayoutMirroring.enabled: true
+                    LayoutMirroring.childrenInherit: true
+                    Text {
+                        objectName: "adFilterListTitle"
+                        x: 16
+                        width: parent.width - 32
+                        height: 40
+                        verticalAlignment: Text.AlignVCenter
+                        horizontalAlignment: Text.AlignLeft
+                        text: "فیلترها"
+                        color: "#1F1F1F"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 16
+                        font.weight: Font.ExtraBold
+                    }
+                    Repeater {
+                        model: bar.entries.filter(entry => entry.kind !== "button")
+                        delegate: Item {
+                            id: listRow
+                            required property var modelData
+                            readonly property bool applied: modelData.kind === "active"
+                            objectName: "adFilterListRow"
+                            property var filterId: modelData.id
+                            width: listColumn.width
+                            height: 52
+                            function choose() {
+                                const entry = listRow.modelData
+                                listDrawer.close()
+                                bar.openFilterSheet(entry)
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                color: rowTap.pressed ? "#0F000000" : "transparent"
+                            }
+                            RowLayout {
+                                anchors.fill: parent
+                                anchors.leftMargin: 16
+                                anchors.rightMargin: 12
+                                spacing: 8
+                                Text {
+                                    objectName: "adFilterListRowLabel"
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideRight
+                                    horizontalAlignment: Text.AlignLeft
+                                    text: listRow.applied ? listRow.modelData.filterLabel : listRow.modelData.label
+                                    textFormat: Text.PlainText
+                                    color: "#1F1F1F"
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 14
+                                    font.weight: Font.DemiBold
+                                }
+                                Text {
+                                    objectName: "adFilterListRowValue"
+                                    Layout.maximumWidth: listRow.width * 0.45
+                                    elide: Text.ElideRight
+                                    visible: listRow.applied
+                                    text: listRow.applied ? listRow.modelData.label : ""
+                                    textFormat: Text.PlainText
+                                    color: AppTheme.adsAccent
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 13
+                                }
+                                MaterialIcon {
+                                    // Points the way the row reads on.
+                                    name: "chevron_left"
+                                    size: 20
+                                    color: "#9E9E9E"
+                                }
+                            }
+                            Rectangle {
+                                anchors.bottom: parent.bottom
+                                x: 16
+                                width: parent.width - 32
+                                height: 1
+                                color: "#F1F1F4"
+                            }
+                            MouseArea {
+                                id: rowTap
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: listRow.choose()
+                            }
+                            KeyboardTap {
+                                radius: 4
+                                ringOffset: -2
+                                onActivated: listRow.choose()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     // The bottom sheet of one filter: as tall as its content, white, top corners rounded.
     Component {
         id: sheetComponent
@@ -213,7 +350,8 @@ Item {
             modal: true
             dim: true
             interactive: true
-            width: parent ? parent.width : 0
+            width: parent ? AppTheme.contentWidth(parent.width) : 0
+            x: parent ? (parent.width - width) / 2 : 0
             height: Math.min(filterSheet.implicitHeight, parent ? parent.height : filterSheet.implicitHeight)
             padding: 0
             Overlay.modal: Rectangle { color: "#8A000000" }

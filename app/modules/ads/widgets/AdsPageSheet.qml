@@ -1,4 +1,5 @@
 import QtQuick
+import Velmora.Theme
 import QtQuick.Controls
 
 // A sheet of the ads page: a bottom drawer of a share of the window's height over a dimmed
@@ -7,6 +8,8 @@ Drawer {
     id: sheet
     property real heightFactor: 0.8
     property string barrierLabel
+    // The colour of the menu it holds: the sheet is opaque under it.
+    property color surface: "#FFFFFF"
     default property alias content: box.data
 
     edge: Qt.BottomEdge
@@ -15,12 +18,17 @@ Drawer {
     interactive: true
     // Over the whole window, whatever item opened it.
     parent: Overlay.overlay
-    width: parent ? parent.width : 0
+    width: parent ? AppTheme.contentWidth(parent.width) : 0
+    x: parent ? (parent.width - width) / 2 : 0
     height: Math.max(0, Math.min(1, heightFactor)) * (parent ? parent.height : 0)
     Overlay.modal: Rectangle { color: "#8A000000"; Accessible.name: sheet.barrierLabel }
     enter: Transition { NumberAnimation { property: "position"; to: 1.0; duration: 480; easing.type: Easing.OutCubic } }
     exit: Transition { NumberAnimation { property: "position"; to: 0.0; duration: 480; easing.type: Easing.OutCubic } }
-    background: Item {}
+    background: Rectangle {
+        color: sheet.surface
+        radius: 16
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: sheet.surface }
+    }
     padding: 0
     onClosed: destroy()
 

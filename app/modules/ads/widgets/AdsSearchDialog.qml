@@ -69,8 +69,6 @@ Popup {
     }
 
     contentItem: ColumnLayout {
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
         spacing: 16
 
         Text {

@@ -59,7 +59,7 @@ Item {
             }
             BreadcrumbsBarActionButton {
                 objectName: "breadcrumbsBack"
-                icon: "arrow_forward"   // the back arrow of a right-to-left screen
+                icon: "back"
                 onTapped: bar.controller.goBack()
             }
             Item {

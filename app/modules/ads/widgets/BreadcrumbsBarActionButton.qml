@@ -8,10 +8,22 @@ Item {
     signal tapped()
     width: 40
     height: 40
-    MaterialIcon { anchors.centerIn: parent; name: button.icon; size: 24; color: "#424242" }
+    // "back" is the direction-aware back arrow; any other name a plain icon.
+    DirectionGlyph {
+        anchors.centerIn: parent
+        direction: "back"
+        arrow: true
+        otherwise: button.icon === "back" ? "" : button.icon
+        size: 24
+        color: "#424242"
+    }
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: button.tapped()
+    }
+    KeyboardTap {
+        radius: 20
+        onActivated: button.tapped()
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import Velmora.Theme
+import Velmora.Widgets
 
 // One crumb: the current level in near-black bold, the others in the theme's primary colour;
 // a crumb that takes no tap is drawn at half opacity.
@@ -30,5 +31,9 @@ Item {
         enabled: chip.enabled
         cursorShape: Qt.PointingHandCursor
         onClicked: chip.tapped()
+    }
+    KeyboardTap {
+        enabled: chip.enabled
+        onActivated: chip.tapped()
     }
 }

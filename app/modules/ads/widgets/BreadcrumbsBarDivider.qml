@@ -3,8 +3,7 @@ import Velmora.Widgets
 
 // The chevron after every crumb but the last, pointing along the right-to-left trail; the
 // category sheet's crumb row uses it too.
-MaterialIcon {
-    name: "chevron_right"
+DirectionGlyph {
     size: 16
     color: "#BDBDBD"
 }

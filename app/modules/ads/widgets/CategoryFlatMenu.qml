@@ -78,7 +78,7 @@ Rectangle {
                 visible: menuState.canGoBack
                 ToolTip.text: "بازگشت"
                 ToolTip.visible: hovered
-                contentItem: MaterialIcon { name: "arrow_forward"; size: 24; color: AppTheme.adsAccent }
+                contentItem: DirectionGlyph { direction: "back"; arrow: true; size: 24; color: AppTheme.adsAccent }
                 onClicked: menuState.goBack()
             }
             Text {

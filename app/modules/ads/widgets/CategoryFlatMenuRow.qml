@@ -3,7 +3,7 @@ import Velmora.Theme
 import Velmora.Widgets
 
 // One row of the category sheet: back, a category (its icon, its name with the searched part
-// in extra bold, its badge, a chevron when it has children) or show-all.
+// marked, its badge, a chevron when it has children) or show-all.
 Item {
     id: row
     required property var modelData
@@ -31,48 +31,51 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             IcongIcon { visible: row.modelData.kind === "item" && row.iconFont === "icong"; name: row.glyphName; size: 23; color: AppTheme.adsAccent }
             IconxIcon { visible: row.modelData.kind === "item" && row.iconFont === "iconix"; name: row.glyphName; size: 23; color: AppTheme.adsAccent }
-            MaterialIcon {
+            DirectionGlyph {
                 visible: row.modelData.kind !== "item" || (row.iconFont !== "icong" && row.iconFont !== "iconix")
-                name: row.modelData.kind === "back" ? "arrow_forward" : row.modelData.kind === "showAll" ? "list" : "category"
+                direction: "back"
+                arrow: true
+                otherwise: row.modelData.kind === "back" ? "" : row.modelData.kind === "showAll" ? "list" : "category"
                 size: 23
                 color: AppTheme.adsAccent
             }
         }
 
-        Row {
+        // The whole name in one text run, so its letters join; the searched part is marked
+        // by a selection tint (splitting the name into runs would break the joining).
+        TextEdit {
+            id: nameText
+            objectName: "categoryFlatRowName"
             anchors.verticalCenter: parent.verticalCenter
-            layoutDirection: Qt.RightToLeft
-            spacing: 0
-            Text {
-                id: nameText
-                // Semibold name with the match in extra bold, on one line.
-                text: row.modelData.kind === "back" ? "بازگشت"
-                    : row.modelData.kind === "showAll" ? row.modelData.name
-                    : row.modelData.before
-                textFormat: Text.PlainText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 14
-                font.weight: Font.DemiBold
-                color: "#212121"
+            readonly property string lead: row.modelData.before || ""
+            readonly property string found: row.modelData.kind === "item" ? (row.modelData.match || "") : ""
+            text: row.modelData.kind === "back" ? "بازگشت"
+                : row.modelData.kind === "showAll" ? row.modelData.name
+                : lead + found + (row.modelData.after || "")
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            activeFocusOnPress: false
+            selectByMouse: false
+            persistentSelection: true
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+            font.weight: Font.DemiBold
+            color: "#212121"
+            selectionColor: "#FFE0B2"
+            selectedTextColor: "#000000"
+            function markMatch() {
+                if (found.length > 0)
+                    select(lead.length, lead.length + found.length)
+                else
+                    deselect()
             }
-            Text {
-                visible: row.modelData.kind === "item" && text.length > 0
-                text: row.modelData.match || ""
-                textFormat: Text.PlainText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 14
-                font.weight: Font.ExtraBold
-                color: "#000000"
-            }
-            Text {
-                visible: row.modelData.kind === "item" && text.length > 0
-                text: row.modelData.after || ""
-                textFormat: Text.PlainText
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 14
-                font.weight: Font.DemiBold
-                color: "#212121"
-            }
+            // Not on a text change: selecting reports one, which would select again. The
+            // later turn is a timer of the row's own, so a row the list drops meanwhile is never
+            // touched again.
+            onLeadChanged: markLater.restart()
+            onFoundChanged: markLater.restart()
+            Component.onCompleted: markMatch()
+            Timer { id: markLater; interval: 0; onTriggered: nameText.markMatch() }
         }
 
         Rectangle {
@@ -96,12 +99,11 @@ Item {
         }
     }
 
-    MaterialIcon {
+    DirectionGlyph {
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         visible: row.modelData.kind === "item" && row.modelData.hasChildren
-        name: "chevron_right"
         size: 20
         color: "#9E9E9E"
     }

@@ -42,9 +42,11 @@ Rectangle {
                 size: 38
                 color: AppTheme.adsAccent
             }
-            MaterialIcon {
+            DirectionGlyph {
                 visible: cell.iconFont !== "icong" && cell.iconFont !== "iconix"
-                name: cell.kind === "back" ? "arrow_forward" : cell.kind === "all" ? "apps" : "category"
+                direction: "back"
+                arrow: true
+                otherwise: cell.kind === "back" ? "" : cell.kind === "all" ? "apps" : "category"
                 size: 38
                 color: AppTheme.adsAccent
             }
@@ -91,5 +93,11 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: cell.tapped()
         onPressAndHold: cell.longPressed()
+    }
+    KeyboardTap {
+        radius: cell.radius
+        ringOffset: -2
+        enabled: !cell.busy
+        onActivated: cell.tapped()
     }
 }

@@ -56,4 +56,9 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: button.tapped()
     }
+    KeyboardTap {
+        radius: button.height / 2
+        ringOffset: 0
+        onActivated: button.tapped()
+    }
 }

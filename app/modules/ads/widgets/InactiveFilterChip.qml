@@ -36,6 +36,12 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: chip.tapped()
     }
+    KeyboardTap {
+        radius: chip.height / 2
+        ringOffset: 0
+        enabled: !chip.busy
+        onActivated: chip.tapped()
+    }
 
     Row {
         id: row

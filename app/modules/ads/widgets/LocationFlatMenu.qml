@@ -60,22 +60,23 @@ Rectangle {
             Rectangle { anchors.centerIn: parent; width: 48; height: 5; radius: 2.5; color: "#26000000" }
         }
 
-        // Header: close, then the fixed title.
+        // Header: the fixed title, and the close button at the end, as in the category sheet.
         Item {
             width: parent.width
             height: 48
             ToolButton {
                 id: closeButton
                 objectName: "locationFlatMenuClose"
-                anchors.right: parent.right
-                anchors.rightMargin: 4
+                anchors.left: parent.left
+                anchors.leftMargin: 4
                 width: 48; height: 48
                 contentItem: MaterialIcon { name: "close"; size: 24; color: "#424242" }
                 onClicked: sheet.closeRequested()
             }
             Text {
-                anchors.right: closeButton.left
-                anchors.rightMargin: 6
+                objectName: "locationFlatMenuTitle"
+                anchors.right: parent.right
+                anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 text: "انتخاب شهر"
                 font.family: AppTheme.fontFamily

@@ -53,7 +53,7 @@ Item {
                     Item {
                         visible: !cell.modelData.isLast
                         width: 26; height: parent.height
-                        MaterialIcon { anchors.centerIn: parent; name: "chevron_right"; size: 18; color: "#2F2F2F" }
+                        DirectionGlyph { anchors.centerIn: parent; size: 18; color: "#2F2F2F" }
                     }
                 }
             }

@@ -13,12 +13,13 @@ Rectangle {
     height: modelData.kind === "allIran" ? 60 : 52
     color: "transparent"
 
-    MaterialIcon {
+    DirectionGlyph {
         id: leading
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter
-        name: row.modelData.kind === "back" ? "chevron_left"
+        direction: "back"
+        otherwise: row.modelData.kind === "back" ? ""
             : row.modelData.kind === "allIran" ? "public" : "place"
         size: 22
         color: row.modelData.kind === "back" ? "#757575" : "#1976D2"
@@ -55,12 +56,11 @@ Rectangle {
         }
     }
 
-    MaterialIcon {
+    DirectionGlyph {
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         visible: row.modelData.kind === "place" && row.modelData.hasChildren
-        name: "chevron_right"
         size: 20
         color: "#9E9E9E"
     }

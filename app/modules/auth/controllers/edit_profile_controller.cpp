@@ -78,8 +78,10 @@ void EditProfileController::setLastName(const QString &text)
     emit lastNameChanged();
 }
 
-void EditProfileController::setUsername(const QString &text)
+void EditProfileController::setUsername(const QString &edited)
 {
+    // Digits typed on a Persian keyboard are the user name's ASCII digits.
+    const QString text = toAsciiDigits(edited);
     if (m_username == text)
         return;
     m_username = text;

@@ -1,5 +1,7 @@
 #include "sign_in_rules.h"
 
+#include "core/utils/digit_helpers.h"
+
 #include <QRegularExpression>
 
 namespace velmora::auth {
@@ -32,17 +34,21 @@ QString twoDigits(int value)
 
 QString mobileDigits(const QString &text)
 {
-    QString digits;
-    for (const QChar ch : text) {
-        if (ch >= u'0' && ch <= u'9')
-            digits.append(ch);
-    }
-    return digits;
+    return normalizeToAsciiDigits(text);
 }
 
 QString filterMobileEdit(const QString &previous, const QString &edited)
 {
-    const QString digits = mobileDigits(edited).left(kMobileLength);
+    QString digits = mobileDigits(edited);
+    // A pasted number in one of its usual written forms loses what "+98 " stands for, as a
+    // typed one does: the country code after "+" or "00", or the trunk "0".
+    if (edited.trimmed().startsWith(u'+') && digits.startsWith(QLatin1String("98")))
+        digits.remove(0, 2);
+    else if (digits.startsWith(QLatin1String("0098")))
+        digits.remove(0, 4);
+    else if (digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    digits.truncate(kMobileLength);
     if (digits.startsWith(u'0'))
         return previous;
     return digits;
@@ -80,7 +86,8 @@ QString codeFromBoxes(const QStringList &boxes)
     QString code;
     for (const QString &box : boxes)
         code += box.trimmed();
-    return code;
+    // A Persian keyboard types Persian digits; the service reads ASCII ones.
+    return toAsciiDigits(code);
 }
 
 bool isCompleteCode(const QString &code)

@@ -15,10 +15,12 @@ enum class Voice { Formal, Informal };
 
 // ---- Mobile number -------------------------------------------------------------------------
 
-// The number field after an edit: only the digits 0-9 stay, at most ten of them, and a result
-// that begins with "0" is refused (the field keeps `previous`): the prefix "+98 " stands for it.
+// The number field after an edit: only the digits stay (Persian and Arabic-Indic ones as ASCII),
+// at most ten of them, and a result that begins with "0" is refused (the field keeps
+// `previous`): the prefix "+98 " stands for it. A leading "+98", "0098" or "0" of a pasted
+// number is taken off first, as typing it key by key would.
 QString filterMobileEdit(const QString &previous, const QString &edited);
-// The ASCII digits of a text.
+// The ASCII digits of a text (Persian and Arabic-Indic digits read as ASCII).
 QString mobileDigits(const QString &text);
 bool isCompleteMobile(const QString &text);
 // Run on submit only: "" when valid, else the text shown under the field.
@@ -28,7 +30,7 @@ QString mobileValidationText(const QString &text);
 
 // "MM:SS" in Latin digits, each part padded to two.
 QString formatCountdown(int seconds);
-// The four boxes, each trimmed, in box order.
+// The four boxes, each trimmed, in box order, Persian and Arabic-Indic digits as ASCII.
 QString codeFromBoxes(const QStringList &boxes);
 // Exactly four ASCII digits.
 bool isCompleteCode(const QString &code);

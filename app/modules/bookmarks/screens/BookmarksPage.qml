@@ -18,8 +18,6 @@ Page {
     property bool refreshing: false
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#F6F7F9" }
 
     BookmarksController {

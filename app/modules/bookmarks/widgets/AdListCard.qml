@@ -27,8 +27,6 @@ Rectangle {
     radius: 14
     color: "white"
     border.color: "#E5E7EB"
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     MouseArea {
         objectName: "savedAdCardTap"

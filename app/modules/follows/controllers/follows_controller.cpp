@@ -60,6 +60,37 @@ void FollowsController::dispose()
     m_disposed = true;
 }
 
+void FollowsController::clearAccountData()
+{
+    if (m_disposed)
+        return;
+    ++m_accountGeneration;
+    m_error.reset();
+    m_myDisplayName = QStringLiteral("کاربر");
+    m_myAvatarUrl.reset();
+    m_followersCount = 0;
+    m_followingsCount = 0;
+    m_followers.clear();
+    m_followings.clear();
+    m_loadingCounts = false;
+    m_followingFeed.replaceAll({});
+    m_followingFeedPagination = PaginationModel::empty(kDefaultPageSize);
+    m_loadingFollowingFeed = false;
+    m_myAds.replaceAll({});
+    m_myAdsPagination = PaginationModel::empty(kDefaultPageSize);
+    m_loadingMyAds = false;
+    m_deletingAdIds.clear();
+    notify();
+}
+
+void FollowsController::clearTargetError()
+{
+    if (m_targetUserId && !m_targetProfile)
+        m_error = m_targetProfileError;
+    else
+        m_error.reset();
+}
+
 // ---- Read-outs ------------------------------------------------------------------------------
 
 QString FollowsController::myAvatarUrl() const
@@ -109,15 +140,16 @@ void FollowsController::initMyPage()
     if (m_disposed)
         return;
     m_error.reset();
-    m_preferences.getString(kNameKey, this, [this](const platform::PlatformResult<std::optional<QString>> &name) {
-        if (m_disposed)
+    const quint64 generation = m_accountGeneration;
+    m_preferences.getString(kNameKey, this, [this, generation](const platform::PlatformResult<std::optional<QString>> &name) {
+        if (m_disposed || generation != m_accountGeneration)
             return;
         const QString stored = name.ok ? name.value.value_or(QString()).trimmed() : QString();
         if (!stored.isEmpty())
             m_myDisplayName = stored;
         notify();
-        m_preferences.getString(kAvatarKey, this, [this](const platform::PlatformResult<std::optional<QString>> &avatar) {
-            if (m_disposed)
+        m_preferences.getString(kAvatarKey, this, [this, generation](const platform::PlatformResult<std::optional<QString>> &avatar) {
+            if (m_disposed || generation != m_accountGeneration)
                 return;
             const QString stored = avatar.ok ? avatar.value.value_or(QString()).trimmed() : QString();
             m_myAvatarUrl = stored.isEmpty() ? std::nullopt : std::optional<QString>(stored);
@@ -144,9 +176,10 @@ void FollowsController::refreshCounts(std::function<void()> ended)
         return;
     m_loadingCounts = true;
     notify();
+    const quint64 generation = m_accountGeneration;
     // One after the other: the counts change together or not at all.
-    m_repository->fetchFollowers(this, [this, ended](const ApiResultOf<PagedItems<FollowUserItem>> &followers) {
-        if (m_disposed)
+    m_repository->fetchFollowers(this, [this, ended, generation](const ApiResultOf<PagedItems<FollowUserItem>> &followers) {
+        if (m_disposed || generation != m_accountGeneration)
             return;
         auto finish = [this, ended] {
             m_loadingCounts = false;
@@ -160,9 +193,9 @@ void FollowsController::refreshCounts(std::function<void()> ended)
             finish();
             return;
         }
-        m_repository->fetchFollowings(this, [this, followers = followers.value(), finish](
+        m_repository->fetchFollowings(this, [this, followers = followers.value(), finish, generation](
                                                 const ApiResultOf<PagedItems<FollowUserItem>> &followings) {
-            if (m_disposed)
+            if (m_disposed || generation != m_accountGeneration)
                 return;
             if (followings.ok()) {
                 m_followersCount = followers.pagination.total;
@@ -192,8 +225,8 @@ void FollowsController::refreshFollowingFeed(std::function<void()> ended)
     m_loadingFollowingFeed = true;
     notify();
     m_repository->fetchFollowingFeed(pageSizeOf(m_followingFeedPagination), this,
-                                     [this, ended](const ApiResultOf<PagedItems<AdCardModel>> &result) {
-        if (m_disposed)
+                                     [this, ended, generation = m_accountGeneration](const ApiResultOf<PagedItems<AdCardModel>> &result) {
+        if (m_disposed || generation != m_accountGeneration)
             return;
         if (result.ok()) {
             m_followingFeed.replaceAll(result.value().items);
@@ -223,8 +256,8 @@ void FollowsController::refreshMyAds(std::function<void()> ended)
     m_loadingMyAds = true;
     notify();
     m_repository->fetchAds(1, pageSizeOf(m_myAdsPagination), QStringLiteral("me"), this,
-                           [this, ended](const ApiResultOf<PagedItems<AdCardModel>> &result) {
-        if (m_disposed)
+                           [this, ended, generation = m_accountGeneration](const ApiResultOf<PagedItems<AdCardModel>> &result) {
+        if (m_disposed || generation != m_accountGeneration)
             return;
         if (result.ok()) {
             m_myAds.replaceAll(result.value().items);
@@ -244,27 +277,26 @@ void FollowsController::refreshMyAds(std::function<void()> ended)
 
 void FollowsController::softDeleteMyAd(qint64 adId, const QJSValue &onDone)
 {
-    softDeleteMyAd(adId, [this, onDone](const std::optional<ApiException> &failure) {
+    softDeleteMyAd(adId, [onDone](DeleteOutcome outcome, const std::optional<ApiException> &failure) {
         if (!onDone.isCallable())
             return;
         QJSValue callback = onDone;
-        const QJSValue outcome = callback.call(
-            {QJSValue(!failure.has_value()), QJSValue(failure ? failure->toString() : QString())});
-        if (outcome.isError())
+        const QJSValue called = callback.call({QJSValue(outcome == DeleteOutcome::Deleted),
+                                               QJSValue(failure ? failure->toString() : QString())});
+        if (called.isError())
             qWarning("[follows] the deletion callback failed");
     });
 }
 
-void FollowsController::softDeleteMyAd(qint64 adId,
-                                       std::function<void(const std::optional<ApiException> &)> done)
+void FollowsController::softDeleteMyAd(qint64 adId, DeleteDone done)
 {
     if (m_disposed)
         return;
     // An invalid id, or an ad whose deletion is already on its way, ends at once without
-    // a second request; the running deletion reports its own outcome.
+    // a second request, and is no deletion; the running deletion reports its own outcome.
     if (adId <= 0 || m_deletingAdIds.contains(adId)) {
         if (done)
-            done(std::nullopt);
+            done(DeleteOutcome::Ignored, std::nullopt);
         return;
     }
     m_error.reset();
@@ -277,15 +309,24 @@ void FollowsController::softDeleteMyAd(qint64 adId,
     m_deletingAdIds.insert(adId);
     notify();
 
-    m_repository->softDestroyAd(adId, this, [this, adId, row, removed, done](const ApiResultOf<SoftDeleteResult> &result) {
+    m_repository->softDestroyAd(adId, this, [this, adId, row, removed, done, generation = m_accountGeneration](
+                                                 const ApiResultOf<SoftDeleteResult> &result) {
         m_deletingAdIds.remove(adId);
         if (m_disposed)
             return;
+        if (generation != m_accountGeneration) {
+            // The list is another account's now: it gets nothing back, but the caller learns
+            // what became of the ad it asked about.
+            if (done)
+                done(result.ok() ? DeleteOutcome::Deleted : DeleteOutcome::Refused,
+                     result.ok() ? std::nullopt : std::optional<ApiException>(result.error()));
+            return;
+        }
         if (result.ok()) {
             m_error.reset();
             notify();
             if (done)
-                done(std::nullopt);
+                done(DeleteOutcome::Deleted, std::nullopt);
             return;
         }
         // Put back only when a reload has not brought the ad back meanwhile.
@@ -294,7 +335,7 @@ void FollowsController::softDeleteMyAd(qint64 adId,
         setError(result.error());
         notify();
         if (done)
-            done(result.error());
+            done(DeleteOutcome::Refused, result.error());
     });
 }
 
@@ -306,6 +347,7 @@ void FollowsController::initUserProfile(qint64 userId)
         return;
     m_targetUserId = userId;
     m_targetProfile.reset();
+    m_targetProfileError.reset();
     m_targetAds.replaceAll({});
     m_error.reset();
     m_targetAdsPagination = PaginationModel::empty(kDefaultPageSize);
@@ -337,9 +379,11 @@ void FollowsController::refreshTargetProfile(std::function<void()> ended)
             return;
         if (result.ok()) {
             m_targetProfile = result.value();
+            m_targetProfileError.reset();
             m_error.reset();
         } else {
             setError(result.error());
+            m_targetProfileError = m_error;
         }
         m_loadingTargetProfile = false;
         notify();
@@ -371,7 +415,7 @@ void FollowsController::refreshTargetAds(std::function<void()> ended)
         if (result.ok()) {
             m_targetAds.replaceAll(result.value().items);
             m_targetAdsPagination = result.value().pagination;
-            m_error.reset();
+            clearTargetError();
         } else {
             setError(result.error());
         }
@@ -399,7 +443,7 @@ void FollowsController::loadMoreTargetAds()
         if (result.ok()) {
             m_targetAds.append(result.value().items);
             m_targetAdsPagination = result.value().pagination;
-            m_error.reset();
+            clearTargetError();
         } else {
             setError(result.error());
         }
@@ -425,7 +469,7 @@ void FollowsController::toggleFollowTarget()
             const qint64 followers = qBound<qint64>(0, m_targetProfile->followers + (following ? 1 : -1), kMaxFollowers);
             m_targetProfile = m_targetProfile->copyWith(followers, following);
         }
-        m_error.reset();
+        clearTargetError();
         notify();
     });
 }

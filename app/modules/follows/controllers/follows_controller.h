@@ -61,7 +61,8 @@ class FollowsController : public QObject
     Q_PROPERTY(qint64 targetUserId READ targetUserIdOrZero NOTIFY changed)
     Q_PROPERTY(bool hasTargetProfile READ hasTargetProfile NOTIFY changed)
     // {id, name, username, avatarUrl (http(s) or ""), followers, followings, postsCount,
-    // isMe, isFollowing}; empty without a profile.
+    // isMe, isFollowing}; empty without a profile. While the profile could not be loaded,
+    // `error` keeps that failure (a sign-in request, say) even when the ads arrive.
     Q_PROPERTY(QVariantMap targetProfile READ targetProfileMap NOTIFY changed)
     Q_PROPERTY(bool loadingTargetProfile READ loadingTargetProfile NOTIFY changed)
     Q_PROPERTY(velmora::follows::AdCardListModel *targetAds READ targetAds CONSTANT)
@@ -126,11 +127,18 @@ public:
     Q_INVOKABLE void refreshCounts();
     Q_INVOKABLE void refreshFollowingFeed();
     Q_INVOKABLE void refreshMyAds();
+    // How a deletion ended: the service deleted the ad, refused (with its failure), or the
+    // call was ignored without a request (an id of 0 or below, or the ad's deletion already
+    // on its way, which reports its own outcome).
+    enum class DeleteOutcome { Deleted, Refused, Ignored };
+    using DeleteDone = std::function<void(DeleteOutcome outcome, const std::optional<ApiException> &failure)>;
+
     // Optimistic soft deletion: the ad leaves myAds at once and comes back at its place
-    // when the service refuses. `onDone(ok, errorText)` (QML) runs at the end; nothing runs
+    // when the service refuses. `onDone(ok, errorText)` (QML) runs at the end, ok only for
+    // a deletion the service made; an ignored one gives false and no text. Nothing runs
     // after dispose.
     Q_INVOKABLE void softDeleteMyAd(qint64 adId, const QJSValue &onDone = QJSValue());
-    void softDeleteMyAd(qint64 adId, std::function<void(const std::optional<ApiException> &failure)> done);
+    void softDeleteMyAd(qint64 adId, DeleteDone done);
 
     // Sets the profile's user, clears the earlier one and loads profile and first ads page
     // together; userProfileLoaded() when both have ended.
@@ -143,6 +151,12 @@ public:
     // Ends the instance: later answers change nothing and notify nobody.
     Q_INVOKABLE void dispose();
 
+    // The session changed hands: everything of the network page goes back to its start
+    // ("کاربر", no avatar, zero counts, empty lists, nothing loading) at once, and answers
+    // asked for before are dropped (a deletion still reports its outcome, but puts nothing
+    // back). A profile page's state is left as it is.
+    Q_INVOKABLE void clearAccountData();
+
 Q_SIGNALS:
     void changed();
     void myPageLoaded();
@@ -153,6 +167,9 @@ Q_SIGNALS:
 private:
     void notify();
     void setError(const ApiException &failure) { m_error = failure.toString(); }
+    // After a success of the profile page: the profile's own failure stays while there is
+    // no profile; otherwise no error.
+    void clearTargetError();
     void refreshCounts(std::function<void()> ended);
     void refreshFollowingFeed(std::function<void()> ended);
     void refreshMyAds(std::function<void()> ended);
@@ -182,8 +199,12 @@ private:
     std::optional<QString> m_followingFeedFailure;
     std::optional<QString> m_myAdsFailure;
 
+    // Bumped by clearAccountData: answers of the network page asked for before are dropped.
+    quint64 m_accountGeneration = 0;
+
     std::optional<qint64> m_targetUserId;
     std::optional<FollowProfileModel> m_targetProfile;
+    std::optional<QString> m_targetProfileError;
     bool m_loadingTargetProfile = false;
     AdCardListModel m_targetAds;
     PaginationModel m_targetAdsPagination = PaginationModel::empty(kDefaultPageSize);

@@ -27,8 +27,6 @@ Page {
     property var pendingSheet: null
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#F6F7F9" }
 
     FollowsController { id: controller }
@@ -36,6 +34,17 @@ Page {
     onLoggedInChanged: sessionChanged()
     Component.onCompleted: sessionChanged()
     Component.onDestruction: controller.dispose()
+
+    // Nothing of the previous account stays on screen, not even until the reload ends; a
+    // session that is another account's loads again.
+    Connections {
+        target: page.auth
+        function onAccountChanged() {
+            controller.clearAccountData()
+            if (page.auth.isLoggedIn)
+                initTimer.restart()
+        }
+    }
 
     function sessionChanged() {
         if (loggedIn && !wasLoggedIn)
@@ -47,7 +56,7 @@ Page {
     Timer {
         id: initTimer
         interval: 0
-        onTriggered: controller.initMyPage()
+        onTriggered: if (Navigator.isShown(page)) controller.initMyPage()
     }
 
     function selectTab(index) {
@@ -70,7 +79,7 @@ Page {
     function showPendingSheet() {
         const pending = pendingSheet
         pendingSheet = null
-        if (pending)
+        if (pending && Navigator.isShown(page))
             showSheet(pending.title, pending.followers ? controller.followers : controller.followings)
     }
 

@@ -22,8 +22,6 @@ Page {
     readonly property var profile: controller.hasTargetProfile ? controller.targetProfile : null
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#F6F7F9" }
 
     FollowsController {

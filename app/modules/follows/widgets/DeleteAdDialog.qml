@@ -37,18 +37,15 @@ Dialog {
 
     contentItem: Label {
         objectName: "deleteAdDialogText"
-        LayoutMirroring.enabled: true
         text: "آیا از حذف این آگهی مطمئن هستید؟\n\n" + dialog.summary
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignRight
+        horizontalAlignment: Text.AlignLeft
         font.pixelSize: 14
         color: "#374151"
     }
 
     footer: DialogButtonBox {
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
         alignment: Qt.AlignLeft
         Button {
             objectName: "deleteAdCancel"

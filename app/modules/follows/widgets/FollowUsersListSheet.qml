@@ -35,8 +35,6 @@ Item {
     anchors.fill: parent
     z: 1000
     visible: opened
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     function open() {
         opened = true
@@ -253,7 +251,7 @@ Item {
                                     horizontalAlignment: Text.AlignLeft
                                 }
                             }
-                            MaterialIcon { name: "chevron_left"; size: 22; color: "#9CA3AF" }
+                            DirectionGlyph { size: 22; color: "#9CA3AF" }
                         }
                     }
                 }

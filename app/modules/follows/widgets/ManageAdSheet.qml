@@ -25,7 +25,8 @@ Drawer {
     onClosed: destroy()
 
     edge: Qt.BottomEdge
-    width: parent ? parent.width : 360
+    width: parent ? AppTheme.contentWidth(parent.width) : 360
+    x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(content.implicitHeight + 36, parent ? parent.height * 0.9 : 800)
     modal: true
     dragMargin: 0
@@ -38,8 +39,6 @@ Drawer {
 
     ColumnLayout {
         id: content
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
         x: 16
         y: 10
         width: sheet.width - 32
@@ -151,7 +150,7 @@ Drawer {
                 }
             }
             // Right to left, "forward" points to the left.
-            MaterialIcon { name: "chevron_left"; size: 22; color: row.tone }
+            DirectionGlyph { size: 22; color: row.tone }
         }
         MouseArea {
             objectName: row.objectName + "Tap"

@@ -39,8 +39,6 @@ Rectangle {
     radius: 18
     color: "white"
     border.color: "#E5E7EB"
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     function formatCount(n) { return FollowsFormat.formatCount(n) }
 

@@ -20,7 +20,8 @@ Drawer {
     onClosed: destroy()
 
     edge: Qt.BottomEdge
-    width: parent ? parent.width : 360
+    width: parent ? AppTheme.contentWidth(parent.width) : 360
+    x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(content.implicitHeight + 32, parent ? parent.height * 0.9 : 800)
     modal: true
     dragMargin: 0
@@ -33,8 +34,6 @@ Drawer {
 
     ColumnLayout {
         id: content
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
         x: 16
         y: 10
         width: sheet.width - 32
@@ -113,7 +112,7 @@ Drawer {
                 color: row.shown
                 horizontalAlignment: Text.AlignLeft
             }
-            MaterialIcon { name: "chevron_left"; size: 22; color: row.shown }
+            DirectionGlyph { size: 22; color: row.shown }
         }
         MouseArea {
             objectName: row.objectName + "Tap"

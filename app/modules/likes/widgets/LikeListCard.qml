@@ -21,8 +21,6 @@ Rectangle {
     radius: 14
     color: "white"
     border.color: "#E5E7EB"
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     // Shows the actions sheet for `like` above every page; answers it. Its pages open on the
     // root navigator once the sheet has closed.

@@ -25,8 +25,6 @@ Page {
     readonly property alias updateDialog: updateDialog
     readonly property bool sliding: slide.running
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     font.family: AppTheme.fontFamily
     padding: 0
 
@@ -44,23 +42,51 @@ Page {
     function scheduleUpdateCheck() {
         Qt.callLater(intro.initDataAndCheckUpdate)
     }
-    Component.onCompleted: scheduleUpdateCheck()
+    Component.onCompleted: {
+        scheduleUpdateCheck()
+        // The arrow keys turn the pages: the screen takes the keyboard when it opens.
+        forceActiveFocus()
+    }
     onWidthChanged: scheduleUpdateCheck()
     onHeightChanged: scheduleUpdateCheck()
     Component.onDestruction: intro.dispose()
 
     // Moves to the next page with a 350 ms ease-out-cubic slide.
     function nextPage() {
-        if (pager.currentIndex >= pageCount - 1 || slide.running)
+        slideTo(shownPage() + 1)
+    }
+
+    function previousPage() {
+        slideTo(shownPage() - 1)
+    }
+
+    // The page in view, or the one a running slide ends on.
+    function shownPage() {
+        return slide.running ? slide.toIndex : pager.currentIndex
+    }
+
+    function slideTo(index) {
+        // A key pressed again during a slide: that slide ends at once and the next one starts.
+        if (slide.running) {
+            slide.stop()
+            pager.contentX = slide.to
+            pager.currentIndex = slide.toIndex
+        }
+        if (index < 0 || index > pageCount - 1 || index === pager.currentIndex)
             return
         const from = pager.contentX
-        pager.positionViewAtIndex(pager.currentIndex + 1, ListView.Beginning)
+        pager.positionViewAtIndex(index, ListView.Beginning)
         const to = pager.contentX
         pager.contentX = from
         slide.from = from
         slide.to = to
+        slide.toIndex = index
         slide.start()
     }
+
+    // The pages read right to left: Left turns to the next one, Right back to the one before.
+    Keys.onLeftPressed: event => { event.accepted = true; nextPage() }
+    Keys.onRightPressed: event => { event.accepted = true; previousPage() }
 
     background: Rectangle {
         gradient: Gradient {
@@ -72,6 +98,10 @@ Page {
 
     NumberAnimation {
         id: slide
+        // The page the slide ends on. While it runs the view does not choose its current page
+        // from the position (right to left it would count one page ahead and move on to it).
+        property int toIndex: 0
+        onFinished: pager.currentIndex = toIndex
         target: pager
         property: "contentX"
         duration: 350
@@ -91,7 +121,7 @@ Page {
             Layout.fillHeight: true
             orientation: ListView.Horizontal
             snapMode: ListView.SnapOneItem
-            highlightRangeMode: ListView.StrictlyEnforceRange
+            highlightRangeMode: slide.running ? ListView.NoHighlightRange : ListView.StrictlyEnforceRange
             preferredHighlightBegin: 0
             preferredHighlightEnd: width
             highlightMoveDuration: 350
@@ -222,9 +252,9 @@ Page {
                 visible: !screen.onLastPage
                 flat: true
                 onClicked: screen.nextPage()
-                contentItem: MaterialIcon {
-                    // The next page lies to the left in a right-to-left pager.
-                    name: "arrow_back"
+                contentItem: DirectionGlyph {
+                    // The next page lies ahead, along the reading direction.
+                    arrow: true
                     size: 24
                     color: "#2563EB"
                 }

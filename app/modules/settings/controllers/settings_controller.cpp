@@ -127,7 +127,7 @@ void SettingsController::loadInformation(int build, const QString &platform, con
     // wins, and the first to arrive already clears the busy flag.
     m_repository->fetchInformation(
         build, locale, platform, version, this,
-        [this, key, deliver](const ApiResultOf<ordered_json> &result) {
+        [this, key, deliver, generation = m_accountGeneration](const ApiResultOf<ordered_json> &result) {
             if (!m_isActive) {
                 deliver(std::nullopt);
                 return;
@@ -135,6 +135,8 @@ void SettingsController::loadInformation(int build, const QString &platform, con
             m_isLoading = false;
             if (result.ok()) {
                 m_information = result.value();
+                if (generation != m_accountGeneration && m_information->is_object())
+                    m_information->erase("user_stats");
                 m_cacheKey = key;
                 m_lastLoadedAt = now();
                 m_loadFailure.reset();
@@ -168,6 +170,15 @@ void SettingsController::dispose()
     // Listeners are released: nothing this controller emits reaches anyone any more.
     disconnect(this, &SettingsController::changed, nullptr, nullptr);
     disconnect(this, &SettingsController::loadFinished, nullptr, nullptr);
+}
+
+void SettingsController::forgetUserStats()
+{
+    ++m_accountGeneration;
+    if (!m_information || !m_information->is_object() || !m_information->contains("user_stats"))
+        return;
+    m_information->erase("user_stats");
+    notify();
 }
 
 const ordered_json *SettingsController::updateInfo() const

@@ -80,6 +80,11 @@ public:
     // Marks the controller inactive: no later answer is stored and nothing more is notified.
     Q_INVOKABLE void dispose();
 
+    // The session now belongs to someone else (or no one): the kept "user_stats" go at once,
+    // and an answer asked for before this call is kept without its "user_stats". The rest of
+    // the information is the same for everyone and stays.
+    Q_INVOKABLE void forgetUserStats();
+
     // "p=<platform>|b=<build>|v=<version>|l=<locale>", trimmed; the platform also lower-cased.
     static QString makeCacheKey(int build, const QString &platform, const QString &version,
                                 const std::optional<QString> &locale);
@@ -136,6 +141,8 @@ private:
     std::optional<QString> m_cacheKey;
     qint64 m_cacheTtlSeconds = kDefaultCacheTtlSeconds;
     Clock m_clock;
+    // Bumped by forgetUserStats: tells an answer asked for by the previous account.
+    quint64 m_accountGeneration = 0;
 };
 
 // The QML form of a JSON value: objects as maps, lists as lists, null as an invalid value.

@@ -164,7 +164,10 @@ bool isOpenableFor(const QString &address, LinkKind kind)
     const QString trimmed = address.trimmed();
     if (trimmed.isEmpty())
         return false;
-    const QUrl url(trimmed, QUrl::StrictMode);
+    // Read tolerantly, as the update dialog reads its links: a blank or another character a
+    // strict reading refuses ("tel:+98 21 ...", a mailto subject of two words) is encoded,
+    // and the scheme rule below still decides.
+    const QUrl url(trimmed);
     if (!url.isValid() || url.isRelative())
         return false;
     const QString scheme = url.scheme().toLower();

@@ -36,7 +36,8 @@ std::optional<QString> joinSubtitle(const std::optional<QString> &first,
 // only the external-link mark, not whether the address opens.
 bool isExternalActionUrl(const QString &address);
 
-// Whether `address` (trimmed) may be handed to the link opener for an entry of `kind`:
+// Whether `address` (trimmed, read tolerantly: blanks and other characters a strict reading
+// refuses are encoded) may be handed to the link opener for an entry of `kind`:
 // web: http or https with a host; mailto: the mailto scheme with a recipient or query;
 // tel: the tel scheme with a number. Anything else, an address without a scheme included,
 // does not open.

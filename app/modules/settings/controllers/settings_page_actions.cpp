@@ -106,7 +106,7 @@ bool SettingsPageActions::launch(const QString &address, const QString &linkKind
     const std::optional<listrules::LinkKind> kind = listrules::linkKindFromName(linkKind);
     if (!kind || !listrules::isOpenableFor(address, *kind))
         return false;
-    m_opener.launch(QUrl(address.trimmed(), QUrl::StrictMode).toString(QUrl::FullyEncoded), this);
+    m_opener.launch(QUrl(address.trimmed()).toString(QUrl::FullyEncoded), this);
     return true;
 }
 

@@ -30,8 +30,6 @@ Page {
     readonly property bool hasInformation: settingsController.information !== undefined
                                            && settingsController.information !== null
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     font.family: AppTheme.fontFamily
     background: Rectangle { color: "#F5F6F8" }
 
@@ -61,6 +59,10 @@ Page {
     Connections {
         target: page.auth
         function onChanged() { Qt.callLater(page.bootstrapSettingsInfo, false) }
+        // The counts the service gave the previous account are not this one's: gone at once,
+        // before the reload that a sign-in starts.
+        function onAccountChanged() { settingsController.forgetUserStats() }
+        function onClearSessionFinished(ok) { page.logoutFinished(ok) }
     }
 
     // The start-up check; without `force` only the first call does anything.
@@ -87,7 +89,7 @@ Page {
         }
         const offering = offeringChecks.indexOf(id) >= 0
         offeringChecks = offeringChecks.filter(other => other !== id)
-        if (offering && hasUpdate)
+        if (offering && hasUpdate && Navigator.isShown(page))
             openUpdateDialog()
     }
 
@@ -111,10 +113,26 @@ Page {
         logoutDialog.open()
     }
 
+    // A sign-out of this page waiting for the stored session to be removed.
+    property bool loggingOut: false
+
+    // Signed out on screen at once; the outcome is told once the stored session is gone, or
+    // when the secure store kept it (the session is then back).
     function finishLogout() {
-        if (auth)
-            auth.clearSession()
-        SnackBar.show("با موفقیت از حساب خارج شدید.", { duration: 4000 })
+        if (!auth)
+            return
+        loggingOut = true
+        auth.clearSession()
+    }
+
+    function logoutFinished(ok) {
+        if (!loggingOut)
+            return
+        loggingOut = false
+        if (!Navigator.isShown(page))
+            return
+        const failure = auth && auth.lastMessage ? auth.lastMessage : "خروج از حساب انجام نشد. دوباره تلاش کنید."
+        SnackBar.show(ok ? "با موفقیت از حساب خارج شدید." : failure, { duration: 4000 })
     }
 
     Component {
@@ -138,8 +156,7 @@ Page {
             text: "آیا مطمئن هستید می‌خواهید از حساب کاربری خود خارج شوید؟"
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
             font.pixelSize: 14
         }
         footer: Item {
@@ -166,7 +183,7 @@ Page {
                 }
             }
         }
-        onClosed: if (confirmed) page.finishLogout()
+        onClosed: if (confirmed && Navigator.isShown(page)) page.finishLogout()
     }
 
     // ---- The header card and the counters -------------------------------------------------

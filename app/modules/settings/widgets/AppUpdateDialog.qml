@@ -120,8 +120,6 @@ Popup {
     }
 
     contentItem: ColumnLayout {
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
         spacing: 0
 
         // Header band in a pale tint of the accent.
@@ -234,14 +232,13 @@ Popup {
                     Label {
                         id: notesText
                         objectName: "updateReleaseNotes"
-                        // Room for the scroll bar, which stands at the (mirrored) right edge.
-                        anchors.right: parent.right
-                        anchors.rightMargin: 18
+                        // Lines start at the right; the scroll bar stands at the end (left).
+                        anchors.left: parent.left
                         width: notesView.width - 18
                         text: dialog.releaseNotes
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        horizontalAlignment: Text.AlignRight
+                        horizontalAlignment: Text.AlignLeft
                         font.pixelSize: 13
                         lineHeight: 1.5
                         color: "#4B5563"

@@ -43,8 +43,6 @@ Column {
     readonly property var entries: revision >= 0 ? SettingsListRules.entries(controller, isLoggedIn) : []
 
     spacing: 0
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     function showSnack(message) {
         SnackBar.show(message, { duration: 4000 })
@@ -72,7 +70,7 @@ Column {
 
     function openEditProfile() {
         Navigator.push("EditProfileScreen", {}, function (result) {
-            if (result === true && list.visible)
+            if (result === true && Navigator.isShown(list))
                 list.showSnack("اطلاعات پروفایل به‌روزرسانی شد.")
         })
     }
@@ -223,7 +221,7 @@ Column {
                     objectName: "settingsTileSubtitle"
                     Layout.fillWidth: true
                     visible: tile.hasDescription
-                    text: tile.description
+                    text: AppText.rtlLines(tile.description)
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap
@@ -236,10 +234,9 @@ Column {
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 2
             }
-            MaterialIcon {
+            DirectionGlyph {
                 Layout.alignment: Qt.AlignVCenter
                 visible: !tile.hasTrailing
-                name: "chevron_left"
                 color: "#9E9E9E"
                 size: 22
             }
@@ -347,9 +344,8 @@ Column {
                         ToolTip.text: "کپی لینک"
                         onClicked: list.copyPublicPage()
                     }
-                    MaterialIcon {
+                    DirectionGlyph {
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                        name: "chevron_left"
                         color: "#9E9E9E"
                         size: 22
                     }

@@ -3,6 +3,8 @@
 #include "modules/support/utils/support_text.h"
 #include "modules/support/utils/support_time.h"
 
+#include <algorithm>
+
 namespace velmora::support {
 
 int ChatMessageListModel::rowCount(const QModelIndex &parent) const
@@ -44,10 +46,13 @@ void ChatMessageListModel::replaceAll(const QList<ChatMessageModel> &messages)
     endResetModel();
 }
 
-void ChatMessageListModel::append(const ChatMessageModel &message)
+void ChatMessageListModel::insertInIdOrder(const ChatMessageModel &message)
 {
-    beginInsertRows({}, int(m_messages.size()), int(m_messages.size()));
-    m_messages.append(message);
+    const auto later = std::find_if(m_messages.cbegin(), m_messages.cend(),
+                                    [&message](const ChatMessageModel &m) { return m.id > message.id; });
+    const int row = int(later - m_messages.cbegin());
+    beginInsertRows({}, row, row);
+    m_messages.insert(row, message);
     endInsertRows();
 }
 

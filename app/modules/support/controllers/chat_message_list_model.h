@@ -30,7 +30,8 @@ public:
     const QList<ChatMessageModel> &messages() const { return m_messages; }
     bool containsId(qint64 id) const;
     void replaceAll(const QList<ChatMessageModel> &messages);
-    void append(const ChatMessageModel &message);
+    // Placed in id order: before the first message with a higher id, else at the end.
+    void insertInIdOrder(const ChatMessageModel &message);
 
 private:
     QList<ChatMessageModel> m_messages;

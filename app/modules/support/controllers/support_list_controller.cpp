@@ -28,7 +28,10 @@ void SupportListController::fetch(bool refresh)
     const QString askedFormat = m_format;
     const int askedPage = m_page;
     m_repository->fetchSupports(askedFormat, askedPage, kPerPage, this,
-                                [this, askedFormat, askedPage](const ApiResultOf<PagedItems> &result) {
+                                [this, askedFormat, askedPage, generation = m_accountGeneration](
+                                    const ApiResultOf<PagedItems> &result) {
+        if (generation != m_accountGeneration)
+            return;
         m_isLoading = false;
         if (askedFormat != m_format) {
             // The segment changed while this page was on its way: its rows belong to
@@ -64,6 +67,18 @@ void SupportListController::setFormat(const QString &format)
     notify();
     // While a load runs, its end notices the change and reloads.
     fetch(true);
+}
+
+void SupportListController::clearAccountData()
+{
+    ++m_accountGeneration;
+    m_model.replaceAll({});
+    m_pagination = PaginationModel();
+    m_page = 1;
+    m_error.clear();
+    m_isLoading = false;
+    notify();
+    Q_EMIT loadFinished();
 }
 
 }  // namespace velmora::support

@@ -46,6 +46,10 @@ public:
     // Selects a segment at once and reloads from the first page. A load still running for
     // the old segment is dropped when it ends and the new segment is loaded then.
     Q_INVOKABLE void setFormat(const QString &format);
+    // The session changed hands: the rows, paging and failure of the previous account go at
+    // once (a row of theirs must not open their conversation), and a load still on its way
+    // is dropped when it ends. The segment stays. Ends with loadFinished().
+    Q_INVOKABLE void clearAccountData();
 
 Q_SIGNALS:
     void changed();
@@ -62,6 +66,8 @@ private:
     QString m_error;
     int m_page = 1;
     QString m_format = QStringLiteral("all");
+    // Bumped by clearAccountData: tells a load asked for by the previous account.
+    quint64 m_accountGeneration = 0;
 };
 
 }  // namespace velmora::support

@@ -114,8 +114,9 @@ void SupportThreadController::refreshNew()
             }
             return;
         }
-        // Every message not shown yet, in id order: a message the service stored while the
-        // user's own later one was on its way is not lost.
+        // Every message not shown yet takes its place in id order: a message the service
+        // stored while the user's own later one was on its way is not lost, nor shown after
+        // newer ones.
         QList<ChatMessageModel> fresh;
         for (const ChatMessageModel &chat : result.value().chats) {
             const bool known = m_messages.containsId(chat.id)
@@ -130,7 +131,7 @@ void SupportThreadController::refreshNew()
                          [](const ChatMessageModel &a, const ChatMessageModel &b) { return a.id < b.id; });
         m_support = result.value().support;
         for (const ChatMessageModel &chat : fresh)
-            m_messages.append(chat);
+            m_messages.insertInIdOrder(chat);
         notify();
     });
 }
@@ -153,7 +154,7 @@ void SupportThreadController::sendMessage(const QString &text)
             own.isMe = true;
             const ChatMessageModel message = result.value().copyWith(own);
             if (!m_messages.containsId(message.id))
-                m_messages.append(message);
+                m_messages.insertInIdOrder(message);
             m_error.clear();
         } else {
             // The poll goes on whatever the failure.

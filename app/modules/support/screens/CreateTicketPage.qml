@@ -14,17 +14,19 @@ Page {
     objectName: "createTicketPage"
 
     readonly property alias controller: controller
-    property bool closing: false
+    // The controller's text for a blank title: shown under the title field until one is typed.
+    readonly property string emptyTitleError: "عنوان نمی‌تواند خالی باشد."
+    readonly property bool titleErrorShown: controller.error === emptyTitleError && titleField.text.trim() === ""
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#F6F7F9" }
 
     CreateTicketController {
         id: controller
+        // A ticket that arrives while the page is going away opens nothing: replacing then
+        // would replace the page beneath.
         onTicketCreated: supportId => {
-            if (!page.closing)
+            if (Navigator.isShown(page))
                 Navigator.replace("SupportThreadPage", { supportId: supportId })
         }
     }
@@ -32,8 +34,6 @@ Page {
     function submit() {
         controller.createTicket(messageField.text, titleField.text)
     }
-
-    Component.onDestruction: closing = true
 
     header: CustomAppBar {
         objectName: "createTicketAppBar"
@@ -76,11 +76,24 @@ Page {
                 TextField {
                     id: titleField
                     objectName: "ticketTitleField"
+                    // The title is typed first: the field has the keyboard when the page opens.
+                    Component.onCompleted: forceActiveFocus()
                     Layout.fillWidth: true
                     font.pixelSize: 14
-                    horizontalAlignment: TextInput.AlignRight
-                    LayoutMirroring.enabled: false
+                    horizontalAlignment: TextInput.AlignLeft
                     selectByMouse: true
+                }
+                // The empty-title error stands under its field, and goes once a title is typed.
+                Label {
+                    objectName: "ticketTitleError"
+                    Layout.fillWidth: true
+                    visible: page.titleErrorShown
+                    text: controller.error
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
+                    color: "#D32F2F"
+                    font.pixelSize: 12
+                    font.bold: true
                 }
 
                 Label { Layout.topMargin: 6; text: "متن پیام"; font.pixelSize: 13; font.bold: true; color: "#374151" }
@@ -96,9 +109,10 @@ Page {
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
                         font.pixelSize: 14
-                        horizontalAlignment: TextEdit.AlignRight
-                        LayoutMirroring.enabled: false
+                        horizontalAlignment: TextEdit.AlignLeft
                         selectByMouse: true
+                        leftPadding: 12
+                        rightPadding: 12
                         background: Rectangle {
                             radius: 8
                             color: "white"
@@ -142,7 +156,7 @@ Page {
                 Label {
                     objectName: "ticketError"
                     Layout.fillWidth: true
-                    visible: controller.error !== ""
+                    visible: controller.error !== "" && controller.error !== page.emptyTitleError
                     text: controller.error
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap

@@ -20,12 +20,9 @@ Page {
     property bool isLoadingMore: false
     // The pull-to-refresh indicator is showing.
     property bool refreshing: false
-    property bool closing: false
     readonly property alias controller: controller
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#F6F7F9" }
 
     SupportListController {
@@ -39,7 +36,7 @@ Page {
     // The main navigation's hook: reloads the first page, through the pull indicator when
     // rows are shown.
     function refreshList() {
-        if (closing || !loggedIn || controller.isLoading)
+        if (!Navigator.isShown(page) || !loggedIn || controller.isLoading)
             return
         if (controller.count > 0)
             showRefreshIndicator()
@@ -48,7 +45,7 @@ Page {
     }
 
     function showRefreshIndicator() {
-        if (closing)
+        if (!Navigator.isShown(page))
             return
         refreshing = true
         list.positionViewAtBeginning()
@@ -66,14 +63,14 @@ Page {
 
     function openThread(supportId) {
         Navigator.push("SupportThreadPage", { supportId: supportId }, function (result) {
-            if (result === true && !page.closing)
+            if (result === true && Navigator.isShown(page))
                 page.showRefreshIndicator()
         })
     }
 
     function openCreateTicket() {
         Navigator.push("CreateTicketPage", {}, function (result) {
-            if (result === true && !page.closing)
+            if (result === true && Navigator.isShown(page))
                 page.showRefreshIndicator()
         })
     }
@@ -82,7 +79,7 @@ Page {
     function sessionChanged() {
         if (loggedIn && !wasLoggedIn)
             Qt.callLater(function () {
-                if (!page.closing && page.loggedIn)
+                if (Navigator.isShown(page) && page.loggedIn)
                     controller.fetch(true)
             })
         wasLoggedIn = loggedIn
@@ -90,7 +87,20 @@ Page {
 
     onLoggedInChanged: sessionChanged()
     Component.onCompleted: sessionChanged()
-    Component.onDestruction: closing = true
+
+    // The previous account's conversations go at once; another account's session loads its
+    // own (a sign-in after a sign-out loads through sessionChanged as well: one load runs).
+    Connections {
+        target: page.auth
+        function onAccountChanged() {
+            controller.clearAccountData()
+            if (page.auth.isLoggedIn)
+                Qt.callLater(function () {
+                    if (Navigator.isShown(page) && page.loggedIn)
+                        controller.fetch(true)
+                })
+        }
+    }
 
     header: CustomAppBar {
         objectName: "supportListAppBar"
@@ -194,16 +204,51 @@ Page {
             }
         }
 
+        // A failed load: its message between the segments and the rows it left in place, in
+        // view however far the list was scrolled.
+        Item {
+            id: errorBanner
+            anchors.top: pinnedHeader.bottom
+            width: parent.width
+            z: 2
+            visible: controller.error !== "" && !(controller.isLoading && controller.count === 0)
+            height: visible ? errorBox.height + 12 : 0
+            Rectangle {
+                id: errorBox
+                objectName: "supportListError"
+                anchors.top: parent.top
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width - 24
+                height: errorText.implicitHeight + 24
+                radius: 12
+                color: "#FEF2F2"
+                border.color: "#FECACA"
+                Label {
+                    id: errorText
+                    anchors.centerIn: parent
+                    width: parent.width - 24
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    textFormat: Text.PlainText
+                    text: controller.error
+                    color: "#B91C1C"
+                    font.pixelSize: 14
+                }
+            }
+        }
+
         ListView {
             id: list
             objectName: "supportList"
-            anchors.top: pinnedHeader.bottom
+            anchors.top: errorBanner.bottom
             anchors.bottom: parent.bottom
             width: parent.width
             clip: true
             model: controller.model
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.DragOverBounds
+            // Room at the end, so the new-ticket button never covers the last row.
+            bottomMargin: 88
             // Pull further than this past the top and let go to reload.
             readonly property real pullDistance: Math.max(0, originY - contentY)
             onDragEnded: if (pullDistance > 70) page.showRefreshIndicator()
@@ -213,37 +258,13 @@ Page {
                 readonly property bool showProgress: controller.isLoading && controller.count === 0
                 readonly property bool showEmpty: !controller.isLoading && controller.count === 0 && controller.error === ""
                 readonly property real fill: Math.max(120, list.height - 40)
-                height: showProgress || showEmpty ? fill : (controller.error !== "" ? errorBox.height + 24 : 0)
+                height: showProgress || showEmpty ? fill : 0
 
                 BusyIndicator {
                     objectName: "supportListProgress"
                     anchors.centerIn: parent
                     visible: parent.showProgress
                     running: visible
-                }
-                Rectangle {
-                    id: errorBox
-                    objectName: "supportListError"
-                    visible: controller.error !== "" && !parent.showProgress
-                    anchors.top: parent.top
-                    anchors.topMargin: 12
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: parent.width - 24
-                    height: errorText.implicitHeight + 24
-                    radius: 12
-                    color: "#FEF2F2"
-                    border.color: "#FECACA"
-                    Label {
-                        id: errorText
-                        anchors.centerIn: parent
-                        width: parent.width - 24
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WordWrap
-                        textFormat: Text.PlainText
-                        text: controller.error
-                        color: "#B91C1C"
-                        font.pixelSize: 14
-                    }
                 }
                 Label {
                     objectName: "supportListEmpty"
@@ -300,7 +321,7 @@ Page {
         Rectangle {
             objectName: "supportPullIndicator"
             anchors.horizontalCenter: parent.horizontalCenter
-            y: pinnedHeader.height + (page.refreshing ? 12 : Math.min(list.pullDistance, 90) - 44)
+            y: list.y + (page.refreshing ? 12 : Math.min(list.pullDistance, 90) - 44)
             z: 3
             width: 40; height: 40; radius: 20
             color: "white"

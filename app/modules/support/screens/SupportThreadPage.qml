@@ -23,8 +23,6 @@ Page {
     property bool closing: false
 
     font.family: AppTheme.fontFamily
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     focus: true
 
     background: Rectangle {
@@ -43,6 +41,11 @@ Page {
         onSendFailed: text => inputBar.restore(text)
     }
 
+    // Still shown, and not closing by its own back action.
+    function isShown() {
+        return !closing && Navigator.isShown(page)
+    }
+
     function close() {
         closing = true
         controller.dispose()
@@ -55,7 +58,7 @@ Page {
     }
 
     function scrollToBottom(animated) {
-        if (closing || messageList.count === 0 || messageList.height <= 0)
+        if (!isShown() || messageList.count === 0 || messageList.height <= 0)
             return
         const target = Math.max(messageList.originY,
                                 messageList.originY + messageList.contentHeight - messageList.height)
@@ -77,19 +80,21 @@ Page {
         const grew = count > lastCount
         lastCount = count
         Qt.callLater(function () {
-            if (!page.closing && page.lastCount > 0)
+            if (page.isShown() && page.lastCount > 0)
                 page.scrollToBottom(grew)
         })
     }
 
-    Keys.onEscapePressed: close()
-    Keys.onBackPressed: close()
+    // Escape and the back key (the navigator asks the page in front).
+    function backKey() {
+        close()
+    }
 
     Timer {
         // Load once the first frame is out.
         interval: 0
         running: true
-        onTriggered: if (!page.closing) controller.load()
+        onTriggered: if (page.isShown()) controller.load()
     }
 
     Component.onDestruction: {

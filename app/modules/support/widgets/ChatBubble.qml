@@ -73,8 +73,7 @@ Item {
                 text: bubble.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 color: "#111827"
@@ -85,8 +84,7 @@ Item {
                 width: parent.width
                 text: bubble.timeText
                 textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 11
                 color: "#6B7280"

@@ -50,13 +50,14 @@ Rectangle {
         TextArea {
             id: field
             objectName: "chatInputField"
+            // The message is typed here: the composer has the keyboard when the thread opens.
+            Component.onCompleted: forceActiveFocus()
             placeholderText: "پیام…"
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
-            horizontalAlignment: TextEdit.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: TextEdit.AlignLeft
             background: Rectangle {
                 radius: 18
                 color: "#F3F4F6"

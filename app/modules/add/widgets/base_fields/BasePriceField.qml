@@ -30,8 +30,6 @@ ColumnLayout {
         rentEntry.visible ? rentEntry.text : "", mortgageEntry.visible ? mortgageEntry.text : "")
     readonly property string hintText: (hint === undefined || hint === null) ? "" : String(hint).trim()
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     spacing: 8
 
     // No field of this kind takes part in the form's validation.
@@ -45,12 +43,12 @@ ColumnLayout {
     Component.onCompleted: {
         negotiated = AddFieldRules.readNegotiated(getValue(negotiatedKey))
         discountPercent = AddFieldRules.readDiscountPercent(getValue(discountKey))
-        priceEntry.text = AddFieldRules.formatDisplayFromAscii(AddFieldRules.storedText(getValue(valueKey)))
+        priceEntry.text = AddFieldRules.storedAmountDisplay(getValue(valueKey))
         if (isRent) {
             if (hasRentKey)
-                rentEntry.text = AddFieldRules.formatDisplayFromAscii(AddFieldRules.storedText(getValue(rentPriceKey)))
+                rentEntry.text = AddFieldRules.storedAmountDisplay(getValue(rentPriceKey))
             if (hasMortgageKey)
-                mortgageEntry.text = AddFieldRules.formatDisplayFromAscii(AddFieldRules.storedText(getValue(mortgageKey)))
+                mortgageEntry.text = AddFieldRules.storedAmountDisplay(getValue(mortgageKey))
         }
     }
 
@@ -66,8 +64,7 @@ ColumnLayout {
         Label {
             id: entryLabel
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
             font.pixelSize: 13
             color: "#424242"
         }
@@ -75,18 +72,19 @@ ColumnLayout {
             id: input
             objectName: entry.objectName + "Input"
             Layout.fillWidth: true
+            // Digits read left to right; they stand at the field's right, under the label,
+            // and the unit at its left.
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
-            horizontalAlignment: TextInput.AlignLeft
+            horizontalAlignment: TextInput.AlignRight
             inputMethodHints: Qt.ImhDigitsOnly
             selectByMouse: true
-            rightPadding: suffix.implicitWidth + 12
+            leftPadding: suffix.implicitWidth + 12
             Label {
                 id: suffix
-                text: " تومان"
-                anchors.right: parent.right
-                LayoutMirroring.enabled: false
-                anchors.rightMargin: 6
+                text: "تومان"
+                anchors.left: parent.left
+                anchors.leftMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
                 color: "#757575"
                 font.pixelSize: 13
@@ -106,6 +104,8 @@ ColumnLayout {
         id: negotiatedBox
         objectName: "negotiatedBox"
         Layout.fillWidth: true
+        // Room above for the label on the box's top edge.
+        Layout.topMargin: 8
         model: ["خیر", "بله"]
         currentIndex: root.negotiated ? 1 : 0
         onActivated: (index) => { if (index >= 0) root.setNegotiated(index === 1) }
@@ -113,9 +113,8 @@ ColumnLayout {
             text: "قیمت توافقی"
             font.pixelSize: 11
             color: "#616161"
-            anchors.right: parent.right
-            LayoutMirroring.enabled: false
-            anchors.rightMargin: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.bottom: parent.top
             anchors.bottomMargin: -6
         }
@@ -154,8 +153,7 @@ ColumnLayout {
             font.pixelSize: 14
             font.bold: true
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
         }
         Slider {
             id: discountSlider
@@ -179,8 +177,7 @@ ColumnLayout {
             color: "#424242"
             wrapMode: Text.Wrap
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
         }
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#E0E0E0" }
     }
@@ -194,7 +191,6 @@ ColumnLayout {
         font.pixelSize: 12
         color: "#757575"
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
     }
 }

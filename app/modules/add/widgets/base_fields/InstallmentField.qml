@@ -22,8 +22,6 @@ ColumnLayout {
     property string countError: ""
     readonly property string hintText: (hint === undefined || hint === null) ? "" : String(hint).trim()
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     spacing: 8
 
     // The count is required while the status is "yes".
@@ -39,15 +37,14 @@ ColumnLayout {
 
     Component.onCompleted: {
         status = AddFieldRules.readInstallmentStatus(getValue(statusKey))
-        initialEntry.text = AddFieldRules.formatDisplayFromAscii(AddFieldRules.storedText(getValue(initialKey)))
+        initialEntry.text = AddFieldRules.storedAmountDisplay(getValue(initialKey))
         countInput.text = AddFieldRules.formatCountDisplay(AddFieldRules.storedText(getValue(countKey)))
-        amountEntry.text = AddFieldRules.formatDisplayFromAscii(AddFieldRules.storedText(getValue(amountKey)))
+        amountEntry.text = AddFieldRules.storedAmountDisplay(getValue(amountKey))
     }
 
     component EntryLabel: Label {
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
         font.pixelSize: 13
         color: "#424242"
     }
@@ -64,18 +61,19 @@ ColumnLayout {
             id: input
             objectName: entry.objectName + "Input"
             Layout.fillWidth: true
+            // Digits read left to right; they stand at the field's right, under the label,
+            // and the unit at its left.
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
-            horizontalAlignment: TextInput.AlignLeft
+            horizontalAlignment: TextInput.AlignRight
             inputMethodHints: Qt.ImhDigitsOnly
             selectByMouse: true
-            rightPadding: suffix.implicitWidth + 12
+            leftPadding: suffix.implicitWidth + 12
             Label {
                 id: suffix
-                text: " تومان"
-                anchors.right: parent.right
-                LayoutMirroring.enabled: false
-                anchors.rightMargin: 6
+                text: "تومان"
+                anchors.left: parent.left
+                anchors.leftMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
                 color: "#757575"
                 font.pixelSize: 13
@@ -95,6 +93,8 @@ ColumnLayout {
         id: statusBox
         objectName: "installmentStatusBox"
         Layout.fillWidth: true
+        // Room above for the label on the box's top edge.
+        Layout.topMargin: 8
         textRole: "text"
         valueRole: "value"
         model: [{ text: "خیر", value: "no" }, { text: "بله", value: "yes" }]
@@ -104,9 +104,8 @@ ColumnLayout {
             text: "اقساط"
             font.pixelSize: 11
             color: "#616161"
-            anchors.right: parent.right
-            LayoutMirroring.enabled: false
-            anchors.rightMargin: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.bottom: parent.top
             anchors.bottomMargin: -6
         }
@@ -132,9 +131,10 @@ ColumnLayout {
                 id: countInput
                 objectName: "countEntryInput"
                 Layout.fillWidth: true
+                // Digits read left to right, at the field's right under the label.
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
-                horizontalAlignment: TextInput.AlignLeft
+                horizontalAlignment: TextInput.AlignRight
                 inputMethodHints: Qt.ImhDigitsOnly
                 selectByMouse: true
                 onTextEdited: {
@@ -155,8 +155,7 @@ ColumnLayout {
                 color: "#D32F2F"
                 font.pixelSize: 12
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
             }
         }
         MoneyEntry {
@@ -177,7 +176,6 @@ ColumnLayout {
         font.pixelSize: 12
         color: "#757575"
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
     }
 }

@@ -20,8 +20,6 @@ ColumnLayout {
     property string errorText: ""
     readonly property string footnoteText: (footnote === undefined || footnote === null) ? "" : String(footnote).trim()
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     spacing: 2
 
     function validate() {
@@ -37,8 +35,7 @@ ColumnLayout {
         font.pixelSize: 13
         color: "#424242"
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
     }
     TextField {
         id: input
@@ -73,8 +70,7 @@ ColumnLayout {
         color: "#D32F2F"
         font.pixelSize: 12
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
     }
     Label {
         visible: root.footnoteText !== ""
@@ -83,8 +79,7 @@ ColumnLayout {
         font.pixelSize: 12
         color: "#757575"
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Velmora.Theme
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora.Add
@@ -35,8 +36,6 @@ ColumnLayout {
     }
     readonly property int singleIndex: AddFieldRules.singleSelectionIndex(options, value)
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     spacing: 4
 
     function validate() {
@@ -79,6 +78,8 @@ ColumnLayout {
         objectName: "selectionBox"
         visible: !root.isMulti
         Layout.fillWidth: true
+        // Room above for the label on the box's top edge.
+        Layout.topMargin: 8
         model: root.optionModels
         textRole: "label"
         currentIndex: root.singleIndex
@@ -97,8 +98,7 @@ ColumnLayout {
                 text: modelData.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
                 verticalAlignment: Text.AlignVCenter
             }
         }
@@ -107,9 +107,8 @@ ColumnLayout {
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: "#616161"
-            anchors.right: parent.right
-            LayoutMirroring.enabled: false
-            anchors.rightMargin: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.bottom: parent.top
             anchors.bottomMargin: -6
         }
@@ -127,17 +126,14 @@ ColumnLayout {
         color: "transparent"
         border.color: root.errorText !== "" ? "#D32F2F" : "#9E9E9E"
         border.width: 1
-        // Laid out physically: label and summary at the right, the arrow at the left.
-        LayoutMirroring.enabled: false
-        LayoutMirroring.childrenInherit: true
+        // Label and summary at the start (right), the arrow at the end.
         Label {
             text: root.label
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: "#616161"
-            anchors.right: parent.right
-            LayoutMirroring.enabled: false
-            anchors.rightMargin: 10
+            anchors.left: parent.left
+            anchors.leftMargin: 10
             anchors.verticalCenter: parent.top
             leftPadding: 4
             rightPadding: 4
@@ -146,11 +142,10 @@ ColumnLayout {
         Label {
             objectName: "multiSummary"
             anchors.fill: parent
-            anchors.leftMargin: 36
-            anchors.rightMargin: 12
+            anchors.leftMargin: 12
+            anchors.rightMargin: 36
             verticalAlignment: Text.AlignVCenter
-            horizontalAlignment: Text.AlignRight
-            LayoutMirroring.enabled: false
+            horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
             textFormat: Text.PlainText
             text: AddFieldRules.multiSummaryText(root.options, root.selectedValues)
@@ -159,8 +154,8 @@ ColumnLayout {
         MaterialIcon {
             name: "arrow_drop_down"
             size: 24
-            anchors.left: parent.left
-            anchors.leftMargin: 6
+            anchors.right: parent.right
+            anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
             color: "#616161"
         }
@@ -217,8 +212,7 @@ ColumnLayout {
         color: "#D32F2F"
         font.pixelSize: 12
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
     }
     Label {
         visible: root.footnoteText !== ""
@@ -227,8 +221,7 @@ ColumnLayout {
         font.pixelSize: 12
         color: "#757575"
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
     }
 
@@ -239,7 +232,8 @@ ColumnLayout {
         property var working: []
         parent: Overlay.overlay
         edge: Qt.BottomEdge
-        width: parent ? parent.width : 0
+        width: parent ? AppTheme.contentWidth(parent.width) : 0
+        x: parent ? (parent.width - width) / 2 : 0
         height: Math.min(sheetColumn.implicitHeight + 24, (parent ? parent.height : 600) * 0.8)
         modal: true
 
@@ -247,8 +241,6 @@ ColumnLayout {
             id: sheetColumn
             anchors.fill: parent
             anchors.margins: 12
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
             spacing: 6
             Rectangle { Layout.alignment: Qt.AlignHCenter; width: 40; height: 4; radius: 2; color: "#BDBDBD" }
             Label {
@@ -257,8 +249,7 @@ ColumnLayout {
                 font.bold: true
                 font.pixelSize: 16
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignLeft
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: "#E0E0E0" }
             ListView {
@@ -268,21 +259,21 @@ ColumnLayout {
                 Layout.preferredHeight: contentHeight
                 clip: true
                 model: root.optionModels
-                // The checkbox stands at the row's leading (right) edge, the label beside it.
+                // The label at the row's start (right), the checkbox at its end.
                 delegate: CheckDelegate {
                     id: optionRow
+                    objectName: "optionRow"
                     required property var modelData
                     width: optionList.width
-                    LayoutMirroring.enabled: false
                     text: modelData.label
                     contentItem: Label {
                         text: optionRow.text
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        horizontalAlignment: Text.AlignRight
+                        horizontalAlignment: Text.AlignLeft
                         verticalAlignment: Text.AlignVCenter
-                        rightPadding: optionRow.indicator.width + optionRow.spacing
-                        leftPadding: 0
+                        leftPadding: optionRow.mirrored ? optionRow.indicator.width + optionRow.spacing : 0
+                        rightPadding: optionRow.mirrored ? 0 : optionRow.indicator.width + optionRow.spacing
                     }
                     checked: sheet.working.indexOf(modelData.valueText) >= 0
                     onToggled: {

@@ -23,8 +23,6 @@ ColumnLayout {
 
     readonly property string footnoteText: (footnote === undefined || footnote === null) ? "" : String(footnote).trim()
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     spacing: 6
 
     // Typed text still waiting for its entry to be left is taken first.
@@ -66,8 +64,7 @@ ColumnLayout {
         font.pixelSize: 15
         font.bold: true
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
     }
 
     Slider {
@@ -83,9 +80,8 @@ ColumnLayout {
         onMoved: fieldState.setFromSlider(value)
     }
 
+    // The entries follow their labels from the start of the line, across the field's width.
     RowLayout {
-        Layout.alignment: Qt.AlignHCenter
-        Layout.maximumWidth: fieldState.isYear ? 280 : (fieldState.isPrice ? 260 : 220)
         Layout.fillWidth: true
         spacing: 8
 
@@ -95,14 +91,15 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             spacing: 0
-            Label { text: "میلادی"; font.pixelSize: 12; color: "#616161"; Layout.alignment: Qt.AlignHCenter }
+            Label { text: "میلادی"; font.pixelSize: 12; color: "#616161"; Layout.fillWidth: true; horizontalAlignment: Text.AlignLeft }
             TextField {
                 id: gregorianInput
                 objectName: "gregorianEntry"
                 Layout.fillWidth: true
+                // Digits read left to right; they stand at the field's right, under the label.
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
-                horizontalAlignment: TextInput.AlignHCenter
+                horizontalAlignment: TextInput.AlignRight
                 inputMethodHints: Qt.ImhDigitsOnly
                 selectByMouse: true
                 onTextEdited: fieldState.edit(SliderFieldState.Gregorian, text)
@@ -117,26 +114,30 @@ ColumnLayout {
                 text: fieldState.isYear ? "شمسی" : (fieldState.isPrice ? "مبلغ (تومان)" : "مقدار")
                 font.pixelSize: 12
                 color: "#616161"
-                Layout.alignment: fieldState.isPrice ? Qt.AlignRight : Qt.AlignHCenter
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
             }
             TextField {
                 id: mainInput
                 objectName: "sliderEntry"
                 Layout.fillWidth: true
+                // Digits read left to right; they stand at the field's right, under the label,
+                // and the amount's unit at its left.
                 LayoutMirroring.enabled: false
-                horizontalAlignment: fieldState.isPrice ? TextInput.AlignLeft : TextInput.AlignHCenter
+                LayoutMirroring.childrenInherit: true
+                horizontalAlignment: TextInput.AlignRight
                 inputMethodHints: Qt.ImhDigitsOnly
                 selectByMouse: true
-                rightPadding: fieldState.isPrice ? suffix.implicitWidth + 12 : leftPadding
+                leftPadding: fieldState.isPrice ? suffix.implicitWidth + 12 : 12
+                rightPadding: 12
                 onTextEdited: fieldState.edit(SliderFieldState.Main, text)
                 onActiveFocusChanged: if (!activeFocus) fieldState.leave(SliderFieldState.Main)
                 Label {
                     id: suffix
                     visible: fieldState.isPrice
-                    text: " تومان"
-                    anchors.right: parent.right
-                    LayoutMirroring.enabled: false
-                    anchors.rightMargin: 6
+                    text: "تومان"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 6
                     anchors.verticalCenter: parent.verticalCenter
                     color: "#757575"
                     font.pixelSize: 13
@@ -161,8 +162,7 @@ ColumnLayout {
         font.pixelSize: 12
         color: "#757575"
         Layout.fillWidth: true
-        horizontalAlignment: Text.AlignRight
-        LayoutMirroring.enabled: false
+        horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap
     }
 }

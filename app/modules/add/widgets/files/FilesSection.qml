@@ -66,8 +66,6 @@ Rectangle {
     border.color: "#E0E0E0"
     border.width: 1
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     FilesSectionState {
         id: filesState
@@ -332,7 +330,8 @@ Rectangle {
         edge: Qt.BottomEdge
         modal: true
         dim: true
-        width: parent ? parent.width : 400
+        width: parent ? AppTheme.contentWidth(parent.width) : 400
+        x: parent ? (parent.width - width) / 2 : 0
         height: sourceColumn.implicitHeight + 48
 
         function choose(source) {
@@ -355,8 +354,6 @@ Rectangle {
             }
         }
         contentItem: Item {
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
             ColumnLayout {
                 id: sourceColumn
                 anchors.left: parent.left

@@ -13,7 +13,8 @@ Drawer {
     edge: Qt.BottomEdge
     modal: true
     dim: true
-    width: parent ? parent.width : 400
+    width: parent ? AppTheme.contentWidth(parent.width) : 400
+    x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(content.implicitHeight + 48, parent ? parent.height * 0.9 : 600)
 
     property url imageUrl
@@ -42,8 +43,6 @@ Drawer {
     }
 
     contentItem: Item {
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
 
         ColumnLayout {
             id: content

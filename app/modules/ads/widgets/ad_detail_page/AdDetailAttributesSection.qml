@@ -21,7 +21,8 @@ Column {
     bottomPadding: 8
 
     Text {
-        x: 16
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         text: "مشخصات"
         textFormat: Text.PlainText
         color: "#1F1F1F"

@@ -16,7 +16,8 @@ Column {
     bottomPadding: 16
 
     Text {
-        x: 16
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         text: "توضیحات آگهی"
         textFormat: Text.PlainText
         color: "#1F1F1F"

@@ -98,6 +98,7 @@ Column {
             objectName: "adDetailPriceBlock"
             readonly property var price: card.ad ? card.ad.price : null
             anchors.left: tag.right
+            anchors.leftMargin: 8
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
@@ -107,7 +108,7 @@ Column {
                 width: parent.width
                 text: priceBlock.price ? priceBlock.price.mainLine : ""
                 textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
+                horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 color: "#2E7D32"
                 font.family: AppTheme.fontFamily
@@ -116,7 +117,7 @@ Column {
             }
             Row {
                 visible: priceBlock.price !== null && priceBlock.price.discountChip !== ""
-                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.left: parent.left
                 spacing: 8
                 Text {
                     objectName: "adDetailPriceStruck"
@@ -152,7 +153,7 @@ Column {
                 width: parent.width
                 text: priceBlock.price ? priceBlock.price.depositLine : ""
                 textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
+                horizontalAlignment: Text.AlignLeft
                 color: "#424242"
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13

@@ -45,15 +45,14 @@ Item {
         }
     }
 
-    implicitHeight: count === 0 ? 220 : width + (count >= 2 ? 82 : 0)
+    implicitHeight: count === 0 ? 220 : square.height + (count >= 2 ? 82 : 0)
 
-    // A new ad object (after a like or a save) keeps the page and the timer; a shorter list
-    // keeps the index within the pictures present.
+    // A new ad object (after a like or a save) keeps the page and the timer; when the
+    // picture shown is no longer there (or one picture or none is left) the first shows.
     onImagesChanged: {
-        const clamped = AdDetailRules.clampIndex(index, images.length)
-        if (clamped !== index) {
-            index = clamped
-            pager.positionViewAtIndex(index, ListView.Beginning)
+        if (index !== 0 && (images.length <= 1 || index >= images.length)) {
+            index = 0
+            pager.positionViewAtIndex(0, ListView.Beginning)
         }
     }
 
@@ -92,7 +91,8 @@ Item {
         id: square
         visible: gallery.count > 0
         width: parent.width
-        height: width
+        // Square up to a bound: on a wide window the picture does not fill the screen.
+        height: Math.min(width, AppTheme.maxGalleryHeight)
 
         ListView {
             id: pager

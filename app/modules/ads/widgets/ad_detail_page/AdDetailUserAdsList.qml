@@ -17,7 +17,8 @@ Column {
 
     Rectangle { width: heading.width; height: 8; color: "#F1F1F4" }
     Row {
-        x: 16
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         spacing: 8
         MaterialIcon { name: "storefront"; size: 22; color: AppTheme.primary; anchors.verticalCenter: parent.verticalCenter }
         Column {

@@ -21,7 +21,8 @@ Drawer {
     property bool awaitingSignIn: false
 
     edge: Qt.BottomEdge
-    width: parent ? parent.width : 360
+    width: parent ? AppTheme.contentWidth(parent.width) : 360
+    x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(column.implicitHeight + 24, parent ? parent.height * 0.9 : 700)
     modal: true
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
@@ -61,8 +62,6 @@ Drawer {
 
     Column {
         id: column
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
         width: parent.width
         spacing: 0
 
@@ -70,8 +69,8 @@ Drawer {
             width: parent.width
             height: 56
             Text {
-                anchors.right: parent.right
-                anchors.rightMargin: 16
+                anchors.left: parent.left
+                anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 text: "گزارش آگهی"
                 textFormat: Text.PlainText
@@ -82,9 +81,9 @@ Drawer {
             }
             ToolButton {
                 objectName: "adReportBack"
-                anchors.left: parent.left
+                anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                contentItem: MaterialIcon { name: "arrow_back"; size: 22; color: "#424242" }
+                contentItem: DirectionGlyph { direction: "back"; arrow: true; size: 22; color: "#424242" }
                 onClicked: sheet.close()
             }
         }
@@ -107,7 +106,7 @@ Drawer {
                 onClicked: reportState.selectedReason = modelData
                 contentItem: Item {
                     Text {
-                        anchors.right: parent.right
+                        anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         text: reasonRow.modelData
                         textFormat: Text.PlainText
@@ -117,7 +116,8 @@ Drawer {
                     }
                     Rectangle {
                         // The radio at the trailing side.
-                        anchors.left: parent.left
+                        objectName: "adReportRadio"
+                        anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         readonly property bool checked: reportState.selectedReason === reasonRow.modelData
                         width: 20; height: 20; radius: 10

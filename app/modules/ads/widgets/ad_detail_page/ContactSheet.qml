@@ -19,7 +19,8 @@ Drawer {
     signal copyRequested(string number)
 
     edge: Qt.BottomEdge
-    width: parent ? parent.width : 360
+    width: parent ? AppTheme.contentWidth(parent.width) : 360
+    x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(content.implicitHeight + 32, parent ? parent.height : 800)
     modal: true
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
@@ -37,8 +38,6 @@ Drawer {
 
         Column {
             id: content
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
             x: 16
             y: 8
             width: sheet.width - 32
@@ -50,7 +49,7 @@ Drawer {
                 height: 36
                 ToolButton {
                     objectName: "contactSheetClose"
-                    anchors.left: parent.left
+                    anchors.right: parent.right
                     contentItem: MaterialIcon { name: "close"; size: 22; color: "#424242" }
                     onClicked: sheet.close()
                 }
@@ -111,6 +110,7 @@ Drawer {
                     width: parent.width - 24
                     spacing: 6
                     Row {
+                        width: parent.width
                         spacing: 6
                         MaterialIcon { name: "warning_amber"; size: 20; color: "#F57C00" }
                         Text {
@@ -124,6 +124,7 @@ Drawer {
                     }
                     Text {
                         width: parent.width
+                        horizontalAlignment: Text.AlignLeft
                         text: "• معامله را حضوری و در مکان عمومی انجام دهید.\n• قبل از بررسی کالا وجهی واریز نکنید.\n• اگر شرایط یا قیمت مشکوک بود، تماس را قطع کنید.\n• اطلاعات بانکی و شخصی را در اختیار کسی نگذارید."
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
@@ -167,8 +168,8 @@ Drawer {
                     width: (parent.width - 10) / 2
                     flat: true
                     text: "ارسال پیامک"
-                    icon.source: ""
                     font.family: AppTheme.fontFamily
+                    contentItem: IconLabel { icon: "sms"; label: parent.text }
                     background: Rectangle { radius: 10; border.color: "#BDBDBD"; color: "transparent" }
                     onClicked: sheet.smsRequested(sheet.number, AdDetailRules.smsGreeting(sheet.ad ? sheet.ad.name : ""))
                 }
@@ -178,9 +179,29 @@ Drawer {
                     flat: true
                     text: "کپی شماره"
                     font.family: AppTheme.fontFamily
+                    contentItem: IconLabel { icon: "content_copy"; label: parent.text }
                     background: Rectangle { radius: 10; border.color: "#BDBDBD"; color: "transparent" }
                     onClicked: sheet.copyRequested(sheet.number)
                 }
+            }
+        }
+    }
+
+    component IconLabel: Item {
+        property string icon
+        property string label
+        implicitHeight: 36
+        Row {
+            anchors.centerIn: parent
+            spacing: 6
+            MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: parent.parent.icon; size: 18; color: "#424242" }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: parent.parent.label
+                textFormat: Text.PlainText
+                color: "#424242"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
             }
         }
     }

@@ -15,11 +15,17 @@ Drawer {
     signal finished(var text)
 
     edge: Qt.BottomEdge
-    width: parent ? parent.width : 360
+    width: parent ? AppTheme.contentWidth(parent.width) : 360
+    x: parent ? (parent.width - width) / 2 : 0
     height: panel.implicitHeight + 12
     modal: true
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
-    background: Item {}
+    // Opaque: the page's title and price must not show through the message.
+    background: Rectangle {
+        color: "#FFFFFF"
+        radius: 18
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 18; color: "#FFFFFF" }
+    }
 
     function send() {
         const text = field.text.trim()
@@ -40,13 +46,10 @@ Drawer {
 
     Rectangle {
         id: panel
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
         width: parent.width
         implicitHeight: column.implicitHeight + 32
         radius: 18
-        color: Qt.rgba(1, 1, 1, 0.97)
-        border.color: Qt.rgba(0, 0, 0, 0.06)
+        color: "#FFFFFF"
 
         Column {
             id: column
@@ -55,6 +58,8 @@ Drawer {
             spacing: 12
             Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 40; height: 4; radius: 2; color: "#CCCCCC" }
             Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: "پیام شما به آگهی‌دهنده"
                 textFormat: Text.PlainText
                 color: "#1F1F1F"
@@ -71,7 +76,7 @@ Drawer {
                     placeholderText: "مثلاً: سلام، هنوز موجوده؟"
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
-                    horizontalAlignment: TextEdit.AlignRight
+                    horizontalAlignment: TextEdit.AlignLeft
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 15
                 }

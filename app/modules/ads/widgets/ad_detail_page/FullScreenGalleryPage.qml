@@ -21,8 +21,6 @@ Page {
     // null for a plain page.
     property var hero: null
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     background: Rectangle { color: "#000000" }
 
     function handleZoomChanged(value) {
@@ -41,6 +39,11 @@ Page {
         Navigator.pop()
     }
 
+    // Escape and the back key close it as its back button does.
+    function backKey() {
+        close()
+    }
+
     Component.onCompleted: pager.positionViewAtIndex(index, ListView.Beginning)
 
     header: Rectangle {
@@ -50,7 +53,7 @@ Page {
             objectName: "fullScreenGalleryBack"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            contentItem: MaterialIcon { name: "arrow_forward"; size: 24; color: "#FFFFFF" }
+            contentItem: DirectionGlyph { direction: "back"; arrow: true; size: 24; color: "#FFFFFF" }
             onClicked: page.close()
         }
         Text {

@@ -124,8 +124,19 @@ Item {
         if (busy || !flying)
             return
         if (phase === "opening") {
-            if (_travelled)
-                _finish()
+            if (!_travelled)
+                return
+            if (_onCovered !== null) {
+                // The picture arrived before the black reported itself opaque (on a slow
+                // machine both animations can end in one step): the viewer is pushed now,
+                // and the flight ends once the stack stands still again.
+                fadeIn.stop()
+                backdrop.opacity = 1
+                _cover()
+                if (Navigator.stack && Navigator.stack.busy)
+                    return
+            }
+            _finish()
             return
         }
         if (!_retargeted) {

@@ -4,8 +4,9 @@ import Velmora.Widgets
 import Velmora.Ads
 
 // One full-screen picture: pinch and pan between 1× and 4×, a double tap or the reset
-// button back to 1×, the zoom-in button in steps of 0.5 (from the top-left corner). Reports
-// each change of "zoomed" (scale above 1.01) to its page.
+// button back to 1×, the zoom-in button in steps of 0.5 around the visible centre. Panning
+// and pinching keep the zoomed picture over the whole screen. Reports each change of
+// "zoomed" (scale above 1.01) to its page.
 Item {
     id: zoomable
     objectName: "zoomableImagePage"
@@ -35,11 +36,28 @@ Item {
         }
     }
 
+    // The picture as painted in its (unscaled) item: fitted and centred.
+    readonly property size paintedSize: Qt.size(picture.paintedWidth, picture.paintedHeight)
+    // Where panning may move the picture at its scale.
+    readonly property rect panBounds: AdDetailRules.panBounds(Qt.size(width, height), paintedSize, picture.scale)
+
     function zoomStep() {
-        picture.x = 0
-        picture.y = 0
-        picture.scale = AdDetailRules.zoomStep(picture.scale)
+        const from = picture.scale
+        const to = AdDetailRules.zoomStep(from)
+        const offset = AdDetailRules.zoomedOffset(Qt.size(width, height), paintedSize,
+                                                  Qt.point(picture.x, picture.y), from, to)
+        picture.scale = to
+        picture.x = offset.x
+        picture.y = offset.y
         updateZoomState()
+    }
+
+    // After a pinch: no band beside a picture larger than the screen.
+    function keepInside() {
+        const offset = AdDetailRules.offsetKeptInside(Qt.size(width, height), paintedSize,
+                                                     Qt.point(picture.x, picture.y), picture.scale)
+        picture.x = offset.x
+        picture.y = offset.y
     }
 
     function resetZoom() {
@@ -96,12 +114,21 @@ Item {
         maximumScale: 4.0
         minimumRotation: 0
         maximumRotation: 0
-        onActiveChanged: zoomable.updateZoomState()
+        onActiveChanged: {
+            if (!active)
+                zoomable.keepInside()
+            zoomable.updateZoomState()
+        }
     }
 
     DragHandler {
         target: picture
         enabled: zoomable.zoomed
+        // The picture's edges never come inside the screen.
+        xAxis.minimum: zoomable.panBounds.left
+        xAxis.maximum: zoomable.panBounds.right
+        yAxis.minimum: zoomable.panBounds.top
+        yAxis.maximum: zoomable.panBounds.bottom
     }
 
     TapHandler {

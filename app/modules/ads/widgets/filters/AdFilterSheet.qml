@@ -41,10 +41,8 @@ Item {
     readonly property string schemaType: schema && schema.type !== undefined ? String(schema.type) : ""
     readonly property bool isLocation: schemaType === "location"
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     implicitWidth: 400
-    implicitHeight: 14 + content.height + 14 + keyboardHeight
+    implicitHeight: 18 + content.height + 14 + keyboardHeight
     readonly property real keyboardHeight: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
 
     AdFilterSheetState {
@@ -79,8 +77,11 @@ Item {
         if (name === "FilterLocationField")
             properties.controller = controller
         const view = component.createObject(parentItem, properties)
-        if (view)
+        if (view) {
             view.changed.connect(function (value, label) { sheetState.setValue(value, label) })
+            if (view.submitted)
+                view.submitted.connect(sheet.applyFilter)
+        }
         return view
     }
 
@@ -92,19 +93,35 @@ Item {
     }
 
     function applyFilter() {
+        // An input being typed in settles its value when it is left.
+        sheet.forceActiveFocus()
         if (!sheetState.hasValue)
             return
-        controller.applyCategoryFilter(sheetState.label, schema ? schema.fieldName : "", filter.id,
-                                       sheetState.value, function () {
+        const accepted = controller.applyCategoryFilter(sheetState.label, schema ? schema.fieldName : "", filter.id,
+                                                        sheetState.value, function () {
             if (sheet.shown)
                 sheet.closeRequested()
         })
+        // A definition that names no field cannot be used: told as its failure.
+        if (!accepted)
+            SnackBar.show("خطا در دریافت اطلاعات فیلتر", { duration: 4000 })
+    }
+
+    // The drag handle, above the title.
+    Rectangle {
+        objectName: "adFilterSheetHandle"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 6
+        width: 45
+        height: 4.5
+        radius: 10
+        color: "#1F000000"
     }
 
     ColumnLayout {
         id: content
         x: 16
-        y: 14
+        y: 18
         width: sheet.width - 32
         height: sheet.screenHeight * 0.85
         spacing: 0

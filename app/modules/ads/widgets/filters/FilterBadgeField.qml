@@ -16,8 +16,6 @@ Item {
 
     readonly property alias fieldState: badgeState
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     implicitWidth: 320
     implicitHeight: column.implicitHeight
 

@@ -22,8 +22,6 @@ Item {
     property var controller: null
     readonly property alias fieldState: locationState
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     implicitWidth: 360
     implicitHeight: 520
 
@@ -71,17 +69,8 @@ Item {
         id: header
         width: parent.width
 
-        Item {
-            width: parent.width
-            height: 20
-            Rectangle {
-                anchors.centerIn: parent
-                width: 45
-                height: 4.5
-                radius: 10
-                color: "#1F000000"
-            }
-        }
+        // The sheet's drag handle stands above the sheet's header, not here.
+        Item { width: parent.width; height: 4 }
 
         Rectangle {
             id: searchBox
@@ -186,10 +175,9 @@ Item {
                             onClicked: locationState.tapCrumb(crumb.modelData.id)
                         }
                     }
-                    MaterialIcon {
+                    DirectionGlyph {
                         visible: !crumb.modelData.isLast
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "chevron_right"  // drawn pointing to the next crumb (left)
                         size: 16
                         color: "#4D000000"
                     }
@@ -234,13 +222,13 @@ Item {
                 onClicked: root.tapRow(row.modelData)
             }
 
-            MaterialIcon {
+            DirectionGlyph {
                 id: leading
                 anchors.left: parent.left
                 anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                // Drawn mirrored in this right-to-left text: back points right.
-                name: row.kind === "back" ? "chevron_left"
+                direction: "back"
+                otherwise: row.kind === "back" ? ""
                     : row.kind === "allIran" ? "public"
                     : row.kind === "selectAll" ? "checklist" : "place"
                 size: 22
@@ -272,10 +260,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: row.kind === "back" ? 0 : 48
                 height: 48
-                MaterialIcon {
+                DirectionGlyph {
                     anchors.centerIn: parent
                     visible: row.kind === "place" && row.modelData.navigable
-                    name: "chevron_right"  // drawn pointing left, into the level
                     size: 22
                     color: "#9E9E9E"
                 }

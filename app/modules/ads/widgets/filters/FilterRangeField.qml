@@ -14,14 +14,14 @@ Item {
     property var field
     property string initialValue
     signal changed(string value, string label)
+    // Enter in an input: the sheet applies the range (leaving the input settles it first).
+    signal submitted()
 
     readonly property alias fieldState: rangeState
     // Decided once, with the definition the field was made with.
     property bool textFallback: false
     readonly property string mode: rangeState.mode
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     implicitWidth: 340
     implicitHeight: textFallback ? (fallbackLoader.item ? fallbackLoader.item.implicitHeight : 0)
                                  : column.implicitHeight
@@ -52,6 +52,7 @@ Item {
             field: root.field
             initialValue: root.initialValue
             onChanged: (value, label) => root.changed(value, label)
+            onSubmitted: root.submitted()
         }
     }
 
@@ -61,7 +62,6 @@ Item {
         property string name
         property string caption
         property bool amount: false
-        property bool centred: true
         property FilterRangeFieldState fieldState
         readonly property alias editor: editor
         spacing: 4
@@ -80,17 +80,18 @@ Item {
             id: editor
             objectName: "filterRangeInput_" + input.name
             width: parent.width
-            // Digits read left to right in every mode, the amount's suffix at their right.
+            // Digits read left to right in every mode: a left-to-right field whose digits stand
+            // at its right, under the caption's start, and the amount's suffix at its left.
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             Material.accent: AppTheme.adsAccent
             inputMethodHints: Qt.ImhDigitsOnly
-            horizontalAlignment: input.centred ? TextInput.AlignHCenter : TextInput.AlignLeft
+            horizontalAlignment: TextInput.AlignRight
             verticalAlignment: TextInput.AlignVCenter
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
-            leftPadding: 8
-            rightPadding: input.amount ? suffix.implicitWidth + 12 : 8
+            leftPadding: input.amount ? suffix.implicitWidth + 12 : 8
+            rightPadding: 8
             topPadding: 10
             bottomPadding: 10
             implicitHeight: 44
@@ -103,8 +104,8 @@ Item {
             Text {
                 id: suffix
                 visible: input.amount
-                anchors.right: parent.right
-                anchors.rightMargin: 8
+                anchors.left: parent.left
+                anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 text: " تومان"
                 color: "#757575"
@@ -120,6 +121,7 @@ Item {
                 input.fieldState.typed(input.name, text)
             }
             onActiveFocusChanged: if (!activeFocus) input.fieldState.left(input.name, text)
+            onAccepted: root.submitted()
             Connections {
                 target: input.fieldState
                 function onInputsWritten() { editor.text = input.fieldState.inputText(input.name) }
@@ -202,7 +204,6 @@ Item {
                 name: "min"
                 caption: root.mode === "price" ? "حداقل (تومان)" : "حداقل"
                 amount: root.mode === "price"
-                centred: root.mode !== "price"
             }
             RangeInput {
                 width: parent.half
@@ -210,7 +211,6 @@ Item {
                 name: "max"
                 caption: root.mode === "price" ? "حداکثر (تومان)" : "حداکثر"
                 amount: root.mode === "price"
-                centred: root.mode !== "price"
             }
         }
     }

@@ -19,8 +19,6 @@ Item {
 
     readonly property alias fieldState: optionsState
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     implicitWidth: 320
     implicitHeight: optionsState.hasOptions ? optionsColumn.implicitHeight : plainInput.implicitHeight
 

@@ -20,9 +20,9 @@ Item {
     readonly property string text: input ? input.text : ""
 
     signal changed(string value, string label)
+    // Enter in the one-line input: the sheet applies the value.
+    signal submitted()
 
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
     implicitWidth: 320
     implicitHeight: column.implicitHeight
 
@@ -77,6 +77,7 @@ Item {
             implicitHeight: 48
             background: Frame { focused: parent.activeFocus }
             onTextEdited: root.changed(text, text)
+            onAccepted: root.submitted()
         }
     }
 

@@ -34,8 +34,6 @@ Rectangle {
     radius: 14
     color: "white"
     border.color: "#E5E7EB"
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
 
     function tint(hex, alpha) {
         const c = Qt.color(hex)

@@ -84,7 +84,7 @@ AdsTabList {
                     if (tab.manageSheet && tab.manageSheet.adId === adId)
                         tab.manageSheet.close()
                     tab.snack("آگهی با موفقیت حذف شد.")
-                } else {
+                } else if (errorText !== "") {
                     tab.snack(errorText)
                 }
             })

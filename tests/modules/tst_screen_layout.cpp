@@ -1,0 +1,488 @@
+// Right to left on every screen: each page, sheet and dialog of the application is opened in
+// the real root view against the fake service, signed in, and checked by geometry (see
+// screen_layout_checks.h). The same table runs at 480x860 and at 1200x900, where the content
+// also has to stay within its centred, bounded band.
+#include "core/auth/auth_controller.h"
+#include "core/navigation/app_session.h"
+#include "core/navigation/page_registry.h"
+#include "core/services/api_service.h"
+#include "fake_service.h"
+#include "modules/feature_modules.h"
+#include "screen_layout_checks.h"
+#include "shell_test_support.h"
+#include "support/channel_test_helpers.h"
+#include "support/fake_channels.h"
+#include "support/view_waits.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QRegularExpression>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+using namespace layouttest;
+using velmora::testing::waitUntil;
+
+namespace {
+
+constexpr int kWait = 30000;
+constexpr qreal kMaxContentWidth = 720;
+constexpr qreal kMaxGalleryHeight = 480;
+
+const char *kOpener = R"(
+import QtQuick
+import Velmora.Navigation
+QtObject {
+    function push(type, props) { return Navigator.push(type, props) }
+    function pushNamed(name) { return Navigator.pushNamed(name) }
+}
+)";
+
+// The application as it runs: the root view on "/main" with a signed-in user.
+class App
+{
+public:
+    explicit App(QSize size)
+    {
+        m_service = std::make_unique<fake::FakeService>();
+        if (!m_service->listen())
+            qFatal("the fake service cannot listen");
+        qputenv("VELMORA_API_HOST", m_service->origin().toUtf8());
+        m_platform = std::make_unique<shelltest::Platform>();
+        m_picker = std::make_unique<velmora::testing::FakeImagePicker>(m_platform->messenger.get());
+        m_auth = std::make_unique<velmora::AuthController>(velmora::ApiService(m_service->apiBase()),
+                                                           m_platform->messenger.get());
+        velmora::navigation::AppSession::instance()->setAuthController(m_auth.get());
+        signIn();
+        velmora::navigation::AppSession::instance()->setInitialRoute(QStringLiteral("/main"));
+        view = std::make_unique<QQuickView>();
+        shelltest::prepareEngine(view->engine());
+        view->resize(size);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setSource(QUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml")));
+        if (view->status() != QQuickView::Ready)
+            qWarning() << view->errors();
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get(), kWait))
+            qWarning("the window was not shown");
+        waitUntil([this] { return current() && current()->objectName() == QLatin1String("mainNavigation") && idle(); },
+                  kWait);
+    }
+
+    ~App()
+    {
+        if (!velmora::testing::waitForPictures(view.get()))
+            qWarning("a picture was still loading when the view went");
+        view.reset();
+        velmora::navigation::AppSession::instance()->setAuthController(nullptr);
+        m_auth.reset();
+        m_picker.reset();
+        m_platform.reset();
+        m_service.reset();
+    }
+
+    QQuickItem *stack() const { return shelltest::findItem(view->rootObject(), QStringLiteral("rootStack")); }
+    QQuickItem *current() const { return stack()->property("currentItem").value<QQuickItem *>(); }
+    bool idle() const { return !stack()->property("busy").toBool(); }
+
+    QQuickItem *push(const QString &type, const QVariantMap &props = {})
+    {
+        QVariant page;
+        QMetaObject::invokeMethod(opener(), "push", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, type),
+                                  Q_ARG(QVariant, props));
+        waitUntil([this] { return idle(); }, kWait);
+        return page.value<QQuickItem *>();
+    }
+    QQuickItem *pushNamed(const QString &name)
+    {
+        QVariant page;
+        QMetaObject::invokeMethod(opener(), "pushNamed", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, name));
+        waitUntil([this] { return idle(); }, kWait);
+        return current();
+    }
+
+    // The main navigation's tab page, shown.
+    QQuickItem *tab(int index)
+    {
+        QQuickItem *shell = current();
+        QMetaObject::invokeMethod(shell, "handleTabTap", Q_ARG(QVariant, index));
+        QVariant page;
+        waitUntil([&] {
+            QMetaObject::invokeMethod(shell, "pageAt", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, index));
+            return page.value<QQuickItem *>() != nullptr;
+        }, kWait);
+        return page.value<QQuickItem *>();
+    }
+
+    QQuickItem *find(const QString &name) const { return shelltest::findItem(view->contentItem(), name); }
+    // A sheet or dialog by its objectName, once it exists.
+    QObject *popup(const QString &name)
+    {
+        QObject *found = nullptr;
+        waitUntil([&] { found = shelltest::findNamed(view->contentItem(), name); return found != nullptr; }, kWait);
+        return found;
+    }
+    // A page once it has loaded what it shows: no busy indicator of it runs any more.
+    void waitLoaded(QQuickItem *page)
+    {
+        waitUntil([&] {
+            for (QQuickItem *item : shownItems(page)) {
+                if (item->inherits("QQuickBusyIndicator"))
+                    return false;
+            }
+            return true;
+        }, kWait);
+    }
+    QQuickItem *waitFor(const QString &name)
+    {
+        QQuickItem *found = nullptr;
+        waitUntil([&] { found = find(name); return found && found->isVisible(); }, kWait);
+        return found;
+    }
+
+    // A sheet or dialog as a screen, once it has opened and settled.
+    Screen sheet(QObject *popup)
+    {
+        if (!popup)
+            return {};
+        waitUntil([&] { return popup->property("opened").toBool(); }, kWait);
+        auto *content = popup->property("contentItem").value<QQuickItem *>();
+        QQuickItem *item = content ? content->parentItem() : nullptr;
+        while (item && item->parentItem() && !item->parentItem()->inherits("QQuickOverlay"))
+            item = item->parentItem();
+        return {item, popup};
+    }
+
+    fake::FakeService &service() { return *m_service; }
+    std::unique_ptr<QQuickView> view;
+
+private:
+    void signIn()
+    {
+        const QString mobile = QStringLiteral("9121234567");
+        std::optional<bool> sent, verified;
+        m_auth->sendOtp(mobile, m_auth.get(), [&](bool ok) { sent = ok; });
+        waitUntil([&] { return sent.has_value(); }, kWait);
+        m_auth->verifyOtp(mobile, QStringLiteral("1234"), m_auth.get(), [&](bool ok) { verified = ok; });
+        waitUntil([&] { return verified.has_value(); }, kWait);
+    }
+
+    QObject *opener()
+    {
+        if (!m_opener) {
+            QQmlComponent c(view->engine());
+            c.setData(kOpener, QUrl());
+            m_opener = c.create();
+            m_opener->setParent(view->rootObject());
+        }
+        return m_opener;
+    }
+
+    std::unique_ptr<fake::FakeService> m_service;
+    std::unique_ptr<shelltest::Platform> m_platform;
+    std::unique_ptr<velmora::testing::FakeImagePicker> m_picker;
+    std::unique_ptr<velmora::AuthController> m_auth;
+    QObject *m_opener = nullptr;
+};
+
+QVariant call(QObject *object, const char *method)
+{
+    QVariant result;
+    QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result));
+    return result;
+}
+
+QQuickItem *detail(App &app, qint64 id, const QString &shownPart = {})
+{
+    QQuickItem *page = app.push(QStringLiteral("AdDetailPage"), {{QStringLiteral("adId"), id}});
+    auto *controller = page->property("controller").value<QObject *>();
+    waitUntil([&] { return !controller->property("isLoadingDetails").toBool() && page->property("hasAd").toBool(); }, kWait);
+    if (!shownPart.isEmpty()) {
+        // Scrolled so that part stands near the top; again if a late layout moves it.
+        QQuickItem *part = app.waitFor(shownPart);
+        auto *list = shelltest::findItem(page, QStringLiteral("adDetailList"));
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        waitUntil([&] {
+            const qreal wanted = part->mapToItem(content, QPointF(0, 0)).y() - 80;
+            if (qAbs(list->property("contentY").toReal() - wanted) < 1)
+                return part->mapToScene(QPointF(0, 0)).y() < page->height() / 2;
+            list->setProperty("contentY", wanted);
+            return false;
+        }, kWait);
+    }
+    return page;
+}
+
+// The filter sheet of the ads page's filter labelled so, at the car level (eight filters).
+Screen filterSheet(App &app, const QString &label)
+{
+    QQuickItem *page = app.tab(0);
+    app.waitLoaded(page);
+    auto *controller = page->property("controller").value<QObject *>();
+    QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(211)));
+    QQuickItem *bar = app.find(QStringLiteral("adsFiltersBar"));
+    QVariant entry;
+    waitUntil([&] {
+        for (const QVariant &e : bar->property("entries").toList()) {
+            if (e.toMap().value(QStringLiteral("label")).toString() == label)
+                entry = e;
+        }
+        return entry.isValid() && !controller->property("isNavigating").toBool();
+    }, kWait);
+    QMetaObject::invokeMethod(bar, "openFilterSheet", Q_ARG(QVariant, entry));
+    return app.sheet(app.popup(QStringLiteral("adFilterSheetDrawer")));
+}
+
+// With VELMORA_LAYOUT_SHOTS set to a folder (and a real display: xvfb-run), every screen is
+// also saved there as a picture for a person to look at.
+void saveShot(QQuickWindow *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("VELMORA_LAYOUT_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    window->grabWindow().save(QDir(folder).filePath(
+        QStringLiteral("%1_%2x%3.png").arg(file).arg(window->width()).arg(window->height())));
+}
+
+// Layouts settle when the window draws: wait for two frames after the screen opened.
+void waitForFrames(QQuickWindow *window)
+{
+    int frames = 0;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
+    window->update();
+    waitUntil([&] { window->update(); return frames >= 2; }, kWait);
+    QObject::disconnect(connection);
+}
+
+struct Case {
+    const char *name;
+    std::function<Screen(App &)> open;
+    Expectation expect;
+};
+
+using S = Side;
+
+// screen -> how it is opened -> what it must show where.
+const QList<Case> &cases()
+{
+    static const QList<Case> table = {
+        {"ad detail, sections",
+         [](App &a) { return Screen{detail(a, 1065, QStringLiteral("adDetailAttributesSection"))}; },
+         {{QStringLiteral("مشخصات"), QStringLiteral("توضیحات آگهی")}, {}, {}}},
+        {"ad detail, other ads of the owner",
+         [](App &a) { return Screen{detail(a, 1065, QStringLiteral("adDetailUserAdsList"))}; },
+         {{QStringLiteral("سایر آگهی‌های این کاربر")}, {}, {}}},
+        {"report sheet",
+         [](App &a) { return a.sheet(call(detail(a, 1065), "openReportSheet").value<QObject *>()); },
+         {{QStringLiteral("گزارش آگهی"), QStringLiteral("کلاهبرداری")},
+          {{QStringLiteral("adReportBack"), S::End}, {QStringLiteral("adReportRadio"), S::End}},
+          {}}},
+        {"contact sheet",
+         [](App &a) { return a.sheet(call(detail(a, 1065), "openContactSheet").value<QObject *>()); },
+         {{QStringLiteral("نکات امنیتی قبل از تماس")}, {{QStringLiteral("contactSheetClose"), S::End}},
+          {QStringLiteral("contactCallButton")}}},
+        {"first message sheet",
+         [](App &a) { return a.sheet(call(detail(a, 1065), "askFirstMessage").value<QObject *>()); },
+         {{QStringLiteral("پیام شما به آگهی‌دهنده")}, {}, {}}},
+        {"ad detail, top",
+         [](App &a) { return Screen{detail(a, 1065)}; },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"ads page",
+         [](App &a) { QQuickItem *p = a.tab(0); a.waitLoaded(p); return Screen{p}; },
+         {{}, {}, {}}},
+        {"category sheet",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openCategoryFlow", Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
+             return a.sheet(a.popup(QStringLiteral("categorySheet")));
+         },
+         {{}, {{QStringLiteral("categoryFlatMenuClose"), S::End}}, {}}},
+        {"city sheet",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openCityFlow");
+             return a.sheet(a.popup(QStringLiteral("locationSheet")));
+         },
+         {{QStringLiteral("انتخاب شهر")}, {{QStringLiteral("locationFlatMenuClose"), S::End}}, {}}},
+        {"search dialog",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             return a.sheet(call(p, "openSearchDialog").value<QObject *>());
+         },
+         {{}, {}, {}, /*frosted*/ true}},
+        {"filter sheet, year range",
+         [](App &a) { return filterSheet(a, QStringLiteral("سال ساخت")); },
+         {{QStringLiteral("سال ساخت")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
+        {"filter sheet, place",
+         [](App &a) { return filterSheet(a, QStringLiteral("محله یا شهر")); },
+         {{}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
+        {"posting wizard",
+         [](App &a) { QQuickItem *p = a.tab(2); a.waitLoaded(p); return Screen{p}; },
+         // The description's count ("0/1000") reads left to right at the line's end.
+         {{}, {}, {QStringLiteral("descriptionCounter")}}},
+        {"support list",
+         [](App &a) {
+             QQuickItem *p = a.tab(1);
+             auto *controller = p->property("controller").value<QObject *>();
+             waitUntil([&] { return controller->property("count").toInt() > 0; }, kWait);
+             a.waitLoaded(p);
+             return Screen{p};
+         },
+         {{}, {}, {}}},
+        {"new ticket",
+         [](App &a) { return Screen{a.push(QStringLiteral("CreateTicketPage"))}; },
+         {{QStringLiteral("عنوان"), QStringLiteral("متن پیام"), QStringLiteral("قبل از ارسال")},
+          {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"network page",
+         [](App &a) { QQuickItem *p = a.tab(3); a.waitLoaded(p); return Screen{p}; },
+         {{}, {}, {}}},
+        {"likes",
+         [](App &a) { QQuickItem *p = a.push(QStringLiteral("LikesPage")); a.waitLoaded(p); return Screen{p}; },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"saved ads",
+         [](App &a) { QQuickItem *p = a.push(QStringLiteral("BookmarksPage")); a.waitLoaded(p); return Screen{p}; },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"settings",
+         [](App &a) {
+             QQuickItem *p = a.tab(4);
+             waitUntil([&] { return p->property("hasInformation").toBool(); }, kWait);
+             a.waitLoaded(p);
+             // Out of the way: the page offers the service's compulsory update by itself.
+             if (QObject *offer = a.popup(QStringLiteral("appUpdateDialog")))
+                 QMetaObject::invokeMethod(offer, "close");
+             a.waitFor(QStringLiteral("settingsList"));
+             return Screen{p};
+         },
+         {{}, {}, {}}},
+        {"update dialog",
+         [](App &a) {
+             // The service offers a compulsory update: the settings page shows it by itself.
+             a.tab(4);
+             return a.sheet(a.popup(QStringLiteral("appUpdateDialog")));
+         },
+         {{}, {}, {}}},
+        {"profile editor",
+         [](App &a) { return Screen{a.push(QStringLiteral("EditProfileScreen"))}; },
+         // The public address and the user name are Latin and read left to right.
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}},
+          {QStringLiteral("publicAddress"), QStringLiteral("usernameField")}}},
+        {"posting category picker",
+         [](App &a) {
+             QQuickItem *p = a.tab(2);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openCategoryBottomSheet");
+             return a.sheet(a.popup(QStringLiteral("categorySheet")));
+         },
+         {{}, {}, {}}},
+        {"posting city picker",
+         [](App &a) {
+             QQuickItem *p = a.tab(2);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openLocationBottomSheet");
+             return a.sheet(a.popup(QStringLiteral("locationSheet")));
+         },
+         {{}, {}, {}}},
+        {"owner's profile",
+         [](App &a) {
+             QQuickItem *p = a.push(QStringLiteral("UserProfilePage"), {{QStringLiteral("userId"), 201}});
+             a.waitLoaded(p);
+             return Screen{p};
+         },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"support thread",
+         [](App &a) {
+             QQuickItem *p = a.push(QStringLiteral("SupportThreadPage"), {{QStringLiteral("supportId"), 502}});
+             a.waitLoaded(p);
+             return Screen{p};
+         },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"notification dialog",
+         [](App &a) {
+             QVariant dialog;
+             QMetaObject::invokeMethod(a.current(), "showNotificationDialog", Q_RETURN_ARG(QVariant, dialog),
+                                       Q_ARG(QVariant, QStringLiteral("title=پیام تازه&body=آگهی شما تأیید شد")));
+             return a.sheet(dialog.value<QObject *>());
+         },
+         {{}, {}, {}}},
+        {"code screen",
+         [](App &a) {
+             return Screen{a.push(QStringLiteral("VerifyCodeScreen"), {{QStringLiteral("mobile"), QStringLiteral("9121234567")}})};
+         },
+         // The code boxes run left to right.
+         {{}, {}, {QStringLiteral("codeBoxes")}}},
+        {"profile completion",
+         [](App &a) { return Screen{a.push(QStringLiteral("ProfileCompletionScreen"))}; },
+         {{}, {}, {}}},
+        {"sign-in",
+         [](App &a) { return Screen{a.pushNamed(QStringLiteral("/login"))}; },
+         {{}, {}, {QStringLiteral("mobileNumberRow")}}},
+    };
+    return table;
+}
+
+}  // namespace
+
+class TestScreenLayout : public QObject
+{
+    Q_OBJECT
+
+    void table()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < cases().size(); ++i)
+            QTest::newRow(cases().at(i).name) << i;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        shelltest::prepareApplication();
+        velmora::navigation::PageRegistry::instance()->clearForTesting();
+        velmora::navigation::PageRegistry::registerShellPages();
+        velmora::registerFeatureModules();
+    }
+
+    void rightToLeft_data() { table(); }
+    void rightToLeft()
+    {
+        QFETCH(int, index);
+        App app(QSize(480, 860));
+        const Screen screen = cases().at(index).open(app);
+        QVERIFY2(screen.scope, "the screen did not open");
+        waitForFrames(app.view.get());
+        saveShot(app.view.get(), QString::fromLatin1(QTest::currentDataTag()));
+        const QStringList failures = checkRightToLeft(screen, cases().at(index).expect);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n  "))));
+    }
+
+    void wideWindow_data() { table(); }
+    void wideWindow()
+    {
+        QFETCH(int, index);
+        App app(QSize(1200, 900));
+        const Screen screen = cases().at(index).open(app);
+        QVERIFY2(screen.scope, "the screen did not open");
+        waitForFrames(app.view.get());
+        saveShot(app.view.get(), QString::fromLatin1(QTest::currentDataTag()));
+        QStringList failures = checkRightToLeft(screen, cases().at(index).expect);
+        failures += checkBounded(screen, kMaxContentWidth);
+        // The picture and, under it, the strip of thumbnails (82 px): no more.
+        if (QQuickItem *gallery = app.find(QStringLiteral("adDetailGallery")); gallery && gallery->isVisible()
+            && gallery->height() > kMaxGalleryHeight + 82)
+            failures << QStringLiteral("the gallery is %1 px high").arg(gallery->height());
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n  "))));
+    }
+};
+
+QTEST_MAIN(TestScreenLayout)
+#include "tst_screen_layout.moc"

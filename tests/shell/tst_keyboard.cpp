@@ -1,0 +1,333 @@
+// The keyboard rules of the application, one table of page, key and expected effect, on the
+// real root view with every feature module against the fake service: Escape and Alt+Left
+// leave every pushed page (and never the main navigation), the first input of a screen has
+// the keyboard when it opens, Enter presses the focused button and checks the code, the
+// arrows turn the onboarding pages, and Tab walks the ads page in reading order.
+#include "core/auth/auth_controller.h"
+#include "core/navigation/app_session.h"
+#include "core/navigation/page_registry.h"
+#include "fake_service.h"
+#include "modules/feature_modules.h"
+#include "shell_test_support.h"
+#include "support/key_input.h"
+
+#include <QAbstractItemModel>
+#include <QQmlComponent>
+#include <QQuickView>
+#include <QTest>
+
+using namespace shelltest;
+using velmora::testing::waitUntil;
+
+namespace {
+
+const char *kOpener = R"(
+import QtQuick
+import Velmora.Navigation
+QtObject {
+    function open(typeName, properties) { return Navigator.push(typeName, properties) }
+    function openNamed(route) { return Navigator.pushNamed(route) }
+}
+)";
+
+// "Escape", "Alt+Left", "Left", "Right", "Enter", "Tab", "Shift+Tab".
+void press(QWindow *window, const QString &key)
+{
+    if (key == QLatin1String("Escape"))
+        QTest::keyClick(window, Qt::Key_Escape);
+    else if (key == QLatin1String("Alt+Left"))
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    else if (key == QLatin1String("Left"))
+        QTest::keyClick(window, Qt::Key_Left);
+    else if (key == QLatin1String("Right"))
+        QTest::keyClick(window, Qt::Key_Right);
+    else if (key == QLatin1String("Enter"))
+        QTest::keyClick(window, Qt::Key_Return);
+    else if (key == QLatin1String("Tab"))
+        QTest::keyClick(window, Qt::Key_Tab);
+    else if (key == QLatin1String("Shift+Tab"))
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+}
+
+QString focusedName(QQuickWindow *window)
+{
+    QQuickItem *item = window->activeFocusItem();
+    return item ? item->objectName() : QString();
+}
+
+}  // namespace
+
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Platform> m_platform;
+    std::unique_ptr<fake::FakeService> m_service;
+    std::unique_ptr<velmora::AuthController> m_auth;
+    std::unique_ptr<QQuickView> m_view;
+    QObject *m_opener = nullptr;
+
+    QQuickItem *stack() const { return findItem(m_view->rootObject(), QStringLiteral("rootStack")); }
+    QQuickItem *current() const { return stack()->property("currentItem").value<QQuickItem *>(); }
+    int depth() const { return stack()->property("depth").toInt(); }
+    bool settled() const { return current() && !stack()->property("busy").toBool(); }
+    QQuickItem *named(const QString &name) const { return findItem(m_view->contentItem(), name); }
+
+    bool signIn()
+    {
+        std::optional<bool> sent, verified;
+        const QString mobile = QStringLiteral("9121234567");
+        m_auth->sendOtp(mobile, m_auth.get(), [&](bool ok) { sent = ok; });
+        if (!waitUntil([&] { return sent.has_value(); }) || !*sent)
+            return false;
+        m_auth->verifyOtp(mobile, QStringLiteral("1234"), m_auth.get(), [&](bool ok) { verified = ok; });
+        return waitUntil([&] { return verified.has_value(); }) && *verified;
+    }
+
+    bool show(const QString &route)
+    {
+        velmora::navigation::AppSession::instance()->setInitialRoute(route);
+        m_view = std::make_unique<QQuickView>();
+        prepareEngine(m_view->engine());
+        m_view->resize(480, 860);
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->setSource(QUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml")));
+        if (m_view->status() != QQuickView::Ready) {
+            qWarning() << m_view->errors();
+            return false;
+        }
+        m_view->show();
+        m_view->requestActivate();
+        if (!QTest::qWaitForWindowActive(m_view.get()))
+            return false;
+        QQmlComponent component(m_view->engine());
+        component.setData(kOpener, QUrl());
+        m_opener = component.create();
+        m_opener->setParent(m_view->rootObject());
+        return waitUntil([this] { return settled(); });
+    }
+
+    QQuickItem *open(const QString &typeName, const QVariantMap &properties = {})
+    {
+        QVariant page;
+        QMetaObject::invokeMethod(m_opener, "open", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, typeName),
+                                  Q_ARG(QVariant, properties));
+        waitUntil([this] { return settled(); }, 20000);
+        return page.value<QQuickItem *>();
+    }
+
+    // Opens the page of a row over the main navigation (or as the first page) and answers the
+    // page the key acts on.
+    QQuickItem *openRowPage(const QString &page)
+    {
+        const bool first = page == QLatin1String("OnBoardingScreen") || page == QLatin1String("LoginScreen");
+        if (!show(first ? (page == QLatin1String("LoginScreen") ? QStringLiteral("/login") : QStringLiteral("/"))
+                        : QStringLiteral("/main")))
+            return nullptr;
+        if (first)
+            return current();
+        if (page == QLatin1String("MainNavigation"))
+            return current();
+        if (page == QLatin1String("/login")) {
+            QMetaObject::invokeMethod(m_opener, "openNamed", Q_RETURN_ARG(QVariant, *new QVariant),
+                                      Q_ARG(QVariant, page));
+            waitUntil([this] { return settled() && depth() == 2; });
+            return current();
+        }
+        QVariantMap properties;
+        if (page == QLatin1String("AdDetailPage"))
+            properties.insert(QStringLiteral("adId"), 1001);
+        else if (page == QLatin1String("UserProfilePage"))
+            properties.insert(QStringLiteral("userId"), 2);
+        else if (page == QLatin1String("SupportThreadPage"))
+            properties.insert(QStringLiteral("supportId"), 1);
+        else if (page == QLatin1String("VerifyCodeScreen"))
+            properties.insert(QStringLiteral("mobile"), QStringLiteral("9121234567"));
+        else if (page == QLatin1String("FullScreenGalleryPage"))
+            properties.insert(QStringLiteral("images"), QVariantList{QVariantMap{
+                {QStringLiteral("url"), m_service->pictureUrl(QStringLiteral("a"))},
+                {QStringLiteral("fullUrl"), m_service->pictureUrl(QStringLiteral("a"))},
+                {QStringLiteral("heroTag"), QStringLiteral("ad_image_1_0")}}});
+        return open(page, properties);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        prepareApplication();
+        velmora::navigation::PageRegistry::instance()->clearForTesting();
+        velmora::navigation::PageRegistry::registerShellPages();
+        velmora::registerFeatureModules();
+    }
+
+    void init()
+    {
+        m_platform = std::make_unique<Platform>();
+        m_service = std::make_unique<fake::FakeService>();
+        QVERIFY(m_service->listen());
+        qputenv("VELMORA_API_HOST", m_service->origin().toUtf8());
+        m_auth = std::make_unique<velmora::AuthController>(velmora::ApiService(m_service->apiBase()),
+                                                           m_platform->messenger.get());
+        velmora::navigation::AppSession::instance()->setAuthController(m_auth.get());
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_opener = nullptr;
+        velmora::navigation::AppSession::instance()->setAuthController(nullptr);
+        m_auth.reset();
+        m_service.reset();
+        m_platform.reset();
+    }
+
+    void rules_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("keys");    // pressed in order, "," between them; "" for none
+        QTest::addColumn<QString>("effect");  // closed, stays, focus:<name>, page:<n>,
+                                              // request:<path>, signedIn, readingOrder
+
+        // Escape and Alt+Left leave every pushed page; the shell itself stays.
+        QTest::newRow("ad detail, Escape") << "AdDetailPage" << "Escape" << "closed";
+        QTest::newRow("ad detail, Alt+Left") << "AdDetailPage" << "Alt+Left" << "closed";
+        QTest::newRow("viewer, Escape") << "FullScreenGalleryPage" << "Escape" << "closed";
+        QTest::newRow("viewer, Alt+Left") << "FullScreenGalleryPage" << "Alt+Left" << "closed";
+        QTest::newRow("user profile, Escape") << "UserProfilePage" << "Escape" << "closed";
+        QTest::newRow("saved list, Alt+Left") << "BookmarksPage" << "Alt+Left" << "closed";
+        QTest::newRow("liked list, Escape") << "LikesPage" << "Escape" << "closed";
+        QTest::newRow("/login over the shell, Escape") << "/login" << "Escape" << "closed";
+        QTest::newRow("/login over the shell, Alt+Left") << "/login" << "Alt+Left" << "closed";
+        QTest::newRow("new ticket, Escape") << "CreateTicketPage" << "Escape" << "closed";
+        QTest::newRow("chat thread, Alt+Left") << "SupportThreadPage" << "Alt+Left" << "closed";
+        QTest::newRow("main navigation, Escape") << "MainNavigation" << "Escape" << "stays";
+
+        // The first input has the keyboard when the screen opens.
+        QTest::newRow("sign-in") << "LoginScreen" << "" << "focus:mobileField";
+        QTest::newRow("code boxes") << "VerifyCodeScreen" << "" << "focus:codeBox0";
+        QTest::newRow("profile completion") << "ProfileCompletionScreen" << "" << "focus:firstNameField";
+        QTest::newRow("new ticket") << "CreateTicketPage" << "" << "focus:ticketTitleField";
+        QTest::newRow("chat composer") << "SupportThreadPage" << "" << "focus:chatInputField";
+
+        // Enter presses the focused button and submits the code from its boxes.
+        QTest::newRow("sign-in button, Enter") << "LoginScreen" << "type:9121234567,focus:sendCodeButton,Enter"
+                                               << "request:frontend/auth/otp/send";
+        QTest::newRow("code boxes, Enter") << "VerifyCodeScreen" << "type:۱۲۳۴,Enter"
+                                           << "request:frontend/auth/otp/verify";
+
+        // The arrows turn the onboarding pages (right to left: Left is the next page).
+        QTest::newRow("onboarding, Left") << "OnBoardingScreen" << "Left" << "page:1";
+        QTest::newRow("onboarding, Left then Right") << "OnBoardingScreen" << "Left,Right" << "page:0";
+
+        // Tab reaches every control of the ads page in reading order.
+        QTest::newRow("ads page, Tab") << "MainNavigation" << "Tab" << "readingOrder";
+    }
+
+    void rules()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, keys);
+        QFETCH(QString, effect);
+        if (page == QLatin1String("CreateTicketPage") || page == QLatin1String("SupportThreadPage")
+            || page == QLatin1String("BookmarksPage") || page == QLatin1String("LikesPage"))
+            QVERIFY(signIn());
+        QQuickItem *shown = openRowPage(page);
+        QVERIFY2(shown, qPrintable(page));
+        const int depthBefore = depth();
+        QQuickItem *below = depthBefore > 1
+            ? stack()->property("currentItem").value<QQuickItem *>() : nullptr;
+        Q_UNUSED(below);
+
+        if (effect == QLatin1String("readingOrder"))
+            return checkAdsReadingOrder();
+
+        for (const QString &key : keys.split(u',', Qt::SkipEmptyParts)) {
+            if (key.startsWith(QLatin1String("type:"))) {
+                velmora::testing::typeText(m_view.get(), key.mid(5));
+            } else if (key.startsWith(QLatin1String("focus:"))) {
+                QQuickItem *target = named(key.mid(6));
+                QVERIFY(target && target->isEnabled());
+                target->forceActiveFocus(Qt::TabFocusReason);
+            } else {
+                press(m_view.get(), key);
+            }
+        }
+
+        if (effect == QLatin1String("closed")) {
+            QVERIFY(waitUntil([&] { return settled() && depth() == depthBefore - 1; }));
+            QVERIFY(current() != shown);
+        } else if (effect == QLatin1String("stays")) {
+            QTest::qWait(200);
+            QCOMPARE(depth(), depthBefore);
+            QCOMPARE(current(), shown);
+        } else if (effect.startsWith(QLatin1String("focus:"))) {
+            const QString name = effect.mid(6);
+            QVERIFY2(waitUntil([&] { return focusedName(m_view.get()) == name; }),
+                     qPrintable(focusedName(m_view.get())));
+        } else if (effect.startsWith(QLatin1String("page:"))) {
+            const int index = effect.mid(5).toInt();
+            QVERIFY(waitUntil([&] { return shown->property("pageIndex").toInt() == index
+                                           && !shown->property("sliding").toBool(); }));
+        } else if (effect.startsWith(QLatin1String("request:"))) {
+            QVERIFY(waitUntil([&] { return !m_service->requestsTo(effect.mid(8)).isEmpty(); }));
+        } else if (effect == QLatin1String("signedIn")) {
+            QVERIFY(waitUntil([&] { return m_auth->isLoggedIn() && settled()
+                                           && current()->objectName() == QLatin1String("mainNavigation"); }));
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown effect ") + effect));
+        }
+    }
+
+private:
+    // From the search field on, Tab stops at the app bar's controls right to left, the
+    // category tiles in grid order, then each row in list order; Shift+Tab walks back.
+    void checkAdsReadingOrder()
+    {
+        QQuickItem *ads = named(QStringLiteral("adsPage"));
+        QVERIFY(ads);
+        QObject *controller = ads->property("controller").value<QObject *>();
+        QVERIFY(waitUntil([&] { return controller->property("count").toInt() > 0
+                                       && controller->property("categories").toList().size() > 0
+                                       && !controller->property("isLoading").toBool(); }));
+        QQuickItem *search = named(QStringLiteral("adsSearchKey"));
+        QVERIFY(search);
+        search->forceActiveFocus(Qt::TabFocusReason);
+        QStringList seen{focusedName(m_view.get())};
+        QList<qint64> rowIds;
+        QList<QPointF> tiles;
+        const int rows = controller->property("count").toInt();
+        for (int i = 0; i < 200 && rowIds.size() < rows; ++i) {
+            press(m_view.get(), QStringLiteral("Tab"));
+            QQuickItem *item = m_view->activeFocusItem();
+            QVERIFY(item);
+            const QString parentName = item->parentItem() ? item->parentItem()->objectName() : QString();
+            if (item->objectName() == QLatin1String("adListItemKey"))
+                rowIds.append(item->parentItem()->property("ad").toMap().value("id").toLongLong());
+            else if (parentName.startsWith(QLatin1String("categoryTile_")))
+                tiles.append(item->mapToScene(QPointF(item->width(), 0)));
+            seen.append(item->objectName() == QLatin1String("keyboardTap") ? parentName : item->objectName());
+        }
+        QCOMPARE(seen.mid(0, 3), (QStringList{QStringLiteral("adsSearchKey"), QStringLiteral("adsCityKey"),
+                                              QStringLiteral("adsMenuKey")}));
+        // Tiles right to left, row by row; every tile of the level is reached.
+        QCOMPARE(tiles.size(), controller->property("categories").toList().size());
+        for (int i = 1; i < tiles.size(); ++i) {
+            const bool nextLine = tiles[i].y() > tiles[i - 1].y() + 1;
+            QVERIFY(nextLine || (qAbs(tiles[i].y() - tiles[i - 1].y()) < 1 && tiles[i].x() < tiles[i - 1].x()));
+        }
+        // Every row, in the order of the list.
+        QList<qint64> expected;
+        auto *model = qobject_cast<QAbstractItemModel *>(controller->property("ads").value<QObject *>());
+        QVERIFY(model);
+        for (int i = 0; i < rows; ++i)
+            expected.append(model->data(model->index(i, 0), Qt::UserRole + 1).toMap().value("id").toLongLong());
+        QCOMPARE(rowIds, expected);
+        // Shift+Tab from the last row goes back to the one before it.
+        press(m_view.get(), QStringLiteral("Shift+Tab"));
+        QCOMPARE(m_view->activeFocusItem()->parentItem()->property("ad").toMap().value("id").toLongLong(),
+                 expected.at(rows - 2));
+    }
+};
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
