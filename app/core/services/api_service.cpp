@@ -30,8 +30,9 @@ ApiException::ApiException(QString message, Kind kind, int status)
 
 ApiException ApiException::withText(Kind kind, QString text, QString detail, int status)
 {
-    ApiException error(std::move(detail), kind, status);
+    ApiException error(QString(), kind, status);
     error.m_message = boundedText(text);
+    error.m_detail = boundedText(detail);
     error.m_what = error.toString().toUtf8();
     return error;
 }
@@ -46,11 +47,9 @@ QString ApiException::technicalText(Kind kind)
         return QStringLiteral("اطلاعات دریافت‌شده از سرور معتبر نبود. لطفاً دوباره تلاش کنید.");
     case Kind::ErrorPage:
         return QStringLiteral("سرور با خطا روبه‌رو شد. لطفاً کمی بعد دوباره تلاش کنید.");
-    case Kind::Transport:
-        // The REST client names what failed with the connection where it knows (withText).
-        return QStringLiteral("ارتباط با سرور برقرار نشد. دوباره تلاش کنید.");
     case Kind::General:
     case Kind::Http:
+    case Kind::Transport:  // the REST client names the connection's failure itself (withText)
     case Kind::Format:
     case Kind::File:
         break;
@@ -230,7 +229,7 @@ QString transportErrorText(QNetworkReply::NetworkError error)
     case QNetworkReply::OperationCanceledError:
         return QStringLiteral("درخواست لغو شد.");
     default:
-        return ApiException::technicalText(ApiException::Kind::Transport);
+        return QStringLiteral("ارتباط با سرور برقرار نشد. دوباره تلاش کنید.");
     }
 }
 

@@ -47,8 +47,9 @@ nlohmann::ordered_json parseJsonText(std::string_view text);
 // A technical failure (no answer, an unreadable answer, a field of the wrong kind, a web page
 // instead of the service's answer) says so in one Persian text per kind as its message, since
 // views show messages; the technical description it was raised with stays in `detail()`. A
-// failed connection names its own kind (refused, closed, too slow, ...) in Persian too. Every
-// message is bounded by ApiLimits::maxMessageLength.
+// failed connection gets the Persian text of its own kind (refused, closed, too slow, ...)
+// from the REST client, through withText. Every message is bounded by
+// ApiLimits::maxMessageLength.
 class ApiException : public std::exception
 {
 public:
@@ -65,7 +66,8 @@ public:
     };
 
     explicit ApiException(QString message, Kind kind = Kind::General, int status = 0);
-    // A technical failure shown with a text of its own instead of its kind's.
+    // A failure whose user text and technical detail are given apart: a failed connection,
+    // whose Persian text names its own kind (refused, closed, too slow, ...).
     static ApiException withText(Kind kind, QString text, QString detail, int status = 0);
 
     // The Persian message of a technical kind; empty for the kinds whose message is their own.
