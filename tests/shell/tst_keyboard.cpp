@@ -247,7 +247,7 @@ private Q_SLOTS:
             QVERIFY(waitUntil([&] { return settled() && depth() == depthBefore - 1; }));
             QVERIFY(current() != shown);
         } else if (effect == QLatin1String("stays")) {
-            QTest::qWait(200);
+            velmora::testing::allowStrayEffects();
             QCOMPARE(depth(), depthBefore);
             QCOMPARE(current(), shown);
         } else if (effect.startsWith(QLatin1String("focus:"))) {
