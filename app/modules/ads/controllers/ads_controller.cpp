@@ -106,6 +106,7 @@ void AdsController::fetchAds(bool refresh)
     if (refresh) {
         m_error.reset();
         criteria = currentCriteria();
+        m_reloadCriteria = criteria;
         notify();
     } else {
         if (!m_listCriteria)

@@ -179,6 +179,7 @@ private:
     bool m_locationRestored = false;
 
     std::optional<Criteria> m_listCriteria;  // of the list on screen
+    std::optional<Criteria> m_reloadCriteria; // of the reload under way, while m_isRefreshing
     quint64 m_loadSerial = 0;                // the page load whose answer counts
 
     // Category and location navigation ---------------------------------------------------------

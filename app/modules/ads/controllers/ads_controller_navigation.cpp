@@ -82,7 +82,8 @@ void AdsController::fetchCategories(bool includeCategories, std::optional<qint64
             // A list loaded (or loading) with a filter that is no longer applied would go on
             // filtering out of sight, its further pages too: it is loaded again, once, unless
             // the caller's own reload has already taken the new filters.
-            if (pruned && m_listCriteria && m_listCriteria->filters != requestFilters())
+            const std::optional<Criteria> &latest = m_isRefreshing ? m_reloadCriteria : m_listCriteria;
+            if (pruned && latest && latest->filters != requestFilters())
                 fetchAds(true);
         });
 }

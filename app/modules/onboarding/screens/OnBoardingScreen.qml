@@ -24,6 +24,9 @@ Page {
     readonly property int imageWidth: intro.imageWidthFor(width, height)
     readonly property alias updateDialog: updateDialog
     readonly property bool sliding: slide.running
+    // The user has paged at least once; until then the pager settles on its first page in
+    // place instead of gliding there while the screen first appears.
+    property bool userPaged: false
 
     font.family: AppTheme.fontFamily
     padding: 0
@@ -51,6 +54,13 @@ Page {
     onHeightChanged: scheduleUpdateCheck()
     Component.onDestruction: intro.dispose()
 
+    function placeFirstPage() {
+        if (userPaged)
+            return
+        pager.currentIndex = 0
+        pager.positionViewAtIndex(0, ListView.Beginning)
+    }
+
     // Moves to the next page with a 350 ms ease-out-cubic slide.
     function nextPage() {
         slideTo(shownPage() + 1)
@@ -66,6 +76,7 @@ Page {
     }
 
     function slideTo(index) {
+        userPaged = true
         // A key pressed again during a slide: that slide ends at once and the next one starts.
         if (slide.running) {
             slide.stop()
@@ -124,7 +135,13 @@ Page {
             highlightRangeMode: slide.running ? ListView.NoHighlightRange : ListView.StrictlyEnforceRange
             preferredHighlightBegin: 0
             preferredHighlightEnd: width
-            highlightMoveDuration: 350
+            highlightMoveDuration: screen.userPaged ? 350 : 0
+            onMovementStarted: screen.userPaged = true
+            // Until the user pages, each new layout of the pages (a new size, the pages laid
+            // out right to left once the window's mirroring reaches them) puts the first page
+            // in place at once.
+            onWidthChanged: if (!screen.userPaged) Qt.callLater(screen.placeFirstPage)
+            onOriginXChanged: if (!screen.userPaged) Qt.callLater(screen.placeFirstPage)
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
             cacheBuffer: width * 2
