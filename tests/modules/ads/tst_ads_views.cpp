@@ -33,6 +33,9 @@ QQuickItem *openAdsPage(ViewEnv &env)
     if (!waitUntil([&] { return controller->property("count").toInt() == 15
                                 && !controller->property("isLoading").toBool(); }))
         return nullptr;
+    // The list builds its rows on a later frame than the model fills.
+    if (!waitUntil([&] { return !visibleItems(page, QStringLiteral("adListItem")).isEmpty(); }))
+        return nullptr;
     // The page has slid in: taps land where the items are.
     QQuickItem *stack = env.stack;
     if (!waitUntil([&] { return !stack->property("busy").toBool(); }))
