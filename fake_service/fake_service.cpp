@@ -31,6 +31,7 @@ struct Reply
     QByteArray body;
     QByteArray contentType;
     QList<QPair<QByteArray, QByteArray>> headers = {};
+    QByteArray cacheControl = {};  // no header when empty
 };
 
 QByteArray headerContentType(const QByteArray &given)
@@ -83,6 +84,8 @@ void writeReply(QHttpServerResponder &responder, const Reply &reply)
         responder.writeHeader(QByteArrayLiteral("Content-Type"), reply.contentType);
     for (const auto &[name, value] : reply.headers)
         responder.writeHeader(name, value);
+    if (!reply.cacheControl.isEmpty())
+        responder.writeHeader(QByteArrayLiteral("Cache-Control"), reply.cacheControl);
     responder.writeHeader(QByteArrayLiteral("Content-Length"),
                           QByteArray::number(reply.body.size()));
     responder.writeBody(reply.body);
@@ -201,6 +204,12 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
     rec.rawQuery = url.query(QUrl::FullyEncoded).toLatin1();
     rec.headers = request.headers();
     rec.body = request.body();
+    QVariant connection = socket->property("fakeServiceConnection");
+    if (!connection.isValid()) {
+        connection = ++m_owner->m_connections;
+        socket->setProperty("fakeServiceConnection", connection);
+    }
+    rec.connection = connection.toInt();
 
     const bool inApi = rec.rawPath.startsWith(kApiPrefix);
     const QString encodedPath = inApi ? rec.rawPath.mid(kApiPrefix.size()) : rec.rawPath;
@@ -252,9 +261,10 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
         if (rec.method == QLatin1StringView("GET") && rec.path.startsWith(u"/img/")
             && rec.path.endsWith(u".png")) {
             const QString seed = rec.path.mid(5, rec.path.size() - 9);
+            // A seed always draws the same picture, so clients may keep it for a day.
             answer(request, socket,
                    {200, detail::drawPlaceholderPng(seed, pictureSize(rec.query())),
-                    QByteArrayLiteral("image/png")},
+                    QByteArrayLiteral("image/png"), {}, QByteArrayLiteral("public, max-age=86400")},
                    0);
             return;
         }

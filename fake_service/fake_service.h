@@ -45,6 +45,7 @@ struct RecordedRequest
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QList<MultipartPart> parts; // in order, when the body is multipart/form-data
+    int connection = 0;         // which TCP connection carried it: 1, 2, ... per service
 
     QUrlQuery query() const;
     QByteArray header(const QByteArray &name) const; // case-insensitive; empty when absent
@@ -155,6 +156,7 @@ private:
     std::unique_ptr<Server> m_server;
     QString m_fixturesDir;
     quint16 m_port = 0;
+    int m_connections = 0;
     QList<RecordedRequest> m_requests;
     qsizetype m_answersSent = 0;
     std::map<std::pair<QString, QString>, ScriptQueue> m_scripts;

@@ -48,10 +48,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
-    // Only method and path: the query may hold the session token.
+    // Only method, path and the connection's number: the query may hold the session token.
     QObject::connect(&service, &fake::FakeService::requestReceived, &service, [&service](int i) {
         const fake::RecordedRequest rec = service.requests().at(i);
-        std::fprintf(stderr, "%s %s\n", qPrintable(rec.method), qPrintable(rec.rawPath));
+        std::fprintf(stderr, "%s %s #%d\n", qPrintable(rec.method), qPrintable(rec.rawPath),
+                     rec.connection);
     });
 
     std::printf("listening on %s\n", qPrintable(service.origin()));

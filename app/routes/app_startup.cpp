@@ -12,11 +12,11 @@
 #include "core/utils/guest_user_manager.h"
 
 #include <QDebug>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QUrl>
 
+#include <memory>
 #include <stdexcept>
 
 namespace velmora::routes {
@@ -96,22 +96,15 @@ QString startUpSummary(const QString &initialRoute, bool isLoggedIn)
 
 void runStartUp(QObject *owner, std::function<void(const QString &, AuthController *)> done)
 {
-    QPointer<QObject> guard(owner);
     initMessagingAndPush();
-    guestIdStep(owner, [guard, done] {
-        if (!guard)
-            return;
-        tts::TtsService::instance().init([guard, done] {
-            if (!guard)
-                return;
-            auto *auth = new AuthController(ApiService(AppConfig::apiBase()), platform::messenger(), guard);
-            auth->restoreSessionFromStorage(auth, [auth, done] {
-                const QString route = getInitialRoute();
-                qDebug().noquote() << startUpSummary(route, auth->isLoggedIn());
-                if (done)
-                    done(route, auth);
-            });
-        });
+    // No page reads the guest id: it is settled alongside the session restore.
+    guestIdStep(owner, [] {});
+    auto *auth = new AuthController(ApiService(AppConfig::apiBase()), platform::messenger(), owner);
+    auth->restoreSessionFromStorage(auth, [auth, done] {
+        const QString route = getInitialRoute();
+        qDebug().noquote() << startUpSummary(route, auth->isLoggedIn());
+        if (done)
+            done(route, auth);
     });
 }
 
@@ -125,6 +118,16 @@ void showRootView(QQuickView *view, const QString &initialRoute, AuthController 
     installPictureLimits(view->engine());
     view->setTitle(QStringLiteral("velmora.ir"));
     view->setSource(QUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml")));
+
+    // The first frame is drawn on the render thread; the set-up runs on this one, once.
+    auto firstFrame = std::make_shared<QMetaObject::Connection>();
+    *firstFrame = QObject::connect(view, &QQuickWindow::frameSwapped, view, [firstFrame] {
+        if (!*firstFrame)
+            return;
+        QObject::disconnect(*firstFrame);
+        *firstFrame = QMetaObject::Connection();
+        tts::TtsService::instance().init({});
+    }, Qt::QueuedConnection);
 }
 
 }  // namespace velmora::routes

@@ -13,14 +13,17 @@ class AuthController;
 
 namespace velmora::routes {
 
-// The application's start-up, in its fixed order; each step waits for the one before:
-//   push set-up (skipped: not configured on this platform), guest id, text-to-speech,
-//   the session holder restored from storage, the initial route.
-// Nothing blocks: the steps chain through callbacks on the UI event loop. `done` receives
-// the initial route and the restored session holder (a child of `owner`).
+// The application's start-up, in its fixed order: push set-up (skipped: not configured on
+// this platform), guest id, the session holder restored from storage, the initial route.
+// The first page waits only for what it needs: the guest id is made or read alongside the
+// session restore, and `done` runs once the session is restored, with the initial route and
+// the session holder (a child of `owner`). Text-to-speech, which only the notification
+// dialog uses, is set up by showRootView once the first page is on screen.
+// Nothing blocks: the steps chain through callbacks on the UI event loop.
 void runStartUp(QObject *owner, std::function<void(const QString &initialRoute, AuthController *auth)> done);
 
-// Shows the root view on `view` with the route and session holder of start-up.
+// Shows the root view on `view` with the route and session holder of start-up, and sets up
+// text-to-speech after the view's first frame.
 void showRootView(QQuickView *view, const QString &initialRoute, AuthController *auth);
 
 // The "[Main] ..." line that ends start-up.

@@ -507,6 +507,65 @@ private slots:
         }
     }
 
+    // ---- One network client ----------------------------------------------------------------
+
+    // Separate instances, as separate repositories hold them, send one request after another
+    // over one kept-alive connection, whatever the kind of request.
+    void requestsShareOneConnection()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("a.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("abc");
+        file.close();
+        const ApiService first = api();
+        const ApiService second = api();
+        const QList<std::function<void(ApiCallback)>> calls = {
+            [&](ApiCallback done) { first.get(QStringLiteral("frontend/ping"), &m_context, done); },
+            [&](ApiCallback done) { second.get(QStringLiteral("frontend/ping"), &m_context, done); },
+            [&](ApiCallback done) { second.post(QStringLiteral("frontend/ping"), {{"a", 1}}, &m_context, done); },
+            [&](ApiCallback done) {
+                first.postMultipart(QStringLiteral("frontend/ping"), file.fileName(),
+                                    QStringLiteral("file"), {}, &m_context, done);
+            },
+        };
+        for (const auto &call : calls)
+            QVERIFY(waitForResult(call));
+        const QList<fake::RecordedRequest> requests = m_service->requests();
+        QCOMPARE(requests.size(), calls.size());
+        for (const fake::RecordedRequest &request : requests)
+            QCOMPARE(request.connection, requests.first().connection);
+    }
+
+    // The shared client keeps nothing of one answer for the next: a cookie the service sets
+    // is never sent back, and an answer the service allows to be cached is asked for again.
+    void sharedClientKeepsNoCookieNorAnswer()
+    {
+        QHttpServer origin;
+        const quint16 port = origin.listen(QHostAddress::LocalHost);
+        QVERIFY(port != 0);
+        int hits = 0;
+        QList<QByteArray> cookies;
+        origin.route(QStringLiteral("/api/v1/state"), [&](const QHttpServerRequest &request) -> QHttpServerResponse {
+            cookies.append(request.value("Cookie"));
+            QHttpServerResponse response("application/json",
+                                         QStringLiteral(R"({"hit":%1})").arg(++hits).toUtf8());
+            response.addHeader("Set-Cookie", "session=abc; Path=/");
+            response.addHeader("Cache-Control", "public, max-age=3600");
+            response.addHeader("ETag", "\"same\"");
+            return response;
+        });
+        const ApiService service(QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(port));
+        for (int expected = 1; expected <= 3; ++expected) {
+            const auto result = waitForResult([&](ApiCallback done) {
+                service.get(QStringLiteral("state"), &m_context, done);
+            });
+            QVERIFY(result);
+            QCOMPARE(outcomeText(*result), QStringLiteral("{hit: %1}").arg(expected));
+        }
+        QCOMPARE(cookies, QList<QByteArray>(3, QByteArray()));
+    }
+
     // ---- Delivery ------------------------------------------------------------------------
 
     void callbacksAreLaterAndGuarded_data()

@@ -1,5 +1,6 @@
-// Start-up: its steps in their fixed order with their debug lines, the initial route "/"
-// whatever the stored session, the guest id, and the root view it shows.
+// Start-up: its steps in their order with their debug lines, the first page waiting only
+// for the session, the initial route "/" whatever the stored session, the guest id, and the
+// root view it shows, after whose first frame text-to-speech is set up.
 #include "core/auth/auth_controller.h"
 #include "core/navigation/app_session.h"
 #include "core/navigation/page_registry.h"
@@ -86,38 +87,39 @@ private Q_SLOTS:
         QCOMPARE(outcome->auth->isLoggedIn(), !storedToken.isEmpty());
         QCOMPARE(outcome->auth->parent(), m_owner.get());
 
-        const QStringList steps = log.linesStartingWith({"[Push]", "Guest User ID", "[Main] guest", "[TTS]",
-                                                         "[InitialRoute]", "[Main] initialRoute"});
-        QCOMPARE(steps.size(), 5);
+        // The session was read before the first page was given its route; text-to-speech
+        // is left for after the first frame.
+        QVERIFY(m_platform->secure->methodsCalled().contains(QStringLiteral("read")));
+        QVERIFY(m_platform->tts->calls.isEmpty());
+
+        // The guest id is settled alongside the session, so its line may come last.
+        QVERIFY(QTest::qWaitFor([&] { return !log.linesStartingWith({"Guest User ID"}).isEmpty(); }, velmora::testing::kWaitTimeoutMs));
+        const QStringList steps = log.linesStartingWith({"[Push]", "[TTS]", "[InitialRoute]", "[Main] initialRoute"});
+        QCOMPARE(steps.size(), 3);
         QVERIFY2(steps.at(0).startsWith(kPush) && steps.at(0).size() > kPush.size(), qPrintable(steps.at(0)));
-        QVERIFY(steps.at(1).startsWith(kGuest));
-        QVERIFY(!QUuid::fromString(steps.at(1).mid(kGuest.size())).isNull());
-        QVERIFY(steps.at(2).startsWith(kTts));
-        QCOMPARE(steps.at(3), kRoute);
-        QCOMPARE(steps.at(4), summary);
+        QCOMPARE(steps.at(1), kRoute);
+        QCOMPARE(steps.at(2), summary);
+        const QStringList guest = log.linesStartingWith({"Guest User ID", "[Main] guest"});
+        QCOMPARE(guest.size(), 1);
+        QVERIFY(!QUuid::fromString(guest.first().mid(kGuest.size())).isNull());
+        QCOMPARE(m_platform->prefs->values.value(QStringLiteral("guest_user_id")).toString(),
+                 guest.first().mid(kGuest.size()));
         for (const QString &line : log.lines())
             QVERIFY2(storedToken.isEmpty() || !line.contains(storedToken), "the token is never logged");
-
-        // Each platform step ran after the one before: the guest id was stored, text-to-speech
-        // set up, then the session read.
-        QCOMPARE(m_platform->prefs->values.value(QStringLiteral("guest_user_id")).toString(),
-                 steps.at(1).mid(kGuest.size()));
-        QCOMPARE(m_platform->tts->methodsCalled().mid(0, 5),
-                 (QStringList{"setLanguage", "setSpeechRate", "setPitch", "setVolume", "awaitSpeakCompletion"}));
-        QVERIFY(m_platform->secure->methodsCalled().contains(QStringLiteral("read")));
     }
 
-    void stepsWaitForEachOther()
+    // Start-up hands over the first page once the session is read; text-to-speech is not
+    // touched on the way.
+    void theFirstPageWaitsOnlyForTheSession()
     {
-        // Nothing of step 4 or 5 happens before step 3's answer: the platform answers on later
-        // turns, so right after the call only the guest id has been asked for.
-        velmora::routes::runStartUp(m_owner.get(), [](const QString &, velmora::AuthController *) {});
+        bool done = false;
+        velmora::routes::runStartUp(m_owner.get(), [&](const QString &, velmora::AuthController *) {
+            done = true;
+            QVERIFY(m_platform->secure->methodsCalled().contains(QStringLiteral("read")));
+        });
+        QVERIFY(QTest::qWaitFor([&] { return done; }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(m_platform->prefs->methodsCalled().contains(QStringLiteral("getString")));
         QVERIFY(m_platform->tts->calls.isEmpty());
-        QVERIFY(m_platform->secure->calls.isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return !m_platform->tts->calls.isEmpty(); }, velmora::testing::kWaitTimeoutMs));
-        QVERIFY(m_platform->prefs->methodsCalled().contains(QStringLiteral("setString")));
-        QVERIFY(QTest::qWaitFor([&] { return !m_platform->secure->calls.isEmpty(); }, velmora::testing::kWaitTimeoutMs));
-        QVERIFY(m_platform->tts->methodsCalled().contains(QStringLiteral("awaitSpeakCompletion")));
     }
 
     void reusesTheStoredGuestId()
@@ -125,7 +127,7 @@ private Q_SLOTS:
         m_platform->prefs->values.insert(QStringLiteral("guest_user_id"), QStringLiteral("guest-from-before"));
         LogCapture log;
         QVERIFY(start());
-        QVERIFY(log.lines().contains(QStringLiteral("Guest User ID: guest-from-before")));
+        QVERIFY(QTest::qWaitFor([&] { return log.lines().contains(QStringLiteral("Guest User ID: guest-from-before")); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(!m_platform->prefs->methodsCalled().contains(QStringLiteral("setString")));
     }
 
@@ -135,7 +137,7 @@ private Q_SLOTS:
         LogCapture log;
         const auto outcome = start();
         QVERIFY(outcome);
-        QVERIFY(log.lines().contains(kGuestFailed));
+        QVERIFY(QTest::qWaitFor([&] { return log.lines().contains(kGuestFailed); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(log.linesStartingWith({kGuest}).isEmpty());
         QCOMPARE(log.linesStartingWith({"[Main] initialRoute="}).size(), 1);
     }
@@ -166,6 +168,7 @@ private Q_SLOTS:
         view.resize(480, 800);
         velmora::routes::showRootView(&view, outcome->route, outcome->auth);
         QCOMPARE(view.status(), QQuickView::Ready);
+        QVERIFY(m_platform->tts->calls.isEmpty());
         QCOMPARE(velmora::navigation::AppSession::instance()->authController(), outcome->auth);
 
         QObject *stack = findNamed(view.rootObject(), QStringLiteral("rootStack"));
@@ -179,6 +182,14 @@ private Q_SLOTS:
             QCOMPARE(page->objectName(), QStringLiteral("placeholderPage"));
             QCOMPARE(page->property("typeName").toString(), QStringLiteral("OnBoardingScreen"));
         }
+
+        // Once the first page is on screen, text-to-speech is set up, once.
+        LogCapture log;
+        view.show();
+        QVERIFY(QTest::qWaitFor([&] { return !log.linesStartingWith({"[TTS]"}).isEmpty(); }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(log.linesStartingWith({kTts}).size() == 1);
+        QCOMPARE(m_platform->tts->methodsCalled().mid(0, 5),
+                 (QStringList{"setLanguage", "setSpeechRate", "setPitch", "setVolume", "awaitSpeakCompletion"}));
         registry->clearForTesting();
     }
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QObject;
 class QQuickItem;
@@ -17,5 +18,11 @@ QObject *findNamed(QObject *root, const QString &name);
 QQuickItem *findItem(QObject *root, const QString &name);
 // Every descendant with this objectName.
 QList<QObject *> findAllNamed(QObject *root, const QString &name);
+
+// Everything under `root` that keeps time running: animations and animators, timers, busy
+// indicators, animated images and sprites whose `running` is true, indeterminate progress
+// bars that are shown, and shown list views whose highlight is still resizing. One line each ("QQuickNumberAnimation in 'categoryMenu'"); empty
+// when the tree is at rest.
+QStringList runningAnimations(QObject *root);
 
 }  // namespace velmora::testing

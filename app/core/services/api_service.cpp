@@ -1,5 +1,6 @@
 #include "api_service.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -10,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -293,19 +295,37 @@ void deliverLater(QObject *context, ApiCallback callback, ApiResult result)
         QTimer::singleShot(0, std::move(run));
 }
 
+// ---- The network client ---------------------------------------------------------------------
+
+// One client for every request made on this thread (all of ours run on the UI thread), so
+// connections are kept alive and reused, and HTTP/2 is used where the service offers it. It
+// keeps no cookies and has no cache; each request brings its own cache, redirect and time-out
+// rules. It lives as long as the application object.
+QNetworkAccessManager *networkClient()
+{
+    static thread_local QPointer<QNetworkAccessManager> client;
+    if (!client) {
+        client = new QNetworkAccessManager;
+        client->setCookieJar(nullptr);
+        QCoreApplication *application = QCoreApplication::instance();
+        if (application && application->thread() == QThread::currentThread())
+            client->setParent(application);
+    }
+    return client;
+}
+
 // ---- One request ----------------------------------------------------------------------------
 
-// Owns the network client and the reply of one request. A child of the caller's context,
-// so the request dies with it; detaches itself before the callback runs so a callback that
+// Watches the reply of one request. A child of the caller's context, so the request is
+// aborted when the context goes; detaches itself before the callback runs so a callback that
 // destroys the context cannot destroy the job under its own feet.
 class RequestJob : public QObject
 {
 public:
     RequestJob(QObject *context, ApiCallback callback, std::chrono::milliseconds timeout)
         : QObject(context), m_context(context), m_hasContext(context != nullptr),
-          m_callback(std::move(callback)), m_manager(new QNetworkAccessManager(this))
+          m_callback(std::move(callback))
     {
-        m_manager->setCookieJar(nullptr);
         m_timer.setSingleShot(true);
         m_timer.setInterval(timeout);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { stop(Stop::TimedOut); });
@@ -320,10 +340,9 @@ public:
         if (m_reply) {
             QObject::disconnect(m_reply, nullptr, this, nullptr);
             m_reply->abort();
+            m_reply->deleteLater();
         }
     }
-
-    QNetworkAccessManager *manager() const { return m_manager; }
 
     // `deadline` runs from now for a JSON request; an upload starts it once its last byte
     // is sent (or its answer begins), so only the sending may take long.
@@ -420,7 +439,6 @@ private:
     QPointer<QObject> m_context;
     bool m_hasContext;
     ApiCallback m_callback;
-    QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
     QTimer m_timer;
     QTimer m_deadline;
@@ -578,7 +596,7 @@ void ApiService::get(const QString &path, QObject *context, ApiCallback callback
     }
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer);
-    job->watch(job->manager()->get(baseRequest(std::get<QUrl>(url))), m_timeouts.deadline,
+    job->watch(networkClient()->get(baseRequest(std::get<QUrl>(url))), m_timeouts.deadline,
                /*upload=*/false);
 }
 
@@ -601,7 +619,7 @@ void ApiService::post(const QString &path, const ordered_json &body, QObject *co
         body.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer);
-    job->watch(job->manager()->post(request, data), m_timeouts.deadline, /*upload=*/false);
+    job->watch(networkClient()->post(request, data), m_timeouts.deadline, /*upload=*/false);
 }
 
 void ApiService::postMultipart(const QString &path, const QString &filePath,
@@ -640,7 +658,7 @@ void ApiService::postMultipart(const QString &path, const QString &filePath,
     multiPart->append(filePart);
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.multipart);
-    QNetworkReply *reply = job->manager()->post(baseRequest(std::get<QUrl>(url)), multiPart);
+    QNetworkReply *reply = networkClient()->post(baseRequest(std::get<QUrl>(url)), multiPart);
     multiPart->setParent(reply);
     job->watch(reply, m_timeouts.deadline, /*upload=*/true);
 }

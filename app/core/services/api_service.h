@@ -138,9 +138,9 @@ struct ApiTimeouts
     static ApiTimeouts &current();
 };
 
-// The REST client. A small value: copy it freely; copies share nothing. Every request uses
-// its own network client (no connection reuse, no cookies, no cache) and runs on the calling
-// (UI) thread. The callback runs on a later turn of the event loop, exactly once, and only
+// The REST client. A small value: copy it freely; copies share no state of their own. All
+// requests go through one network client per thread (kept-alive connections reused, no
+// cookies, no cache) and run on the calling (UI) thread. The callback runs on a later turn of the event loop, exactly once, and only
 // while `context` is alive: a request whose context is destroyed is aborted and its callback
 // dropped. The client logs nothing.
 //

@@ -1,7 +1,7 @@
 // The ad detail page in a QML engine against the fake service: a list row opens it for its
 // id; loading, error and empty states; like and save show the service's answer and a failure
 // shows its message; the chat start sends a user without a session to "/login"; the gallery
-// counts, advances and clamps its index.
+// counts, advances and clamps its index, and advances only while the page is shown.
 #include "ads_view_env.h"
 #include "support/page_stack_host.h"
 
@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 
 using namespace adstest;
+using velmora::testing::runningAnimations;
 using velmora::testing::waitUntil;
 
 namespace {
@@ -287,6 +288,35 @@ private slots:
         QVERIFY(velmora::testing::waitForPolish(env.view.get()));
         QCOMPARE(list->property("contentHeight").toReal(), contentHeight);
         QCOMPARE(card->mapToScene(QPointF(0, 0)), before);
+    }
+
+    // At rest the page runs nothing but the gallery's advance, and that only while the page
+    // is shown and has more than one picture: a page on top stops it, coming back resumes it.
+    void timeRunsOnlyWhileShown()
+    {
+        ViewEnv env;
+        QQuickItem *single = openDetail(env, 1013);  // one picture
+        QVERIFY(waitUntil([&] { return !controllerOf(single)->property("isLoading").toBool(); }));
+        QVERIFY2(waitUntil([&] { return runningAnimations(single).isEmpty(); }),
+                 qPrintable(runningAnimations(single).join(u'\n')));
+        popPage(env);
+        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
+
+        QQuickItem *page = openDetail(env, 1065);  // three pictures
+        QVERIFY(waitUntil([&] { return !controllerOf(page)->property("isLoading").toBool(); }));
+        const QStringList advancing{QStringLiteral("QQmlTimer 'adDetailGalleryTimer' in 'adDetailGallery'")};
+        QVERIFY2(waitUntil([&] { return runningAnimations(page) == advancing; }),
+                 qPrintable(runningAnimations(page).join(u'\n')));
+
+        const int depth = env.depth();
+        tap(env, findItem(page, QStringLiteral("adDetailFollowButton")));
+        QVERIFY(waitUntil([&] { return env.depth() == depth + 1 && !env.stack->property("busy").toBool(); }));
+        QVERIFY2(waitUntil([&] { return runningAnimations(page).isEmpty(); }),
+                 qPrintable(runningAnimations(page).join(u'\n')));
+        popPage(env);
+        QVERIFY(waitUntil([&] { return env.depth() == depth && !env.stack->property("busy").toBool(); }));
+        QVERIFY2(waitUntil([&] { return runningAnimations(page) == advancing; }),
+                 qPrintable(runningAnimations(page).join(u'\n')));
     }
 
     void galleryCountsAdvancesAndClamps()

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 using namespace adstest;
+using velmora::testing::runningAnimations;
 using velmora::testing::waitUntil;
 
 namespace {
@@ -207,6 +208,44 @@ private slots:
         tap(env.view.get(), button);
         QVERIFY(waitUntil([&] { return qAbs(list->property("contentY").toReal() - origin) < 0.5; }));
         QVERIFY(!button->isVisible());
+    }
+
+    // Time runs only while something loads. At rest, with the first page and the category
+    // grid shown, nothing on the page animates (no shimmer on the grid, no spinner in the
+    // list's footer); the footer spinner turns while a further page loads and the grid's
+    // shimmer while a tile's level loads, and each stops once its answer is in.
+    void timeRunsOnlyWhileLoading()
+    {
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        const auto atRest = [&] { return runningAnimations(page).isEmpty(); };
+        QVERIFY2(waitUntil(atRest), qPrintable(runningAnimations(page).join(u'\n')));
+        QVERIFY(controller->property("hasMore").toBool());
+
+        // A further page, answered late.
+        env.service->script("GET", kIndex,
+                            answer(200, listAnswer(15, R"({"current_page":2,"last_page":5})"), 1500), 1);
+        QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+        QQuickItem *spinner = findItem(page, QStringLiteral("adsLoadMoreSpinner"));
+        list->setProperty("contentY", list->property("originY").toReal()
+                                          + list->property("contentHeight").toReal() - list->height());
+        QVERIFY(waitUntil([&] { return spinner->property("running").toBool(); }));
+        QVERIFY(waitUntil([&] { return controller->property("count").toInt() == 30; }));
+        QVERIFY2(waitUntil(atRest), qPrintable(runningAnimations(page).join(u'\n')));
+
+        // A category tile's level, answered late: its tile shimmers until the list has
+        // reloaded for it.
+        QQuickItem *grid = findItem(page, QStringLiteral("adsCategoryGridSlot"));
+        const QVariantList categories = controller->property("categories").toList();
+        QVERIFY(!categories.isEmpty());
+        const QVariant id = categories.first().toMap().value(QStringLiteral("id"));
+        env.service->script("GET", QStringLiteral("frontend/ads/categories"),
+                            answer(200, R"({"succeed":true,"data":[],"parent_id":null})", 1500), 1);
+        QMetaObject::invokeMethod(grid, "openCategory", Q_ARG(QVariant, id));
+        QVERIFY(waitUntil([&] { return !runningAnimations(grid).isEmpty(); }));
+        QVERIFY2(waitUntil(atRest), qPrintable(runningAnimations(page).join(u'\n')));
     }
 
     void states_data()

@@ -98,7 +98,8 @@ private Q_SLOTS:
         QQuickItem *first = cardsIn(page, QStringLiteral("savedAdCard")).first();
         QCOMPARE(first->property("adId").toLongLong(), 1044);
         QVERIFY(!textOf(first, QStringLiteral("savedAdCardTitle")).isEmpty());
-        QVERIFY(shown(page, QStringLiteral("bookmarksMoreProgress")));
+        // More pages remain, but none is loading: the footer's spinner stands still.
+        QVERIFY(!shown(page, QStringLiteral("bookmarksMoreProgress")));
         QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));  // the push transition
         QVERIFY(velmora::testing::waitForPolish(env.view.get()));
         tap(env.view.get(), findItem(first, QStringLiteral("savedAdCardTitle")));

@@ -9,6 +9,7 @@
 
 #include "fake_service.h"
 #include "shell_test_support.h"
+#include "support/view_waits.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -293,6 +294,25 @@ private slots:
         velmora::testing::allowStrayEffects();
         QCOMPARE(m_service->requestsTo(kInfoPath).size(), 1);
         QCOMPARE(m_appInfo->methodsCalled(), QStringList{QStringLiteral("getInfo")});
+    }
+
+    // The screen draws only while something changes: once laid out, its pager's own highlight
+    // already has the page's size (grown at the default pace it kept the window drawing for
+    // a second after the screen appeared), and once the check is answered nothing runs.
+    void restsOnceShown()
+    {
+        show();
+        QVERIFY(velmora::testing::waitForPolish(m_window.get()));
+        QQuickItem *pager = item(QStringLiteral("introPager"));
+        QVERIFY(pager);
+        const auto highlightSize = [pager] {
+            const auto *highlight = pager->property("highlightItem").value<QQuickItem *>();
+            return highlight ? highlight->size() : QSizeF();
+        };
+        QCOMPARE(highlightSize(), pager->size());
+        waitForCheck();
+        QVERIFY2(velmora::testing::waitUntil([this] { return velmora::testing::runningAnimations(screen()).isEmpty(); }),
+                 qPrintable(velmora::testing::runningAnimations(screen()).join(u'\n')));
     }
 
     void lateOfferAfterLeavingIsDropped()

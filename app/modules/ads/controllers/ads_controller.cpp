@@ -97,7 +97,10 @@ void AdsController::fetchAds(bool refresh)
     // A further page waits for the running load; a reload replaces it.
     if (m_isLoading && !refresh)
         return;
+    const bool wasLoading = m_isLoading;
     m_isLoading = true;
+    if (!wasLoading)
+        Q_EMIT loadingChanged();
     m_isRefreshing = refresh;
     const quint64 serial = ++m_loadSerial;
     // A reload leaves the rows, their paging and their criteria as they are until its first
@@ -172,6 +175,7 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh, const Cr
     }
 
     m_isLoading = false;
+    Q_EMIT loadingChanged();
     m_isRefreshing = false;
     notify();
     if (refresh && m_error)

@@ -52,7 +52,7 @@ class AdsController : public QObject
 
     Q_PROPERTY(velmora::ads::AdListModel *ads READ ads CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY changed)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     // The running load is a reload from the first page (the rows shown stay until it ends).
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY changed)
     // A list, category level or category tree load failed and was not loaded since.
@@ -133,6 +133,9 @@ Q_SIGNALS:
     void changed();
     // The page load asked last has ended, successfully or not (ends pull-to-refresh).
     void loadFinished();
+    // `isLoading` changed: also when a further page starts loading, which notifies nobody
+    // else, so a spinner can turn exactly while a page loads.
+    void loadingChanged();
     // A first page replaced the rows: a new list, which views show from its top.
     void rowsReplaced();
     // A reload from the first page failed; the rows stay, and views show its message.

@@ -323,11 +323,13 @@ Page {
                                                   && controller.userId !== null && controller.userId !== undefined
                     visible: shown
                     height: shown ? 24 + moreSpinner.height + 24 : 0
+                    // Turns only while the next page loads.
                     BusyIndicator {
                         id: moreSpinner
                         anchors.centerIn: parent
                         width: 32; height: 32
-                        running: parent.visible
+                        visible: controller.isLoading
+                        running: visible
                     }
                 }
                 // Room to scroll the last content above the bottom bar.

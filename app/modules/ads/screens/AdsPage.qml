@@ -561,11 +561,13 @@ Page {
                         // Not under nothing: a failed first page shows its message alone.
                         visible: controller.hasMore && controller.count > 0
                         height: visible ? moreSpinner.implicitHeight + 32 : 0
+                        // Turns only while the next page loads (a reload has its own indicator).
                         BusyIndicator {
                             id: moreSpinner
                             objectName: "adsLoadMoreSpinner"
                             anchors.centerIn: parent
-                            running: parent.visible
+                            visible: controller.isLoading && !controller.isRefreshing
+                            running: visible
                         }
                     }
                     // Shift+Tab from after the list goes on to the last row from here.

@@ -65,9 +65,13 @@ Item {
     }
     readonly property real tileWidth: (width - 16 - 20) / 3
 
-    // One turn of the shimmer band over a busy tile, for as long as the grid exists.
+    // One turn of the shimmer band over a busy tile; it turns only while a tile is busy and
+    // the grid is shown.
     property real shimmer: 0
-    NumberAnimation on shimmer { from: 0; to: 1; duration: 1100; loops: Animation.Infinite }
+    NumberAnimation on shimmer {
+        from: 0; to: 1; duration: 1100; loops: Animation.Infinite
+        running: menu.busyId !== null && menu.visible
+    }
 
     implicitHeight: tiles.length === 0 && !controller.isLoading ? 0
                   : loneBackTile ? 114 + 16

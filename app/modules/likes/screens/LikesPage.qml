@@ -121,10 +121,11 @@ Page {
         footer: Item {
             width: list.width
             height: controller.hasMore && page.count > 0 ? 64 : 16
+            // Turns only while the next page loads.
             BusyIndicator {
                 objectName: "likesMoreProgress"
                 anchors.centerIn: parent
-                visible: controller.hasMore && page.count > 0
+                visible: controller.hasMore && page.count > 0 && controller.isLoading
                 running: visible
             }
         }

@@ -136,6 +136,9 @@ Page {
             preferredHighlightBegin: 0
             preferredHighlightEnd: width
             highlightMoveDuration: screen.userPaged ? 350 : 0
+            // The view's own (empty) highlight takes each page's size at once: growing it
+            // at the default pace keeps the window drawing for a second after it opens.
+            highlightResizeDuration: 0
             onMovementStarted: screen.userPaged = true
             // Until the user pages, each new layout of the pages (a new size, the pages laid
             // out right to left once the window's mirroring reaches them) puts the first page
@@ -169,7 +172,8 @@ Page {
                         width: screen.imageWidth
                         height: parent.height - 8
                         source: introPage.modelData.image
-                        sourceSize.width: screen.imageWidth * 2
+                        // Decoded at the size it is shown, in device pixels.
+                        sourceSize.width: screen.imageWidth * Screen.devicePixelRatio
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
                         smooth: true

@@ -73,7 +73,8 @@ Item {
         objectName: "adDetailGalleryTimer"
         interval: gallery.autoAdvanceInterval
         repeat: true
-        running: gallery.count > 1
+        // Only while the gallery is shown: not under another page or on a hidden tab.
+        running: gallery.count > 1 && gallery.visible
         onTriggered: gallery.tick()
     }
 
@@ -102,6 +103,9 @@ Item {
             snapMode: ListView.SnapOneItem
             highlightRangeMode: ListView.StrictlyEnforceRange
             highlightMoveDuration: 300
+            // The view's own (empty) highlight takes a picture's size at once instead of
+            // growing at the default pace, which keeps the window drawing while it grows.
+            highlightResizeDuration: 0
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             model: gallery.images

@@ -75,6 +75,9 @@ Page {
         snapMode: ListView.SnapOneItem
         highlightRangeMode: ListView.StrictlyEnforceRange
         highlightMoveDuration: 250
+        // The view's own (empty) highlight takes a picture's size at once instead of
+        // growing at the default pace, which keeps the window drawing while it grows.
+        highlightResizeDuration: 0
         boundsBehavior: Flickable.StopAtBounds
         interactive: !page.zoomed
         clip: true
