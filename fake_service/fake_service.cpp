@@ -30,7 +30,8 @@ struct Reply
     int status = 200;
     QByteArray body;
     QByteArray contentType;
-    QByteArray cacheControl;  // no header when empty
+    QList<QPair<QByteArray, QByteArray>> headers = {};
+    QByteArray cacheControl = {};  // no header when empty
 };
 
 QByteArray headerContentType(const QByteArray &given)
@@ -81,6 +82,8 @@ void writeReply(QHttpServerResponder &responder, const Reply &reply)
     }
     if (!reply.contentType.isEmpty())
         responder.writeHeader(QByteArrayLiteral("Content-Type"), reply.contentType);
+    for (const auto &[name, value] : reply.headers)
+        responder.writeHeader(name, value);
     if (!reply.cacheControl.isEmpty())
         responder.writeHeader(QByteArrayLiteral("Cache-Control"), reply.cacheControl);
     responder.writeHeader(QByteArrayLiteral("Content-Length"),
@@ -187,6 +190,7 @@ private:
     void handle(const QHttpServerRequest &request, QTcpSocket *socket);
     void answer(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply,
                 int delayMs);
+    void trickle(QTcpSocket *socket, const Reply &reply, int intervalMs);
 
     FakeService *m_owner;
 };
@@ -227,10 +231,15 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
             qCDebug(lcFake) << "holding" << rec.method << rec.rawPath << "without an answer";
             return;
         }
+        if (scripted->reset) {
+            socket->abort();
+            return;
+        }
+        const Reply reply{scripted->status, scripted->body,
+                          headerContentType(scripted->contentType), scripted->headers};
         if (scripted->held) {
             // The socket guards the reply, as for a delayed answer.
             auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-            const Reply reply{scripted->status, scripted->body, headerContentType(scripted->contentType)};
             QPointer<FakeService> owner(m_owner);
             m_owner->m_held.push_back([guard = QPointer<QTcpSocket>(socket), responder, reply, owner] {
                 if (guard) {
@@ -241,9 +250,10 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
             });
             return;
         }
-        answer(request, socket,
-               {scripted->status, scripted->body, headerContentType(scripted->contentType)},
-               scripted->delayMs);
+        if (scripted->trickleMs > 0)
+            trickle(socket, reply, scripted->trickleMs);
+        else
+            answer(request, socket, reply, scripted->delayMs);
         return;
     }
 
@@ -254,7 +264,7 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
             // A seed always draws the same picture, so clients may keep it for a day.
             answer(request, socket,
                    {200, detail::drawPlaceholderPng(seed, pictureSize(rec.query())),
-                    QByteArrayLiteral("image/png"), QByteArrayLiteral("public, max-age=86400")},
+                    QByteArrayLiteral("image/png"), {}, QByteArrayLiteral("public, max-age=86400")},
                    0);
             return;
         }
@@ -263,6 +273,32 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
     }
 
     answer(request, socket, toReply(m_owner->dispatch(rec, decodedSegments(encodedPath))), 0);
+}
+
+// The status line and headers at once, then one byte of the body per tick. The socket owns
+// the timer, so a client that gives up ends the trickle.
+void FakeService::Server::trickle(QTcpSocket *socket, const Reply &reply, int intervalMs)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+    if (!reply.contentType.isEmpty())
+        head += "Content-Type: " + reply.contentType + "\r\n";
+    for (const auto &[name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    socket->write(head);
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    QPointer<FakeService> owner(m_owner);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, owner, body = reply.body] {
+        if (*sent >= body.size() || socket->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+        if (*sent == body.size() && owner)
+            ++owner->m_answersSent;
+    });
+    timer->start(intervalMs);
 }
 
 void FakeService::Server::answer(const QHttpServerRequest &request, QTcpSocket *socket,

@@ -64,6 +64,10 @@ struct ScriptedAnswer
     bool noAnswer = false; // keep the connection open and never reply
     // Kept back until FakeService::releaseHeld(): the test decides when the answer leaves.
     bool held = false;
+    bool reset = false;    // drop the connection without a reply
+    // Headers at once, then the body one byte every `trickleMs` (a stalling server).
+    int trickleMs = 0;
+    QList<QPair<QByteArray, QByteArray>> headers; // extra headers, such as a redirect's Location
 };
 
 struct Answer

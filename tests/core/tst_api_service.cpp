@@ -58,6 +58,7 @@ private slots:
 
     // ---- The answer rule, through a real HTTP exchange ---------------------------------
 
+    // Technical failures show one Persian text per kind; what went wrong stays in detail().
     void answerRule_data()
     {
         QTest::addColumn<int>("status");
@@ -66,55 +67,77 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("errorStatus");
+        QTest::addColumn<QString>("detail");
 
         const QByteArray json = "application/json";
         const QByteArray html = "<html><body><h1>500 Internal Server Error</h1>\n<p>خطا</p></body></html>";
         const QByteArray persian = QStringLiteral("سلام").toUtf8();
+        const QString unreadable = QStringLiteral("Exception: ")
+            + ApiException::technicalText(ApiException::Kind::NonJson);
+        const QString webPage = QStringLiteral("Exception: ")
+            + ApiException::technicalText(ApiException::Kind::ErrorPage);
 
         QTest::newRow("2xx object") << 200 << json
             << QStringLiteral(R"({"succeed":true,"message":"ثبت شد","data":{"id":7}})").toUtf8()
-            << true << QStringLiteral("{succeed: true, message: ثبت شد, data: {id: 7}}") << 0;
+            << true << QStringLiteral("{succeed: true, message: ثبت شد, data: {id: 7}}") << 0 << QString();
         QTest::newRow("204 empty body") << 204 << json << QByteArray() << false
-            << QStringLiteral("Exception: API Success but non-JSON body (len=0).") << 204;
+            << unreadable << 204 << QStringLiteral("API Success but non-JSON body (len=0).");
         QTest::newRow("200 empty list") << 200 << json << QByteArray("[]") << false
-            << QStringLiteral("Exception: API Success but non-JSON body (len=2).") << 200;
+            << unreadable << 200 << QStringLiteral("API Success but non-JSON body (len=2).");
         QTest::newRow("200 JSON text") << 200 << json << QByteArray("\"ok\"") << false
-            << QStringLiteral("Exception: API Success but non-JSON body (len=4).") << 200;
+            << unreadable << 200 << QStringLiteral("API Success but non-JSON body (len=4).");
         QTest::newRow("200 not JSON, length in UTF-16 units") << 200 << QByteArray("text/plain; charset=utf-8")
             << QStringLiteral("خوب").toUtf8() << false
-            << QStringLiteral("Exception: API Success but non-JSON body (len=3).") << 200;
+            << unreadable << 200 << QStringLiteral("API Success but non-JSON body (len=3).");
         QTest::newRow("401 empty body ends in a blank") << 401 << json << QByteArray() << false
-            << QStringLiteral("Exception: API Error: 401 - ") << 401;
-        QTest::newRow("500 HTML page carried whole") << 500 << QByteArray("text/html; charset=utf-8")
-            << html << false << QStringLiteral("Exception: API Error: 500 - ") + QString::fromUtf8(html)
-            << 500;
+            << QStringLiteral("Exception: API Error: 401 - ") << 401 << QString();
+        QTest::newRow("500 HTML page is not shown") << 500 << QByteArray("text/html; charset=utf-8")
+            << html << false << webPage << 500 << QStringLiteral("API Error: 500 - a web page");
+        QTest::newRow("502 markup without a content type") << 502 << QByteArray()
+            << QByteArray("  <!DOCTYPE html><title>Bad Gateway</title>") << false << webPage << 502
+            << QStringLiteral("API Error: 502 - a web page");
         QTest::newRow("422 object in map text form") << 422 << json
             << QStringLiteral(R"({"succeed":false,"message":"شماره معتبر نیست","errors":{"mobile":["required","digits"]},"retry":2.0,"count":3,"extra":null})").toUtf8()
             << false
             << QStringLiteral("Exception: API Error: 422 - {succeed: false, message: شماره معتبر نیست, "
                               "errors: {mobile: [required, digits]}, retry: 2.0, count: 3, extra: null}")
-            << 422;
+            << 422 << QString();
         QTest::newRow("404 list body stays raw") << 404 << json << QByteArray("[1, 2]") << false
-            << QStringLiteral("Exception: API Error: 404 - [1, 2]") << 404;
+            << QStringLiteral("Exception: API Error: 404 - [1, 2]") << 404 << QString();
 
         // Charset rules. "Application/JSON" goes out verbatim, without a charset parameter.
         QTest::newRow("JSON without charset read as UTF-8") << 200 << QByteArray("Application/JSON")
             << QStringLiteral(R"({"message":"کد ارسال شد"})").toUtf8() << true
-            << QStringLiteral("{message: کد ارسال شد}") << 0;
+            << QStringLiteral("{message: کد ارسال شد}") << 0 << QString();
         QTest::newRow("no content type read as ISO-8859-1") << 500 << QByteArray() << persian << false
-            << QStringLiteral("Exception: API Error: 500 - ") + QString::fromLatin1(persian) << 500;
+            << QStringLiteral("Exception: API Error: 500 - ") + QString::fromLatin1(persian) << 500 << QString();
         QTest::newRow("text without charset read as ISO-8859-1") << 500 << QByteArray("text/plain")
             << persian << false
-            << QStringLiteral("Exception: API Error: 500 - ") + QString::fromLatin1(persian) << 500;
+            << QStringLiteral("Exception: API Error: 500 - ") + QString::fromLatin1(persian) << 500 << QString();
         QTest::newRow("unknown charset read as ISO-8859-1") << 500
             << QByteArray("text/plain; charset=x-unknown") << persian << false
-            << QStringLiteral("Exception: API Error: 500 - ") + QString::fromLatin1(persian) << 500;
+            << QStringLiteral("Exception: API Error: 500 - ") + QString::fromLatin1(persian) << 500 << QString();
         QTest::newRow("named charset ISO-8859-1") << 200
             << QByteArray("application/json; charset=\"ISO-8859-1\"") << QByteArray("{\"m\":\"caf\xe9\"}")
-            << true << QStringLiteral("{m: café}") << 0;
+            << true << QStringLiteral("{m: café}") << 0 << QString();
         QTest::newRow("bytes invalid in UTF-8") << 200 << QByteArray("application/json; charset=utf-8")
             << QByteArray("{\"m\":\"\xff\"}") << false
-            << QStringLiteral("Exception: Answer is not valid UTF-8 text") << 200;
+            << unreadable << 200 << QStringLiteral("Answer is not valid UTF-8 text");
+
+        // Nesting: the deepest answer that is read, one level more, and a hostile one.
+        const auto nested = [](int arrays) {
+            return "{\"a\":" + QByteArray(arrays, '[') + QByteArray(arrays, ']') + "}";
+        };
+        QTest::newRow("nested 128 levels is read") << 200 << json << nested(127) << true
+            << QStringLiteral("{a: ") + QString(127, QLatin1Char('[')) + QString(127, QLatin1Char(']')) + QStringLiteral("}") << 0 << QString();
+        QTest::newRow("nested 129 levels is unreadable") << 200 << json << nested(128) << false
+            << unreadable << 200 << QStringLiteral("Answer nested deeper than 128 levels");
+        QTest::newRow("error answer nested 40000 levels is unreadable") << 500 << json
+            << QByteArray(40000, '[') + QByteArray(40000, ']') << false << unreadable << 500
+            << QStringLiteral("Answer nested deeper than 128 levels");
+        QTest::newRow("brackets inside a text do not nest") << 200 << json
+            << "{\"a\":\"" + QByteArray(10000, '[') + "\\\"{\"}" << true
+            << QStringLiteral("{a: ") + QString(10000, u'[') + QStringLiteral("\"{}") << 0 << QString();
     }
     void answerRule()
     {
@@ -124,6 +147,7 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QString, expected);
         QFETCH(int, errorStatus);
+        QFETCH(QString, detail);
 
         m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/answer"),
                           fake::ScriptedAnswer{status, body, contentType});
@@ -133,8 +157,81 @@ private slots:
         QVERIFY(result);
         QCOMPARE(result->ok(), ok);
         QCOMPARE(outcomeText(*result), expected);
-        if (!ok)
+        if (!ok) {
             QCOMPARE(result->error().status(), errorStatus);
+            QCOMPARE(result->error().detail(), detail);
+        }
+    }
+
+    // What an answer may cost: its size and the length of a message made from it.
+    void answerBounds_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("detail");
+        // moc reads raw strings badly: braces in them stay balanced or use plain strings.
+        QByteArray huge = "{\"succeed\":false,\"message\":\"" + QByteArray(ApiLimits::maxAnswerBytes, 'x') + "\"}";
+        QTest::newRow("larger than the bound") << 200 << huge
+            << QStringLiteral("Answer larger than %1 bytes").arg(ApiLimits::maxAnswerBytes);
+        QTest::newRow("error answer larger than the bound") << 422 << huge
+            << QStringLiteral("Answer larger than %1 bytes").arg(ApiLimits::maxAnswerBytes);
+    }
+    void answerBounds()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, detail);
+        m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/answer"),
+                          fake::ScriptedAnswer{status, body});
+        const auto result = waitForResult([&](ApiCallback done) {
+            api().get(QStringLiteral("frontend/answer"), &m_context, done);
+        }, 30000);
+        QVERIFY(result && !result->ok());
+        QCOMPARE(result->error().kind(), ApiException::Kind::NonJson);
+        QCOMPARE(result->error().status(), status);
+        QCOMPARE(result->error().detail(), detail);
+    }
+
+    void longMessagesAreBounded()
+    {
+        const QString message = QString(100000, u'م');
+        const QByteArray body = "{\"succeed\":false,\"message\":\"" + message.toUtf8() + "\"}";
+        m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/answer"),
+                          fake::ScriptedAnswer{422, body});
+        const auto result = waitForResult([&](ApiCallback done) {
+            api().get(QStringLiteral("frontend/answer"), &m_context, done);
+        });
+        QVERIFY(result && !result->ok());
+        const QString text = result->error().message();
+        QCOMPARE(text.size(), ApiLimits::maxMessageLength);
+        QVERIFY(text.startsWith(QStringLiteral("API Error: 422 - {succeed: false, message: ممم")));
+        QVERIFY(text.endsWith(QChar(0x2026)));
+        QVERIFY(qstrlen(result->error().what()) < 3 * ApiLimits::maxMessageLength + 20);
+        // A cut never leaves half of a character outside the Basic Multilingual Plane.
+        const QString emoji = QString(10, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(10);
+        QCOMPARE(boundedText(emoji, 12), QString(10, u'a') + QChar(0x2026));
+        QCOMPARE(boundedText(emoji, 13), QString(10, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QChar(0x2026));
+    }
+
+    void nestingScan_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("within");
+        QTest::newRow("flat") << QByteArray(R"({"a":1,"b":[1,2]})") << 2 << true;
+        QTest::newRow("one level too deep") << QByteArray(R"({"a":[[1]]})") << 2 << false;
+        QTest::newRow("brackets in texts") << QByteArray("{\"a\":\"[[[{{{\",\"b\":\"]]]\"}") << 1 << true;
+        // Plain strings: moc misreads escapes inside raw strings.
+        QTest::newRow("escaped quote keeps the text open") << QByteArray("[\"\\\"[[[[\"]") << 1 << true;
+        QTest::newRow("escaped backslash closes the text") << QByteArray("[\"\\\\\",[[[]]]]") << 3 << false;
+        QTest::newRow("closers first do not hide openers") << QByteArray("]]]][[[") << 2 << false;
+    }
+    void nestingScan()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, limit);
+        QFETCH(bool, within);
+        QCOMPARE(jsonNestingWithin(text.toStdString(), limit), within);
     }
 
     void mapTextForm_data()
@@ -234,6 +331,30 @@ private slots:
         QCOMPARE(filePart.data, bytes);
     }
 
+    // A part's header stays one header line whatever the names hold.
+    void dispositionEncoding_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("plain field") << QStringLiteral("first_name") << QString()
+                                     << QByteArray("form-data; name=\"first_name\"");
+        QTest::newRow("quote and backslash escaped") << QStringLiteral("a\"b\\c") << QString()
+                                                     << QByteArray("form-data; name=\"a\\\"b\\\\c\"");
+        QTest::newRow("line breaks in a file name") << QStringLiteral("file")
+            << QStringLiteral("x\r\nContent-Type: text/html.jpg")
+            << QByteArray("form-data; name=\"file\"; filename=\"x%0D%0AContent-Type: text/html.jpg\"");
+        QTest::newRow("Persian file name as UTF-8") << QStringLiteral("file") << QStringLiteral("عکس.jpg")
+            << QByteArray("form-data; name=\"file\"; filename=\"") + QStringLiteral("عکس.jpg").toUtf8() + '"';
+    }
+    void dispositionEncoding()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fileName);
+        QTEST(formDataDisposition(name, fileName.isNull() ? std::nullopt : std::optional<QString>(fileName)),
+              "header");
+    }
+
     void multipartWithoutFileFailsBeforeSending()
     {
         const auto result = waitForResult([&](ApiCallback done) {
@@ -286,6 +407,8 @@ private slots:
         QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
         QCOMPARE(result->error().status(), 0);
         QCOMPARE(result->error().toString(), QStringLiteral("Exception: اتصال به سرور برقرار نشد. اینترنت را بررسی کنید."));
+        // What a debug line may print names the error, not the address.
+        QCOMPARE(result->error().detail(), QStringLiteral("ConnectionRefusedError"));
     }
 
     // The faster of the two limits applies to its own kind of request only.
@@ -323,6 +446,27 @@ private slots:
         QVERIFY2(clock.elapsed() < 10000, "the shorter limit must end the request");
         QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
         QCOMPARE(result->error().toString(), QStringLiteral("Exception: پاسخ سرور دیر رسید. دوباره تلاش کنید."));
+    }
+
+    // An answer that keeps dripping in restarts the idle limit on every byte; the overall
+    // deadline still ends it.
+    void tricklingAnswerEndsAtTheDeadline()
+    {
+        using namespace std::chrono_literals;
+        fake::ScriptedAnswer drip{200, "{\"data\":\"" + QByteArray(2000, 'x') + "\"}"};
+        drip.trickleMs = 20;
+        m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/drip"), drip);
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = waitForResult([&](ApiCallback done) {
+            api(ApiTimeouts{30s, 120s, 500ms}).get(QStringLiteral("frontend/drip"), &m_context, done);
+        }, 20000);
+        QVERIFY2(result, "the answer drips for 40 s: the deadline must end it first");
+        QVERIFY(!result->ok());
+        QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
+        QCOMPARE(result->error().message(), QStringLiteral("پاسخ سرور دیر رسید. دوباره تلاش کنید."));
+        QVERIFY2(clock.elapsed() < 15000, "ended by the deadline, not by the last byte");
     }
 
     void redirects_data()

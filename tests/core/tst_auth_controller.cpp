@@ -306,19 +306,29 @@ private slots:
         QTest::addColumn<QString>("lastCode");
         QTest::addColumn<QString>("lastMessage");
         QTest::addColumn<QString>("lastError");
+        QTest::addColumn<int>("failure");  // the kind of lastFailure, -1 for none
+        const int none = -1;
+        const int wrongKind = int(ApiException::Kind::Type);
+        // An answer that is neither a usable success nor a refusal is not understood: its
+        // text (a success text, as often as not) is never offered as the outcome.
         QTest::newRow("2005 without data") << 200
-            << QByteArray(R"({"succeed":true,"code":2005,"message":"ok"})") << QString::fromUtf8("2005") << QString::fromUtf8("ok") << kNone;
+            << QByteArray(R"({"succeed":true,"code":2005,"message":"ok"})") << QString::fromUtf8("2005") << kNone << kNone
+            << wrongKind;
         QTest::newRow("2004 with an empty token") << 200
             << QByteArray(R"({"succeed":true,"code":2004,"message":"ok","data":{"api_token":"","user":{"id":1}}})")
-            << QString::fromUtf8("2004") << QString::fromUtf8("ok") << kNone;
+            << QString::fromUtf8("2004") << kNone << kNone << wrongKind;
         // Only 2004 and 2005 sign in: a token in another successful answer is no session.
         QTest::newRow("other code") << 200
-            << QByteArray(R"({"succeed":true,"code":2003,"data":{"api_token":"t"}})") << QString::fromUtf8("2003") << QString::fromUtf8("") << kNone;
+            << QByteArray(R"({"succeed":true,"code":2003,"data":{"api_token":"t"}})") << QString::fromUtf8("2003") << kNone << kNone
+            << wrongKind;
+        QTest::newRow("succeed of the wrong kind") << 200
+            << QStringLiteral(R"({"succeed":"true","code":2005,"message":"خوش آمدید","data":{"api_token":"t"}})").toUtf8()
+            << QString::fromUtf8("2005") << kNone << kNone << wrongKind;
         QTest::newRow("refusal") << 200
             << QStringLiteral(R"({"succeed":false,"code":2002,"message":"کد نادرست"})").toUtf8()
-            << QString::fromUtf8("2002") << QStringLiteral("کد نادرست") << kNone;
+            << QString::fromUtf8("2002") << QStringLiteral("کد نادرست") << kNone << none;
         QTest::newRow("refused answer") << 500 << QByteArray(R"({"message":"down"})") << kNone << kNone
-            << QString::fromUtf8("Exception: API Error: 500 - {message: down}");
+            << QString::fromUtf8("Exception: API Error: 500 - {message: down}") << int(ApiException::Kind::Http);
     }
     void verifyOtpRefusals()
     {
@@ -335,6 +345,8 @@ private slots:
         QCOMPARE(m_auth->lastCode() ? QString::number(*m_auth->lastCode()) : kNone, lastCode);
         QCOMPARE(orNone(m_auth->lastMessage()), lastMessage);
         QCOMPARE(orNone(m_auth->lastError()), lastError);
+        QFETCH(int, failure);
+        QCOMPARE(m_auth->lastFailure() ? int(m_auth->lastFailure()->kind()) : -1, failure);
         QVERIFY(!m_auth->isVerifyingOtp());
     }
 

@@ -201,6 +201,15 @@ private slots:
         QTest::newRow("unreadable user")
             << 200 << QByteArray(R"({"succeed":true,"code":2005,"data":{"api_token":"new","user":{"name":7}}})")
             << QString();
+        // A token that would break every later request (or freeze the keyring) is no session.
+        const auto withToken = [](const QByteArray &token) {
+            return "{\"succeed\":true,\"code\":2005,\"data\":{\"api_token\":" + token + "}}";
+        };
+        QTest::newRow("token longer than 4096") << 200 << withToken("\"" + QByteArray(4097, 'a') + "\"") << QString();
+        QTest::newRow("token with a blank") << 200 << withToken("\"abc def\"") << QString();
+        QTest::newRow("token with an ampersand") << 200 << withToken("\"abc&page=2\"") << QString();
+        QTest::newRow("token that is an object") << 200 << withToken("{\"a\":\"b\"}") << QString();
+        QTest::newRow("token of Persian letters") << 200 << withToken("\"توکن\"") << QString();
     }
     void failuresRaiseAndChangeNothing()
     {
@@ -215,6 +224,23 @@ private slots:
             QCOMPARE(result.error().toString(), error);
         else
             QCOMPARE(result.error().kind(), ApiException::Kind::Type);
+        QCOMPARE(m_repo->apiToken(), std::optional<QString>(token));
+    }
+
+    void usableTokensAreTaken_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("4096 characters") << QString(4096, u'x');
+        QTest::newRow("bearer characters and separators") << QStringLiteral("12|aZ09-._~+/:==");
+    }
+    void usableTokensAreTaken()
+    {
+        QFETCH(QString, token);
+        const QByteArray body = "{\"succeed\":true,\"code\":2005,\"data\":{\"api_token\":\""
+                                + token.toUtf8() + "\"}}";
+        m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/verify"), {200, body});
+        const auto result = verifyOtp(kKnownMobile, kDemoCode);
+        QVERIFY(result.ok());
         QCOMPARE(m_repo->apiToken(), std::optional<QString>(token));
     }
 

@@ -223,16 +223,22 @@ Screen filterSheet(App &app, const QString &label)
     QQuickItem *page = app.tab(0);
     app.waitLoaded(page);
     auto *controller = page->property("controller").value<QObject *>();
+    // The page's own first level load has ended, so its answer cannot replace the level asked
+    // for here.
+    if (!waitUntil([&] { return !controller->property("categories").toList().isEmpty()
+                                && !controller->property("isNavigating").toBool(); }, kWait))
+        return {};
     QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(211)));
     QQuickItem *bar = app.find(QStringLiteral("adsFiltersBar"));
     QVariant entry;
-    waitUntil([&] {
+    if (!waitUntil([&] {
         for (const QVariant &e : bar->property("entries").toList()) {
             if (e.toMap().value(QStringLiteral("label")).toString() == label)
                 entry = e;
         }
         return entry.isValid() && !controller->property("isNavigating").toBool();
-    }, kWait);
+    }, kWait))
+        return {};
     QMetaObject::invokeMethod(bar, "openFilterSheet", Q_ARG(QVariant, entry));
     return app.sheet(app.popup(QStringLiteral("adFilterSheetDrawer")));
 }

@@ -1,5 +1,7 @@
 #include "shell_test_support.h"
 
+#include "core/auth/auth_controller.h"
+#include "core/navigation/app_session.h"
 #include "core/platform/platform_messenger.h"
 #include "core/theme/app_fonts.h"
 #include "l10n/app_localizations.h"
@@ -118,6 +120,27 @@ QStringList LogCapture::linesStartingWith(const QStringList &prefixes) const
         }
     }
     return picked;
+}
+
+std::unique_ptr<QQuickView> showRootView(const QString &route, const QSize &size)
+{
+    velmora::navigation::AppSession::instance()->setInitialRoute(route);
+    auto view = std::make_unique<QQuickView>();
+    prepareEngine(view->engine());
+    view->resize(size);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setSource(QUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml")));
+    if (view->status() != QQuickView::Ready) {
+        qWarning() << view->errors();
+        return nullptr;
+    }
+    view->show();
+    view->requestActivate();
+    if (!QTest::qWaitForWindowExposed(view.get(), velmora::testing::kWaitTimeoutMs))
+        return nullptr;
+    // Keyboard tests need the focus; a window manager that is slow to give it is waited for.
+    QTest::qWaitForWindowActive(view.get(), velmora::testing::kWaitTimeoutMs);
+    return view;
 }
 
 void clickItem(QQuickItem *item)

@@ -54,6 +54,10 @@ using velmora::testing::findAllNamed;
 using velmora::testing::findItem;
 using velmora::testing::findNamed;
 
+// Shows the application's root view on `route` at `size` and waits until the window is
+// exposed; null (with the view's errors logged) when the view cannot be made.
+std::unique_ptr<QQuickView> showRootView(const QString &route, const QSize &size);
+
 // Clicks the centre of an item in its window.
 void clickItem(QQuickItem *item);
 

@@ -86,19 +86,9 @@ class TestKeyboard : public QObject
 
     bool show(const QString &route)
     {
-        velmora::navigation::AppSession::instance()->setInitialRoute(route);
-        m_view = std::make_unique<QQuickView>();
-        prepareEngine(m_view->engine());
-        m_view->resize(480, 860);
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->setSource(QUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml")));
-        if (m_view->status() != QQuickView::Ready) {
-            qWarning() << m_view->errors();
-            return false;
-        }
-        m_view->show();
-        m_view->requestActivate();
-        if (!QTest::qWaitForWindowActive(m_view.get()))
+        m_view.reset();
+        m_view = shelltest::showRootView(route, QSize(480, 860));
+        if (!m_view)
             return false;
         QQmlComponent component(m_view->engine());
         component.setData(kOpener, QUrl());
@@ -257,7 +247,7 @@ private Q_SLOTS:
             QVERIFY(waitUntil([&] { return settled() && depth() == depthBefore - 1; }));
             QVERIFY(current() != shown);
         } else if (effect == QLatin1String("stays")) {
-            QTest::qWait(200);
+            velmora::testing::allowStrayEffects();
             QCOMPARE(depth(), depthBefore);
             QCOMPARE(current(), shown);
         } else if (effect.startsWith(QLatin1String("focus:"))) {

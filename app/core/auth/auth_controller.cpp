@@ -430,7 +430,18 @@ void AuthController::resetMeta()
     m_lastCode.reset();
     m_lastMessage.reset();
     m_lastError.reset();
+    m_lastFailure.reset();
 }
+
+namespace {
+
+ApiException notUnderstood()
+{
+    return ApiException(QStringLiteral("Answer neither a success nor a refusal"),
+                        ApiException::Kind::Type);
+}
+
+}  // namespace
 
 // ---- Sign-in steps -------------------------------------------------------------------------
 
@@ -447,13 +458,17 @@ void AuthController::sendOtp(const QString &mobile, QObject *context, Done done)
         bool ok = false;
         if (!result.ok()) {
             m_lastError = result.error().toString();
+            m_lastFailure = result.error();
         } else {
             const auto &envelope = result.value();
             m_lastCode = envelope.code;
-            m_lastMessage = envelope.message;
             if (envelope.data)
                 m_lastAnsweredOtpValue = envelope.data->value;
             ok = envelope.succeed && envelope.code == 1000;
+            if (ok || envelope.refused)
+                m_lastMessage = envelope.message;
+            else
+                m_lastFailure = notUnderstood();
         }
         m_isSendingOtp = false;
         notify();
@@ -478,14 +493,18 @@ void AuthController::verifyOtp(const QString &mobile, const QString &code, QObje
         };
         if (!result.ok()) {
             m_lastError = result.error().toString();
+            m_lastFailure = result.error();
             return end(false);
         }
         const auto &envelope = result.value();
         m_lastCode = envelope.code;
-        m_lastMessage = envelope.message;
         // Without a token in this very answer there is no session to store.
         const bool ok = envelope.succeed && (envelope.code == 2004 || envelope.code == 2005)
                         && envelope.data && !envelope.data->apiToken.isEmpty();
+        if (ok || envelope.refused)
+            m_lastMessage = envelope.message;
+        else
+            m_lastFailure = notUnderstood();
         if (!ok)
             return end(false);
         persistSession(/*removeMissing=*/true, [this, end](bool tokenStored) {
@@ -529,8 +548,8 @@ void AuthController::updateProfile(const QString &apiToken, const QString &first
                 const qsizetype open = error.indexOf(u'{');
                 const qsizetype close = error.lastIndexOf(u'}');
                 if (open >= 0 && close > open) {
-                    const ordered_json json = ordered_json::parse(
-                        error.mid(open, close - open + 1).toStdString(), nullptr, false);
+                    const ordered_json json =
+                        parseJsonText(error.mid(open, close - open + 1).toStdString());
                     if (json.is_object() && json.contains("message") && json["message"].is_string())
                         m_lastMessage = QString::fromStdString(json["message"].get<std::string>());
                 }

@@ -78,6 +78,11 @@ public:
     std::optional<int> lastCode() const { return m_lastCode; }
     std::optional<QString> lastMessage() const { return m_lastMessage; }
     std::optional<QString> lastError() const { return m_lastError; }
+    // Why the last code request or code check failed when the service did not refuse it
+    // itself: the request's failure, or a wrong-kind failure for an answer that reads as
+    // neither success nor refusal. lastMessage is then none, so no text of an answer that
+    // was not understood (a success text, say) is shown as the outcome.
+    const std::optional<ApiException> &lastFailure() const { return m_lastFailure; }
 
     AuthRepository &repository() { return *m_repository; }
 
@@ -168,6 +173,7 @@ private:
     std::optional<int> m_lastCode;
     std::optional<QString> m_lastMessage;
     std::optional<QString> m_lastError;
+    std::optional<ApiException> m_lastFailure;
     std::optional<QString> m_lastAnsweredOtpValue;
     // Bumped by clearSession so a store that is still being written stops there.
     quint64 m_sessionGeneration = 0;

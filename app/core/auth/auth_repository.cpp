@@ -58,6 +58,26 @@ std::optional<int> readWaitSeconds(const ordered_json &answer)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+// Longest session token taken from an answer; real ones are well below a hundred characters.
+constexpr qsizetype kMaxTokenLength = 4096;
+
+// A session token travels unencoded in query strings and is kept in the keyring: only the
+// characters of a bearer token (letters, digits, "-._~+/" and "=" padding) and the "|" and ":"
+// separators some services put in theirs, and no more than kMaxTokenLength of them.
+bool isUsableToken(const QString &token)
+{
+    if (token.size() > kMaxTokenLength)
+        return false;
+    for (const QChar ch : token) {
+        const char16_t c = ch.unicode();
+        const bool alphanumeric = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')
+                                  || (c >= u'0' && c <= u'9');
+        if (!alphanumeric && !QStringView(u"-._~+/=|:").contains(ch))
+            return false;
+    }
+    return true;
+}
+
 // Only a code check answered 2004 (a new user) or 2005 (a known one) signs in; any other
 // successful answer carries no session, whatever its data holds.
 bool signsIn(const ApiEnvelope<AuthTokenData> &envelope)
@@ -160,6 +180,12 @@ void AuthRepository::postForToken(const QString &path, const ordered_json &body,
     auto onAnswer = [this, keeps, done = guarded<TokenResult>(context, std::move(done))](
                         const ApiResult &answer) {
         TokenResult result = readEnvelope<AuthTokenData>(answer);
+        if (result.ok() && result.value().succeed && result.value().data
+            && !isUsableToken(result.value().data->apiToken)) {
+            // Stored, such a token would break every later request: the sign-in fails instead.
+            result = ApiException(QStringLiteral("Unusable session token in the answer"),
+                                  ApiException::Kind::Type);
+        }
         if (result.ok() && result.value().succeed && result.value().data
             && (!keeps || keeps(result.value())))
             applyAuthTokenData(*result.value().data);

@@ -36,6 +36,9 @@ template <typename T>
 struct ApiEnvelope
 {
     bool succeed = false;
+    // "succeed" is the JSON boolean false: the service itself reports a failure, so its
+    // "message" is a failure text. Any other kind makes the answer neither success nor refusal.
+    bool refused = false;
     int status = 0;
     int code = 0;  // the application's result code
     QString message;
@@ -51,6 +54,8 @@ struct ApiEnvelope
         if (const auto *data = member(json, "data"); data && data->is_object())
             envelope.data = dataReader(*data);
         envelope.succeed = readBoolean(member(json, "succeed"));
+        if (const auto *succeed = member(json, "succeed"))
+            envelope.refused = succeed->is_boolean() && !succeed->get<bool>();
         envelope.status = readIntField(member(json, "status"));
         envelope.code = readIntField(member(json, "code"));
         envelope.message = readTextForm(json, "message", QString());

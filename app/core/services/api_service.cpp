@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpMultiPart>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -17,9 +18,100 @@
 namespace velmora {
 
 ApiException::ApiException(QString message, Kind kind, int status)
-    : m_message(std::move(message)), m_kind(kind), m_status(status),
-      m_what(toString().toUtf8())
+    : m_kind(kind), m_status(status)
 {
+    const QString technical = technicalText(kind);
+    if (technical.isEmpty()) {
+        m_message = boundedText(message);
+    } else {
+        m_message = technical;
+        m_detail = boundedText(message);
+    }
+    m_what = toString().toUtf8();
+}
+
+ApiException ApiException::withText(Kind kind, QString text, QString detail, int status)
+{
+    ApiException error(QString(), kind, status);
+    error.m_message = boundedText(text);
+    error.m_detail = boundedText(detail);
+    error.m_what = error.toString().toUtf8();
+    return error;
+}
+
+QString ApiException::technicalText(Kind kind)
+{
+    switch (kind) {
+    case Kind::NonJson:
+    case Kind::Decoding:
+        return QStringLiteral("پاسخ سرور قابل خواندن نبود. لطفاً دوباره تلاش کنید.");
+    case Kind::Type:
+        return QStringLiteral("اطلاعات دریافت‌شده از سرور معتبر نبود. لطفاً دوباره تلاش کنید.");
+    case Kind::ErrorPage:
+        return QStringLiteral("سرور با خطا روبه‌رو شد. لطفاً کمی بعد دوباره تلاش کنید.");
+    case Kind::General:
+    case Kind::Http:
+    case Kind::Transport:  // the REST client names the connection's failure itself (withText)
+    case Kind::Format:
+    case Kind::File:
+        break;
+    }
+    return {};
+}
+
+QString boundedText(const QString &text, qsizetype maxLength)
+{
+    if (text.size() <= maxLength || maxLength < 1)
+        return text;
+    qsizetype cut = maxLength - 1;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
+bool jsonNestingWithin(std::string_view text, int maxNesting)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > maxNesting)
+                return false;
+            break;
+        case ']':
+        case '}':
+            // Unbalanced closers make the text invalid anyway; they must not hide openers.
+            if (depth > 0)
+                --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+nlohmann::ordered_json parseJsonText(std::string_view text)
+{
+    if (!jsonNestingWithin(text))
+        return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    return nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr,
+                                         /*allow_exceptions=*/false);
 }
 
 namespace {
@@ -93,6 +185,20 @@ std::optional<QString> decodeBody(const QByteArray &contentTypeHeader, const QBy
     return text;
 }
 
+// A status page of a web server or proxy rather than the service's answer: its markup is no
+// message for the user.
+bool isWebPage(const QByteArray &contentTypeHeader, const QString &text)
+{
+    const QByteArray mimeType = parseContentType(contentTypeHeader).mimeType;
+    if (mimeType == "text/html" || mimeType == "application/xhtml+xml")
+        return true;
+    for (const QChar ch : text) {
+        if (!ch.isSpace())
+            return ch == u'<';
+    }
+    return false;
+}
+
 // ---- Transport failures ---------------------------------------------------------------------
 
 // What the user reads when no answer came, one text per kind of failure. Only the kind is
@@ -129,9 +235,13 @@ QString transportErrorText(QNetworkReply::NetworkError error)
     }
 }
 
-ApiException transportError(const QString &text)
+// The user reads the text of the failure's kind; the detail names the error, never the address.
+ApiException transportError(QNetworkReply::NetworkError error, const char *detail = nullptr)
 {
-    return ApiException(text, ApiException::Kind::Transport);
+    if (!detail)
+        detail = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return ApiException::withText(ApiException::Kind::Transport, transportErrorText(error),
+                                  QString::fromLatin1(detail));
 }
 
 // ---- Address checks -------------------------------------------------------------------------
@@ -218,16 +328,15 @@ public:
     {
         m_timer.setSingleShot(true);
         m_timer.setInterval(timeout);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_timedOut = true;
-            if (m_reply)
-                m_reply->abort();
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { stop(Stop::TimedOut); });
+        m_deadline.setSingleShot(true);
+        QObject::connect(&m_deadline, &QTimer::timeout, this, [this] { stop(Stop::TimedOut); });
     }
 
     ~RequestJob() override
     {
         m_timer.stop();
+        m_deadline.stop();
         if (m_reply) {
             QObject::disconnect(m_reply, nullptr, this, nullptr);
             m_reply->abort();
@@ -235,21 +344,63 @@ public:
         }
     }
 
-    void watch(QNetworkReply *reply)
+    // `deadline` runs from now for a JSON request; an upload starts it once its last byte
+    // is sent (or its answer begins), so only the sending may take long.
+    void watch(QNetworkReply *reply, std::chrono::milliseconds deadline, bool upload)
     {
         m_reply = reply;
-        // Time runs out only without progress, so a slow but moving upload still completes.
-        auto restart = [this](qint64, qint64) { m_timer.start(); };
-        QObject::connect(reply, &QNetworkReply::uploadProgress, this, restart);
-        QObject::connect(reply, &QNetworkReply::downloadProgress, this, restart);
+        reply->setParent(this);
+        m_deadline.setInterval(deadline);
+        // The idle limit restarts on progress, so a slow but moving upload still completes.
+        QObject::connect(reply, &QNetworkReply::uploadProgress, this,
+                         [this](qint64 sent, qint64 total) {
+                             m_timer.start();
+                             if (total > 0 && sent >= total)
+                                 startDeadline();
+                         });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, this,
+                         [this](qint64 received, qint64 total) {
+                             m_timer.start();
+                             startDeadline();
+                             if (received > ApiLimits::maxAnswerBytes
+                                 || total > ApiLimits::maxAnswerBytes)
+                                 stop(Stop::TooLarge);
+                         });
+        // Progress signals are spaced out; every chunk is not: a fast answer is stopped as
+        // soon as it passes the bound, not once it is all in memory.
+        QObject::connect(reply, &QNetworkReply::readyRead, this, [this] {
+            if (m_reply && m_reply->bytesAvailable() > ApiLimits::maxAnswerBytes)
+                stop(Stop::TooLarge);
+        });
         QObject::connect(reply, &QNetworkReply::finished, this, [this] { onFinished(); });
         m_timer.start();
+        if (!upload)
+            startDeadline();
     }
 
 private:
+    enum class Stop { No, TimedOut, TooLarge };
+
+    void startDeadline()
+    {
+        if (!m_deadlineStarted) {
+            m_deadlineStarted = true;
+            m_deadline.start();
+        }
+    }
+
+    void stop(Stop why)
+    {
+        if (m_stop == Stop::No)
+            m_stop = why;
+        if (m_reply)
+            m_reply->abort();
+    }
+
     void onFinished()
     {
         m_timer.stop();
+        m_deadline.stop();
         QNetworkReply *reply = m_reply;
         m_reply = nullptr;
         reply->deleteLater();
@@ -257,14 +408,20 @@ private:
         std::optional<ApiResult> result;
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (m_timedOut) {
-            result.emplace(transportError(transportErrorText(QNetworkReply::TimeoutError)));
+        if (m_stop == Stop::No && reply->bytesAvailable() > ApiLimits::maxAnswerBytes)
+            m_stop = Stop::TooLarge;
+        if (m_stop == Stop::TooLarge) {
+            result.emplace(ApiException(QStringLiteral("Answer larger than %1 bytes")
+                                            .arg(ApiLimits::maxAnswerBytes),
+                                        ApiException::Kind::NonJson, status.toInt()));
+        } else if (m_stop == Stop::TimedOut) {
+            result.emplace(transportError(QNetworkReply::TimeoutError, "Request timed out"));
         } else if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
             // Network and redirect failures (below 200); a refused redirect also has a status,
             // but its answer is not the service's answer.
-            result.emplace(transportError(transportErrorText(error)));
+            result.emplace(transportError(error));
         } else if (!status.isValid()) {
-            result.emplace(transportError(transportErrorText(error)));
+            result.emplace(transportError(error));
         } else {
             result.emplace(processApiResponse(status.toInt(), reply->rawHeader("Content-Type"),
                                               reply->readAll()));
@@ -284,8 +441,16 @@ private:
     ApiCallback m_callback;
     QPointer<QNetworkReply> m_reply;
     QTimer m_timer;
-    bool m_timedOut = false;
+    QTimer m_deadline;
+    bool m_deadlineStarted = false;
+    Stop m_stop = Stop::No;
 };
+
+ApiAnswerSource &answerSource()
+{
+    static ApiAnswerSource source;
+    return source;
+}
 
 QString fileNameOf(const QString &filePath)
 {
@@ -334,6 +499,10 @@ QString jsonTextForm(const ordered_json &value)
 
 ApiResult processApiResponse(int status, const QByteArray &contentType, const QByteArray &body)
 {
+    if (body.size() > ApiLimits::maxAnswerBytes) {
+        return ApiException(QStringLiteral("Answer larger than %1 bytes").arg(ApiLimits::maxAnswerBytes),
+                            ApiException::Kind::NonJson, status);
+    }
     QString encodingName;
     const std::optional<QString> text = decodeBody(contentType, body, &encodingName);
     if (!text) {
@@ -342,12 +511,22 @@ ApiResult processApiResponse(int status, const QByteArray &contentType, const QB
                             ApiException::Kind::Decoding, status);
     }
 
+    const std::string utf8 = text->toStdString();
+    if (!jsonNestingWithin(utf8)) {
+        return ApiException(QStringLiteral("Answer nested deeper than %1 levels").arg(ApiLimits::maxNesting),
+                            ApiException::Kind::NonJson, status);
+    }
     ordered_json decoded;
     if (!text->isEmpty())
-        decoded = ordered_json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
+        decoded = parseJsonText(utf8);
     const bool isObject = decoded.is_object();
 
     if (status < 200 || status > 299) {
+        if (!isObject && isWebPage(contentType, *text)) {
+            return ApiException(QStringLiteral("API Error: ") + QString::number(status)
+                                    + QStringLiteral(" - a web page"),
+                                ApiException::Kind::ErrorPage, status);
+        }
         return ApiException(QStringLiteral("API Error: ") + QString::number(status)
                                 + QStringLiteral(" - ")
                                 + (isObject ? jsonTextForm(decoded) : *text),
@@ -361,7 +540,43 @@ ApiResult processApiResponse(int status, const QByteArray &contentType, const QB
     return ApiResult(std::move(decoded));
 }
 
+QByteArray formDataDisposition(const QString &name, const std::optional<QString> &fileName)
+{
+    // A quoted string with its quote and backslash escaped. A line break or NUL would end the
+    // header and start another (a file on disk may be named so): they travel percent-encoded,
+    // as browsers send them.
+    auto quoted = [](const QString &text) {
+        QByteArray out = "\"";
+        for (const char c : text.toUtf8()) {
+            switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            case '\r': out += "%0D"; break;
+            case '\n': out += "%0A"; break;
+            case '\0': out += "%00"; break;
+            default: out += c; break;
+            }
+        }
+        return out + '"';
+    };
+    QByteArray header = "form-data; name=" + quoted(name);
+    if (fileName)
+        header += "; filename=" + quoted(*fileName);
+    return header;
+}
+
+void setApiAnswerSourceForTesting(ApiAnswerSource source)
+{
+    answerSource() = std::move(source);
+}
+
 // ---- ApiService -----------------------------------------------------------------------------
+
+ApiTimeouts &ApiTimeouts::current()
+{
+    static ApiTimeouts timeouts;
+    return timeouts;
+}
 
 ApiService::ApiService(QString baseUrl, ApiTimeouts timeouts)
     : m_baseUrl(std::move(baseUrl)), m_timeouts(timeouts)
@@ -374,8 +589,15 @@ void ApiService::get(const QString &path, QObject *context, ApiCallback callback
     if (auto *error = std::get_if<ApiException>(&url))
         return deliverLater(context, std::move(callback), *error);
 
+    if (const ApiAnswerSource &source = answerSource()) {
+        const ApiAnswer answer = source("GET", std::get<QUrl>(url));
+        return deliverLater(context, std::move(callback),
+                            processApiResponse(answer.status, answer.contentType, answer.body));
+    }
+
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer);
-    job->watch(networkClient()->get(baseRequest(std::get<QUrl>(url))));
+    job->watch(networkClient()->get(baseRequest(std::get<QUrl>(url))), m_timeouts.deadline,
+               /*upload=*/false);
 }
 
 void ApiService::post(const QString &path, const ordered_json &body, QObject *context,
@@ -385,13 +607,19 @@ void ApiService::post(const QString &path, const ordered_json &body, QObject *co
     if (auto *error = std::get_if<ApiException>(&url))
         return deliverLater(context, std::move(callback), *error);
 
+    if (const ApiAnswerSource &source = answerSource()) {
+        const ApiAnswer answer = source("POST", std::get<QUrl>(url));
+        return deliverLater(context, std::move(callback),
+                            processApiResponse(answer.status, answer.contentType, answer.body));
+    }
+
     QNetworkRequest request = baseRequest(std::get<QUrl>(url));
     request.setRawHeader("Content-Type", "application/json");
     const QByteArray data = QByteArray::fromStdString(
         body.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer);
-    job->watch(networkClient()->post(request, data));
+    job->watch(networkClient()->post(request, data), m_timeouts.deadline, /*upload=*/false);
 }
 
 void ApiService::postMultipart(const QString &path, const QString &filePath,
@@ -409,21 +637,21 @@ void ApiService::postMultipart(const QString &path, const QString &filePath,
                                          ApiException::Kind::File));
     }
 
+    if (const ApiAnswerSource &source = answerSource()) {
+        const ApiAnswer answer = source("POST", std::get<QUrl>(url));
+        return deliverLater(context, std::move(callback),
+                            processApiResponse(answer.status, answer.contentType, answer.body));
+    }
+
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    auto quoted = [](const QString &text) {
-        QByteArray bytes = text.toUtf8();
-        bytes.replace('\\', "\\\\").replace('"', "\\\"");
-        return '"' + bytes + '"';
-    };
     for (const auto &[name, value] : fields) {
         QHttpPart part;
-        part.setRawHeader("Content-Disposition", "form-data; name=" + quoted(name));
+        part.setRawHeader("Content-Disposition", formDataDisposition(name));
         part.setBody(value.toUtf8());
         multiPart->append(part);
     }
     QHttpPart filePart;
-    filePart.setRawHeader("Content-Disposition", "form-data; name=" + quoted(fieldName)
-                                                     + "; filename=" + quoted(fileNameOf(filePath)));
+    filePart.setRawHeader("Content-Disposition", formDataDisposition(fieldName, fileNameOf(filePath)));
     filePart.setRawHeader("Content-Type", "application/octet-stream");
     filePart.setBodyDevice(file.get());
     file.release()->setParent(multiPart);
@@ -432,7 +660,7 @@ void ApiService::postMultipart(const QString &path, const QString &filePath,
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.multipart);
     QNetworkReply *reply = networkClient()->post(baseRequest(std::get<QUrl>(url)), multiPart);
     multiPart->setParent(reply);
-    job->watch(reply);
+    job->watch(reply, m_timeouts.deadline, /*upload=*/true);
 }
 
 }  // namespace velmora

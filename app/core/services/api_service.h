@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <nlohmann/json.hpp>
 
@@ -10,31 +11,74 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 namespace velmora {
 
+// What an answer may cost before it is refused as unreadable. Real answers stay far below.
+struct ApiLimits
+{
+    // Lists and objects inside each other. Reading, copying and writing out JSON recurse once
+    // per level, so a deeper text is refused before any of that touches it.
+    static constexpr int maxNesting = 128;
+    // Bytes of one answer body.
+    static constexpr qint64 maxAnswerBytes = 4 * 1024 * 1024;
+    // Characters of a failure's message: what a view shows and a debug line writes.
+    static constexpr qsizetype maxMessageLength = 2000;
+};
+
+// `text` cut to at most `maxLength` characters, marked with "…" where it was cut; a
+// surrogate pair is never split.
+QString boundedText(const QString &text, qsizetype maxLength = ApiLimits::maxMessageLength);
+
+// Whether the JSON text nests lists and objects no deeper than `maxNesting`. One pass over
+// the bytes, without recursion; brackets inside strings do not count.
+bool jsonNestingWithin(std::string_view text, int maxNesting = ApiLimits::maxNesting);
+// Every JSON text the application reads goes through here: the decoded value, or a
+// discarded value when the text is not JSON or nests deeper than ApiLimits::maxNesting.
+nlohmann::ordered_json parseJsonText(std::string_view text);
+
 // The one error type of the application's own code. Its text form, which views show or
 // search, is "Exception: " + message. `status()` is the HTTP status of the answer that
 // caused it, 0 when no answer arrived or the failure is not about an answer.
+//
+// A technical failure (no answer, an unreadable answer, a field of the wrong kind, a web page
+// instead of the service's answer) says so in one Persian text per kind as its message, since
+// views show messages; the technical description it was raised with stays in `detail()`. A
+// failed connection gets the Persian text of its own kind (refused, closed, too slow, ...)
+// from the REST client, through withText. Every message is bounded by
+// ApiLimits::maxMessageLength.
 class ApiException : public std::exception
 {
 public:
     enum class Kind {
         General,    // any failure a module raises itself
         Http,       // an answer with a status outside 200..299
-        NonJson,    // a 2xx answer that is not a JSON object
+        NonJson,    // an answer that cannot be read: not a JSON object, too deep or too large
         Transport,  // no answer: connection, name lookup, certificate, time-out, redirect
         Format,     // the request address does not parse or is not allowed
         Decoding,   // answer bytes invalid in the answer's charset
         Type,       // an answer field of the wrong JSON kind
         File,       // the file to upload cannot be read
+        ErrorPage,  // a status outside 200..299 with a web page, not the service's answer
     };
 
     explicit ApiException(QString message, Kind kind = Kind::General, int status = 0);
+    // A failure whose user text and technical detail are given apart: a failed connection,
+    // whose Persian text names its own kind (refused, closed, too slow, ...).
+    static ApiException withText(Kind kind, QString text, QString detail, int status = 0);
+
+    // The Persian message of a technical kind; empty for the kinds whose message is their own.
+    static QString technicalText(Kind kind);
+    // The message when it speaks to the user (a technical kind's text, a transport failure,
+    // a module's own text); empty for an error status, whose message is the "API Error" text
+    // that modules search. For screens that add it to their own "could not load" line.
+    QString userText() const { return m_kind == Kind::Http ? QString() : m_message; }
 
     const QString &message() const { return m_message; }
+    const QString &detail() const { return m_detail; }
     QString toString() const { return QStringLiteral("Exception: ") + m_message; }
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }
@@ -42,6 +86,7 @@ public:
 
 private:
     QString m_message;
+    QString m_detail;
     Kind m_kind;
     int m_status;
     QByteArray m_what;
@@ -79,11 +124,18 @@ private:
 using ApiResult = ApiResultOf<nlohmann::ordered_json>;
 using ApiCallback = std::function<void(const ApiResult &result)>;
 
-// Upper bounds of one request without progress; running out ends in a transport error.
+// Time limits of one request; running out ends in a transport error.
 struct ApiTimeouts
 {
+    // Without progress: a JSON request, and an upload (whose sending may take long).
     std::chrono::milliseconds transfer{30000};
     std::chrono::milliseconds multipart{120000};
+    // Overall, from sending a JSON request, or from the last byte of an upload, to the whole
+    // answer: an answer that keeps trickling in never restarts it.
+    std::chrono::milliseconds deadline{60000};
+
+    // The limits of a client made without explicit ones. Tests shorten them.
+    static ApiTimeouts &current();
 };
 
 // The REST client. A small value: copy it freely; copies share no state of their own. All
@@ -100,7 +152,7 @@ class ApiService
 public:
     using Fields = QList<std::pair<QString, QString>>;
 
-    explicit ApiService(QString baseUrl, ApiTimeouts timeouts = {});
+    explicit ApiService(QString baseUrl, ApiTimeouts timeouts = ApiTimeouts::current());
 
     const QString &baseUrl() const { return m_baseUrl; }
     const ApiTimeouts &timeouts() const { return m_timeouts; }
@@ -127,8 +179,27 @@ private:
 // shortest round-trip form keeping ".0" ("2.0").
 QString jsonTextForm(const nlohmann::ordered_json &value);
 
+// The Content-Disposition value of one multipart/form-data part: the field name and, for a
+// file part, its file name, each a quoted string. Exposed for tests and fuzzing.
+QByteArray formDataDisposition(const QString &name,
+                               const std::optional<QString> &fileName = std::nullopt);
+
+// A stand-in for the network, for fuzzing the readers of every module: while set, every
+// request of every client is answered by it (on a later turn, as always) without a
+// connection. Production code never sets it.
+struct ApiAnswer
+{
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+};
+using ApiAnswerSource = std::function<ApiAnswer(const QByteArray &method, const QUrl &url)>;
+void setApiAnswerSourceForTesting(ApiAnswerSource source);
+
 // The answer rule, applied to a received answer. `contentType` is the raw Content-Type
 // header value (empty when absent). Exposed for callers that receive answers otherwise.
+// A body larger than ApiLimits::maxAnswerBytes or nested deeper than ApiLimits::maxNesting
+// is refused as unreadable, whatever its status.
 ApiResult processApiResponse(int status, const QByteArray &contentType, const QByteArray &body);
 
 }  // namespace velmora

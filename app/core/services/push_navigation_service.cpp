@@ -180,7 +180,7 @@ ordered_json PushNavigationService::parseArbitraryPayload(const std::optional<QS
         return ordered_json::object();
     const QString text = payload->trimmed();
 
-    ordered_json decoded = ordered_json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
+    ordered_json decoded = parseJsonText(text.toStdString());
     if (decoded.is_object())
         return decoded;
 

@@ -87,6 +87,9 @@ Item {
                 text: host.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                // A service's text may be any length: the bar stays a bar.
+                maximumLineCount: 4
+                elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
                 color: "#FFFFFF"
                 font.family: AppTheme.fontFamily

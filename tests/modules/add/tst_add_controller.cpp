@@ -584,7 +584,8 @@ private slots:
         loadEdit(adId);
         QVERIFY(controller().editFormError());
         if (error == QLatin1String("type"))
-            QVERIFY(controller().editFormError()->startsWith(QLatin1String("Exception: Unexpected type for \"files\"")));
+            QCOMPARE(*controller().editFormError(),
+                     QStringLiteral("Exception: ") + ApiException::technicalText(ApiException::Kind::Type));
         else
             QCOMPARE(*controller().editFormError(), error);
         // Nothing else changed; edit mode stays.

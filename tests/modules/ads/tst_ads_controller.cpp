@@ -3,6 +3,8 @@
 // kept in the secure store, and the user messages of failures.
 #include "ads_test_env.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace adstest;
@@ -159,7 +161,7 @@ private slots:
                                        << QStringLiteral("خطای سرور");
         QTest::newRow("bad paging key")
             << 200 << listAnswer(15, R"({"current_page":"x","last_page":5})")
-            << QStringLiteral("\"pagination\".\"current_page\" is x, not an integer");
+            << velmora::ApiException::technicalText(velmora::ApiException::Kind::Type);
     }
 
     void failedFurtherPageIsAskedAgain()
@@ -428,6 +430,27 @@ private slots:
             << QByteArray("application/json") << QStringLiteral("شهر انتخاب‌شده معتبر نیست");
         QTest::newRow("no connection") << 0 << QByteArray() << QByteArray()
                                        << QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید.");
+
+        // Hostile answers end in one Persian text per kind, and nothing recursive ever sees
+        // a deeply nested answer.
+        const QString unreadable = QStringLiteral("پاسخ سرور قابل خواندن نبود. لطفاً دوباره تلاش کنید.");
+        const QString wrongKind = QStringLiteral("اطلاعات دریافت‌شده از سرور معتبر نبود. لطفاً دوباره تلاش کنید.");
+        const QString serverError = QStringLiteral("سرور با خطا روبه‌رو شد. لطفاً کمی بعد دوباره تلاش کنید.");
+        const QByteArray deep = QByteArray(10000, '[') + QByteArray(10000, ']');
+        QTest::newRow("10,000 levels deep") << 200 << "{\"data\":" + deep + "}"
+                                            << QByteArray("application/json") << unreadable;
+        QTest::newRow("error answer 10,000 levels deep") << 500 << "{\"message\":" + deep + "}"
+                                                         << QByteArray("application/json") << unreadable;
+        QTest::newRow("empty 204") << 204 << QByteArray() << QByteArray("application/json") << unreadable;
+        QTest::newRow("truncated") << 200 << QByteArray("{\"data\":[{\"id\":1,\"na")
+                                   << QByteArray("application/json") << unreadable;
+        QTest::newRow("invalid UTF-8") << 200 << QByteArray("{\"data\":[{\"name\":\"\xc3\x28\"}]}")
+                                       << QByteArray("application/json") << unreadable;
+        QTest::newRow("data of the wrong kind") << 200 << QByteArray(R"({"data":{"id":1}})")
+                                                << QByteArray("application/json") << wrongKind;
+        QTest::newRow("HTML 500 page") << 500
+            << QByteArray("<html><head><script>var message = {a: 1};</script></head><body>Error</body></html>")
+            << QByteArray("text/html") << serverError;
     }
 
     void messageOfFailedLoad()
@@ -451,6 +474,35 @@ private slots:
         QTEST(controller->errorText(), "error");
         QCOMPARE(controller->count(), 0);
         QVERIFY(controller->hasMore());
+    }
+
+    // An answer dripping one byte a second would keep the list loading for minutes, as each
+    // byte restarts the idle limit: the overall deadline ends it with a failure.
+    void tricklingAnswerFailsAtTheDeadline()
+    {
+        using namespace std::chrono_literals;
+        const velmora::ApiTimeouts standard = velmora::ApiTimeouts::current();
+        velmora::ApiTimeouts::current().deadline = 1500ms;
+        const auto restore = qScopeGuard([standard] { velmora::ApiTimeouts::current() = standard; });
+
+        Env env;
+        fake::ScriptedAnswer drip = answer(200, listAnswer(15, QString()));
+        drip.trickleMs = 1000;
+        env.service->script("GET", kIndex, drip);
+        auto controller = env.controller();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        QVERIFY2(clock.elapsed() < 15000, "the deadline, not the last byte, ends the load");
+        QVERIFY(controller->hasError());
+        QVERIFY(!controller->errorText().isEmpty());
+        QCOMPARE(controller->count(), 0);
+
+        // The service answering normally again is shown normally.
+        env.service->clearScripts();
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        QVERIFY(!controller->hasError());
+        QVERIFY(controller->count() > 0);
     }
 };
 

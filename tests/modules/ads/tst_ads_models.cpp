@@ -201,8 +201,9 @@ private slots:
             AdModel::fromJson(parse(R"({"price": "x", "badges": "y"})"));
             QFAIL("the item was read");
         } catch (const ApiException &error) {
-            QVERIFY2(error.message().contains(QLatin1String("\"badges\"")),
-                     qPrintable(error.message()));
+            // The user reads the wrong-kind text; which field it was stays in the detail.
+            QVERIFY2(error.detail().contains(QLatin1String("\"badges\"")),
+                     qPrintable(error.detail()));
         }
     }
 

@@ -2,6 +2,7 @@
 // paging, the loading, empty and error states, the scroll-to-top button, the app bar's
 // search field and city chip, the search dialog's answers, and a row opening its ad.
 #include "ads_view_env.h"
+#include "support/pointer_input.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -32,6 +33,9 @@ QQuickItem *openAdsPage(ViewEnv &env)
     QObject *controller = controllerOf(page);
     if (!waitUntil([&] { return controller->property("count").toInt() == 15
                                 && !controller->property("isLoading").toBool(); }))
+        return nullptr;
+    // The list builds its rows on a later frame than the model fills.
+    if (!waitUntil([&] { return !visibleItems(page, QStringLiteral("adListItem")).isEmpty(); }))
         return nullptr;
     // The page has slid in: taps land where the items are.
     QQuickItem *stack = env.stack;
@@ -338,15 +342,7 @@ private slots:
         QVERIFY(env.service->listen(port));
         if (retry == QLatin1String("pull")) {
             // A finger drawn down from the top of the list until the pull is past its mark.
-            QQuickItem *list = findItem(page, QStringLiteral("adsList"));
-            const QPointF from = list->mapToScene(QPointF(list->width() / 2, 200));
-            QTest::mousePress(env.view.get(), Qt::LeftButton, {}, from.toPoint());
-            QPointF at = from;
-            for (int i = 0; i < 80 && list->property("pullDistance").toReal() < 100; ++i) {
-                at += QPointF(0, 8);
-                QTest::mouseMove(env.view.get(), at.toPoint(), 16);
-            }
-            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, at.toPoint(), 16);
+            velmora::testing::pullPastMark(env.view.get(), findItem(page, QStringLiteral("adsList")), 200);
         } else if (retry == QLatin1String("tab")) {
             tap(env.view.get(), findItem(shell, QStringLiteral("tabArea0")));
         } else {

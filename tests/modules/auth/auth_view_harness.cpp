@@ -70,21 +70,10 @@ Harness::~Harness()
 
 bool Harness::show(const QString &route)
 {
-    velmora::navigation::AppSession::instance()->setInitialRoute(route);
-    m_view = std::make_unique<QQuickView>();
-    shelltest::prepareEngine(m_view->engine());
-    m_view->resize(480, 1000);
-    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-    m_view->setSource(QUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml")));
-    if (m_view->status() != QQuickView::Ready) {
-        qWarning() << m_view->errors();
+    m_view.reset();
+    m_view = shelltest::showRootView(route, QSize(480, 1000));
+    if (!m_view)
         return false;
-    }
-    m_view->show();
-    m_view->requestActivate();
-    if (!QTest::qWaitForWindowExposed(m_view.get(), velmora::testing::kWaitTimeoutMs))
-        return false;
-    QTest::qWaitForWindowActive(m_view.get(), velmora::testing::kWaitTimeoutMs);
     return waitUntil([this] { return current() && !stack()->property("busy").toBool(); });
 }
 

@@ -200,7 +200,9 @@ private Q_SLOTS:
     {
         QVERIFY(openFlow());
         QVERIFY(toCodeStep(kKnown));
-        h->service().script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/verify"), {500, "down"}, 1);
+        // A client error status: the service did not take the code.
+        h->service().script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/verify"),
+                            {422, R"({"message":"invalid"})"}, 1);
         QVERIFY(checkCode());
         QVERIFY(h->waitForSnack(QStringLiteral("کد تایید معتبر نیست. دوباره تلاش کن.")));
         QCOMPARE(step(), QStringLiteral("verify"));

@@ -54,6 +54,9 @@ private Q_SLOTS:
 
     void storedUserNameIsCheckedWithoutTheService()
     {
+        // The name rests until the test says so: the "checking" state is seen however slowly
+        // the screen opens.
+        velmora::auth::AuthTimings::current().usernameDebounceMs = 3600000;
         QVERIFY(open(QStringLiteral("9121234567")));
         QCOMPARE(h->read("editFirstNameField", "text").toString(), QStringLiteral("سارا"));
         QCOMPARE(h->read("editLastNameField", "text").toString(), QStringLiteral("احمدی"));
@@ -62,6 +65,8 @@ private Q_SLOTS:
         QCOMPARE(h->read("editMobile", "text").toString(), QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷"));
         QCOMPARE(message(), kChecking);
         QVERIFY(statusShown());
+        h->item(QStringLiteral("editProfileScreen"))->property("controller").value<QObject *>()
+            ->setProperty("debounceInterval", 0);
         QVERIFY(waitUntil([&] { return !statusShown(); }));
         QCOMPARE(message(), QString());
         QCOMPARE(h->requestCount(kCheck), 0);

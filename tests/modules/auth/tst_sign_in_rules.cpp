@@ -1,5 +1,6 @@
 // The sign-in rules the views rely on: the number field's input rules and validation, the
-// countdown's time text, the code-request failure text, the code, name and user-name rules.
+// countdown's time text, the code-request and code-check failure texts, the code, name and
+// user-name rules.
 #include "sign_in_rules.h"
 
 #include <QTest>
@@ -124,6 +125,45 @@ private Q_SLOTS:
         QFETCH(std::optional<int>, wait);
         QFETCH(QString, text);
         QCOMPARE(codeRequestFailureText(code, message, wait), text);
+    }
+
+    // A failed code check calls the code wrong only when the service refused it; a server
+    // error, a lost connection or an answer not understood says what went wrong.
+    void codeCheckFailure_data()
+    {
+        using velmora::ApiException;
+        QTest::addColumn<std::optional<QString>>("refusal");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("text");
+        const QString invalid = QStringLiteral("کد تایید معتبر نیست. دوباره تلاش کنید.");
+        const QString none = QStringLiteral("<none>");
+        const QString serverError = ApiException::technicalText(ApiException::Kind::ErrorPage);
+        QTest::newRow("service's refusal") << std::optional<QString>(QStringLiteral("کد منقضی شده است"))
+            << -1 << 0 << none << QStringLiteral("کد منقضی شده است");
+        QTest::newRow("nothing known") << std::optional<QString>() << -1 << 0 << none << invalid;
+        QTest::newRow("422") << std::optional<QString>() << int(ApiException::Kind::Http) << 422
+            << QStringLiteral("API Error: 422 - {message: کد اشتباه}") << invalid;
+        QTest::newRow("500 with an object") << std::optional<QString>() << int(ApiException::Kind::Http) << 500
+            << QStringLiteral("API Error: 500 - {message: Server Error}") << serverError;
+        QTest::newRow("500 web page") << std::optional<QString>() << int(ApiException::Kind::ErrorPage) << 500
+            << QString() << serverError;
+        QTest::newRow("connection reset") << std::optional<QString>() << int(ApiException::Kind::Transport) << 0
+            << QStringLiteral("اتصال قطع شد") << QStringLiteral("اتصال قطع شد");
+        QTest::newRow("answer not understood") << std::optional<QString>() << int(ApiException::Kind::Type) << 200
+            << QString() << ApiException::technicalText(ApiException::Kind::Type);
+    }
+    void codeCheckFailure()
+    {
+        QFETCH(std::optional<QString>, refusal);
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        std::optional<velmora::ApiException> failure;
+        if (kind >= 0)
+            failure.emplace(message, velmora::ApiException::Kind(kind), status);
+        QTEST(codeCheckFailureText(refusal, failure, Voice::Formal), "text");
     }
 
     void code_data()

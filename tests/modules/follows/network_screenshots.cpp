@@ -39,6 +39,20 @@ int main(int argc, char **argv)
         save(env.view.get(), QStringLiteral("network_gate"));
     }
 
+    {
+        // Every load of the page fails: the service answers with unreadable bytes.
+        ViewEnv env;
+        for (const char *path : {"frontend/follows/followers", "frontend/follows/explorer", "frontend/ads/index"})
+            env.service->script(QStringLiteral("GET"), QString::fromLatin1(path), {200, QByteArray("<<<"), "text/plain"});
+        QQuickItem *page = env.push(QStringLiteral("FollowsPage"), {{"initialTab", 0}});
+        QObject *controller = qvariant_cast<QObject *>(page->property("controller"));
+        waitUntil([&] { return controller->property("followingFeedFailed").toBool()
+                               && controller->property("countsFailed").toBool(); });
+        save(env.view.get(), QStringLiteral("network_failed"));
+        env.view->resize(1200, 900);
+        save(env.view.get(), QStringLiteral("network_failed_wide"));
+    }
+
     ViewEnv env;
     QQuickItem *page = env.push(QStringLiteral("FollowsPage"), {{"initialTab", 0}});
     QObject *controller = qvariant_cast<QObject *>(page->property("controller"));

@@ -127,9 +127,9 @@ private Q_SLOTS:
         QTest::newRow("HTTP 500: the client's message unchanged")
             << "profile" << 500 << QByteArray(R"({"message":"boom"})") << "API Error: 500 - {message: boom}";
         QTest::newRow("data of the wrong kind")
-            << "followers" << 200 << QByteArray(R"({"succeed":true,"data":[]})") << "data: expected an object";
+            << "followers" << 200 << QByteArray(R"({"succeed":true,"data":[]})") << ApiException::technicalText(ApiException::Kind::Type);
         QTest::newRow("item of the wrong kind")
-            << "ads" << 200 << QByteArray(R"({"data":[1]})") << "data: expected a list of objects";
+            << "ads" << 200 << QByteArray(R"({"data":[1]})") << ApiException::technicalText(ApiException::Kind::Type);
     }
 
     void answerFailures()

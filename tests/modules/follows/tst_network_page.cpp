@@ -333,10 +333,9 @@ private Q_SLOTS:
         NetworkEnv env;
         QQuickItem *page = env.open(1);
         QVERIFY(env.loaded(page));
-        const qint64 firstId = qvariant_cast<QObject *>(env.controller(page)->property("myAds"))
-                                   ->property("count").toInt() > 0
-                                   ? env.cards(page, QStringLiteral("myAdsTab")).first()->property("adId").toLongLong()
-                                   : 0;
+        // The tab builds its cards on a later frame than its model fills.
+        QVERIFY(waitUntil([&] { return !env.cards(page, QStringLiteral("myAdsTab")).isEmpty(); }));
+        const qint64 firstId = env.cards(page, QStringLiteral("myAdsTab")).first()->property("adId").toLongLong();
         QVERIFY(firstId > 0);
         QObject *sheet = env.openSheet(page, 0);
         QVERIFY(sheet);

@@ -60,7 +60,8 @@ private Q_SLOTS:
         QTest::newRow("refused") << 401 << QByteArray(R"({"message":"Unauthenticated."})") << 0 << true
                                  << QStringLiteral("Exception: API Error: 401 - {message: Unauthenticated.}");
         QTest::newRow("data an object") << 200 << QByteArray(R"({"data":{}})") << 0 << true
-                                        << QStringLiteral("Exception: Invalid answer: \"data\" is not a list.");
+                                        << QStringLiteral("Exception: ")
+                                               + velmora::ApiException::technicalText(velmora::ApiException::Kind::Type);
     }
 
     void pagingAndFailures()

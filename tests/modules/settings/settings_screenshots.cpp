@@ -70,5 +70,18 @@ int main(int argc, char **argv)
         }
         shoot(env, out + QStringLiteral("/settings_logout_confirm.png"));
     }
+    {
+        // The service answers with a server's error page.
+        Env env;
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/settings/information"),
+                            {500, QByteArray("<html><body>Server Error</body></html>"), "text/html"});
+        env.signIn(QStringLiteral("9121234567"));
+        env.showPage();
+        waitUntil([&] { return env.settingsRequests() == 1
+                               && !env.page->property("controller").value<QObject *>()->property("isLoading").toBool(); });
+        shoot(env, out + QStringLiteral("/settings_load_failed.png"));
+        env.view->resize(1200, 900);
+        shoot(env, out + QStringLiteral("/settings_load_failed_wide.png"));
+    }
     return 0;
 }

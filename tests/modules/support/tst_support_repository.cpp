@@ -117,7 +117,7 @@ private Q_SLOTS:
         QTest::newRow("json without message") << 500 << QByteArray(R"({"code":7})")
                                              << "خطا در دریافت اطلاعات از سرور.";
         QTest::newRow("plain text error") << 502 << QByteArray("Bad gateway") << "API Error: 502 - Bad gateway";
-        QTest::newRow("non-json success") << 200 << QByteArray("<html>") << "API Success but non-JSON body (len=6).";
+        QTest::newRow("non-json success") << 200 << QByteArray("<html>") << ApiException::technicalText(ApiException::Kind::NonJson);
         QTest::newRow("succeed false, status 401") << 200
                                                    << QByteArray(R"({"succeed":false,"status":401,"message":"x"})")
                                                    << kLogin;

@@ -1,5 +1,6 @@
 // The support pages in a QML engine on the root stack, against the fake service.
 #include "support_view_env.h"
+#include "support/pointer_input.h"
 #include "support/session_steps.h"
 
 #include <QPointer>
@@ -165,14 +166,7 @@ private Q_SLOTS:
             // Back at the top, a finger drawn down until the pull is past its mark.
             QQuickItem *list = findItem(page, QStringLiteral("supportList"));
             list->setProperty("contentY", list->property("originY"));
-            const QPointF from = list->mapToScene(QPointF(list->width() / 2, 150));
-            QTest::mousePress(env.view.get(), Qt::LeftButton, {}, from.toPoint());
-            QPointF at = from;
-            for (int i = 0; i < 80 && list->property("pullDistance").toReal() < 100; ++i) {
-                at += QPointF(0, 8);
-                QTest::mouseMove(env.view.get(), at.toPoint(), 16);
-            }
-            QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, at.toPoint(), 16);
+            velmora::testing::pullPastMark(env.view.get(), list, 150);
         } else {
             QMetaObject::invokeMethod(page, "refreshList");
         }

@@ -150,7 +150,7 @@ QString submitFailureMessage(const QString &failureText, bool isEditMode)
     QString message;
     bool decodedObject = false;
     if (cut.startsWith(u'{') || cut.startsWith(u'[')) {
-        const ordered_json decoded = ordered_json::parse(cut.toStdString(), nullptr, false);
+        const ordered_json decoded = parseJsonText(cut.toStdString());
         if (decoded.is_object()) {
             decodedObject = true;
             const ordered_json &text = field(decoded, "message");

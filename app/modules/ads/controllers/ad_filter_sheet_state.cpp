@@ -30,7 +30,7 @@ std::optional<ordered_json> jsonList(const QString &trimmed)
 {
     if (!trimmed.startsWith(u'[') || !trimmed.endsWith(u']'))
         return std::nullopt;
-    ordered_json decoded = ordered_json::parse(trimmed.toStdString(), nullptr, false);
+    ordered_json decoded = parseJsonText(trimmed.toStdString());
     if (decoded.is_discarded() || !decoded.is_array())
         return std::nullopt;
     return decoded;

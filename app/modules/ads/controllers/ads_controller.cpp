@@ -284,7 +284,7 @@ QString AdsController::extractMessageFromErrorText(const QString &textForm)
     QString message;
     bool readObject = false;
     if (text.startsWith(u'{') || text.startsWith(u'[')) {
-        const ordered_json decoded = ordered_json::parse(text.toStdString(), nullptr, false);
+        const ordered_json decoded = parseJsonText(text.toStdString());
         if (!decoded.is_discarded() && decoded.is_object()) {
             readObject = true;
             const auto found = decoded.find("message");

@@ -181,7 +181,7 @@ ordered_json AdsController::normalizeFilterValue(const QString &text)
     const bool looksLikeList = trimmed.startsWith(u'[') && trimmed.endsWith(u']');
     const bool looksLikeObject = trimmed.startsWith(u'{') && trimmed.endsWith(u'}');
     if (looksLikeList || looksLikeObject) {
-        const ordered_json decoded = ordered_json::parse(trimmed.toStdString(), nullptr, false);
+        const ordered_json decoded = parseJsonText(trimmed.toStdString());
         if (!decoded.is_discarded() && decoded.is_array()) {
             // One parameter per item; blank items and nulls send nothing.
             ordered_json items = ordered_json::array();

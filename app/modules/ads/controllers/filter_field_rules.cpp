@@ -88,7 +88,7 @@ QList<qint64> parseLocationSelection(const QString &text)
     if (text.isEmpty())
         return ids;
     if (text.startsWith(u'[') && text.endsWith(u']')) {
-        const Json decoded = Json::parse(text.toStdString(), nullptr, false);
+        const Json decoded = parseJsonText(text.toStdString());
         if (decoded.is_array()) {
             for (const Json &item : decoded)
                 addOnce(ids, jsonItemId(item));

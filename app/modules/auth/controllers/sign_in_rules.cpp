@@ -110,6 +110,25 @@ QString codeRequestFailureText(std::optional<int> lastCode, const std::optional<
     return text;
 }
 
+QString codeCheckFailureText(const std::optional<QString> &refusal,
+                             const std::optional<ApiException> &failure, Voice voice)
+{
+    if (refusal)
+        return *refusal;
+    const QString invalid = voice == Voice::Formal
+        ? QStringLiteral("کد تایید معتبر نیست. دوباره تلاش کنید.")
+        : QStringLiteral("کد تایید معتبر نیست. دوباره تلاش کن.");
+    if (!failure)
+        return invalid;
+    if (failure->kind() == ApiException::Kind::Http) {
+        const int status = failure->status();
+        return status >= 400 && status <= 499
+            ? invalid
+            : ApiException::technicalText(ApiException::Kind::ErrorPage);
+    }
+    return failure->message();
+}
+
 QString firstNameValidationText(const QString &text, Voice voice)
 {
     return nameLengthText(text,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/api_service.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,12 @@ bool isCompleteCode(const QString &code);
 // The sign-in form's snack bar after a refused or failed code request.
 QString codeRequestFailureText(std::optional<int> lastCode, const std::optional<QString> &lastMessage,
                                std::optional<int> waitSeconds);
+// The code screen's text after a failed code check: the service's own refusal text; "the code
+// is not valid" when the service refused it or answered with a client error status; what went
+// wrong otherwise (no connection, a server error, an answer not understood), since the code
+// itself may well be right then.
+QString codeCheckFailureText(const std::optional<QString> &refusal,
+                             const std::optional<ApiException> &failure, Voice voice);
 
 // ---- Names ---------------------------------------------------------------------------------
 

@@ -151,10 +151,9 @@ void VerifyCodeController::verify(const QStringList &boxes)
     m_auth->verifyOtp(m_mobile, code, this, [this](bool ok) {
         try {
             if (!ok) {
-                const auto text = m_auth ? m_auth->lastMessage() : std::nullopt;
-                emit message(text ? *text
-                                  : voiced(QStringLiteral("کد تایید معتبر نیست. دوباره تلاش کنید."),
-                                           QStringLiteral("کد تایید معتبر نیست. دوباره تلاش کن.")));
+                emit message(codeCheckFailureText(m_auth ? m_auth->lastMessage() : std::nullopt,
+                                                  m_auth ? m_auth->lastFailure() : std::nullopt,
+                                                  m_modal ? Voice::Informal : Voice::Formal));
                 setLoading(false);
                 return;
             }

@@ -189,6 +189,7 @@ void FollowsController::refreshCounts(std::function<void()> ended)
         };
         if (!followers.ok()) {
             setError(followers.error());
+            m_countsFailure = followers.error().userText();
             finish();
             return;
         }
@@ -202,8 +203,10 @@ void FollowsController::refreshCounts(std::function<void()> ended)
                 m_followers = followers.items;
                 m_followings = followings.value().items;
                 m_error.reset();
+                m_countsFailure.reset();
             } else {
                 setError(followings.error());
+                m_countsFailure = followings.error().userText();
             }
             finish();
         });
@@ -229,8 +232,10 @@ void FollowsController::refreshFollowingFeed(std::function<void()> ended)
             m_followingFeed.replaceAll(result.value().items);
             m_followingFeedPagination = result.value().pagination;
             m_error.reset();
+            m_followingFeedFailure.reset();
         } else {
             setError(result.error());
+            m_followingFeedFailure = result.error().userText();
         }
         m_loadingFollowingFeed = false;
         notify();
@@ -258,8 +263,10 @@ void FollowsController::refreshMyAds(std::function<void()> ended)
             m_myAds.replaceAll(result.value().items);
             m_myAdsPagination = result.value().pagination;
             m_error.reset();
+            m_myAdsFailure.reset();
         } else {
             setError(result.error());
+            m_myAdsFailure = result.error().userText();
         }
         m_loadingMyAds = false;
         notify();

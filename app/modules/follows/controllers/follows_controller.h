@@ -48,6 +48,15 @@ class FollowsController : public QObject
     // The header's posts count: the own-ads total when 1 or more, else the loaded count.
     Q_PROPERTY(int myPostsCount READ myPostsCount NOTIFY changed)
     Q_PROPERTY(QVariantList deletingAdIds READ deletingAdIdList NOTIFY changed)
+    // Whether the last load of the counts, the feed or the own ads failed, and what to tell
+    // the user besides that (empty when the failure has no text fit to show); each clears
+    // on its own next success, so a tab never passes a failure off as an empty list.
+    Q_PROPERTY(bool countsFailed READ countsFailed NOTIFY changed)
+    Q_PROPERTY(bool followingFeedFailed READ followingFeedFailed NOTIFY changed)
+    Q_PROPERTY(bool myAdsFailed READ myAdsFailed NOTIFY changed)
+    Q_PROPERTY(QString countsFailure READ countsFailure NOTIFY changed)
+    Q_PROPERTY(QString followingFeedFailure READ followingFeedFailure NOTIFY changed)
+    Q_PROPERTY(QString myAdsFailure READ myAdsFailure NOTIFY changed)
     // Profile page.
     Q_PROPERTY(qint64 targetUserId READ targetUserIdOrZero NOTIFY changed)
     Q_PROPERTY(bool hasTargetProfile READ hasTargetProfile NOTIFY changed)
@@ -92,6 +101,12 @@ public:
     int myAdsTotal() const { return int(m_myAdsPagination.total); }
     int myPostsCount() const;
     const QSet<qint64> &deletingAdIds() const { return m_deletingAdIds; }
+    bool countsFailed() const { return m_countsFailure.has_value(); }
+    bool followingFeedFailed() const { return m_followingFeedFailure.has_value(); }
+    bool myAdsFailed() const { return m_myAdsFailure.has_value(); }
+    QString countsFailure() const { return m_countsFailure.value_or(QString()); }
+    QString followingFeedFailure() const { return m_followingFeedFailure.value_or(QString()); }
+    QString myAdsFailure() const { return m_myAdsFailure.value_or(QString()); }
     QVariantList deletingAdIdList() const;
     std::optional<qint64> targetUserId() const { return m_targetUserId; }
     qint64 targetUserIdOrZero() const { return m_targetUserId.value_or(0); }
@@ -180,6 +195,9 @@ private:
     PaginationModel m_myAdsPagination = PaginationModel::empty(kDefaultPageSize);
     bool m_loadingMyAds = false;
     QSet<qint64> m_deletingAdIds;
+    std::optional<QString> m_countsFailure;
+    std::optional<QString> m_followingFeedFailure;
+    std::optional<QString> m_myAdsFailure;
 
     // Bumped by clearAccountData: answers of the network page asked for before are dropped.
     quint64 m_accountGeneration = 0;

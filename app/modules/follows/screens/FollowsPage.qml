@@ -242,6 +242,47 @@ Page {
         }
     }
 
+    // Counts that failed to load are no zeros: the page says so and offers a retry. It floats
+    // over the page's foot rather than pushing the tabs down: the mirrored tab view loses its
+    // place when its height changes.
+    Rectangle {
+        objectName: "followsCountsFailure"
+        visible: page.loggedIn && controller.countsFailed && !controller.loadingCounts
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        z: 2
+        implicitHeight: countsFailureRow.implicitHeight + 16
+        radius: 12
+        color: "#FEF2F2"
+        border.color: "#FECACA"
+        RowLayout {
+            id: countsFailureRow
+            anchors.fill: parent
+            anchors.margins: 8
+            spacing: 8
+            Label {
+                objectName: "followsCountsFailureText"
+                Layout.fillWidth: true
+                text: "آمار دنبال‌کنندگان بارگذاری نشد."
+                      + (controller.countsFailure !== "" ? "\n" + controller.countsFailure : "")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 4
+                elide: Text.ElideRight
+                color: "#B91C1C"
+                font.pixelSize: 13
+            }
+            Button {
+                objectName: "followsCountsRetry"
+                text: "تلاش دوباره"
+                flat: true
+                onClicked: controller.refreshCounts()
+            }
+        }
+    }
+
     component SegmentButton: Rectangle {
         id: segment
         property string label

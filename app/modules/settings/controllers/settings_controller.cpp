@@ -139,8 +139,11 @@ void SettingsController::loadInformation(int build, const QString &platform, con
                     m_information->erase("user_stats");
                 m_cacheKey = key;
                 m_lastLoadedAt = now();
+                m_loadFailure.reset();
+            } else {
+                m_loadFailure = result.error().userText();
             }
-            // A failure keeps the earlier information, key and time; no error text is kept.
+            // A failure keeps the earlier information, key and time.
             notify();
             deliver(m_information);
         });

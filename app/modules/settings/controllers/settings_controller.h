@@ -44,6 +44,10 @@ class SettingsController : public QObject
     Q_PROPERTY(QVariantList marketLinks READ qmlMarketLinks NOTIFY changed)
     // The "user_stats" object; undefined in QML when absent.
     Q_PROPERTY(QVariant userStats READ qmlUserStats NOTIFY changed)
+    // The last load failed (cleared by the next success), and what more the user may read
+    // about it (empty when the failure has no text fit to show).
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed)
+    Q_PROPERTY(QString loadFailure READ loadFailure NOTIFY changed)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -87,6 +91,8 @@ public:
 
     bool isActive() const { return m_isActive; }
     bool isLoading() const { return m_isLoading; }
+    bool loadFailed() const { return m_loadFailure.has_value(); }
+    QString loadFailure() const { return m_loadFailure.value_or(QString()); }
     const Information &information() const { return m_information; }
     QString platform() const { return m_platform; }
     bool hasUpdate() const;
@@ -129,6 +135,7 @@ private:
     bool m_isActive = true;
     bool m_isLoading = false;
     Information m_information;
+    std::optional<QString> m_loadFailure;
     QString m_platform = QStringLiteral("android");
     std::optional<QDateTime> m_lastLoadedAt;
     std::optional<QString> m_cacheKey;

@@ -462,6 +462,39 @@ Page {
                     width: parent.width
                     displayName: page.auth ? page.auth.userDisplayName : ""
                 }
+                // A failed load is said, not passed off as empty counters and links.
+                Rectangle {
+                    objectName: "settingsLoadFailure"
+                    visible: settingsController.loadFailed && !settingsController.isLoading
+                    width: parent.width
+                    height: visible ? failureRow.implicitHeight + 16 : 0
+                    radius: 12
+                    color: "#FEF2F2"
+                    RowLayout {
+                        id: failureRow
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        spacing: 8
+                        Label {
+                            objectName: "settingsLoadFailureText"
+                            Layout.fillWidth: true
+                            text: "دریافت اطلاعات تنظیمات انجام نشد."
+                                  + (settingsController.loadFailure !== "" ? "\n" + settingsController.loadFailure : "")
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 4
+                            elide: Text.ElideRight
+                            font.pixelSize: 13
+                            color: "#B91C1C"
+                        }
+                        Button {
+                            objectName: "settingsLoadRetry"
+                            text: "تلاش دوباره"
+                            flat: true
+                            onClicked: page.bootstrapSettingsInfo(true)
+                        }
+                    }
+                }
                 Item { width: 1; height: 24 }
                 UserStatsActionIcons {
                     width: parent.width

@@ -5,14 +5,17 @@ import Velmora.Theme
 import Velmora.Follows
 
 // What both ads tabs of the network page show: a progress indicator while the first load
-// runs, the cards with pull-to-refresh, or a grey text when there is nothing (also after a
-// failed load; that state offers no pull, the page's refresh button reloads).
+// runs, the cards with pull-to-refresh, a grey text when there is nothing, or, after a failed
+// load with nothing to show, the failure with a retry button.
 Item {
     id: tab
 
     property var model: null
     property bool loading: false
     property string emptyText
+    // The last load failed; `failureText` says more when it can.
+    property bool failed: false
+    property string failureText
     property bool showOwner: false
     property bool showManage: false
     // The pull-to-refresh indicator is showing; it ends with the load.
@@ -42,13 +45,42 @@ Item {
         objectName: tab.objectName + "Empty"
         anchors.centerIn: parent
         width: parent.width - 48
-        visible: !(tab.loading && tab.count === 0) && tab.count === 0
+        visible: !tab.loading && tab.count === 0 && !tab.failed
         text: tab.emptyText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         color: "#6B7280"
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
+    }
+
+    Column {
+        objectName: tab.objectName + "Failure"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        spacing: 12
+        visible: !tab.loading && tab.count === 0 && tab.failed
+
+        Label {
+            objectName: tab.objectName + "FailureText"
+            width: parent.width
+            text: "بارگذاری آگهی‌ها انجام نشد." + (tab.failureText !== "" ? "\n" + tab.failureText : "")
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 6
+            elide: Text.ElideRight
+            color: "#B91C1C"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 15
+        }
+        Button {
+            objectName: tab.objectName + "Retry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "تلاش دوباره"
+            font.family: AppTheme.fontFamily
+            onClicked: tab.refreshRequested()
+        }
     }
 
     ListView {

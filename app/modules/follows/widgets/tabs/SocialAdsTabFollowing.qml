@@ -13,6 +13,8 @@ AdsTabList {
     model: controller ? controller.followingFeed : null
     loading: controller !== null && controller.loadingFollowingFeed
     emptyText: "فعلاً هیچ آگهی‌ای از دنبال‌شوندگان نداری."
+    failed: controller !== null && controller.followingFeedFailed
+    failureText: controller ? controller.followingFeedFailure : ""
     showOwner: true
     showManage: false
 

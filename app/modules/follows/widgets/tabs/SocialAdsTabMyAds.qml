@@ -17,6 +17,8 @@ AdsTabList {
     model: controller ? controller.myAds : null
     loading: controller !== null && controller.loadingMyAds
     emptyText: "هنوز هیچ آگهی فعالی ثبت نکردی."
+    failed: controller !== null && controller.myAdsFailed
+    failureText: controller ? controller.myAdsFailure : ""
     showOwner: false
     showManage: true
 
