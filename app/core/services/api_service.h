@@ -140,9 +140,9 @@ struct ApiTimeouts
 
 // The REST client. A small value: copy it freely; copies share no state of their own. All
 // requests go through one network client per thread (kept-alive connections reused, no
-// cookies, no cache) and run on the calling (UI) thread. The callback runs on a later turn of the event loop, exactly once, and only
-// while `context` is alive: a request whose context is destroyed is aborted and its callback
-// dropped. The client logs nothing.
+// cookies, no cache) and run on the calling (UI) thread. The callback runs on a later turn
+// of the event loop, exactly once, and only while `context` is alive: a request whose
+// context is destroyed is aborted and its callback dropped. The client logs nothing.
 //
 // Addresses: baseUrl + path, nothing added between them (callers append their own query).
 // Plain http is refused except for loopback hosts; https keeps the normal certificate
