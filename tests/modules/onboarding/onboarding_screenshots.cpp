@@ -102,6 +102,10 @@ int main(int argc, char **argv)
         auto window = showScreen(&engine, QSize(400, 650));
         save(window.get(), QStringLiteral("onboarding_page1_small"));
     }
+    {
+        auto window = showScreen(&engine, QSize(1200, 900));
+        save(window.get(), QStringLiteral("onboarding_page1_wide"));
+    }
 
     // The offers the demo data makes.
     for (const char *mode : {"optional", "forced"}) {
