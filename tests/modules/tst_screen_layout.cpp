@@ -466,8 +466,12 @@ private Q_SLOTS:
         const Screen screen = cases().at(index).open(app);
         QVERIFY2(screen.scope, "the screen did not open");
         waitForFrames(app.view.get());
+        QStringList failures;
+        waitUntil([&] {
+            failures = checkRightToLeft(screen, cases().at(index).expect);
+            return failures.isEmpty();
+        }, kWait);
         saveShot(app.view.get(), QString::fromLatin1(QTest::currentDataTag()));
-        const QStringList failures = checkRightToLeft(screen, cases().at(index).expect);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n  "))));
     }
 
@@ -479,13 +483,19 @@ private Q_SLOTS:
         const Screen screen = cases().at(index).open(app);
         QVERIFY2(screen.scope, "the screen did not open");
         waitForFrames(app.view.get());
+        // A list or grid on a busy machine may still be laying its rows out at the new width:
+        // the checks are repeated until they hold, and a layout that is wrong stays wrong.
+        QStringList failures;
+        waitUntil([&] {
+            failures = checkRightToLeft(screen, cases().at(index).expect);
+            failures += checkBounded(screen, kMaxContentWidth);
+            // The picture and, under it, the strip of thumbnails (82 px): no more.
+            if (QQuickItem *gallery = app.find(QStringLiteral("adDetailGallery")); gallery && gallery->isVisible()
+                && gallery->height() > kMaxGalleryHeight + 82)
+                failures << QStringLiteral("the gallery is %1 px high").arg(gallery->height());
+            return failures.isEmpty();
+        }, kWait);
         saveShot(app.view.get(), QString::fromLatin1(QTest::currentDataTag()));
-        QStringList failures = checkRightToLeft(screen, cases().at(index).expect);
-        failures += checkBounded(screen, kMaxContentWidth);
-        // The picture and, under it, the strip of thumbnails (82 px): no more.
-        if (QQuickItem *gallery = app.find(QStringLiteral("adDetailGallery")); gallery && gallery->isVisible()
-            && gallery->height() > kMaxGalleryHeight + 82)
-            failures << QStringLiteral("the gallery is %1 px high").arg(gallery->height());
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n  "))));
     }
 };
