@@ -1,5 +1,4 @@
 #include "core/platform/platform_messenger.h"
-#include "core/services/picture_cache.h"
 #include "core/theme/app_fonts.h"
 #include "l10n/app_localizations.h"
 #include "modules/feature_modules.h"
@@ -40,9 +39,7 @@ extern "C" Q_DECL_EXPORT int VelmoraAppMain(velmora::engine::EngineHandle *engin
     // page no module registered opens as a placeholder bearing its type name.
     velmora::registerFeatureModules();
 
-    // Pictures are kept on disk between sessions; set before QML loads anything.
     QQuickView *view = engine->quickView();
-    velmora::PictureCacheFactory::install(view->engine());
 
     // Steps 2 to 7 chain through callbacks; the root view appears once the session is restored.
     velmora::routes::runStartUp(view, [view](const QString &route, velmora::AuthController *auth) {

@@ -7,7 +7,7 @@
 #include "core/platform/platform_messenger.h"
 #include "core/platform/preferences_store.h"
 #include "core/services/api_service.h"
-#include "core/services/picture_limits.h"
+#include "core/services/picture_cache.h"
 #include "core/tts/tts_service.h"
 #include "core/utils/guest_user_manager.h"
 
@@ -115,7 +115,8 @@ void showRootView(QQuickView *view, const QString &initialRoute, AuthController 
     navigation::AppSession::instance()->setInitialRoute(initialRoute);
     // The application's QML modules sit in the resources under qrc:/<URI as path>/.
     view->engine()->addImportPath(QStringLiteral("qrc:/"));
-    installPictureLimits(view->engine());
+    // Pictures are bounded, and kept on disk between sessions.
+    installPictureLimits(view->engine(), PictureCacheFactory::forUserCache());
     view->setTitle(QStringLiteral("velmora.ir"));
     view->setSource(QUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml")));
 

@@ -1,6 +1,6 @@
 // Pictures the QML engine loads are kept on disk: a later session shows them without asking
 // the service again while its cache headers allow; answers that are not pictures are never
-// stored.
+// stored, and a picture past the byte bound of every picture download is stopped unkept.
 #include "core/services/picture_cache.h"
 
 #include "fake_service.h"
@@ -61,27 +61,38 @@ private slots:
         QCOMPARE(requestsTo(service, QStringLiteral("/img/kept.png")), 1);
     }
 
-    // The engine's clients store pictures only: an API answer fetched through them is not
-    // kept, a picture is.
-    void onlyPicturesAreStored()
+    // The engine's clients store pictures only, and stop a picture past the byte bound of
+    // every picture download, keeping nothing of it.
+    void storesOnlyWholePictures_data()
     {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("completes");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("API answer") << QStringLiteral("/api/v1/frontend/ping") << true << false;
+        QTest::newRow("picture") << QStringLiteral("/img/stored.png?w=40&h=30") << true << true;
+        QTest::newRow("picture past the byte bound") << QStringLiteral("/img/huge.png") << false << false;
+    }
+
+    void storesOnlyWholePictures()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, completes);
+        QFETCH(bool, stored);
         fake::FakeService service;
         QVERIFY(service.listen());
+        service.script(QStringLiteral("GET"), QStringLiteral("/img/huge.png"),
+                       {200, QByteArray(velmora::PictureLimits::maxBytes + 1, 'x'), "image/png"});
         QTemporaryDir dir;
         PictureCacheFactory factory(dir.path());
         std::unique_ptr<QNetworkAccessManager> client(factory.create(nullptr));
 
-        const QUrl answer(service.apiBase() + QStringLiteral("frontend/ping"));
-        const QUrl picture(service.pictureUrl(QStringLiteral("stored"), 40, 30));
-        for (const QUrl &url : {answer, picture}) {
-            QNetworkReply *reply = client->get(QNetworkRequest(url));
-            QVERIFY(waitUntil([&] { return reply->isFinished(); }));
-            QCOMPARE(reply->error(), QNetworkReply::NoError);
-            reply->readAll();
-            reply->deleteLater();
-        }
-        QVERIFY(!client->cache()->metaData(answer).isValid());
-        QVERIFY(client->cache()->metaData(picture).isValid());
+        const QUrl url(service.origin() + path);
+        QNetworkReply *reply = client->get(QNetworkRequest(url));
+        QVERIFY(waitUntil([&] { return reply->isFinished(); }));
+        QCOMPARE(reply->error() == QNetworkReply::NoError, completes);
+        reply->readAll();
+        reply->deleteLater();
+        QCOMPARE(client->cache()->metaData(url).isValid(), stored);
     }
 };
 

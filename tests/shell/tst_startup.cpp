@@ -1,15 +1,22 @@
 // Start-up: its steps in their order with their debug lines, the first page waiting only
 // for the session, the initial route "/" whatever the stored session, the guest id, and the
-// root view it shows, after whose first frame text-to-speech is set up.
+// root view it shows (its pictures bounded and kept on disk), after whose first frame
+// text-to-speech is set up.
 #include "core/auth/auth_controller.h"
 #include "core/navigation/app_session.h"
 #include "core/navigation/page_registry.h"
 #include "l10n/app_localizations.h"
 #include "core/tts/tts_service.h"
+#include "core/services/picture_cache.h"
+#include "core/services/picture_limits.h"
 #include "routes/app_startup.h"
 #include "shell_test_support.h"
 
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
 #include <QQuickView>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
@@ -169,6 +176,14 @@ private Q_SLOTS:
         velmora::routes::showRootView(&view, outcome->route, outcome->auth);
         QCOMPARE(view.status(), QQuickView::Ready);
         QVERIFY(m_platform->tts->calls.isEmpty());
+        // The view's pictures load through bounded clients that keep them in the user's
+        // cache folder.
+        QNetworkAccessManager *pictures = view.engine()->networkAccessManager();
+        QVERIFY(dynamic_cast<velmora::BoundedDownloadManager *>(pictures));
+        const auto *cache = qobject_cast<QNetworkDiskCache *>(pictures->cache());
+        QVERIFY(cache);
+        QCOMPARE(QDir(cache->cacheDirectory()),
+                 QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/pictures")));
         QCOMPARE(velmora::navigation::AppSession::instance()->authController(), outcome->auth);
 
         QObject *stack = findNamed(view.rootObject(), QStringLiteral("rootStack"));

@@ -2,7 +2,6 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
-#include <QQmlEngine>
 #include <QStandardPaths>
 
 namespace velmora {
@@ -37,7 +36,7 @@ PictureCacheFactory::PictureCacheFactory(QString directory, qint64 maximumBytes)
 
 QNetworkAccessManager *PictureCacheFactory::create(QObject *parent)
 {
-    auto *manager = new QNetworkAccessManager(parent);
+    QNetworkAccessManager *manager = BoundedDownloadFactory::create(parent);
     auto *cache = new PictureDiskCache(manager);
     cache->setCacheDirectory(m_directory);
     cache->setMaximumCacheSize(m_maximumBytes);
@@ -45,13 +44,12 @@ QNetworkAccessManager *PictureCacheFactory::create(QObject *parent)
     return manager;
 }
 
-void PictureCacheFactory::install(QQmlEngine *engine)
+PictureCacheFactory *PictureCacheFactory::forUserCache()
 {
-    // The engine keeps a plain pointer: the factory lives as long as the process.
     static PictureCacheFactory factory(
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
         + QStringLiteral("/pictures"));
-    engine->setNetworkAccessManagerFactory(&factory);
+    return &factory;
 }
 
 }  // namespace velmora

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QQmlNetworkAccessManagerFactory>
-#include <QString>
+#include "core/services/picture_limits.h"
 
-class QQmlEngine;
+#include <QString>
 
 namespace velmora {
 
-// The network clients of the QML engine (it asks for one per thread it loads on): each keeps
-// the pictures it downloads (list cards, gallery, avatars) in a bounded disk cache in the
-// user's cache folder, and answers from there while the service's cache headers allow. Only
-// answers whose content type is a picture are stored; the REST client has its own client
-// without any cache.
-class PictureCacheFactory : public QQmlNetworkAccessManagerFactory
+// The network clients of the QML engine (it asks for one per thread it loads on): each bounds
+// its downloads like every picture client (PictureLimits) and keeps the pictures it downloads
+// (list cards, gallery, avatars) in a bounded disk cache in the user's cache folder, answering
+// from there while the service's cache headers allow. Only answers whose content type is a
+// picture are stored; the REST client has its own client without any cache.
+class PictureCacheFactory : public BoundedDownloadFactory
 {
 public:
     static constexpr qint64 kDefaultMaximumBytes = 100 * 1024 * 1024;
@@ -23,9 +22,9 @@ public:
 
     const QString &directory() const { return m_directory; }
 
-    // Gives `engine` the factory for the pictures folder of the user's cache location. Must
-    // run before the engine loads anything from the network.
-    static void install(QQmlEngine *engine);
+    // The factory for the pictures folder of the user's cache location; it lives as long as
+    // the process, as the engines that use it keep a plain pointer.
+    static PictureCacheFactory *forUserCache();
 
 private:
     QString m_directory;

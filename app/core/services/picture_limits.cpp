@@ -28,13 +28,14 @@ QNetworkAccessManager *BoundedDownloadFactory::create(QObject *parent)
     return new BoundedDownloadManager(parent);
 }
 
-void installPictureLimits(QQmlEngine *engine)
+void installPictureLimits(QQmlEngine *engine, BoundedDownloadFactory *factory)
 {
     QImageReader::setAllocationLimit(PictureLimits::maxDecodedMegabytes);
-    // The engine does not own its factory, and the factory holds no state: one serves every
-    // engine of the process. Pictures load on a thread of their own, which may call create().
-    static BoundedDownloadFactory factory;
-    engine->setNetworkAccessManagerFactory(&factory);
+    // The engine does not own its factory, and the plain factory holds no state: one serves
+    // every engine of the process. Pictures load on a thread of their own, which may call
+    // create().
+    static BoundedDownloadFactory plain;
+    engine->setNetworkAccessManagerFactory(factory ? factory : &plain);
 }
 
 }  // namespace velmora

@@ -37,6 +37,7 @@ public:
 };
 
 // Sets both picture bounds for `engine` (and the decoding bound for the whole process).
-void installPictureLimits(QQmlEngine *engine);
+// `factory`, when given, makes the engine's (bounded) clients instead of the plain one.
+void installPictureLimits(QQmlEngine *engine, BoundedDownloadFactory *factory = nullptr);
 
 }  // namespace velmora
