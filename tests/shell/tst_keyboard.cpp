@@ -119,7 +119,8 @@ class TestKeyboard : public QObject
         if (page == QLatin1String("MainNavigation"))
             return current();
         if (page == QLatin1String("/login")) {
-            QMetaObject::invokeMethod(m_opener, "openNamed", Q_RETURN_ARG(QVariant, *new QVariant),
+            QVariant opened;
+            QMetaObject::invokeMethod(m_opener, "openNamed", Q_RETURN_ARG(QVariant, opened),
                                       Q_ARG(QVariant, page));
             waitUntil([this] { return settled() && depth() == 2; });
             return current();

@@ -11,6 +11,21 @@
 
 namespace velmora::testing {
 
+namespace {
+
+// What Qt hands to deleteLater() while a test program tears its last view down (textures,
+// items on their way out) waits for a turn of the event loop that never comes once the tests
+// have run; the sanitizer build's leak check would report it. It is deleted as the
+// application goes instead, so that check reports only what nothing ever deletes.
+void deleteDeferredObjectsAtExit()
+{
+    qAddPostRoutine([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(deleteDeferredObjectsAtExit)
+
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

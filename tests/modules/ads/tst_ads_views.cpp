@@ -471,7 +471,8 @@ private slots:
         QQuickItem *page = openAdsPage(env);
         QVERIFY(page);
         QObject *dialog = nullptr;
-        QMetaObject::invokeMethod(page, "openSearchDialog", Q_RETURN_ARG(QVariant, *new QVariant));
+        QVariant opened;
+        QMetaObject::invokeMethod(page, "openSearchDialog", Q_RETURN_ARG(QVariant, opened));
         QVERIFY(waitUntil([&] {
             dialog = findAll(env.root->window()->contentItem(), QStringLiteral("adsSearchDialog")).value(0);
             return dialog && dialog->property("opened").toBool();

@@ -57,6 +57,7 @@ struct FieldHost
             qWarning().noquote() << component.errorString();
             return;
         }
+        item->setParent(root);  // deleted with the view's root, as it is shown in it
         item->setParentItem(root);
         item->setWidth(400);
         item->setX(10);

@@ -113,8 +113,10 @@ struct Env : velmora::testing::PageStackHost
         QQmlComponent snack(view->engine());
         snack.setData("import QtQuick\nimport Velmora.Widgets\nSnackBarHost { z: 100 }", QUrl());
         auto *host = qobject_cast<QQuickItem *>(snack.create());
-        if (host)
+        if (host) {
+            host->setParent(root);  // deleted with the page's root, as it is shown in it
             host->setParentItem(root);
+        }
         page = push(QStringLiteral("SettingsPage"));
         return page;
     }
