@@ -301,7 +301,11 @@ private:
         QCOMPARE(seen.mid(0, 3), (QStringList{QStringLiteral("adsSearchKey"), QStringLiteral("adsCityKey"),
                                               QStringLiteral("adsMenuKey")}));
         // Tiles right to left, row by row; every tile of the level is reached.
-        QCOMPARE(tiles.size(), controller->property("categories").toList().size());
+        QVERIFY2(tiles.size() == controller->property("categories").toList().size(),
+                 qPrintable(QStringLiteral("%1 tiles of %2 reached; the walk: %3")
+                                .arg(tiles.size())
+                                .arg(controller->property("categories").toList().size())
+                                .arg(seen.join(QLatin1Char(' ')))));
         for (int i = 1; i < tiles.size(); ++i) {
             const bool nextLine = tiles[i].y() > tiles[i - 1].y() + 1;
             QVERIFY(nextLine || (qAbs(tiles[i].y() - tiles[i - 1].y()) < 1 && tiles[i].x() < tiles[i - 1].x()));
