@@ -27,23 +27,27 @@ extern "C" Q_DECL_EXPORT int VelmoraAppMain(velmora::engine::EngineHandle *engin
     // Step 1: the platform channels, before any platform call.
     velmora::platform::setMessenger(engine->messenger());
 
-    // The look, fixed before any QML loads: Material, the embedded Persian face, Persian locale.
+    // The look, fixed before any QML loads: Material, Persian locale, the embedded Persian face.
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    velmora::theme::registerAppFonts();
     QLocale::setDefault(velmora::l10n::appLocale());
+    // Every linked feature module registers the pages other modules open by type name; a
+    // page no module registered opens as a placeholder bearing its type name.
+    velmora::registerFeatureModules();
+    QQuickView *view = engine->quickView();
+    // The root view and the first page load on the engine's loader thread from here on,
+    // while the faces are registered and the session is read.
+    velmora::routes::prepareRootView(view);
+    velmora::theme::registerAppFonts();
     // Qt's own dialogs (the image file chooser) in Persian; off the start-up path, installed
     // as soon as the event loop runs.
     QTimer::singleShot(0, QCoreApplication::instance(),
                        [] { velmora::l10n::installToolkitTranslations(velmora::l10n::appLocale()); });
-    // Every linked feature module registers the pages other modules open by type name; a
-    // page no module registered opens as a placeholder bearing its type name.
-    velmora::registerFeatureModules();
-
-    QQuickView *view = engine->quickView();
 
     // Steps 2 to 7 chain through callbacks; the root view appears once the session is restored.
     velmora::routes::runStartUp(view, [view](const QString &route, velmora::AuthController *auth) {
         velmora::routes::showRootView(view, route, auth);
     });
+    // While the session is read from the secure store, the UI thread would only wait.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { velmora::theme::warmAppFonts(); });
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "core/utils/guest_user_manager.h"
 
 #include <QDebug>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QUrl>
@@ -62,9 +63,13 @@ void initMessagingAndPush()
     }
 }
 
-QString getInitialRoute()
+const QUrl kRootUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml"));
+const QString kPreloadName = QStringLiteral("velmoraRootPreload");
+
+QString getInitialRoute(bool logged = true)
 {
-    qDebug().noquote() << QStringLiteral("[InitialRoute] FORCE_SHOW_ONBOARDING=true → / (onboarding)");
+    if (logged)
+        qDebug().noquote() << QStringLiteral("[InitialRoute] FORCE_SHOW_ONBOARDING=true → / (onboarding)");
     return QStringLiteral("/");
 }
 
@@ -108,17 +113,37 @@ void runStartUp(QObject *owner, std::function<void(const QString &, AuthControll
     });
 }
 
+void prepareRootView(QQuickView *view)
+{
+    // Once per engine: start-up prepares early, showing the view prepares when it was not.
+    QQmlEngine *engine = view->engine();
+    if (engine->property("velmoraRootPrepared").toBool())
+        return;
+    engine->setProperty("velmoraRootPrepared", true);
+    navigation::PageRegistry::registerShellPages();
+    // The application's QML modules sit in the resources under qrc:/<URI as path>/.
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    // Pictures are bounded, and kept on disk between sessions.
+    installPictureLimits(engine, PictureCacheFactory::forUserCache());
+    auto *registry = navigation::PageRegistry::instance();
+    const QUrl firstPage = registry->pageUrl(registry->pageTypeForRoute(getInitialRoute(false)));
+    for (const QUrl &url : {kRootUrl, firstPage}) {
+        // The view's own load of the same file finds it loaded, or waits for the load under
+        // way. The component holds what was loaded until the view has been built.
+        auto *component = new QQmlComponent(engine, url, QQmlComponent::Asynchronous, view);
+        component->setObjectName(kPreloadName);
+    }
+}
+
 void showRootView(QQuickView *view, const QString &initialRoute, AuthController *auth)
 {
-    navigation::PageRegistry::registerShellPages();
+    prepareRootView(view);
     navigation::AppSession::instance()->setAuthController(auth);
     navigation::AppSession::instance()->setInitialRoute(initialRoute);
-    // The application's QML modules sit in the resources under qrc:/<URI as path>/.
-    view->engine()->addImportPath(QStringLiteral("qrc:/"));
-    // Pictures are bounded, and kept on disk between sessions.
-    installPictureLimits(view->engine(), PictureCacheFactory::forUserCache());
     view->setTitle(QStringLiteral("velmora.ir"));
-    view->setSource(QUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml")));
+    view->setSource(kRootUrl);
+    for (QQmlComponent *preload : view->findChildren<QQmlComponent *>(kPreloadName, Qt::FindDirectChildrenOnly))
+        preload->deleteLater();
 
     // The first frame is drawn on the render thread; the set-up runs on this one, once.
     auto firstFrame = std::make_shared<QMetaObject::Connection>();

@@ -22,6 +22,11 @@ namespace velmora::routes {
 // Nothing blocks: the steps chain through callbacks on the UI event loop.
 void runStartUp(QObject *owner, std::function<void(const QString &initialRoute, AuthController *auth)> done);
 
+// Starts loading the root view and the first page on the QML engine's loader thread, so
+// that the time start-up waits for the session is used to read them; showRootView then only
+// builds them. Sets what loading needs: the import path and the picture clients.
+void prepareRootView(QQuickView *view);
+
 // Shows the root view on `view` with the route and session holder of start-up, and sets up
 // text-to-speech after the view's first frame.
 void showRootView(QQuickView *view, const QString &initialRoute, AuthController *auth);

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
+#include <QTextLayout>
 
 namespace velmora::theme {
 
@@ -48,6 +49,23 @@ bool registerAppFonts()
     }
     allLoaded = text && icons;
     return allLoaded;
+}
+
+void warmAppFonts()
+{
+    const auto layOut = [](const QString &family, bool bold, const QString &text) {
+        QFont font(family);
+        font.setPixelSize(14);
+        font.setBold(bold);
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+    };
+    const QString sample = QStringLiteral("آگهی‌های تازه ۱۲۳ تومان 45");
+    layOut(kTextFamily, false, sample);
+    layOut(kTextFamily, true, sample);
+    layOut(kStandardIconFamily, false, QStringLiteral("home"));
 }
 
 }  // namespace velmora::theme
