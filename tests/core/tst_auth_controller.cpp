@@ -582,6 +582,54 @@ private slots:
         for (const QString &message : messages)
             QVERIFY2(!message.contains(token), "a log line holds the session token");
     }
+
+    // What a session had under way when the user signed out changes nothing once it ends: a
+    // profile answer arriving late, or the secure store answering a token write late, does
+    // not sign the account back in nor show its name.
+    void lateWorkOfAnEndedSessionChangesNothing_data()
+    {
+        QTest::addColumn<bool>("slowStore");
+        QTest::newRow("profile answer after the sign-out") << false;
+        QTest::newRow("token write answered after the sign-out") << true;
+    }
+    void lateWorkOfAnEndedSessionChangesNothing()
+    {
+        QFETCH(bool, slowStore);
+        const QString mePath = QStringLiteral("frontend/auth/profile/me");
+        QVERIFY(signIn(kKnownMobile));
+        if (slowStore) {
+            m_secure->holdWriteAnswers = true;
+        } else {
+            fake::ScriptedAnswer late{200, QByteArray(R"({"succeed":true,"code":200,"message":"","data":{"user":)"
+                                                      R"({"id":101,"name":"سارا احمدی","mobile":"+989121234567"}}})")};
+            late.held = true;
+            m_service->script(QStringLiteral("POST"), mePath, late);
+        }
+        std::optional<LogCapture> log(std::in_place);
+        m_auth->syncProfileSilent();
+        if (slowStore)
+            QVERIFY(waitUntil([&] { return m_secure->heldCount() == 1; }));
+        else
+            QVERIFY(waitUntil([&] { return m_service->heldCount() == 1; }));
+
+        QSignalSpy finished(m_auth.get(), SIGNAL(clearSessionFinished(bool)));
+        m_auth->clearSession();
+        QVERIFY(waitUntil([&] { return finished.count() == 1; }));
+        QVERIFY(!m_auth->isLoggedIn());
+        if (slowStore) {
+            m_secure->releaseHeld();
+        } else {
+            m_service->releaseHeld();
+            // Handled: dropped, or (wrongly) taken as the signed-out user's profile.
+            QVERIFY(waitUntil([&] { return log->messages.filter(QStringLiteral("ended session")).size() == 1
+                                           || m_auth->userDisplayName().has_value(); }));
+        }
+        velmora::testing::allowStrayEffects();
+        log.reset();
+        QVERIFY(!m_auth->isLoggedIn());
+        QCOMPARE(orNone(m_auth->userDisplayName()), kNone);
+        QVERIFY(!m_secure->values.contains(QStringLiteral("auth_api_token")));
+    }
 };
 
 QTEST_MAIN(TestAuthController)

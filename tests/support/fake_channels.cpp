@@ -95,13 +95,24 @@ void FakeSecureStore::handle(const MethodCall &call, const MethodResponder &resp
         responder.success(values.contains(key) ? QCborValue(values.value(key)) : QCborValue(nullptr));
     } else if (call.method == QLatin1String("write")) {
         values.insert(key, text(call, "value"));
-        responder.success(QCborValue(nullptr));
+        if (holdWriteAnswers)
+            m_held.push_back(responder);
+        else
+            responder.success(QCborValue(nullptr));
     } else if (call.method == QLatin1String("delete")) {
         values.remove(key);
         responder.success(QCborValue(nullptr));
     } else {
         responder.notImplemented();
     }
+}
+
+void FakeSecureStore::releaseHeld()
+{
+    std::vector<MethodResponder> held;
+    held.swap(m_held);
+    for (const MethodResponder &responder : held)
+        responder.success(QCborValue(nullptr));
 }
 
 FakePreferences::FakePreferences(BinaryMessenger *messenger)

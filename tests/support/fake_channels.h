@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "engine/binary_messenger.h"
 #include "engine/codec.h"
@@ -68,9 +69,16 @@ public:
     bool failReads = false;   // "read" answers the "keychain" error
     bool failWrites = false;  // "write" and "delete" answer the "keychain" error
     int failNextDeletes = 0;  // so many "delete" calls from now on answer the "keychain" error
+    // "write" stores at once but its answer waits for releaseHeld(): a slow store.
+    bool holdWriteAnswers = false;
+    int heldCount() const { return int(m_held.size()); }
+    void releaseHeld();
 
 protected:
     void handle(const engine::MethodCall &call, const engine::MethodResponder &responder) override;
+
+private:
+    std::vector<engine::MethodResponder> m_held;
 };
 
 // "velmora/preferences"; values are texts or bools.

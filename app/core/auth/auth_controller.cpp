@@ -320,8 +320,8 @@ void AuthController::persistSession(bool removeMissing, std::function<void(bool 
         return [this, stillCurrent, key, value, keep](Next next) {
             if (!stillCurrent())
                 return next(false);
-            m_preferences.setString(key, value, this, [keep, next](const auto &result) {
-                if (result.ok && keep)
+            m_preferences.setString(key, value, this, [keep, next, stillCurrent](const auto &result) {
+                if (result.ok && keep && stillCurrent())
                     keep();
                 next(result.ok);
             });
@@ -360,14 +360,15 @@ void AuthController::persistSession(bool removeMissing, std::function<void(bool 
     steps.push_back([this, stillCurrent, tokenStored, token = *token](Next next) {
         if (!stillCurrent())
             return next(false);
-        m_secure.write(kTokenKey, token, this, [this, tokenStored, token, next](const auto &result) {
+        m_secure.write(kTokenKey, token, this, [this, stillCurrent, tokenStored, token, next](const auto &result) {
             if (!result.ok) {
                 logSecureStoreFailure("the session token could not be stored", result);
                 return next(false);
             }
             *tokenStored = true;
-            m_preferences.remove(kTokenKey, this, [this, token, next](const auto &removed) {
-                if (removed.ok)
+            // A sign-out while the store was writing wins: the token does not come back.
+            m_preferences.remove(kTokenKey, this, [this, stillCurrent, token, next](const auto &removed) {
+                if (removed.ok && stillCurrent())
                     m_cache.apiToken = token;
                 next(removed.ok);
             });
@@ -583,11 +584,20 @@ void AuthController::syncProfileSilent()
     const auto token = apiToken();
     if (!token || token->isEmpty())
         return;
-    m_repository->fetchMe(*token, this, [this](const AuthRepository::TokenResult &result) {
+    // The answer is this session's: after a sign-out or another account's sign-in it would
+    // bring the previous account back, so it is then dropped.
+    auto current = [this, generation = m_sessionGeneration, token = *token] {
+        return generation == m_sessionGeneration && apiToken() == token;
+    };
+    m_repository->fetchMe(*token, this, [this, current](const AuthRepository::TokenResult &result) {
+        if (!current()) {
+            qDebug().noquote() << "[AuthController] a profile answer of an ended session was dropped";
+            return;
+        }
         if (result.ok() && result.value().succeed && result.value().data
             && result.value().data->user)
             persistSession(/*removeMissing=*/false, [](bool) {});
-    });
+    }, current);
 }
 
 void AuthController::clearSession()

@@ -133,11 +133,11 @@ void AuthRepository::updateProfile(const QString &apiToken, const QString &first
 }
 
 void AuthRepository::fetchMe(const QString &apiToken, QObject *context,
-                             Callback<TokenResult> done)
+                             Callback<TokenResult> done, std::function<bool()> current)
 {
     ordered_json body = ordered_json::object();
     body["api_token"] = apiToken.toStdString();
-    postForToken(kMePath, body, std::nullopt, context, std::move(done));
+    postForToken(kMePath, body, std::nullopt, context, std::move(done), nullptr, std::move(current));
 }
 
 void AuthRepository::checkUsername(const QString &apiToken, const QString &username,
@@ -175,10 +175,11 @@ void AuthRepository::forgetSession()
 void AuthRepository::postForToken(const QString &path, const ordered_json &body,
                                   const std::optional<QString> &avatarPath, QObject *context,
                                   Callback<TokenResult> done,
-                                  bool (*keeps)(const ApiEnvelope<AuthTokenData> &))
+                                  bool (*keeps)(const ApiEnvelope<AuthTokenData> &),
+                                  std::function<bool()> current)
 {
-    auto onAnswer = [this, keeps, done = guarded<TokenResult>(context, std::move(done))](
-                        const ApiResult &answer) {
+    auto onAnswer = [this, keeps, current = std::move(current),
+                     done = guarded<TokenResult>(context, std::move(done))](const ApiResult &answer) {
         TokenResult result = readEnvelope<AuthTokenData>(answer);
         if (result.ok() && result.value().succeed && result.value().data
             && !isUsableToken(result.value().data->apiToken)) {
@@ -187,7 +188,7 @@ void AuthRepository::postForToken(const QString &path, const ordered_json &body,
                                   ApiException::Kind::Type);
         }
         if (result.ok() && result.value().succeed && result.value().data
-            && (!keeps || keeps(result.value())))
+            && (!keeps || keeps(result.value())) && (!current || current()))
             applyAuthTokenData(*result.value().data);
         done(result);
     };

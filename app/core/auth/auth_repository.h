@@ -39,7 +39,10 @@ public:
                        const QString &lastName, const std::optional<QString> &avatarPath,
                        const std::optional<QString> &username, QObject *context,
                        Callback<TokenResult> done);
-    void fetchMe(const QString &apiToken, QObject *context, Callback<TokenResult> done);
+    // The answer's user is kept only while `current` says the session it was asked for is
+    // still the one signed in (always, without `current`).
+    void fetchMe(const QString &apiToken, QObject *context, Callback<TokenResult> done,
+                 std::function<bool()> current = {});
     // The answer as it came; any failure gives {succeed: false, message: "خطا در ارتباط با سرور"}.
     void checkUsername(const QString &apiToken, const QString &username, QObject *context,
                        std::function<void(const nlohmann::ordered_json &answer)> done);
@@ -57,11 +60,12 @@ public:
 
 private:
     // A successful answer's token and user are kept only when `keeps` accepts its envelope
-    // (every successful answer without one).
+    // (every successful answer without one) and `current`, when given, still holds.
     void postForToken(const QString &path, const nlohmann::ordered_json &body,
                       const std::optional<QString> &avatarPath, QObject *context,
                       Callback<TokenResult> done,
-                      bool (*keeps)(const ApiEnvelope<AuthTokenData> &) = nullptr);
+                      bool (*keeps)(const ApiEnvelope<AuthTokenData> &) = nullptr,
+                      std::function<bool()> current = {});
     void applyAuthTokenData(const AuthTokenData &data);
 
     ApiService m_api;
