@@ -5,6 +5,7 @@
 
 #include <QCborArray>
 #include <QPointer>
+#include <QTimer>
 
 using velmora::engine::BinaryMessenger;
 using velmora::engine::EventChannel;
@@ -20,13 +21,9 @@ void ConnectivityPlugin::registerWithRegistrar(velmora::engine::PluginRegistrar 
 
 ConnectivityPlugin::ConnectivityPlugin(BinaryMessenger *messenger, QObject *parent) : QObject(parent)
 {
-    // The backend is process-wide; loading it again when it is already there is harmless.
-    if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend())
-        m_info = QNetworkInformation::instance();
-    if (m_info) {
-        connect(m_info, &QNetworkInformation::reachabilityChanged, this, &ConnectivityPlugin::publish);
-        connect(m_info, &QNetworkInformation::transportMediumChanged, this, &ConnectivityPlugin::publish);
-    }
+    // The backend asks a system service over the bus: it loads once the event loop runs, off
+    // the way to the window's first frame, or on the spot for a question that comes first.
+    QTimer::singleShot(0, this, &ConnectivityPlugin::loadBackend);
 
     QPointer<ConnectivityPlugin> self(this);
     MethodChannel(messenger, QStringLiteral("velmora/connectivity"), BinaryMessenger::Side::Platform)
@@ -35,6 +32,7 @@ ConnectivityPlugin::ConnectivityPlugin(BinaryMessenger *messenger, QObject *pare
                 responder.notImplemented();
                 return;
             }
+            self->loadBackend();
             responder.success(QCborArray::fromStringList(self->currentKinds()));
         });
 
@@ -43,6 +41,7 @@ ConnectivityPlugin::ConnectivityPlugin(BinaryMessenger *messenger, QObject *pare
             [self](const QCborValue &, const EventSink &sink) {
                 if (!self)
                     return;
+                self->loadBackend();
                 self->m_sink = sink;
                 self->m_lastSent.clear();
                 self->publish();
@@ -78,6 +77,21 @@ QStringList ConnectivityPlugin::connectionKinds(bool backendLoaded,
     // Connected over something the backend does not name; when it knows nothing at all,
     // answer as if there were no backend.
     return {reachability == R::Unknown ? QStringLiteral("wifi") : QStringLiteral("other")};
+}
+
+void ConnectivityPlugin::loadBackend()
+{
+    if (m_backendAsked)
+        return;
+    m_backendAsked = true;
+    // The backend is process-wide; loading it again when it is already there is harmless.
+    if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend())
+        m_info = QNetworkInformation::instance();
+    if (m_info) {
+        connect(m_info, &QNetworkInformation::reachabilityChanged, this, &ConnectivityPlugin::publish);
+        connect(m_info, &QNetworkInformation::transportMediumChanged, this, &ConnectivityPlugin::publish);
+        publish();
+    }
 }
 
 QStringList ConnectivityPlugin::currentKinds() const

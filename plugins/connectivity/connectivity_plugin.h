@@ -40,7 +40,9 @@ public:
 
 private:
     void publish();
+    void loadBackend();
 
+    bool m_backendAsked = false;
     QNetworkInformation *m_info = nullptr;
     std::optional<velmora::engine::EventSink> m_sink;
     QStringList m_lastSent;
