@@ -66,11 +66,13 @@ void initMessagingAndPush()
 const QUrl kRootUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml"));
 const QString kPreloadName = QStringLiteral("velmoraRootPreload");
 
-QString getInitialRoute(bool logged = true)
+// Start-up always opens onboarding.
+const QString kInitialRoute = QStringLiteral("/");
+
+QString getInitialRoute()
 {
-    if (logged)
-        qDebug().noquote() << QStringLiteral("[InitialRoute] FORCE_SHOW_ONBOARDING=true → / (onboarding)");
-    return QStringLiteral("/");
+    qDebug().noquote() << QStringLiteral("[InitialRoute] FORCE_SHOW_ONBOARDING=true → / (onboarding)");
+    return kInitialRoute;
 }
 
 // Step 3. The id is logged once it is known to be kept; when the preferences store failed,
@@ -126,7 +128,7 @@ void prepareRootView(QQuickView *view)
     // Pictures are bounded, and kept on disk between sessions.
     installPictureLimits(engine, PictureCacheFactory::forUserCache());
     auto *registry = navigation::PageRegistry::instance();
-    const QUrl firstPage = registry->pageUrl(registry->pageTypeForRoute(getInitialRoute(false)));
+    const QUrl firstPage = registry->pageUrl(registry->pageTypeForRoute(kInitialRoute));
     for (const QUrl &url : {kRootUrl, firstPage}) {
         // The view's own load of the same file finds it loaded, or waits for the load under
         // way. The component holds what was loaded until the view has been built.

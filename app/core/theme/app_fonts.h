@@ -21,8 +21,8 @@ inline const QString kIconixFamily = QStringLiteral("iconix");
 // face. Idempotent; returns true when every font loaded.
 bool registerAppFonts();
 
-// Lays out a line of Persian text and figures in the text face, plain and bold, and a glyph of
-// each icon face, so that the faces and their fallbacks are resolved before the first page
+// Lays out a line of Persian text and figures in the text face, plain and bold, and a word of
+// the standard icon face, so that the faces and their fallbacks are resolved before the first page
 // needs them. Meant for a moment the UI thread would otherwise wait.
 void warmAppFonts();
 
