@@ -139,7 +139,8 @@ std::unique_ptr<QQuickView> showRootView(const QString &route, const QSize &size
     if (!QTest::qWaitForWindowExposed(view.get(), velmora::testing::kWaitTimeoutMs))
         return nullptr;
     // Keyboard tests need the focus; a window manager that is slow to give it is waited for.
-    QTest::qWaitForWindowActive(view.get(), velmora::testing::kWaitTimeoutMs);
+    // A platform without activation still shows the view; tests that need focus check it.
+    (void)QTest::qWaitForWindowActive(view.get(), velmora::testing::kWaitTimeoutMs);
     return view;
 }
 
