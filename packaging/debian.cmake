@@ -27,8 +27,12 @@ set(CPACK_PACKAGE_VENDOR Velmora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${VELMORA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop client of a Persian classifieds marketplace")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Velmora is the desktop client of a Persian classifieds marketplace. Browse ads by category and city, filter and search them, open an ad, chat with its owner, report, like and save it, follow other users, post and manage your own ads, and talk to support. The interface is Persian and right to left.")
+# Lines of the long description stay within 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Velmora is the desktop client of a Persian classifieds marketplace. Browse"
+  "ads by category and city, filter and search them, open an ad, chat with its"
+  "owner, report, like and save it, follow other users, post and manage your"
+  "own ads, and talk to support. The interface is Persian and right to left.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
