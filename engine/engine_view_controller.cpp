@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QTimer>
@@ -85,7 +86,15 @@ QString EngineViewController::applicationLibraryPath()
     const QByteArray overridden = qgetenv("VELMORA_APP_LIBRARY");
     if (!overridden.isEmpty())
         return QString::fromLocal8Bit(overridden);
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libApp.so"));
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString beside = programDir.filePath(QStringLiteral("libApp.so"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    // An installed tree has the private library folder: a failure then names the place there.
+    const QString installedDir = programDir.filePath(QStringLiteral(VELMORA_APP_LIBRARY_DIR_FROM_PROGRAM));
+    if (QFileInfo::exists(installedDir))
+        return QDir::cleanPath(installedDir + QStringLiteral("/libApp.so"));
+    return beside;
 }
 
 PluginRegistrar *EngineViewController::registrarForPlugin(const QString &pluginClassName)

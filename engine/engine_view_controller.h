@@ -42,7 +42,8 @@ public:
     bool allRegisteredAfterInstall() const { return m_allAfterInstall; }
 
     // Where the application library is looked for: VELMORA_APP_LIBRARY when set, else
-    // libApp.so beside the program.
+    // libApp.so beside the program (the build tree), else in the private library folder
+    // relative to the program (an installed tree, wherever it was put).
     static QString applicationLibraryPath();
 
 Q_SIGNALS:

@@ -1,16 +1,24 @@
 #include "application_main.h"
 
 #include "app_delegate.h"
+#include "command_line.h"
+#include "desktop_identity.h"
 #include "main_window.h"
 
 #include <QApplication>
 
 int ApplicationMain(int argc, char **argv)
 {
+    // --help and --version answer before any window or display connection exists.
+    if (const std::optional<int> exitCode = handleCommandLine(argc, argv))
+        return *exitCode;
+
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMORA_APP_VERSION));
+    applyDesktopIdentity();
     QApplication::setLayoutDirection(Qt::RightToLeft);
 
     AppDelegate delegate;

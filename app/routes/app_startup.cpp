@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QUrl>
 
@@ -149,11 +150,18 @@ void showRootView(QQuickView *view, const QString &initialRoute, AuthController 
 
     // The first frame is drawn on the render thread; the set-up runs on this one, once.
     auto firstFrame = std::make_shared<QMetaObject::Connection>();
-    *firstFrame = QObject::connect(view, &QQuickWindow::frameSwapped, view, [firstFrame] {
+    *firstFrame = QObject::connect(view, &QQuickWindow::frameSwapped, view, [view, firstFrame] {
         if (!*firstFrame)
             return;
         QObject::disconnect(*firstFrame);
         *firstFrame = QMetaObject::Connection();
+        // Says which page the user sees first: a started program is known to be up.
+        const QObject *stack = view->rootObject()
+                                   ? view->rootObject()->findChild<QObject *>(QStringLiteral("rootStack"))
+                                   : nullptr;
+        const auto *page = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
+        qDebug().noquote() << QStringLiteral("[Main] first page shown: ")
+                                  + (page ? page->objectName() : QStringLiteral("none"));
         tts::TtsService::instance().init({});
     }, Qt::QueuedConnection);
 }

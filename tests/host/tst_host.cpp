@@ -1,4 +1,5 @@
 #include "app_delegate.h"
+#include "command_line.h"
 #include "main_window.h"
 
 #include "engine/engine_view_controller.h"
@@ -76,6 +77,16 @@ RunResult runVelmora(const QProcessEnvironment &env, const QString &stopWhen,
     }
     result.output += QString::fromUtf8(process.readAll());
     return result;
+}
+
+// The version as Persian text writes it, with Persian digits.
+QString persianDigits(QString text)
+{
+    for (QChar &c : text) {
+        if (c.isDigit())
+            c = QChar(0x06F0 + c.digitValue());
+    }
+    return text;
 }
 
 QProcessEnvironment offscreenEnvironment()
@@ -162,6 +173,68 @@ private Q_SLOTS:
         QVERIFY(run.exitCode != 0);
         QVERIFY2(run.output.contains(QStringLiteral("application library was not found")),
                  qPrintable(run.output));
+    }
+
+    // --help and --version print in the language of the locale and end before any window
+    // exists: the program runs with no display at all, where a window would stop it.
+    void helpAndVersionPrintWithoutAWindow_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("expected");
+        const QString version = QStringLiteral(VELMORA_APP_VERSION);
+        QTest::newRow("version, English") << "--version" << "en_US.UTF-8"
+                                          << QStringList{QStringLiteral("velmora ") + version + '\n'};
+        QTest::newRow("version, Persian") << "-v" << "fa_IR.UTF-8"
+                                          << QStringList{QStringLiteral("ولمورا نسخه ") + persianDigits(version) + '\n'};
+        QTest::newRow("help, English")
+            << "--help" << "C.UTF-8"
+            << QStringList{QStringLiteral("Usage: "), QStringLiteral("Options:"),
+                           QStringLiteral("-h, --help"), QStringLiteral("-v, --version"),
+                           QStringLiteral("Shows the program's version.")};
+        QTest::newRow("help, Persian")
+            << "-h" << "fa_IR.UTF-8"
+            << QStringList{QStringLiteral("گزینه‌ها:"), QStringLiteral("-v, --version"),
+                           QStringLiteral("نسخهٔ برنامه را نشان می‌دهد."),
+                           QStringLiteral("ولمورا، برنامهٔ رومیزی بازار آگهی‌ها")};
+    }
+
+    void helpAndVersionPrintWithoutAWindow()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, lang);
+        QFETCH(QStringList, expected);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("LANG"), lang);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VELMORA_BIN), {option});
+        QVERIFY(process.waitForFinished(velmora::testing::kWaitTimeoutMs));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 0, qPrintable(err));
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        if (expected.size() == 1) {
+            QCOMPARE(out, expected.first());
+        } else {
+            for (const QString &part : expected)
+                QVERIFY2(out.contains(part), qPrintable(out));
+        }
+    }
+
+    // The toolkit's own options are its: none of them reads as --help or --version.
+    void toolkitOptionsGoOnToTheWindow()
+    {
+        QByteArrayList arguments{"velmora", "-platform", "offscreen", "-reverse", "-stylesheet",
+                                 "look.qss", "-qwindowtitle", "ولمورا"};
+        QList<char *> argv;
+        for (QByteArray &argument : arguments)
+            argv.append(argument.data());
+        QVERIFY(!handleCommandLine(int(argv.size()), argv.data()).has_value());
     }
 
     void startUpReadsTheStoredSessionThroughTheRealPlugins()

@@ -1,5 +1,6 @@
-// Renders our SVG artwork to the WebP pictures the application ships.
-// usage: velmora_svg_to_webp <in.svg> <out.webp> [width]
+// Renders our SVG artwork to the pictures the application ships: WebP for the views, PNG for
+// the icon theme and the window icon (the format follows the output's suffix).
+// usage: velmora_render_svg <in.svg> <out.webp|out.png> [width]
 // Runs at build time on the offscreen platform; fails (non-zero) on any unreadable input or
 // unwritable output so a broken drawing stops the build instead of shipping an empty picture.
 #include <QFileInfo>
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: %s <in.svg> <out.webp> [width]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <in.svg> <out.webp|out.png> [width]\n", argv[0]);
         return 2;
     }
     QSvgRenderer renderer(args.at(1));
@@ -39,8 +40,14 @@ int main(int argc, char **argv)
         renderer.render(&painter);
     }
     QDir().mkpath(QFileInfo(args.at(2)).absolutePath());
-    QImageWriter writer(args.at(2), "webp");
-    writer.setQuality(92);
+    const QByteArray format = QFileInfo(args.at(2)).suffix().toLower().toLatin1();
+    if (format != "webp" && format != "png") {
+        std::fprintf(stderr, "cannot write %s: only .webp and .png are made\n", qPrintable(args.at(2)));
+        return 2;
+    }
+    QImageWriter writer(args.at(2), format);
+    if (format == "webp")
+        writer.setQuality(92);
     if (!writer.write(image)) {
         std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(args.at(2)),
                      qPrintable(writer.errorString()));
