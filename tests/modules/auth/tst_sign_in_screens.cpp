@@ -198,6 +198,26 @@ private Q_SLOTS:
         }
     }
 
+    // The service forgets the session while the user browses: the first request it refuses
+    // ends the session wherever the user is, and the root view says so in Persian.
+    void refusedSessionEndsWithANotice()
+    {
+        h.reset();
+        h = std::make_unique<Harness>();
+        QVERIFY(h->signIn(QStringLiteral("9121234567")));
+        QVERIFY(h->show(QStringLiteral("/main")));
+        h->service().script(QStringLiteral("GET"), QStringLiteral("frontend/ads/index"),
+                            json(R"({"message":"Unauthenticated."})", 401));
+        // A request of any module that carries the session's token.
+        velmora::ApiService(h->service().apiBase())
+            .get(QStringLiteral("frontend/ads/index?page=1&api_token=") + h->auth().apiToken().value_or(QString()),
+                 h->stack(), [](const velmora::ApiResult &) {});
+        QVERIFY(waitUntil([&] { return !h->auth().isLoggedIn(); }));
+        QVERIFY(h->waitForSnack(
+            QStringLiteral("ورود شما دیگر معتبر نیست و از حساب خارج شدید. برای ادامه دوباره وارد شوید.")));
+        QCOMPARE(h->currentName(), QStringLiteral("mainNavigation"));
+    }
+
     void guestEntryOfTheCodeScreenShowsAfterItsDelay()
     {
         // Reaching the code screen may take long on a busy machine, so the delay is the
