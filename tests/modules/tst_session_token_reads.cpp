@@ -173,6 +173,43 @@ private slots:
         QCOMPARE(run(call).value_or(QStringLiteral("<success>")), failure);
         QCOMPARE(notices.count(), 2);
     }
+
+    // A keyring that does not answer the read (its password prompt left open) holds no
+    // request beyond the session's limit: a guest's goes out without the token, a signed-in
+    // user's fails with the same Persian text.
+    void aSilentKeyringHoldsNoRequest_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("guest") << false;
+        QTest::newRow("signed in") << true;
+    }
+    void aSilentKeyringHoldsNoRequest()
+    {
+        QFETCH(bool, signedIn);
+        using namespace std::chrono_literals;
+        const auto limit = AuthController::secureStoreLimit();
+        AuthController::secureStoreLimit() = 300ms;
+        if (signedIn)
+            QVERIFY(signIn());
+        m_auth->watchSession();
+        m_secure->holdReads = true;
+        m_service->clearRequests();
+        const Outcome outcome = run([](auto *messenger, const QString &base, QObject *context, auto done) {
+            (new ads::AdsRepository(ApiService(base), messenger, {}, context))
+                ->fetchAds(1, std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt, context,
+                           report<QList<ads::AdModel>>(done));
+        });
+        AuthController::secureStoreLimit() = limit;
+        QCOMPARE(m_secure->heldCount(), 1);
+        if (signedIn) {
+            QCOMPARE(outcome.value_or(QStringLiteral("<success>")),
+                     QStringLiteral("Exception: ") + SessionWatch::kTokenNotReadText);
+            QVERIFY(m_service->requests().isEmpty());
+        } else {
+            QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/ads/index")).size(), 1);
+            QCOMPARE(m_service->lastRequest().query().queryItemValue(QStringLiteral("api_token")), QString());
+        }
+    }
 };
 
 QTEST_MAIN(TestSessionTokenReads)

@@ -1,5 +1,6 @@
 #include "auth_controller.h"
 
+#include "secure_call_limit.h"
 #include "session_watch.h"
 
 #include <QDebug>
@@ -44,9 +45,6 @@ const QString kSessionRejectedText =
     QStringLiteral("ورود شما دیگر معتبر نیست و از حساب خارج شدید. برای ادامه دوباره وارد شوید.");
 const QString kKeyringAwayText = QStringLiteral(
     "حافظه امن دستگاه (کی‌رینگ) در دسترس نیست؛ تا وقتی در دسترس نباشد کارهای حساب کاربری انجام نمی‌شود.");
-
-// The failure code a secure-store call gets when it ran out of time.
-const QString kTimeoutCode = QStringLiteral("timeout");
 
 using ReadResult = platform::PlatformResult<std::optional<QString>>;
 
@@ -151,27 +149,13 @@ auto guarded(QObject *context, std::function<void(Args...)> done)
     };
 }
 
-// Runs one secure-store call, `call(answer)`, within AuthController::secureStoreLimit().
-// `done` gets its answer, or a kTimeoutCode failure once the limit has passed; an answer that
-// comes after that goes to `late` instead (when given). Bound to `context`.
+// One secure-store call of the session within AuthController::secureStoreLimit().
 template <typename R>
 void withinLimit(QObject *context, std::function<void(std::function<void(const R &)>)> call,
                  std::function<void(const R &)> done, std::function<void(const R &)> late = {})
 {
-    auto settled = std::make_shared<bool>(false);
-    QTimer::singleShot(AuthController::secureStoreLimit(), context, [settled, done] {
-        if (std::exchange(*settled, true))
-            return;
-        done(R::failure(kTimeoutCode, QStringLiteral("the secure store did not answer in time")));
-    });
-    call([settled, done, late](const R &answer) {
-        if (std::exchange(*settled, true)) {
-            if (late)
-                late(answer);
-            return;
-        }
-        done(answer);
-    });
+    secure_call::withinLimit<R>(context, AuthController::secureStoreLimit(), std::move(call),
+                                std::move(done), std::move(late));
 }
 
 }  // namespace
@@ -418,7 +402,7 @@ void AuthController::persistSession(bool removeMissing, std::function<void(Token
             this, [this, token](auto answer) { m_secure.write(kTokenKey, token, this, std::move(answer)); },
             [this, stillCurrent, write, token, next](const platform::PlatformStatus &result) {
                 if (!result.ok) {
-                    if (result.errorCode == kTimeoutCode) {
+                    if (result.errorCode == secure_call::kTimeoutCode) {
                         *write = TokenWrite::TimedOut;
                         qWarning().noquote() << QStringLiteral("[AuthController] the secure store did not answer "
                                                                "within %1 ms: the session token is not stored")

@@ -1,6 +1,7 @@
 #include "session_watch.h"
 
 #include "auth_controller.h"
+#include "secure_call_limit.h"
 
 #include <QDebug>
 
@@ -37,21 +38,28 @@ bool SessionWatch::signedIn() const
 void SessionWatch::readToken(const platform::SecureStore &store, QObject *context,
                              std::function<void(const TokenResult &)> done)
 {
-    store.read(QStringLiteral("auth_api_token"), context,
-               [done = std::move(done)](const platform::PlatformResult<std::optional<QString>> &stored) {
-                   SessionWatch *watch = instance();
-                   if (stored.ok) {
-                       watch->noteTokenRead(true);
-                       return done(TokenResult(stored.value));
-                   }
-                   if (!watch->signedIn())
-                       return done(TokenResult(std::optional<QString>()));
-                   // The store's code names the kind of failure, never a value.
-                   qWarning().noquote() << QStringLiteral("[Session] the session token could not be read: %1")
-                                               .arg(stored.errorCode);
-                   watch->noteTokenRead(false);
-                   done(TokenResult(ApiException(kTokenNotReadText)));
-               });
+    using Read = platform::PlatformResult<std::optional<QString>>;
+    // A keyring held by its password prompt fails the read once the session's limit has
+    // passed, as one that refused would: a guest browses on, nothing waits for ever.
+    secure_call::withinLimit<Read>(
+        context, AuthController::secureStoreLimit(),
+        [store, context](auto answer) {
+            store.read(QStringLiteral("auth_api_token"), context, std::move(answer));
+        },
+        [done = std::move(done)](const Read &stored) {
+            SessionWatch *watch = instance();
+            if (stored.ok) {
+                watch->noteTokenRead(true);
+                return done(TokenResult(stored.value));
+            }
+            if (!watch->signedIn())
+                return done(TokenResult(std::optional<QString>()));
+            // The store's code names the kind of failure, never a value.
+            qWarning().noquote() << QStringLiteral("[Session] the session token could not be read: %1")
+                                        .arg(stored.errorCode);
+            watch->noteTokenRead(false);
+            done(TokenResult(ApiException(kTokenNotReadText)));
+        });
 }
 
 void SessionWatch::reportRejected(const QString &token)

@@ -40,10 +40,11 @@ public:
     bool signedIn() const;
 
     // Reads the stored session token ("auth_api_token") as stored (none when nothing is
-    // stored). A read that the secure store fails counts as none while no session is held,
-    // so a guest browses on whatever the keyring does; while a session is held it is a
-    // failure with kTokenNotReadText, so a signed-in user's request never goes out as a
-    // guest's, and the first such failure after a working read emits keyringUnavailable().
+    // stored). A read that the secure store fails, or does not answer within
+    // AuthController::secureStoreLimit(), counts as none while no session is held, so a guest
+    // browses on whatever the keyring does; while a session is held it is a failure with
+    // kTokenNotReadText, so a signed-in user's request never goes out as a guest's, and the
+    // first such failure after a working read emits keyringUnavailable().
     // `done` runs on a later turn, only while `context` lives.
     static void readToken(const platform::SecureStore &store, QObject *context,
                           std::function<void(const TokenResult &result)> done);
