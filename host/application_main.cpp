@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "desktop_identity.h"
 #include "main_window.h"
+#include "single_instance.h"
 
 #include <QApplication>
 
@@ -21,10 +22,21 @@ int ApplicationMain(int argc, char **argv)
     applyDesktopIdentity();
     QApplication::setLayoutDirection(Qt::RightToLeft);
 
+    // A second start in the same session only brings the running window forward.
+    SingleInstance instance;
+    if (!instance.claim())
+        return 0;
+
     AppDelegate delegate;
     delegate.install();
 
     MainWindow window;
+    instance.setRaiseHandler([&window] {
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     window.show();
     return application.exec();
 }

@@ -45,6 +45,13 @@ Item {
         }
     }
 
+    // What the session holder tells wherever the user is: the service ended the session, the
+    // keyring stopped answering.
+    Connections {
+        target: AppSession.authController
+        function onNotice(text) { SnackBar.show(text, { duration: 6000 }) }
+    }
+
     // Above every page and popup: beside the window's overlay (where popups live), stacked
     // over it, so it is drawn on top and still takes taps while a modal dialog is open. The
     // root is built before the view puts it in its window, so it moves there once there is one.

@@ -12,6 +12,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 #include "engine/method_channel.h"
 
 namespace QKeychain {
@@ -36,4 +38,8 @@ private:
     void handle(const velmora::engine::MethodCall &call,
                 const velmora::engine::MethodResponder &responder);
     void configure(QKeychain::Job *job, const QString &key);
+    // Starts the job `make` builds for `key`; `answer` gets it once it has finished. A job that
+    // failed for want of a working keyring connection is made and run once more (`retried`).
+    void runJob(const std::function<QKeychain::Job *()> &make, const QString &key,
+                const std::function<void(QKeychain::Job *)> &answer, bool retried = false);
 };

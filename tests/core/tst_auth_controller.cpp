@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <memory>
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<velmora::testing::FakeSecureStore> m_secure;
     std::unique_ptr<velmora::testing::FakePreferences> m_prefs;
     std::unique_ptr<AuthController> m_auth;
+    const std::chrono::milliseconds m_defaultStoreLimit = AuthController::secureStoreLimit();
 
     void makeController(ApiTimeouts timeouts = {})
     {
@@ -131,6 +133,7 @@ private slots:
     }
     void cleanup()
     {
+        AuthController::secureStoreLimit() = m_defaultStoreLimit;
         m_auth.reset();
         m_prefs.reset();
         m_secure.reset();
@@ -584,30 +587,41 @@ private slots:
     }
 
     // What a session had under way when the user signed out changes nothing once it ends: a
-    // profile answer arriving late, or the secure store answering a token write late, does
-    // not sign the account back in nor show its name.
+    // profile answer arriving late (a refresh, or a save that was slow with its avatar), or the
+    // secure store answering a token write late, does not sign the account back in nor show
+    // its name; nor, when another account signed in meanwhile, does it touch that one.
     void lateWorkOfAnEndedSessionChangesNothing_data()
     {
-        QTest::addColumn<bool>("slowStore");
-        QTest::newRow("profile answer after the sign-out") << false;
-        QTest::newRow("token write answered after the sign-out") << true;
+        QTest::addColumn<QString>("late");
+        QTest::addColumn<bool>("nextAccount");
+        QTest::newRow("profile answer after the sign-out") << QStringLiteral("refresh") << false;
+        QTest::newRow("token write answered after the sign-out") << QStringLiteral("store") << false;
+        QTest::newRow("profile save answered after the sign-out") << QStringLiteral("save") << false;
+        QTest::newRow("profile save answered after another sign-in") << QStringLiteral("save") << true;
     }
     void lateWorkOfAnEndedSessionChangesNothing()
     {
-        QFETCH(bool, slowStore);
+        QFETCH(QString, late);
+        QFETCH(bool, nextAccount);
         const QString mePath = QStringLiteral("frontend/auth/profile/me");
+        const QString savePath = QStringLiteral("frontend/auth/profile/update");
         QVERIFY(signIn(kKnownMobile));
-        if (slowStore) {
+        if (late == QLatin1String("store")) {
             m_secure->holdWriteAnswers = true;
         } else {
-            fake::ScriptedAnswer late{200, QByteArray(R"({"succeed":true,"code":200,"message":"","data":{"user":)"
-                                                      R"({"id":101,"name":"سارا احمدی","mobile":"+989121234567"}}})")};
-            late.held = true;
-            m_service->script(QStringLiteral("POST"), mePath, late);
+            fake::ScriptedAnswer held{200, QStringLiteral(R"({"succeed":true,"code":%1,"message":"","data":{"user":)"
+                                                          R"({"id":101,"name":"سارا احمدی","mobile":"+989121234567"}}})")
+                                               .arg(late == QLatin1String("save") ? 3003 : 200).toUtf8()};
+            held.held = true;
+            m_service->script(QStringLiteral("POST"), late == QLatin1String("save") ? savePath : mePath, held, 1);
         }
         std::optional<LogCapture> log(std::in_place);
-        m_auth->syncProfileSilent();
-        if (slowStore)
+        QSignalSpy saved(m_auth.get(), &AuthController::updateProfileFinished);
+        if (late == QLatin1String("save"))
+            m_auth->updateProfile(QStringLiteral("سارا"), QStringLiteral("احمدی"));
+        else
+            m_auth->syncProfileSilent();
+        if (late == QLatin1String("store"))
             QVERIFY(waitUntil([&] { return m_secure->heldCount() == 1; }));
         else
             QVERIFY(waitUntil([&] { return m_service->heldCount() == 1; }));
@@ -616,19 +630,144 @@ private slots:
         m_auth->clearSession();
         QVERIFY(waitUntil([&] { return finished.count() == 1; }));
         QVERIFY(!m_auth->isLoggedIn());
-        if (slowStore) {
+        QString nextToken;
+        if (nextAccount) {
+            QVERIFY(signIn(kNewMobile));
+            nextToken = *m_auth->apiToken();
+        }
+        if (late == QLatin1String("store")) {
             m_secure->releaseHeld();
         } else {
             m_service->releaseHeld();
             // Handled: dropped, or (wrongly) taken as the signed-out user's profile.
             QVERIFY(waitUntil([&] { return log->messages.filter(QStringLiteral("ended session")).size() == 1
-                                           || m_auth->userDisplayName().has_value(); }));
+                                           || m_auth->userDisplayName().has_value()
+                                           || m_auth->isLoggedIn() != nextAccount; }));
         }
+        if (late == QLatin1String("save"))
+            QVERIFY(waitUntil([&] { return saved.count() == 1; }));
         velmora::testing::allowStrayEffects();
         log.reset();
-        QVERIFY(!m_auth->isLoggedIn());
         QCOMPARE(orNone(m_auth->userDisplayName()), kNone);
-        QVERIFY(!m_secure->values.contains(QStringLiteral("auth_api_token")));
+        if (nextAccount) {
+            QCOMPARE(m_auth->apiToken(), std::optional<QString>(nextToken));
+            QCOMPARE(m_secure->values.value(QStringLiteral("auth_api_token")), nextToken);
+            QCOMPARE(pref(QStringLiteral("auth_user_name")), kNone);
+        } else {
+            QVERIFY(!m_auth->isLoggedIn());
+            QVERIFY(!m_secure->values.contains(QStringLiteral("auth_api_token")));
+        }
+        if (late == QLatin1String("save"))
+            QVERIFY(!saved.first().first().toBool());
+    }
+
+    // A keyring that does not answer (its password prompt left open, say) holds neither
+    // start-up nor a sign-in beyond its time limit: start-up goes on signed out with a logged
+    // reason; the code check fails with a message that names the keyring. Its late answer
+    // changes nothing: the session read late signs nobody in, and a token written late is
+    // removed again, so the next start does not sign in a sign-in that failed.
+    void silentKeyringIsBounded_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("session read at start-up") << true;
+        QTest::newRow("token write of the code check") << false;
+    }
+    void silentKeyringIsBounded()
+    {
+        QFETCH(bool, atStart);
+        using namespace std::chrono_literals;
+        AuthController::secureStoreLimit() = 300ms;
+        std::optional<LogCapture> log(std::in_place);
+        if (atStart) {
+            m_secure->values.insert(QStringLiteral("auth_api_token"), QStringLiteral("tok-1"));
+            m_secure->holdReads = true;
+            restoreSession();
+            QVERIFY(!m_auth->isLoggedIn());
+            QCOMPARE(log->messages.filter(QStringLiteral("starting signed out")).size(), 1);
+            QCOMPARE(m_secure->heldCount(), 1);
+            m_secure->releaseHeld();
+            velmora::testing::allowStrayEffects();
+            QVERIFY(!m_auth->isLoggedIn());
+        } else {
+            QVERIFY(sendOtp(kKnownMobile));
+            m_secure->holdWriteAnswers = true;
+            std::optional<bool> result;
+            m_auth->verifyOtp(kKnownMobile, kDemoCode, this, [&result](bool ok) { result = ok; });
+            QVERIFY(waitUntil([&] { return result.has_value(); }));
+            QVERIFY(!*result);
+            QVERIFY(!m_auth->isLoggedIn());
+            QVERIFY(!m_auth->isVerifyingOtp());
+            QVERIFY(orNone(m_auth->lastMessage()).contains(QStringLiteral("کی‌رینگ")));
+            // The store took the token; its answer comes after the limit.
+            QVERIFY(m_secure->values.contains(QStringLiteral("auth_api_token")));
+            m_secure->releaseHeld();
+            QVERIFY(waitUntil([&] { return !m_secure->values.contains(QStringLiteral("auth_api_token")); }));
+            QVERIFY(!m_auth->isLoggedIn());
+        }
+        log.reset();
+    }
+
+    // The service forgetting the session: a 401 to a request that carried the session's token
+    // (in its query, its JSON body or a form field) ends the session as a sign-out does (the
+    // stores are emptied, so nothing of it comes back and the next request goes out as a
+    // guest's) and says so once, however many requests it refuses. A 401 for a token that is
+    // no longer the session's, or for a request without one, changes nothing.
+    void refusedTokenEndsTheSession_data()
+    {
+        QTest::addColumn<QString>("carrier");
+        QTest::newRow("query") << QStringLiteral("query");
+        QTest::newRow("JSON body") << QStringLiteral("json");
+        QTest::newRow("form field") << QStringLiteral("form");
+    }
+    void refusedTokenEndsTheSession()
+    {
+        QFETCH(QString, carrier);
+        const QString path = QStringLiteral("frontend/anything");
+        const fake::ScriptedAnswer refused{401, QByteArray(R"({"message":"Unauthenticated."})")};
+        m_service->script(QStringLiteral("GET"), path, refused);
+        m_service->script(QStringLiteral("POST"), path, refused);
+        QTemporaryFile upload;
+        QVERIFY(upload.open());
+        upload.write("x");
+        upload.flush();
+        ApiService api(m_service->apiBase());
+        auto send = [&](const QString &token) {
+            bool answered = false;
+            auto done = [&answered](const ApiResult &) { answered = true; };
+            if (carrier == QLatin1String("query"))
+                api.get(path + QStringLiteral("?page=1&api_token=") + token, this, done);
+            else if (carrier == QLatin1String("json"))
+                api.post(path, nlohmann::ordered_json{{"api_token", token.toStdString()}}, this, done);
+            else
+                api.postMultipart(path, upload.fileName(), QStringLiteral("avatar"),
+                                  {{QStringLiteral("api_token"), token}}, this, done);
+            return waitUntil([&] { return answered; });
+        };
+
+        QVERIFY(signIn(kKnownMobile));
+        const QString token = *m_auth->apiToken();
+        m_auth->watchSession();
+        QSignalSpy notices(m_auth.get(), &AuthController::notice);
+        QSignalSpy signOuts(m_auth.get(), SIGNAL(clearSessionFinished(bool)));
+
+        QVERIFY(send(QString()));  // carries no token
+        QVERIFY(m_auth->isLoggedIn());
+        QVERIFY(send(token));
+        QVERIFY(!m_auth->isLoggedIn());
+        QVERIFY(send(token));  // another refusal of the same session
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().first().toString(),
+                 QStringLiteral("ورود شما دیگر معتبر نیست و از حساب خارج شدید. برای ادامه دوباره وارد شوید."));
+        QVERIFY(waitUntil([&] { return !m_secure->values.contains(QStringLiteral("auth_api_token")); }));
+        QVERIFY(waitUntil([&] { return !m_prefs->values.contains(QStringLiteral("auth_user_name")); }));
+        QCOMPARE(signOuts.count(), 0);  // not the sign-out the user asked for
+
+        // A new session is not ended by a refusal of the old one.
+        QVERIFY(signIn(kNewMobile));
+        QVERIFY(*m_auth->apiToken() != token);
+        QVERIFY(send(token));
+        QVERIFY(m_auth->isLoggedIn());
+        QCOMPARE(notices.count(), 1);
     }
 };
 

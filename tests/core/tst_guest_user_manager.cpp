@@ -29,24 +29,37 @@ private slots:
         QTest::addColumn<bool>("stored");
         QTest::addColumn<QString>("storedId");
         QTest::addColumn<bool>("failWrites");
-        QTest::newRow("stored id reused") << true << QStringLiteral("guest-42") << false;
-        QTest::newRow("stored empty text counts as stored") << true << QString("") << false;
-        QTest::newRow("nothing stored: a new id, kept") << false << QString() << false;
-        QTest::newRow("write fails: a new id all the same") << false << QString() << true;
+        QTest::addColumn<bool>("failReads");
+        QTest::newRow("stored id reused") << true << QStringLiteral("guest-42") << false << false;
+        QTest::newRow("stored empty text counts as stored") << true << QString("") << false << false;
+        QTest::newRow("nothing stored: a new id, kept") << false << QString() << false << false;
+        QTest::newRow("write fails: a new id all the same") << false << QString() << true << false;
+        QTest::newRow("read fails: a new id, the stored one kept")
+            << true << QStringLiteral("guest-42") << false << true;
     }
     void getOrCreate()
     {
         QFETCH(bool, stored);
         QFETCH(QString, storedId);
         QFETCH(bool, failWrites);
+        QFETCH(bool, failReads);
         engine::BinaryMessenger messenger;
         velmora::testing::FakePreferences prefs(&messenger);
         prefs.failWrites = failWrites;
+        prefs.failReads = failReads;
         if (stored)
             prefs.values.insert(QStringLiteral("guest_user_id"), storedId);
         const platform::PreferencesStore store(&messenger);
 
         const QString id = idFrom(store, this);
+        if (failReads) {
+            QVERIFY(!id.isEmpty());
+            QVERIFY(!prefs.methodsCalled().contains(QStringLiteral("setString")));
+            QCOMPARE(prefs.values.value(QStringLiteral("guest_user_id")).toString(), storedId);
+            prefs.failReads = false;
+            QCOMPARE(idFrom(store, this), storedId);  // the next start
+            return;
+        }
         if (stored) {
             QCOMPARE(id, storedId);
             QVERIFY(!prefs.methodsCalled().contains(QStringLiteral("setString")));

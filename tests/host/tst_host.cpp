@@ -252,6 +252,38 @@ private Q_SLOTS:
         QVERIFY2(absent.output.contains(QStringLiteral("[Main] initialRoute=/ | isLoggedIn=false")),
                  qPrintable(absent.output));
     }
+
+    // One application per user session: a second start asks the running one to raise its
+    // window and ends at once; the first runs on. Once it has ended, a start runs again.
+    void secondStartRaisesTheRunningWindowAndEnds()
+    {
+        QProcess first;
+        first.setProcessEnvironment(offscreenEnvironment());
+        first.setProcessChannelMode(QProcess::MergedChannels);
+        first.start(QStringLiteral(VELMORA_BIN));
+        QString firstOutput;
+        auto firstSays = [&](const QString &text) {
+            return velmora::testing::waitUntil([&] {
+                first.waitForReadyRead(50);
+                firstOutput += QString::fromUtf8(first.readAll());
+                return firstOutput.contains(text);
+            });
+        };
+        QVERIFY2(firstSays(QStringLiteral("[Main] initialRoute=")), qPrintable(firstOutput));
+
+        const RunResult second = runVelmora(offscreenEnvironment(), QString());
+        QVERIFY2(second.finished, qPrintable(second.output));
+        QCOMPARE(second.exitCode, 0);
+        QVERIFY2(second.output.contains(QStringLiteral("its window was raised")), qPrintable(second.output));
+        QVERIFY(!second.output.contains(QStringLiteral("[Main] initialRoute=")));
+        QVERIFY2(firstSays(QStringLiteral("another start asked for the window")), qPrintable(firstOutput));
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.kill();
+        QVERIFY(first.waitForFinished());
+        const RunResult after = runVelmora(offscreenEnvironment(), QStringLiteral("[Main] initialRoute="));
+        QVERIFY2(after.output.contains(QStringLiteral("[Main] initialRoute=")), qPrintable(after.output));
+    }
 };
 
 QTEST_MAIN(TestHost)

@@ -92,11 +92,17 @@ void FakeSecureStore::handle(const MethodCall &call, const MethodResponder &resp
         return;
     }
     if (reading) {
-        responder.success(values.contains(key) ? QCborValue(values.value(key)) : QCborValue(nullptr));
+        auto answer = [this, key, responder] {
+            responder.success(values.contains(key) ? QCborValue(values.value(key)) : QCborValue(nullptr));
+        };
+        if (holdReads)
+            m_held.push_back(answer);
+        else
+            answer();
     } else if (call.method == QLatin1String("write")) {
         values.insert(key, text(call, "value"));
         if (holdWriteAnswers)
-            m_held.push_back(responder);
+            m_held.push_back([responder] { responder.success(QCborValue(nullptr)); });
         else
             responder.success(QCborValue(nullptr));
     } else if (call.method == QLatin1String("delete")) {
@@ -109,10 +115,10 @@ void FakeSecureStore::handle(const MethodCall &call, const MethodResponder &resp
 
 void FakeSecureStore::releaseHeld()
 {
-    std::vector<MethodResponder> held;
+    std::vector<std::function<void()>> held;
     held.swap(m_held);
-    for (const MethodResponder &responder : held)
-        responder.success(QCborValue(nullptr));
+    for (const auto &answer : held)
+        answer();
 }
 
 FakePreferences::FakePreferences(BinaryMessenger *messenger)
@@ -125,6 +131,12 @@ void FakePreferences::handle(const MethodCall &call, const MethodResponder &resp
     const QString key = text(call, "key");
     const QString &method = call.method;
     const QCborValue stored = values.value(key);
+    const bool reading = method == QLatin1String("getString") || method == QLatin1String("getBool")
+                         || method == QLatin1String("containsKey");
+    if (reading && failReads) {
+        responder.error(QStringLiteral("preferences"), QStringLiteral("the preferences file could not be read"));
+        return;
+    }
     if (method == QLatin1String("getString")) {
         responder.success(stored.isString() ? stored : QCborValue(nullptr));
     } else if (method == QLatin1String("getBool")) {

@@ -71,6 +71,8 @@ public:
     int failNextDeletes = 0;  // so many "delete" calls from now on answer the "keychain" error
     // "write" stores at once but its answer waits for releaseHeld(): a slow store.
     bool holdWriteAnswers = false;
+    // "read" waits for releaseHeld() and then answers what is stored at that time.
+    bool holdReads = false;
     int heldCount() const { return int(m_held.size()); }
     void releaseHeld();
 
@@ -78,7 +80,7 @@ protected:
     void handle(const engine::MethodCall &call, const engine::MethodResponder &responder) override;
 
 private:
-    std::vector<engine::MethodResponder> m_held;
+    std::vector<std::function<void()>> m_held;
 };
 
 // "velmora/preferences"; values are texts or bools.
@@ -87,6 +89,7 @@ public:
     explicit FakePreferences(engine::BinaryMessenger *messenger);
     QHash<QString, QCborValue> values;
     bool failWrites = false;  // changes answer the "preferences" error
+    bool failReads = false;   // reads answer the "preferences" error
 
 protected:
     void handle(const engine::MethodCall &call, const engine::MethodResponder &responder) override;

@@ -1,5 +1,8 @@
 #include "auth_controller.h"
 
+#include "secure_call_limit.h"
+#include "session_watch.h"
+
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,6 +10,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -33,6 +37,16 @@ const QString kSessionNotStoredText =
     QStringLiteral("ورود انجام نشد؛ اطلاعات ورود در حافظه امن دستگاه ذخیره نشد. دوباره تلاش کنید.");
 const QString kSessionNotRemovedText =
     QStringLiteral("خروج از حساب انجام نشد؛ اطلاعات ورود از حافظه امن دستگاه پاک نشد. دوباره تلاش کنید.");
+// The keyring did not answer the token write in time (its password prompt, say, is open).
+const QString kKeyringSilentText = QStringLiteral(
+    "ورود انجام نشد؛ حافظه امن دستگاه (کی‌رینگ) به‌موقع پاسخ نداد. اگر کی‌رینگ رمز می‌خواهد، آن را باز کنید و دوباره تلاش کنید.");
+// Told wherever the user is (the root view's snack bar).
+const QString kSessionRejectedText =
+    QStringLiteral("ورود شما دیگر معتبر نیست و از حساب خارج شدید. برای ادامه دوباره وارد شوید.");
+const QString kKeyringAwayText = QStringLiteral(
+    "حافظه امن دستگاه (کی‌رینگ) در دسترس نیست؛ تا وقتی در دسترس نباشد کارهای حساب کاربری انجام نمی‌شود.");
+
+using ReadResult = platform::PlatformResult<std::optional<QString>>;
 
 // A refusal of the secure store, by the plug-in's code and message (which never carry the
 // value written).
@@ -135,7 +149,22 @@ auto guarded(QObject *context, std::function<void(Args...)> done)
     };
 }
 
+// One secure-store call of the session within AuthController::secureStoreLimit().
+template <typename R>
+void withinLimit(QObject *context, std::function<void(std::function<void(const R &)>)> call,
+                 std::function<void(const R &)> done, std::function<void(const R &)> late = {})
+{
+    secure_call::withinLimit<R>(context, AuthController::secureStoreLimit(), std::move(call),
+                                std::move(done), std::move(late));
+}
+
 }  // namespace
+
+std::chrono::milliseconds &AuthController::secureStoreLimit()
+{
+    static std::chrono::milliseconds limit{5000};
+    return limit;
+}
 
 AuthController::AuthController(ApiService api, engine::BinaryMessenger *messenger, QObject *parent)
     : QObject(parent), m_repository(new AuthRepository(std::move(api), this)),
@@ -224,11 +253,17 @@ void AuthController::restoreSessionFromStorage(QObject *context, std::function<v
 
     std::vector<Step> steps;
     steps.push_back([this, token](Next next) {
-        m_secure.read(kTokenKey, this, [token, next](const auto &result) {
-            if (result.ok)
-                *token = result.value.value_or(QString());
-            next(result.ok);
-        });
+        withinLimit<ReadResult>(
+            this, [this](auto answer) { m_secure.read(kTokenKey, this, std::move(answer)); },
+            [token, next](const ReadResult &result) {
+                if (result.ok)
+                    *token = result.value.value_or(QString());
+                else
+                    qWarning().noquote() << QStringLiteral("[AuthController] the stored session could not be read "
+                                                           "(%1): starting signed out")
+                                                .arg(result.errorCode);
+                next(result.ok);
+            });
     });
     // A session of an older installation lies in the preferences: carry it over.
     steps.push_back([this, token](Next next) {
@@ -240,15 +275,17 @@ void AuthController::restoreSessionFromStorage(QObject *context, std::function<v
             const QString older = result.value.value_or(QString());
             if (older.isEmpty())
                 return next(true);
-            m_secure.write(kTokenKey, older, this, [this, token, older, next](const auto &written) {
-                if (!written.ok)
-                    return next(false);
-                m_preferences.remove(kTokenKey, this, [token, older, next](const auto &removed) {
-                    if (removed.ok)
-                        *token = older;
-                    next(removed.ok);
+            withinLimit<platform::PlatformStatus>(
+                this, [this, older](auto answer) { m_secure.write(kTokenKey, older, this, std::move(answer)); },
+                [this, token, older, next](const platform::PlatformStatus &written) {
+                    if (!written.ok)
+                        return next(false);
+                    m_preferences.remove(kTokenKey, this, [token, older, next](const auto &removed) {
+                        if (removed.ok)
+                            *token = older;
+                        next(removed.ok);
+                    });
                 });
-            });
         });
     });
     for (const QString &key : userPreferenceKeys()) {
@@ -304,7 +341,7 @@ void AuthController::notify()
     emit changed();
 }
 
-void AuthController::persistSession(bool removeMissing, std::function<void(bool tokenStored)> done)
+void AuthController::persistSession(bool removeMissing, std::function<void(TokenWrite write)> done)
 {
     const std::optional<QString> token =
         m_repository->apiToken() ? m_repository->apiToken() : m_cache.apiToken;
@@ -352,27 +389,44 @@ void AuthController::persistSession(bool removeMissing, std::function<void(bool 
         });
         for (const QString &key : sessionPreferenceKeys())
             steps.push_back(removePref(key));
-        runSteps(std::move(steps), [done = std::move(done)](bool) { done(false); });
+        runSteps(std::move(steps), [done = std::move(done)](bool) { done(TokenWrite::Failed); });
         return;
     }
 
-    auto tokenStored = std::make_shared<bool>(false);
-    steps.push_back([this, stillCurrent, tokenStored, token = *token](Next next) {
+    auto write = std::make_shared<TokenWrite>(TokenWrite::Failed);
+    steps.push_back([this, stillCurrent, write, token = *token](Next next) {
         if (!stillCurrent())
             return next(false);
-        m_secure.write(kTokenKey, token, this, [this, stillCurrent, tokenStored, token, next](const auto &result) {
-            if (!result.ok) {
-                logSecureStoreFailure("the session token could not be stored", result);
-                return next(false);
-            }
-            *tokenStored = true;
-            // A sign-out while the store was writing wins: the token does not come back.
-            m_preferences.remove(kTokenKey, this, [this, stillCurrent, token, next](const auto &removed) {
-                if (removed.ok && stillCurrent())
-                    m_cache.apiToken = token;
-                next(removed.ok);
+        const quint64 writeNumber = ++m_tokenWrites;
+        withinLimit<platform::PlatformStatus>(
+            this, [this, token](auto answer) { m_secure.write(kTokenKey, token, this, std::move(answer)); },
+            [this, stillCurrent, write, token, next](const platform::PlatformStatus &result) {
+                if (!result.ok) {
+                    if (result.errorCode == secure_call::kTimeoutCode) {
+                        *write = TokenWrite::TimedOut;
+                        qWarning().noquote() << QStringLiteral("[AuthController] the secure store did not answer "
+                                                               "within %1 ms: the session token is not stored")
+                                                    .arg(secureStoreLimit().count());
+                    } else {
+                        logSecureStoreFailure("the session token could not be stored", result);
+                    }
+                    return next(false);
+                }
+                *write = TokenWrite::Stored;
+                // A sign-out while the store was writing wins: the token does not come back.
+                m_preferences.remove(kTokenKey, this, [this, stillCurrent, token, next](const auto &removed) {
+                    if (removed.ok && stillCurrent())
+                        m_cache.apiToken = token;
+                    next(removed.ok);
+                });
+            },
+            // Written after all, once the session that wanted it had given up: unless the
+            // token is the session's (a profile refresh) or a later write decides what is
+            // stored, it goes again, or the next start would sign in a failed sign-in.
+            [this, token, writeNumber](const platform::PlatformStatus &late) {
+                if (late.ok && writeNumber == m_tokenWrites && apiToken() != token)
+                    m_secure.remove(kTokenKey, this);
             });
-        });
     });
 
     std::optional<QString> name = user ? user->name : std::nullopt;
@@ -419,10 +473,10 @@ void AuthController::persistSession(bool removeMissing, std::function<void(bool 
     writeOrSkip(kAvatarKey, user ? user->avatar : std::nullopt,
                 [this](const QString &v) { m_cache.avatarUrl = v; });
 
-    runSteps(std::move(steps), [this, tokenStored, done = std::move(done)](bool ok) {
+    runSteps(std::move(steps), [this, write, done = std::move(done)](bool ok) {
         if (ok)
             notify();
-        done(*tokenStored);
+        done(*write);
     });
 }
 
@@ -508,13 +562,13 @@ void AuthController::verifyOtp(const QString &mobile, const QString &code, QObje
             m_lastFailure = notUnderstood();
         if (!ok)
             return end(false);
-        persistSession(/*removeMissing=*/true, [this, end](bool tokenStored) {
-            if (!tokenStored) {
+        persistSession(/*removeMissing=*/true, [this, end](TokenWrite write) {
+            if (write != TokenWrite::Stored) {
                 // Every request reads the token from the secure store: without it there is
                 // no session, so this is no sign-in.
                 m_repository->forgetSession();
                 m_cache = UserCache();
-                m_lastMessage = kSessionNotStoredText;
+                m_lastMessage = write == TokenWrite::TimedOut ? kKeyringSilentText : kSessionNotStoredText;
                 return end(false);
             }
             end(true);
@@ -533,14 +587,21 @@ void AuthController::updateProfile(const QString &apiToken, const QString &first
     m_isUpdatingProfile = true;
     resetMeta();
     notify();
+    const auto current = sessionTicket();
     m_repository->updateProfile(
         apiToken, firstName, lastName, avatarPath, username, this,
-        [this, finish](const AuthRepository::TokenResult &result) {
+        [this, finish, current](const AuthRepository::TokenResult &result) {
             auto end = [this, finish](bool ok) {
                 m_isUpdatingProfile = false;
                 notify();
                 finish(ok);
             };
+            if (!current()) {
+                // Saved or not, it was the ended session's profile: nothing of it is stored,
+                // and the stores do not get that session's token back.
+                qDebug().noquote() << "[AuthController] a profile answer of an ended session was dropped";
+                return end(false);
+            }
             if (!result.ok()) {
                 const QString error = result.error().toString();
                 m_lastError = error;
@@ -561,8 +622,9 @@ void AuthController::updateProfile(const QString &apiToken, const QString &first
             m_lastMessage = envelope.message;
             if (!(envelope.succeed && envelope.code == 3003))
                 return end(false);
-            persistSession(/*removeMissing=*/false, [end](bool) { end(true); });
-        });
+            persistSession(/*removeMissing=*/false, [end](TokenWrite) { end(true); });
+        },
+        current);
 }
 
 void AuthController::checkUsername(const QString &username, QObject *context,
@@ -576,7 +638,17 @@ void AuthController::checkUsername(const QString &username, QObject *context,
         later(context, [done = std::move(done), answer] { done(answer); });
         return;
     }
-    m_repository->checkUsername(*token, username, context, std::move(done));
+    const auto current = sessionTicket();
+    m_repository->checkUsername(*token, username, context,
+                                [current, done = std::move(done)](const ordered_json &answer) {
+                                    if (current())
+                                        return done(answer);
+                                    // The name was checked for an ended session.
+                                    ordered_json ended = ordered_json::object();
+                                    ended["succeed"] = false;
+                                    ended["message"] = "توکن در دسترس نیست";
+                                    done(ended);
+                                });
 }
 
 void AuthController::syncProfileSilent()
@@ -586,9 +658,7 @@ void AuthController::syncProfileSilent()
         return;
     // The answer is this session's: after a sign-out or another account's sign-in it would
     // bring the previous account back, so it is then dropped.
-    auto current = [this, generation = m_sessionGeneration, token = *token] {
-        return generation == m_sessionGeneration && apiToken() == token;
-    };
+    const auto current = sessionTicket();
     m_repository->fetchMe(*token, this, [this, current](const AuthRepository::TokenResult &result) {
         if (!current()) {
             qDebug().noquote() << "[AuthController] a profile answer of an ended session was dropped";
@@ -596,8 +666,15 @@ void AuthController::syncProfileSilent()
         }
         if (result.ok() && result.value().succeed && result.value().data
             && result.value().data->user)
-            persistSession(/*removeMissing=*/false, [](bool) {});
+            persistSession(/*removeMissing=*/false, [](TokenWrite) {});
     }, current);
+}
+
+std::function<bool()> AuthController::sessionTicket() const
+{
+    return [this, generation = m_sessionGeneration, token = apiToken().value_or(QString())] {
+        return !token.isEmpty() && generation == m_sessionGeneration && apiToken() == token;
+    };
 }
 
 void AuthController::clearSession()
@@ -606,6 +683,11 @@ void AuthController::clearSession()
 }
 
 void AuthController::clearSession(QObject *context, Done done)
+{
+    endSession(/*keepWhenNotRemoved=*/true, context, std::move(done));
+}
+
+void AuthController::endSession(bool keepWhenNotRemoved, QObject *context, Done done)
 {
     auto finish = guarded(context, std::move(done));
     // What comes back when the secure store keeps the token: the session it still holds.
@@ -638,8 +720,8 @@ void AuthController::clearSession(QObject *context, Done done)
             m_preferences.remove(key, this, [next](const auto &) { next(true); });
         });
     }
-    runSteps(std::move(steps), [this, generation, kept, finish](bool removed) {
-        if (!removed) {
+    runSteps(std::move(steps), [this, generation, kept, keepWhenNotRemoved, finish](bool removed) {
+        if (!removed && keepWhenNotRemoved) {
             // Signed out only on screen would be a lie: the user is told, and the session
             // they still have shows again (unless another sign-in came meanwhile).
             if (generation == m_sessionGeneration && !isLoggedIn() && kept.apiToken
@@ -650,6 +732,27 @@ void AuthController::clearSession(QObject *context, Done done)
         }
         finish(removed);
     });
+}
+
+// ---- The session the application watches ---------------------------------------------------
+
+void AuthController::watchSession()
+{
+    SessionWatch *watch = SessionWatch::instance();
+    watch->attach(this);
+    connect(watch, &SessionWatch::tokenRejected, this, &AuthController::onTokenRejected);
+    connect(watch, &SessionWatch::keyringUnavailable, this, [this] { emit notice(kKeyringAwayText); });
+}
+
+void AuthController::onTokenRejected(const QString &token)
+{
+    // Only the session the refused request was made for ends; once it has, the refusals of
+    // its other requests on the way find it gone and say nothing more.
+    if (!isLoggedIn() || apiToken() != token)
+        return;
+    qWarning().noquote() << "[AuthController] the service no longer accepts the session: signed out";
+    endSession(/*keepWhenNotRemoved=*/false, this, [](bool) {});
+    emit notice(kSessionRejectedText);
 }
 
 // ---- QML -----------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,17 @@ public:
     // `api` is the REST client of the one repository (the API base in production).
     explicit AuthController(ApiService api, engine::BinaryMessenger *messenger = platform::messenger(),
                             QObject *parent = nullptr);
+
+    // How long the session's own secure-store calls (the read at start-up, the token writes)
+    // may take: a keyring waiting on its password prompt must not hold start-up or a sign-in
+    // for ever. Past it the call counts as failed and its late answer changes nothing.
+    // Process-wide; tests shorten it.
+    static std::chrono::milliseconds &secureStoreLimit();
+
+    // Makes this the session the whole application watches (SessionWatch): a 401 to a
+    // request that carried this session's token ends it as a sign-out does, and a keyring
+    // that stops answering a signed-in session's reads is announced; both by `notice`.
+    void watchSession();
 
     // ---- Session getters -----------------------------------------------------------------
     std::optional<QString> apiToken() const;
@@ -127,6 +139,9 @@ signals:
     void verifyOtpFinished(bool ok);
     void updateProfileFinished(bool ok);
     void usernameChecked(const QString &username, const QVariantMap &answer);
+    // Something about the session the user must hear of wherever they are (the root view shows
+    // it): the service ended the session, the keyring stopped answering.
+    void notice(const QString &text);
 
 private:
     struct UserCache
@@ -144,9 +159,21 @@ private:
         std::optional<int> remainingDays;
     };
 
+    // How the token write of persistSession ended.
+    enum class TokenWrite { Stored, Failed, TimedOut };
     // `removeMissing`: user keys the answer does not carry are removed from the store.
-    // `done(tokenStored)`: whether the token now stands in the secure store.
-    void persistSession(bool removeMissing, std::function<void(bool tokenStored)> done);
+    // `done(write)`: whether the token now stands in the secure store.
+    void persistSession(bool removeMissing, std::function<void(TokenWrite write)> done);
+    // Whether the session a request was made for is still the one signed in: taken when the
+    // request goes out, asked when its answer arrives. An answer of an ended session (signed
+    // out, or another account since) changes nothing.
+    std::function<bool()> sessionTicket() const;
+    // Signs out; with `keepWhenNotRemoved` a session whose token the secure store refuses to
+    // forget comes back (a sign-out the user asked for must not pretend); without it the
+    // session ends all the same (a token the service refused is of no use).
+    void endSession(bool keepWhenNotRemoved, QObject *context, Done done);
+    // The service refused `token` (a 401): the session ends when it is still this one.
+    void onTokenRejected(const QString &token);
     void resetMeta();
     void notify();
     const std::optional<UserModel> &user() const { return m_repository->currentUser(); }
@@ -177,6 +204,9 @@ private:
     std::optional<QString> m_lastAnsweredOtpValue;
     // Bumped by clearSession so a store that is still being written stops there.
     quint64 m_sessionGeneration = 0;
+    // Counts token writes: a write answered after its time limit removes what it wrote only
+    // while no later write has been started.
+    quint64 m_tokenWrites = 0;
     // The token last announced by accountChanged ("" for none); never shown or logged.
     QString m_announcedToken;
 };

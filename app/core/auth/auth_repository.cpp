@@ -121,7 +121,7 @@ void AuthRepository::updateProfile(const QString &apiToken, const QString &first
                                    const QString &lastName,
                                    const std::optional<QString> &avatarPath,
                                    const std::optional<QString> &username, QObject *context,
-                                   Callback<TokenResult> done)
+                                   Callback<TokenResult> done, std::function<bool()> current)
 {
     ordered_json body = ordered_json::object();
     body["api_token"] = apiToken.toStdString();
@@ -129,7 +129,8 @@ void AuthRepository::updateProfile(const QString &apiToken, const QString &first
     body["last_name"] = lastName.toStdString();
     if (username && !username->isEmpty())
         body["username"] = username->toStdString();
-    postForToken(kUpdateProfilePath, body, avatarPath, context, std::move(done));
+    postForToken(kUpdateProfilePath, body, avatarPath, context, std::move(done), nullptr,
+                 std::move(current));
 }
 
 void AuthRepository::fetchMe(const QString &apiToken, QObject *context,

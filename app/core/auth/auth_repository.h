@@ -34,11 +34,12 @@ public:
     void verifyOtp(const QString &mobile, const QString &code, QObject *context,
                    Callback<TokenResult> done);
     // JSON without an avatar; multipart with the part "avatar" otherwise. "username" is sent
-    // only when given and not empty.
+    // only when given and not empty. The answer's user is kept only while `current` (when
+    // given) says the session it was sent for is still the one signed in.
     void updateProfile(const QString &apiToken, const QString &firstName,
                        const QString &lastName, const std::optional<QString> &avatarPath,
                        const std::optional<QString> &username, QObject *context,
-                       Callback<TokenResult> done);
+                       Callback<TokenResult> done, std::function<bool()> current = {});
     // The answer's user is kept only while `current` says the session it was asked for is
     // still the one signed in (always, without `current`).
     void fetchMe(const QString &apiToken, QObject *context, Callback<TokenResult> done,

@@ -17,6 +17,9 @@ void AppSession::setAuthController(AuthController *controller)
     if (m_authController == controller)
         return;
     m_authController = controller;
+    // The application's one session is the one every request is watched for.
+    if (controller)
+        controller->watchSession();
     Q_EMIT authControllerChanged();
 }
 

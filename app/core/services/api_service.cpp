@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace velmora {
 
@@ -284,9 +285,49 @@ QNetworkRequest baseRequest(const QUrl &url)
     return request;
 }
 
-void deliverLater(QObject *context, ApiCallback callback, ApiResult result)
+ApiRejectionListener &rejectionListener()
 {
-    auto run = [callback = std::move(callback), result = std::move(result)]() {
+    static ApiRejectionListener listener;
+    return listener;
+}
+
+// The session token a request carries: its "api_token" query item, else the "api_token"
+// member of its JSON body or text fields; "" for none.
+QString carriedToken(const QUrl &url, const ordered_json *body = nullptr,
+                     const ApiService::Fields *fields = nullptr)
+{
+    const QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("api_token"))) {
+        const QString token = query.queryItemValue(QStringLiteral("api_token"), QUrl::FullyDecoded);
+        if (!token.isEmpty())
+            return token;
+    }
+    if (body && body->is_object()) {
+        const auto it = body->find("api_token");
+        if (it != body->end() && it->is_string())
+            return QString::fromStdString(it->get<std::string>());
+    }
+    if (fields) {
+        for (const auto &[name, value] : *fields) {
+            if (name == QLatin1String("api_token"))
+                return value;
+        }
+    }
+    return QString();
+}
+
+// A 401 to a request that carried a session token is told to the listener, before the
+// request's own callback learns of it.
+void noteRejection(const QString &token, const ApiResult &result)
+{
+    if (!token.isEmpty() && !result.ok() && result.error().status() == 401 && rejectionListener())
+        rejectionListener()(token);
+}
+
+void deliverLater(QObject *context, ApiCallback callback, ApiResult result, QString token = {})
+{
+    auto run = [callback = std::move(callback), result = std::move(result), token = std::move(token)]() {
+        noteRejection(token, result);
         callback(result);
     };
     if (context)
@@ -322,9 +363,10 @@ QNetworkAccessManager *networkClient()
 class RequestJob : public QObject
 {
 public:
-    RequestJob(QObject *context, ApiCallback callback, std::chrono::milliseconds timeout)
+    RequestJob(QObject *context, ApiCallback callback, std::chrono::milliseconds timeout,
+               QString token)
         : QObject(context), m_context(context), m_hasContext(context != nullptr),
-          m_callback(std::move(callback))
+          m_callback(std::move(callback)), m_token(std::move(token))
     {
         m_timer.setSingleShot(true);
         m_timer.setInterval(timeout);
@@ -431,6 +473,7 @@ private:
         ApiCallback callback = std::move(m_callback);
         setParent(nullptr);
         deleteLater();
+        noteRejection(m_token, *result);
         if (m_hasContext && !context)
             return;
         callback(*result);
@@ -439,6 +482,7 @@ private:
     QPointer<QObject> m_context;
     bool m_hasContext;
     ApiCallback m_callback;
+    QString m_token;
     QPointer<QNetworkReply> m_reply;
     QTimer m_timer;
     QTimer m_deadline;
@@ -565,6 +609,11 @@ QByteArray formDataDisposition(const QString &name, const std::optional<QString>
     return header;
 }
 
+void setApiRejectionListener(ApiRejectionListener listener)
+{
+    rejectionListener() = std::move(listener);
+}
+
 void setApiAnswerSourceForTesting(ApiAnswerSource source)
 {
     answerSource() = std::move(source);
@@ -589,13 +638,14 @@ void ApiService::get(const QString &path, QObject *context, ApiCallback callback
     if (auto *error = std::get_if<ApiException>(&url))
         return deliverLater(context, std::move(callback), *error);
 
+    const QString token = carriedToken(std::get<QUrl>(url));
     if (const ApiAnswerSource &source = answerSource()) {
         const ApiAnswer answer = source("GET", std::get<QUrl>(url));
         return deliverLater(context, std::move(callback),
-                            processApiResponse(answer.status, answer.contentType, answer.body));
+                            processApiResponse(answer.status, answer.contentType, answer.body), token);
     }
 
-    auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer);
+    auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer, token);
     job->watch(networkClient()->get(baseRequest(std::get<QUrl>(url))), m_timeouts.deadline,
                /*upload=*/false);
 }
@@ -607,10 +657,11 @@ void ApiService::post(const QString &path, const ordered_json &body, QObject *co
     if (auto *error = std::get_if<ApiException>(&url))
         return deliverLater(context, std::move(callback), *error);
 
+    const QString token = carriedToken(std::get<QUrl>(url), &body);
     if (const ApiAnswerSource &source = answerSource()) {
         const ApiAnswer answer = source("POST", std::get<QUrl>(url));
         return deliverLater(context, std::move(callback),
-                            processApiResponse(answer.status, answer.contentType, answer.body));
+                            processApiResponse(answer.status, answer.contentType, answer.body), token);
     }
 
     QNetworkRequest request = baseRequest(std::get<QUrl>(url));
@@ -618,7 +669,7 @@ void ApiService::post(const QString &path, const ordered_json &body, QObject *co
     const QByteArray data = QByteArray::fromStdString(
         body.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 
-    auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer);
+    auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer, token);
     job->watch(networkClient()->post(request, data), m_timeouts.deadline, /*upload=*/false);
 }
 
@@ -637,10 +688,11 @@ void ApiService::postMultipart(const QString &path, const QString &filePath,
                                          ApiException::Kind::File));
     }
 
+    const QString token = carriedToken(std::get<QUrl>(url), nullptr, &fields);
     if (const ApiAnswerSource &source = answerSource()) {
         const ApiAnswer answer = source("POST", std::get<QUrl>(url));
         return deliverLater(context, std::move(callback),
-                            processApiResponse(answer.status, answer.contentType, answer.body));
+                            processApiResponse(answer.status, answer.contentType, answer.body), token);
     }
 
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -657,7 +709,7 @@ void ApiService::postMultipart(const QString &path, const QString &filePath,
     file.release()->setParent(multiPart);
     multiPart->append(filePart);
 
-    auto *job = new RequestJob(context, std::move(callback), m_timeouts.multipart);
+    auto *job = new RequestJob(context, std::move(callback), m_timeouts.multipart, token);
     QNetworkReply *reply = networkClient()->post(baseRequest(std::get<QUrl>(url)), multiPart);
     multiPart->setParent(reply);
     job->watch(reply, m_timeouts.deadline, /*upload=*/true);

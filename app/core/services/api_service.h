@@ -184,6 +184,12 @@ QString jsonTextForm(const nlohmann::ordered_json &value);
 QByteArray formDataDisposition(const QString &name,
                                const std::optional<QString> &fileName = std::nullopt);
 
+// Told of each 401 answer to a request that carried a session token (an "api_token" query
+// item, JSON body member or text field), with that token, before the request's own callback
+// runs: the service no longer knows that session. Process-wide; the session watch sets it.
+using ApiRejectionListener = std::function<void(const QString &token)>;
+void setApiRejectionListener(ApiRejectionListener listener);
+
 // A stand-in for the network, for fuzzing the readers of every module: while set, every
 // request of every client is answered by it (on a later turn, as always) without a
 // connection. Production code never sets it.

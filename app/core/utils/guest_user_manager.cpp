@@ -19,6 +19,10 @@ void GuestUserManager::getOrCreateUserId(QObject *context,
                         if (result.ok && result.value)
                             return done(*result.value);
                         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                        // A store that could not be read may still hold an id: this run makes
+                        // do with a new one and leaves the stored one as it is.
+                        if (!result.ok)
+                            return done(id);
                         store.setString(kGuestUserIdKey, id, context,
                                         [done, id](const platform::PlatformStatus &) { done(id); });
                     });

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora.Navigation
+import Velmora.Widgets
 
 // The page of the route "/login": the number form with the guest entry. A sent code opens the
 // code screen on top; the guest entry replaces this page with the main navigation.
@@ -12,8 +13,8 @@ Page {
     property QtObject authController: AppSession.authController
 
     // Opened over another page (a screen that needs an account), Escape and the system's back
-    // action return to it through the navigator's own back key; as the first page there is
-    // nothing beneath to go back to.
+    // action return to it through the navigator's own back key, and so does the back control
+    // every pushed page has; as the first page there is nothing beneath to go back to.
 
     AuthPageFrame {
         anchors.fill: parent
@@ -28,5 +29,24 @@ Page {
             }
             onGuestLogin: Navigator.replace("MainNavigation", {})
         }
+    }
+
+    // Where an app bar's back button stands: the leading top corner.
+    ToolButton {
+        objectName: "loginBackButton"
+        visible: page.StackView.view !== null && page.StackView.index > 0
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.leftMargin: 8
+        anchors.topMargin: 8
+        contentItem: DirectionGlyph {
+            direction: "back"
+            arrow: true
+            size: 24
+            color: "#000000"
+        }
+        ToolTip.visible: hovered
+        ToolTip.text: "بازگشت"
+        onClicked: Navigator.pop()
     }
 }

@@ -125,5 +125,32 @@ int main(int argc, char **argv)
         QTest::qWait(1500);
         save(h, QStringLiteral("12_edit_profile_cooldown"));
     }
+    {
+        // The sign-in screen opened over another page, with its back control.
+        Harness h;
+        h.show(QStringLiteral("/main"));
+        QMetaObject::invokeMethod(h.opener(), "open", Q_ARG(QVariant, QStringLiteral("LoginScreen")));
+        h.waitForPage(QStringLiteral("loginScreen"));
+        h.view().resize(480, 860);
+        save(h, QStringLiteral("13_login_over_another_page"));
+        h.view().resize(1200, 900);
+        save(h, QStringLiteral("13b_login_over_another_page_wide"));
+    }
+    {
+        // The service refused the session's token: signed out, with the notice.
+        Harness h;
+        h.signIn(QStringLiteral("9121234567"));
+        h.show(QStringLiteral("/main"));
+        h.view().resize(480, 860);
+        h.service().script(QStringLiteral("GET"), QStringLiteral("frontend/ping"),
+                           {401, QByteArray(R"({"message":"Unauthenticated."})")});
+        velmora::ApiService(h.service().apiBase())
+            .get(QStringLiteral("frontend/ping?api_token=") + h.auth().apiToken().value_or(QString()), h.stack(),
+                 [](const velmora::ApiResult &) {});
+        waitUntil([&] { return h.snackShowing(); });
+        save(h, QStringLiteral("14_session_refused_notice"));
+        h.view().resize(1200, 900);
+        save(h, QStringLiteral("14b_session_refused_notice_wide"));
+    }
     return 0;
 }

@@ -158,17 +158,21 @@ private Q_SLOTS:
     }
 
     // Opened over another page (by a screen that needs an account), the sign-in screen goes
-    // back to it with the system's back action; as the first page it has nowhere to go.
+    // back to it with the system's back action, or with the back control every pushed page has
+    // for a mouse user; as the first page it has nowhere to go, and shows no back control.
     void backActionOfTheSignInScreen_data()
     {
         QTest::addColumn<bool>("overAnotherPage");
-        QTest::newRow("opened over another page") << true;
-        QTest::newRow("the first page") << false;
+        QTest::addColumn<bool>("onScreen");  // the back control rather than Escape
+        QTest::newRow("opened over another page, Escape") << true << false;
+        QTest::newRow("opened over another page, back control") << true << true;
+        QTest::newRow("the first page") << false << false;
     }
 
     void backActionOfTheSignInScreen()
     {
         QFETCH(bool, overAnotherPage);
+        QFETCH(bool, onScreen);
         if (overAnotherPage) {
             h.reset();
             h = std::make_unique<Harness>();
@@ -179,7 +183,11 @@ private Q_SLOTS:
             QVERIFY(h->waitForPage(QStringLiteral("loginScreen")));
             QCOMPARE(h->depth(), 2);
         }
-        QTest::keyClick(&h->view(), Qt::Key_Escape);
+        QCOMPARE(h->read("loginBackButton", "visible").toBool(), overAnotherPage);
+        if (onScreen)
+            QVERIFY(h->click(QStringLiteral("loginBackButton")));
+        else
+            QTest::keyClick(&h->view(), Qt::Key_Escape);
         if (overAnotherPage) {
             QVERIFY(h->waitForPage(QStringLiteral("mainNavigation")));
             QCOMPARE(h->depth(), 1);
@@ -188,6 +196,26 @@ private Q_SLOTS:
             QCOMPARE(h->depth(), 1);
             QCOMPARE(h->currentName(), QStringLiteral("loginScreen"));
         }
+    }
+
+    // The service forgets the session while the user browses: the first request it refuses
+    // ends the session wherever the user is, and the root view says so in Persian.
+    void refusedSessionEndsWithANotice()
+    {
+        h.reset();
+        h = std::make_unique<Harness>();
+        QVERIFY(h->signIn(QStringLiteral("9121234567")));
+        QVERIFY(h->show(QStringLiteral("/main")));
+        h->service().script(QStringLiteral("GET"), QStringLiteral("frontend/ads/index"),
+                            json(R"({"message":"Unauthenticated."})", 401));
+        // A request of any module that carries the session's token.
+        velmora::ApiService(h->service().apiBase())
+            .get(QStringLiteral("frontend/ads/index?page=1&api_token=") + h->auth().apiToken().value_or(QString()),
+                 h->stack(), [](const velmora::ApiResult &) {});
+        QVERIFY(waitUntil([&] { return !h->auth().isLoggedIn(); }));
+        QVERIFY(h->waitForSnack(
+            QStringLiteral("ورود شما دیگر معتبر نیست و از حساب خارج شدید. برای ادامه دوباره وارد شوید.")));
+        QCOMPARE(h->currentName(), QStringLiteral("mainNavigation"));
     }
 
     void guestEntryOfTheCodeScreenShowsAfterItsDelay()

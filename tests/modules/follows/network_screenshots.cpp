@@ -53,6 +53,22 @@ int main(int argc, char **argv)
         save(env.view.get(), QStringLiteral("network_failed_wide"));
     }
 
+    {
+        // Only the counts fail: the box stands at the foot, the cards end above it.
+        ViewEnv env;
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/follows/followers"),
+                            {500, QByteArray(R"({"message":"x"})")});
+        QQuickItem *page = env.push(QStringLiteral("FollowsPage"), {{"initialTab", 1}});
+        QObject *controller = qvariant_cast<QObject *>(page->property("controller"));
+        waitUntil([&] { return controller->property("countsFailed").toBool()
+                               && !controller->property("loadingMyAds").toBool(); });
+        QQuickItem *list = findItem(page, QStringLiteral("myAdsTabList"));
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        save(env.view.get(), QStringLiteral("network_counts_failed_end_of_list"));
+        env.view->resize(1200, 900);
+        save(env.view.get(), QStringLiteral("network_counts_failed_end_of_list_wide"));
+    }
+
     ViewEnv env;
     QQuickItem *page = env.push(QStringLiteral("FollowsPage"), {{"initialTab", 0}});
     QObject *controller = qvariant_cast<QObject *>(page->property("controller"));

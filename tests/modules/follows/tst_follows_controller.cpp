@@ -149,6 +149,37 @@ private Q_SLOTS:
         QVERIFY(c->error().startsWith(QStringLiteral("Exception: API Error: 500")));
     }
 
+    // An expired session is no plain load failure: whether the service answers 401, or an
+    // answer that reads as unauthorised, each of the page's three loads says to sign in,
+    // rather than only that it failed with a retry that cannot succeed.
+    void refusedSessionAsksToSignIn_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("HTTP 401") << 401 << QByteArray(R"({"message":"Unauthenticated."})");
+        QTest::newRow("HTTP 401 with a web page") << 401 << QByteArray("<html><body>401</body></html>");
+        QTest::newRow("HTTP 403 that reads as unauthorised") << 403 << QByteArray(R"({"message":"Unauthorized"})");
+    }
+    void refusedSessionAsksToSignIn()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        for (const QString &path : {kFollowers, kFollowings, kAds, QStringLiteral("frontend/follows/explorer")}) {
+            fake::ScriptedAnswer refused = answer(status, body);
+            if (body.startsWith('<'))
+                refused.contentType = "text/html";
+            env->service->script(kGet, path, refused);
+        }
+        auto c = make();
+        QSignalSpy loaded(c.get(), &FollowsController::myPageLoaded);
+        c->initMyPage();
+        QVERIFY(loaded.wait(velmora::testing::kWaitTimeoutMs));
+        QVERIFY(c->countsFailed());
+        QCOMPARE(c->countsFailure(), FollowsRepository::kLoginRequired);
+        QCOMPARE(c->followingFeedFailure(), FollowsRepository::kLoginRequired);
+        QCOMPARE(c->myAdsFailure(), FollowsRepository::kLoginRequired);
+    }
+
     void toggleAdjustsTheProfile_data()
     {
         QTest::addColumn<qint64>("followers");

@@ -278,6 +278,47 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return env.service->requestsTo(kExplorer).size() == 2; }));
     }
 
+    // Counts that failed show a box at the page's foot that takes its own room: neither tab's
+    // list runs beneath it (its last card scrolls fully into view), and the tab shown stays in
+    // place while the box comes and goes.
+    void countsFailureCoversNoCard()
+    {
+        NetworkEnv env;
+        QQuickItem *page = env.open(1);
+        QVERIFY(env.loaded(page));
+        QVERIFY(waitUntil([&] { return !env.cards(page, QStringLiteral("myAdsTab")).isEmpty(); }));
+        auto inPlace = [&] {
+            for (QQuickItem *card : env.cards(page, QStringLiteral("myAdsTab"))) {
+                const QRectF place = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+                if (place.left() < 0 || place.right() > env.window()->width())
+                    return false;
+            }
+            return true;
+        };
+        // Until the tab has slid into view.
+        QVERIFY(waitUntil(inPlace));
+        QQuickItem *box = findItem(page, QStringLiteral("followsCountsFailure"));
+        QVERIFY(!box->isVisible());
+
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/follows/followers"),
+                            answer(500, R"({"message":"خرابی"})"));
+        QObject *controller = env.controller(page);
+        QMetaObject::invokeMethod(controller, "refreshCounts");
+        QVERIFY(waitUntil([&] { return box->isVisible() && box->height() > 0; }));
+        auto coveredBy = [&](const QString &tab) {
+            QQuickItem *list = findItem(page, tab);
+            const QRectF failure = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+            const QRectF shownPart = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+            return shownPart.bottom() - failure.top();
+        };
+        // Once the page has laid itself out again.
+        waitUntil([&] { return coveredBy(QStringLiteral("myAdsTabList")) <= 0; }, 3000);
+        for (const QString &tab : {QStringLiteral("myAdsTabList"), QStringLiteral("followingFeedTabList")})
+            QVERIFY2(coveredBy(tab) <= 0, qPrintable(tab + QStringLiteral(" covered by %1").arg(coveredBy(tab))));
+        QCOMPARE(page->property("currentTab").toInt(), 1);
+        QVERIFY(inPlace());
+    }
+
     void emptyTabsShowTheirTexts()
     {
         NetworkEnv env;

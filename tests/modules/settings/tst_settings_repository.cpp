@@ -2,6 +2,9 @@
 // encoded, what part of the answer comes back, and how failures arrive.
 #include "modules/settings/data/settings_repository.h"
 
+#include "core/auth/auth_controller.h"
+#include "core/auth/session_watch.h"
+
 #include "fake_service.h"
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
@@ -130,12 +133,41 @@ private slots:
         QCOMPARE(result->error().toString(), QStringLiteral("Exception: API Error: 500 - {message: خطای سرور}"));
     }
 
-    void secureStoreFailureFailsWithoutRequest()
+    // The keyring fails the token read. For a guest that is no token: the update check and
+    // the links need none, so the request goes out without it. For a signed-in user it is a
+    // failure with a Persian text, and nothing goes out: statistics asked for without the
+    // token would pass for theirs. No English either way.
+    void secureStoreReadFailure_data()
     {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("guest: sent without the token") << false;
+        QTest::newRow("signed in: a Persian failure, nothing sent") << true;
+    }
+    void secureStoreReadFailure()
+    {
+        QFETCH(bool, signedIn);
+        velmora::testing::FakePreferences prefs(m_messenger.get());
+        velmora::AuthController auth(ApiService(m_service->apiBase()), m_messenger.get());
+        if (signedIn)
+            m_secure->values.insert(QStringLiteral("auth_api_token"), QStringLiteral("tok-1"));
+        bool restored = false;
+        auth.restoreSessionFromStorage(this, [&restored] { restored = true; });
+        QVERIFY(velmora::testing::waitUntil([&restored] { return restored; }));
+        QCOMPARE(auth.isLoggedIn(), signedIn);
+        auth.watchSession();
+
         m_secure->failReads = true;
         const auto result = fetch(1, std::nullopt, QStringLiteral("web"), QStringLiteral("1.0.0"));
-        QVERIFY(result && !result->ok());
-        QVERIFY(m_service->requests().isEmpty());
+        QVERIFY(result.has_value());
+        if (signedIn) {
+            QVERIFY(!result->ok());
+            QCOMPARE(result->error().userText(), velmora::SessionWatch::kTokenNotReadText);
+            QVERIFY(m_service->requests().isEmpty());
+        } else {
+            QVERIFY(result->ok());
+            QCOMPARE(m_service->requests().size(), 1);
+            QVERIFY(!m_service->lastRequest().query().hasQueryItem(QStringLiteral("api_token")));
+        }
     }
 
     void fakeServiceAnswersByBuild_data()

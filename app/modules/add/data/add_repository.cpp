@@ -2,6 +2,7 @@
 #include "modules/add/models/add_reading.h"
 
 #include "add_query_encoding.h"
+#include "core/auth/session_watch.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -13,7 +14,6 @@ const QString AddRepository::kDefaultLocationRootName = QStringLiteral("انتخ
 
 namespace {
 
-const QString kTokenKey = QStringLiteral("auth_api_token");
 const QString kLocationsKey = QStringLiteral("p_root_d_3");
 
 const QString kEditFormInvalid = QStringLiteral("پاسخ نامعتبر از سرور در دریافت فرم ویرایش");
@@ -154,14 +154,15 @@ void AddRepository::request(Method method, const QString &path, const Json &body
             return;
         done(result);
     };
-    // A failed read of the store is no failure: the request goes out with an empty token
-    // and the service decides.
-    m_secureStore.read(
-        kTokenKey, this,
+    // A guest's failed read of the store is no failure: the request goes out with an empty
+    // token and the service decides. A signed-in user's request does not go out as a guest's.
+    SessionWatch::readToken(
+        m_secureStore, this,
         [this, method, path, body, filePath, deliver = std::move(deliver),
-         read = std::move(read)](const platform::PlatformResult<std::optional<QString>> &stored) {
-            const QString token =
-                stored.ok && stored.value ? stored.value->trimmed() : QString();
+         read = std::move(read)](const SessionWatch::TokenResult &stored) {
+            if (!stored.ok())
+                return deliver(stored.error());
+            const QString token = stored.value().value_or(QString()).trimmed();
             auto onAnswer = [deliver, read](const ApiResult &answer) {
                 if (!answer.ok())
                     return deliver(answer.error());

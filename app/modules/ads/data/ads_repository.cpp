@@ -1,6 +1,7 @@
 #include "ads_repository.h"
 
 #include "ads_query_encoding.h"
+#include "core/auth/session_watch.h"
 #include "modules/ads/models/ads_reading.h"
 
 #include <QPointer>
@@ -13,7 +14,6 @@ namespace r = reading;
 
 namespace {
 
-const QString kTokenKey = QStringLiteral("auth_api_token");
 const QString kIndexPath = QStringLiteral("frontend/ads/index");
 const QString kCategoriesPath = QStringLiteral("frontend/ads/categories");
 const QString kCategoriesFlatPath = QStringLiteral("frontend/ads/categories/flat");
@@ -191,15 +191,16 @@ void AdsRepository::appendFilterParams(QString &path, const ordered_json &filter
 
 // ---- Plumbing -------------------------------------------------------------------------------
 
-void AdsRepository::getStoredApiToken(std::function<void(const QString &)> send)
+void AdsRepository::getStoredApiToken(std::function<void(const ApiResultOf<QString> &)> send)
 {
-    // A failed read is no failure: the request goes out with an empty token and the service
-    // decides.
-    m_secureStore.read(kTokenKey, this,
-                       [send = std::move(send)](
-                           const platform::PlatformResult<std::optional<QString>> &stored) {
-                           send(stored.ok && stored.value ? *stored.value : QString());
-                       });
+    // A guest's failed read is no failure: the request goes out with an empty token and the
+    // service decides. A signed-in user's request does not go out as a guest's.
+    SessionWatch::readToken(m_secureStore, this,
+                            [send = std::move(send)](const SessionWatch::TokenResult &stored) {
+                                if (!stored.ok())
+                                    return send(stored.error());
+                                send(stored.value().value_or(QString()));
+                            });
 }
 
 template <typename T>
@@ -208,7 +209,10 @@ void AdsRepository::request(bool post, const QString &path, QObject *context, Ca
 {
     Callback<T> deliver = guarded<T>(context, std::move(done));
     getStoredApiToken([this, post, path, deliver = std::move(deliver),
-                       read = std::move(read)](const QString &token) {
+                       read = std::move(read)](const ApiResultOf<QString> &stored) {
+        if (!stored.ok())
+            return deliver(stored.error());
+        const QString &token = stored.value();
         auto onAnswer = [deliver, read](const ApiResult &answer) {
             if (!answer.ok())
                 return deliver(answer.error());

@@ -96,8 +96,9 @@ public:
     const ApiService &api() const { return m_api; }
 
 private:
-    // Runs `send` with the stored session token ("" when none is stored or the read fails).
-    void getStoredApiToken(std::function<void(const QString &token)> send);
+    // Runs `send` with the stored session token ("" when none is stored), or with the
+    // failure of a read that could not get a signed-in session's token (SessionWatch).
+    void getStoredApiToken(std::function<void(const ApiResultOf<QString> &token)> send);
     static QString appendApiToken(const QString &path, const QString &token);
     static void appendFilterParams(QString &path, const nlohmann::ordered_json &filters);
 

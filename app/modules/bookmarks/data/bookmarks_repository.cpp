@@ -1,6 +1,7 @@
 #include "bookmarks_repository.h"
 
 #include "core/app_config.h"
+#include "core/auth/session_watch.h"
 
 #include <QPointer>
 
@@ -42,13 +43,15 @@ BookmarksRepository::BookmarksRepository(ApiService api, engine::BinaryMessenger
 {
 }
 
-void BookmarksRepository::getApiToken(QObject *context, std::function<void(const std::optional<QString> &)> done)
+void BookmarksRepository::getApiToken(QObject *context, std::function<void(const ApiResultOf<std::optional<QString>> &)> done)
 {
-    m_storage.read(QStringLiteral("auth_api_token"), context,
-                   [done = std::move(done)](const platform::PlatformResult<std::optional<QString>> &stored) {
-                       const QString token = stored.ok ? stored.value.value_or(QString()).trimmed() : QString();
-                       done(token.isEmpty() ? std::nullopt : std::optional<QString>(token));
-                   });
+    SessionWatch::readToken(m_storage, context,
+                            [done = std::move(done)](const SessionWatch::TokenResult &stored) {
+                                if (!stored.ok())
+                                    return done(stored.error());
+                                const QString token = stored.value().value_or(QString()).trimmed();
+                                done(token.isEmpty() ? std::nullopt : std::optional<QString>(token));
+                            });
 }
 
 QList<ads::AdModel> BookmarksRepository::readList(const ordered_json &answer, std::optional<ordered_json> *pagination)
@@ -77,11 +80,12 @@ QList<ads::AdModel> BookmarksRepository::readList(const ordered_json &answer, st
 void BookmarksRepository::fetchBookmarkedAds(int page, QObject *context,
                                              std::function<void(const ApiResultOf<QList<ads::AdModel>> &)> done)
 {
-    getApiToken(this, [this, page, context = QPointer<QObject>(context), done](const std::optional<QString> &token) {
+    getApiToken(this, [this, page, context = QPointer<QObject>(context), done](const ApiResultOf<std::optional<QString>> &stored) {
         if (!context)
             return;
+        const std::optional<QString> token = stored.ok() ? stored.value() : std::nullopt;
         if (!token) {
-            later<QList<ads::AdModel>>(this, context, done, ApiException(kTokenMissing));
+            later<QList<ads::AdModel>>(this, context, done, stored.ok() ? ApiException(kTokenMissing) : stored.error());
             return;
         }
         const QString path = QStringLiteral("frontend/bookmarks/index?api_token=")
@@ -109,11 +113,12 @@ void BookmarksRepository::fetchBookmarkedAds(int page, QObject *context,
 void BookmarksRepository::toggleAdBookmark(qint64 adId, QObject *context,
                                            std::function<void(const ApiResultOf<BookmarkToggleResponse> &)> done)
 {
-    getApiToken(this, [this, adId, context = QPointer<QObject>(context), done](const std::optional<QString> &token) {
+    getApiToken(this, [this, adId, context = QPointer<QObject>(context), done](const ApiResultOf<std::optional<QString>> &stored) {
         if (!context)
             return;
+        const std::optional<QString> token = stored.ok() ? stored.value() : std::nullopt;
         if (!token) {
-            later<BookmarkToggleResponse>(this, context, done, ApiException(kTokenMissing));
+            later<BookmarkToggleResponse>(this, context, done, stored.ok() ? ApiException(kTokenMissing) : stored.error());
             return;
         }
         ordered_json body = ordered_json::object();

@@ -1,6 +1,7 @@
 #include "follows_repository.h"
 
 #include "core/app_config.h"
+#include "core/auth/session_watch.h"
 #include "modules/follows/models/follows_reading.h"
 
 #include <QPointer>
@@ -15,7 +16,6 @@ const QString FollowsRepository::kLoginRequired = QStringLiteral("لطفاً ا�
 namespace {
 
 const QString kLoginRequiredStem = QStringLiteral("لطفاً ابتدا وارد حساب کاربری شوید");
-const QString kTokenKey = QStringLiteral("auth_api_token");
 
 PagedItems<AdCardModel> readAdList(const ordered_json &answer)
 {
@@ -99,9 +99,13 @@ void FollowsRepository::request(bool post, const QString &path, TokenRule rule, 
             return;
         done(result);
     };
-    m_storage.read(kTokenKey, this, [this, post, path, rule, body, guarded](
-                                        const platform::PlatformResult<std::optional<QString>> &stored) {
-        const QString token = stored.ok ? stored.value.value_or(QString()).trimmed() : QString();
+    SessionWatch::readToken(m_storage, this, [this, post, path, rule, body, guarded](
+                                                 const SessionWatch::TokenResult &stored) {
+        if (!stored.ok()) {
+            guarded(stored.error());
+            return;
+        }
+        const QString token = stored.value().value_or(QString()).trimmed();
         QString fullPath = path;
         if (token.isEmpty()) {
             if (rule == TokenRule::Required) {
@@ -112,8 +116,11 @@ void FollowsRepository::request(bool post, const QString &path, TokenRule rule, 
             fullPath = appendToken(path, token);
         }
         auto onAnswer = [guarded](const ApiResult &result) {
-            if (!result.ok() && looksLikeUnauthorized(result.error().toString())) {
-                guarded(ApiException(kLoginRequired, result.error().kind(), result.error().status()));
+            // A refused session asks the user to sign in, whatever form the refusal took: the
+            // text is the failure's own message, which the screens show.
+            if (!result.ok()
+                && (result.error().status() == 401 || looksLikeUnauthorized(result.error().toString()))) {
+                guarded(ApiException(kLoginRequired, ApiException::Kind::General, result.error().status()));
                 return;
             }
             guarded(result);

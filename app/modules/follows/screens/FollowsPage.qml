@@ -237,16 +237,21 @@ Page {
             // Set once the tabs exist; an earlier index would be clamped to none.
             Component.onCompleted: setCurrentIndex(page.startTab)
 
-            SocialAdsTabFollowing { controller: controller }
-            SocialAdsTabMyAds { controller: controller }
+            // The lists end above the counts' failure box; the tab view keeps its height,
+            // since the mirrored view loses its place when that changes.
+            SocialAdsTabFollowing { controller: controller; footInset: countsFailure.footRoom }
+            SocialAdsTabMyAds { controller: controller; footInset: countsFailure.footRoom }
         }
     }
 
-    // Counts that failed to load are no zeros: the page says so and offers a retry. It floats
-    // over the page's foot rather than pushing the tabs down: the mirrored tab view loses its
-    // place when its height changes.
+    // Counts that failed to load are no zeros: the page says so and offers a retry. It stands
+    // over the page's foot rather than pushing the tabs down (the mirrored tab view loses its
+    // place when its height changes); the tabs' lists end above it instead, so it covers no card.
     Rectangle {
+        id: countsFailure
         objectName: "followsCountsFailure"
+        // What the tabs leave free at their foot: the box, its margin and a gap.
+        readonly property real footRoom: visible ? height + anchors.bottomMargin + 8 : 0
         visible: page.loggedIn && controller.countsFailed && !controller.loadingCounts
         anchors.left: parent.left
         anchors.right: parent.right

@@ -1,6 +1,7 @@
 #include "likes_repository.h"
 
 #include "core/app_config.h"
+#include "core/auth/session_watch.h"
 
 #include <QPointer>
 
@@ -53,24 +54,28 @@ LikesRepository::LikesRepository(ApiService api, engine::BinaryMessenger *messen
 {
 }
 
-void LikesRepository::getApiToken(QObject *context, std::function<void(const std::optional<QString> &)> done)
+void LikesRepository::getApiToken(QObject *context, std::function<void(const ApiResultOf<std::optional<QString>> &)> done)
 {
-    m_storage.read(QStringLiteral("auth_api_token"), context,
-                   [done = std::move(done)](const platform::PlatformResult<std::optional<QString>> &stored) {
-                       const QString token = stored.ok ? stored.value.value_or(QString()).trimmed() : QString();
-                       done(token.isEmpty() ? std::nullopt : std::optional<QString>(token));
-                   });
+    SessionWatch::readToken(m_storage, context,
+                            [done = std::move(done)](const SessionWatch::TokenResult &stored) {
+                                if (!stored.ok())
+                                    return done(stored.error());
+                                const QString token = stored.value().value_or(QString()).trimmed();
+                                done(token.isEmpty() ? std::nullopt : std::optional<QString>(token));
+                            });
 }
 
 void LikesRepository::fetchLikedAds(int page, QObject *context,
                                     std::function<void(const ApiResultOf<QList<ads::AdModel>> &)> done)
 {
-    getApiToken(this, [this, page, context = QPointer<QObject>(context), done](const std::optional<QString> &token) {
+    getApiToken(this, [this, page, context = QPointer<QObject>(context), done](const ApiResultOf<std::optional<QString>> &stored) {
         if (!context)
             return;
+        const std::optional<QString> token = stored.ok() ? stored.value() : std::nullopt;
         if (!token) {
+            const ApiException failure = stored.ok() ? ApiException(kTokenMissing) : stored.error();
             QMetaObject::invokeMethod(
-                this, [context, done] { if (context && done) done(ApiException(kTokenMissing)); },
+                this, [context, done, failure] { if (context && done) done(failure); },
                 Qt::QueuedConnection);
             return;
         }

@@ -27,8 +27,11 @@ public:
     explicit LikesRepository(QObject *parent = nullptr);
     LikesRepository(ApiService api, engine::BinaryMessenger *messenger, QObject *parent = nullptr);
 
-    // The stored session token ("auth_api_token"), trimmed; none when missing, empty or unreadable.
-    void getApiToken(QObject *context, std::function<void(const std::optional<QString> &token)> done);
+    // The stored session token ("auth_api_token"), trimmed; none when missing or empty. A read
+    // that the secure store fails is none for a guest and a failure for a signed-in session
+    // (SessionWatch).
+    void getApiToken(QObject *context,
+                     std::function<void(const ApiResultOf<std::optional<QString>> &token)> done);
     // GET "frontend/likes/index?api_token=&page=&per_page=15&use_cache=false"; also sets
     // pagination() ("pagination" of the answer, none when absent or null).
     void fetchLikedAds(int page, QObject *context,

@@ -2,18 +2,14 @@
 
 #include "settings_query_encoding.h"
 
+#include "core/auth/session_watch.h"
+
 #include <QPointer>
 #include <QStringList>
 
 namespace velmora::settings {
 
 using nlohmann::ordered_json;
-
-namespace {
-
-const QString kTokenKey = QStringLiteral("auth_api_token");
-
-}  // namespace
 
 SettingsRepository::SettingsRepository(ApiService api, engine::BinaryMessenger *messenger,
                                        QObject *parent)
@@ -51,16 +47,15 @@ void SettingsRepository::fetchInformation(int build, const std::optional<QString
         if (receiver && done)
             done(result);
     };
-    m_storage.read(
-        kTokenKey, this,
-        [this, build, locale, platform, version, deliver](
-            const platform::PlatformResult<std::optional<QString>> &stored) {
-            if (!stored.ok) {
-                // The store's message names the kind of failure, never a value.
-                deliver(ApiException(QStringLiteral("secure store read failed: ") + stored.errorCode));
-                return;
-            }
-            const QString token = stored.value ? stored.value->trimmed() : QString();
+    // A guest's failed read leaves the token out, like a missing one: the update check and the
+    // links need no session. A signed-in user's is a failure with a Persian text: the
+    // statistics asked for without the token would pass for theirs.
+    SessionWatch::readToken(
+        m_storage, this,
+        [this, build, locale, platform, version, deliver](const SessionWatch::TokenResult &stored) {
+            if (!stored.ok())
+                return deliver(stored.error());
+            const QString token = stored.value().value_or(QString()).trimmed();
             m_api.get(informationPath(build, locale, platform, version, token), this,
                       [deliver](const ApiResult &answer) {
                           if (!answer.ok())

@@ -32,9 +32,10 @@ public:
     // GET "frontend/settings/information" with platform, build, version (when not blank),
     // locale (when given and not blank) and the stored session token (when there is one).
     // Delivers the answer's "data" object, or an empty object when the answer has none; the
-    // envelope's "succeed" is not consulted. Fails with the REST client's error, or with a
-    // General error when the secure store cannot be read. The result arrives on a later turn
-    // and only while `context` lives.
+    // envelope's "succeed" is not consulted. Fails with the REST client's error, or, for a
+    // signed-in session whose token the secure store cannot read, with SessionWatch's
+    // Persian text (a guest's failed read counts as no token). The result arrives on a later
+    // turn and only while `context` lives.
     void fetchInformation(int build, const std::optional<QString> &locale, const QString &platform,
                           const QString &version, QObject *context, InformationCallback done);
 

@@ -1,6 +1,7 @@
 #include "support_repository.h"
 
 #include "core/app_config.h"
+#include "core/auth/session_watch.h"
 #include "modules/support/models/support_reading.h"
 
 #include <QPointer>
@@ -22,7 +23,6 @@ const QString kShowError = QStringLiteral("خطا در دریافت جزئیات
 const QString kCreateError = QStringLiteral("خطا در ایجاد تیکت/گفتگو");
 const QString kSendError = QStringLiteral("خطا در ارسال پیام");
 
-const QString kSecureTokenKey = QStringLiteral("auth_api_token");
 // Older builds kept the token in the preferences under one of these names.
 const QStringList kPreferenceTokenKeys = {QStringLiteral("api_token"), QStringLiteral("token"),
                                           QStringLiteral("auth_api_token")};
@@ -164,14 +164,16 @@ void SupportRepository::throwIfFailed(const ordered_json &answer, const QString 
 
 // ---- Plumbing -------------------------------------------------------------------------------
 
-void SupportRepository::getStoredApiToken(std::function<void(const QString &)> done)
+void SupportRepository::getStoredApiToken(std::function<void(const ApiResultOf<QString> &)> done)
 {
-    // Any failing store read ends the lookup with no token.
+    // A failing preferences read ends the lookup with no token; so does a failing secure-store
+    // read for a guest, while for a signed-in session it is a failure (SessionWatch).
     auto fromSecureStore = [this, done]() {
-        m_storage.read(kSecureTokenKey, this,
-                       [done](const platform::PlatformResult<std::optional<QString>> &stored) {
-                           done(stored.ok ? stored.value.value_or(QString()) : QString());
-                       });
+        SessionWatch::readToken(m_storage, this, [done](const SessionWatch::TokenResult &stored) {
+            if (!stored.ok())
+                return done(stored.error());
+            done(stored.value().value_or(QString()));
+        });
     };
     auto step = std::make_shared<std::function<void(int)>>();
     *step = [this, done, fromSecureStore, weakStep = std::weak_ptr(step)](int index) {
@@ -210,8 +212,12 @@ void SupportRepository::request(bool post, const QString &path, const ordered_js
             return;
         done(result);
     };
-    getStoredApiToken([this, post, path, body, guarded](const QString &stored) {
-        const QString token = stored.trimmed();
+    getStoredApiToken([this, post, path, body, guarded](const ApiResultOf<QString> &stored) {
+        if (!stored.ok()) {
+            guarded(stored.error());
+            return;
+        }
+        const QString token = stored.value().trimmed();
         if (token.isEmpty()) {
             // Fails before any request, without passing through the failure mapping.
             guarded(ApiException(kLoginRequired, ApiException::Kind::General, 0));

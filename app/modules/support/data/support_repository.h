@@ -114,7 +114,7 @@ public:
 
 private:
     using Reader = std::function<void(const nlohmann::ordered_json &answer)>;
-    void getStoredApiToken(std::function<void(const QString &token)> done);
+    void getStoredApiToken(std::function<void(const ApiResultOf<QString> &token)> done);
     void request(bool post, const QString &path, const nlohmann::ordered_json &body,
                  QObject *context, std::function<void(const ApiResult &)> done);
 

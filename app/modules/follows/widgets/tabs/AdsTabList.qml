@@ -20,6 +20,8 @@ Item {
     property bool showManage: false
     // The pull-to-refresh indicator is showing; it ends with the load.
     property bool refreshing: false
+    // Room at the foot that the list leaves free for what the page lays over it.
+    property real footInset: 0
     readonly property int count: model ? model.count : 0
 
     signal refreshRequested()
@@ -87,6 +89,7 @@ Item {
         id: list
         objectName: tab.objectName + "List"
         anchors.fill: parent
+        anchors.bottomMargin: tab.footInset
         visible: tab.count > 0
         clip: true
         spacing: 10

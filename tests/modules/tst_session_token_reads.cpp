@@ -1,0 +1,216 @@
+// A signed-in user's requests while the keyring cannot read the session token (its service
+// restarted and stays away, say): in every module the request fails with one Persian text and
+// never goes out as a guest's (no "you have no ads", no English, no sign-in request under the
+// user's own name); the user hears of it once while the keyring stays away; once the keyring
+// reads again, the same call carries the token.
+#include "core/auth/auth_controller.h"
+#include "core/auth/session_watch.h"
+#include "modules/add/data/add_repository.h"
+#include "modules/ads/data/ads_repository.h"
+#include "modules/bookmarks/data/bookmarks_repository.h"
+#include "modules/follows/data/follows_repository.h"
+#include "modules/likes/data/likes_repository.h"
+#include "modules/settings/data/settings_repository.h"
+#include "modules/support/data/support_repository.h"
+
+#include "fake_service.h"
+#include "support/channel_test_helpers.h"
+#include "support/fake_channels.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+#include <optional>
+
+using namespace velmora;
+using velmora::testing::waitUntil;
+
+namespace {
+
+// None for a success, else the failure's text form.
+using Outcome = std::optional<QString>;
+// Makes one request of a module that needs the session token; the repository lives in `context`.
+using Call = std::function<void(engine::BinaryMessenger *messenger, const QString &apiBase,
+                                QObject *context, std::function<void(const Outcome &)> done)>;
+
+template <typename R>
+std::function<void(const ApiResultOf<R> &)> report(std::function<void(const Outcome &)> done)
+{
+    return [done](const ApiResultOf<R> &result) {
+        done(result.ok() ? Outcome() : Outcome(result.error().toString()));
+    };
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Call)
+
+class TestSessionTokenReads : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fake::FakeService> m_service;
+    std::unique_ptr<engine::BinaryMessenger> m_messenger;
+    std::unique_ptr<velmora::testing::FakeSecureStore> m_secure;
+    std::unique_ptr<velmora::testing::FakePreferences> m_prefs;
+    std::unique_ptr<AuthController> m_auth;
+
+    Outcome run(const Call &call)
+    {
+        QObject context;
+        std::optional<Outcome> outcome;
+        call(m_messenger.get(), m_service->apiBase(), &context,
+             [&outcome](const Outcome &o) { outcome = o; });
+        if (!waitUntil([&] { return outcome.has_value(); }))
+            return QStringLiteral("<no answer>");
+        return *outcome;
+    }
+
+    bool signIn()
+    {
+        std::optional<bool> sent, verified;
+        m_auth->sendOtp(QStringLiteral("9121234567"), this, [&](bool ok) { sent = ok; });
+        if (!waitUntil([&] { return sent.has_value(); }) || !*sent)
+            return false;
+        m_auth->verifyOtp(QStringLiteral("9121234567"), QStringLiteral("1234"), this,
+                          [&](bool ok) { verified = ok; });
+        return waitUntil([&] { return verified.has_value(); }) && *verified;
+    }
+
+private slots:
+    void init()
+    {
+        m_service = std::make_unique<fake::FakeService>();
+        QVERIFY(m_service->listen());
+        m_messenger = std::make_unique<engine::BinaryMessenger>();
+        m_secure = std::make_unique<velmora::testing::FakeSecureStore>(m_messenger.get());
+        m_prefs = std::make_unique<velmora::testing::FakePreferences>(m_messenger.get());
+        m_auth = std::make_unique<AuthController>(ApiService(m_service->apiBase()), m_messenger.get());
+    }
+
+    void cleanup()
+    {
+        m_auth.reset();
+        m_prefs.reset();
+        m_secure.reset();
+        m_messenger.reset();
+        m_service.reset();
+    }
+
+    void aFailedReadIsAFailureForASignedInUser_data()
+    {
+        QTest::addColumn<Call>("call");
+        QTest::addColumn<QString>("path");
+
+        QTest::newRow("ads list") << Call([](auto *messenger, const QString &base, QObject *context, auto done) {
+            (new ads::AdsRepository(ApiService(base), messenger, {}, context))
+                ->fetchAds(1, std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt, context,
+                           report<QList<ads::AdModel>>(done));
+        }) << QStringLiteral("frontend/ads/index");
+        QTest::newRow("posting categories") << Call([](auto *messenger, const QString &base, QObject *context, auto done) {
+            (new add::AddRepository(ApiService(base), messenger, {}, context))
+                ->fetchCategoriesFlat(false, context, report<QList<ads::CategoryFlatModel>>(done));
+        }) << QStringLiteral("frontend/ads/categories/flat");
+        QTest::newRow("own ads") << Call([](auto *messenger, const QString &base, QObject *context, auto done) {
+            (new follows::FollowsRepository(ApiService(base), messenger, context))
+                ->fetchAds(1, 15, QStringLiteral("me"), context,
+                           report<follows::PagedItems<follows::AdCardModel>>(done));
+        }) << QStringLiteral("frontend/ads/index");
+        QTest::newRow("followers") << Call([](auto *messenger, const QString &base, QObject *context, auto done) {
+            (new follows::FollowsRepository(ApiService(base), messenger, context))
+                ->fetchFollowers(context, report<follows::PagedItems<follows::FollowUserItem>>(done));
+        }) << QStringLiteral("frontend/follows/followers");
+        QTest::newRow("likes") << Call([](auto *messenger, const QString &base, QObject *context, auto done) {
+            (new likes::LikesRepository(ApiService(base), messenger, context))
+                ->fetchLikedAds(1, context, report<QList<ads::AdModel>>(done));
+        }) << QStringLiteral("frontend/likes/index");
+        QTest::newRow("saved ads") << Call([](auto *messenger, const QString &base, QObject *context, auto done) {
+            (new bookmarks::BookmarksRepository(ApiService(base), messenger, context))
+                ->fetchBookmarkedAds(1, context, report<QList<ads::AdModel>>(done));
+        }) << QStringLiteral("frontend/bookmarks/index");
+        QTest::newRow("settings") << Call([](auto *messenger, const QString &base, QObject *context, auto done) {
+            (new settings::SettingsRepository(ApiService(base), messenger, context))
+                ->fetchInformation(1, std::nullopt, QStringLiteral("macos"), QStringLiteral("1.0.0"), context,
+                                   report<nlohmann::ordered_json>(done));
+        }) << QStringLiteral("frontend/settings/information");
+        QTest::newRow("support list") << Call([](auto *messenger, const QString &base, QObject *context, auto done) {
+            (new support::SupportRepository(ApiService(base), messenger, context))
+                ->fetchSupports(QString(), 1, 15, context, report<support::PagedItems>(done));
+        }) << QStringLiteral("frontend/supports/index");
+    }
+
+    void aFailedReadIsAFailureForASignedInUser()
+    {
+        QFETCH(Call, call);
+        QFETCH(QString, path);
+        QVERIFY(signIn());
+        const QString token = m_auth->apiToken().value_or(QString());
+        m_auth->watchSession();
+        QSignalSpy notices(m_auth.get(), &AuthController::notice);
+
+        m_secure->failReads = true;
+        m_service->clearRequests();
+        const QString failure = QStringLiteral("Exception: ") + SessionWatch::kTokenNotReadText;
+        QCOMPARE(run(call).value_or(QStringLiteral("<success>")), failure);
+        QCOMPARE(run(call).value_or(QStringLiteral("<success>")), failure);
+        QVERIFY(m_service->requests().isEmpty());
+        QCOMPARE(notices.count(), 1);  // once while the keyring stays away
+        QVERIFY(m_auth->isLoggedIn());
+
+        // The keyring reads again: the same call goes out with the session's token.
+        m_secure->failReads = false;
+        run(call);
+        QCOMPARE(m_service->requestsTo(path).size(), 1);
+        QCOMPARE(m_service->requestsTo(path).last().query().queryItemValue(QStringLiteral("api_token"),
+                                                                            QUrl::FullyDecoded),
+                 token);
+        QCOMPARE(notices.count(), 1);
+
+        // A later outage is told of again.
+        m_secure->failReads = true;
+        QCOMPARE(run(call).value_or(QStringLiteral("<success>")), failure);
+        QCOMPARE(notices.count(), 2);
+    }
+
+    // A keyring that does not answer the read (its password prompt left open) holds no
+    // request beyond the session's limit: a guest's goes out without the token, a signed-in
+    // user's fails with the same Persian text.
+    void aSilentKeyringHoldsNoRequest_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("guest") << false;
+        QTest::newRow("signed in") << true;
+    }
+    void aSilentKeyringHoldsNoRequest()
+    {
+        QFETCH(bool, signedIn);
+        using namespace std::chrono_literals;
+        const auto limit = AuthController::secureStoreLimit();
+        AuthController::secureStoreLimit() = 300ms;
+        if (signedIn)
+            QVERIFY(signIn());
+        m_auth->watchSession();
+        m_secure->holdReads = true;
+        m_service->clearRequests();
+        const Outcome outcome = run([](auto *messenger, const QString &base, QObject *context, auto done) {
+            (new ads::AdsRepository(ApiService(base), messenger, {}, context))
+                ->fetchAds(1, std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt, context,
+                           report<QList<ads::AdModel>>(done));
+        });
+        AuthController::secureStoreLimit() = limit;
+        QCOMPARE(m_secure->heldCount(), 1);
+        if (signedIn) {
+            QCOMPARE(outcome.value_or(QStringLiteral("<success>")),
+                     QStringLiteral("Exception: ") + SessionWatch::kTokenNotReadText);
+            QVERIFY(m_service->requests().isEmpty());
+        } else {
+            QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/ads/index")).size(), 1);
+            QCOMPARE(m_service->lastRequest().query().queryItemValue(QStringLiteral("api_token")), QString());
+        }
+    }
+};
+
+QTEST_MAIN(TestSessionTokenReads)
+#include "tst_session_token_reads.moc"
