@@ -364,6 +364,25 @@ const QList<Case> &cases()
         {"first message sheet",
          [](App &a) { return a.sheet(call(detail(a, 1065), "askFirstMessage").value<QObject *>()); },
          {{QStringLiteral("پیام شما به آگهی‌دهنده")}, {}, {}}},
+        {"viewer, zoomed twice",
+         [](App &a) {
+             QQuickItem *page = detail(a, 1065);
+             QMetaObject::invokeMethod(page, "openFullScreen", Q_ARG(QVariant, 0));
+             QQuickItem *viewer = nullptr;
+             waitUntil([&] {
+                 viewer = a.current();
+                 return viewer && viewer->objectName() == QLatin1String("fullScreenGalleryPage") && a.idle();
+             }, kWait);
+             QQuickItem *pager = viewer ? shelltest::findItem(viewer, QStringLiteral("fullScreenGalleryPager")) : nullptr;
+             auto *picture = pager ? pager->property("currentItem").value<QQuickItem *>() : nullptr;
+             if (!picture)
+                 return Screen{};
+             waitUntil([&] { return !picture->property("loading").toBool(); }, kWait);
+             QMetaObject::invokeMethod(picture, "zoomStep");
+             QMetaObject::invokeMethod(picture, "zoomStep");
+             return Screen{viewer};
+         },
+         {{}, {{QStringLiteral("fullScreenGalleryBack"), S::Start}}, {}}},
         {"ad detail, top",
          [](App &a) { return Screen{detail(a, 1065)}; },
          {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
