@@ -280,6 +280,24 @@ Screen sheetBelowTop(App &app, QObject *popup, const QString &menu, const QList<
     return screen;
 }
 
+// The node of that id among the posting controller's shown level, once it is there.
+QVariant wizardNode(QObject *controller, const char *listProperty, int wanted)
+{
+    QVariant node;
+    waitUntil([&] {
+        for (const QVariant &n : controller->property(listProperty).toList()) {
+            // The controller's nodes are records of its own (gadgets), not maps.
+            const QMetaObject *record = n.metaType().metaObject();
+            const int id = record ? record->property(record->indexOfProperty("id")).readOnGadget(n.constData()).toInt()
+                                  : n.toMap().value(QStringLiteral("id")).toInt();
+            if (id == wanted)
+                node = n;
+        }
+        return node.isValid();
+    }, kWait);
+    return node;
+}
+
 // The posting wizard's picker opened one level down (category 2 or province 2).
 Screen pickerBelowTop(App &app, const char *open, const QString &sheetName, const char *listProperty,
                       const char *openChildren)
@@ -289,18 +307,7 @@ Screen pickerBelowTop(App &app, const char *open, const QString &sheetName, cons
     auto *controller = page->property("controller").value<QObject *>();
     QMetaObject::invokeMethod(page, open);
     Screen screen = app.sheet(app.popup(sheetName));
-    QVariant node;
-    waitUntil([&] {
-        for (const QVariant &n : controller->property(listProperty).toList()) {
-            // The controller's nodes are records of its own (gadgets), not maps.
-            const QMetaObject *record = n.metaType().metaObject();
-            const int id = record ? record->property(record->indexOfProperty("id")).readOnGadget(n.constData()).toInt()
-                                  : n.toMap().value(QStringLiteral("id")).toInt();
-            if (id == 2)
-                node = n;
-        }
-        return node.isValid();
-    }, kWait);
+    const QVariant node = wizardNode(controller, listProperty, 2);
     QMetaObject::invokeMethod(controller, openChildren, Q_ARG(QVariant, node));
     // The level's own crumb is shown once the picker has made its view of the level.
     waitUntil([&] {
@@ -454,6 +461,41 @@ const QList<Case> &cases()
          [](App &a) { QQuickItem *p = a.tab(2); a.waitLoaded(p); return Screen{p}; },
          // The description's count ("0/1000") reads left to right at the line's end.
          {{}, {}, {QStringLiteral("descriptionCounter")}}},
+        {"posting form, an empty slider field",
+         [](App &a) {
+             QQuickItem *p = a.tab(2);
+             a.waitLoaded(p);
+             auto *controller = p->property("controller").value<QObject *>();
+             // Apartments for sale (1, 11, 111): their form has slider fields, none filled
+             // ("متراژ", "سال ساخت", "شارژ ماهانه").
+             QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 1)));
+             QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 11)));
+             QMetaObject::invokeMethod(controller, "onCategoryTap", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 111)));
+             QMetaObject::invokeMethod(controller, "goToSchemaStep");
+             QQuickItem *slider = nullptr;
+             waitUntil([&] {
+                 for (QObject *field : velmora::testing::findAllNamed(a.view->contentItem(), QStringLiteral("sliderField"))) {
+                     if (field->property("title").toString() == QStringLiteral("متراژ"))
+                         slider = qobject_cast<QQuickItem *>(field);
+                 }
+                 return slider != nullptr;
+             }, kWait);
+             QQuickItem *form = a.find(QStringLiteral("formFlickable"));
+             if (!slider || !form)
+                 return Screen{};
+             // That field near the top of the form; again if a late layout moves it.
+             auto *content = form->property("contentItem").value<QQuickItem *>();
+             waitUntil([&] {
+                 const qreal wanted = slider->mapToItem(content, QPointF(0, 0)).y() - 40;
+                 if (qAbs(form->property("contentY").toReal() - wanted) < 1)
+                     return true;
+                 form->setProperty("contentY", wanted);
+                 return false;
+             }, kWait);
+             return Screen{p};
+         },
+         // Digits and a web address read left to right.
+         {{}, {}, {QStringLiteral("sliderEntry"), QStringLiteral("gregorianEntry"), QStringLiteral("linkEntry")}}},
         {"support list",
          [](App &a) {
              QQuickItem *p = a.tab(1);
