@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
@@ -42,26 +43,39 @@ void SharePlugin::registerWithRegistrar(velmora::engine::PluginRegistrar *regist
 
 QDialog *SharePlugin::showShareWindow(QWidget *parent, const QString &text, const QString &subject)
 {
+    // A dialog of the application's window: it stays over it, holds the keyboard (Escape
+    // closes it, not the page behind), keeps the page from going away under it, and goes
+    // with the window.
     auto *dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("shareDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(false);
+    dialog->setWindowModality(Qt::WindowModal);
     dialog->setLayoutDirection(Qt::RightToLeft);
     dialog->setWindowTitle(subject.trimmed().isEmpty() ? QStringLiteral("اشتراک‌گذاری") : subject);
 
     auto *textBox = new QPlainTextEdit(dialog);
     textBox->setObjectName(QStringLiteral("shareText"));
     textBox->setReadOnly(true);
-    // Every line starts at the right, also one that begins with an address or a number.
+    // Every line starts at the right, also one that begins with an address or a number. The
+    // plain-text layout places lines by the alignment alone, so it is the right edge outright.
     QTextOption option = textBox->document()->defaultTextOption();
     option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     textBox->document()->setDefaultTextOption(option);
     textBox->setPlainText(text);
 
+    // Said only once the clipboard holds the text.
+    auto *copied = new QLabel(QStringLiteral("کپی شد"), dialog);
+    copied->setObjectName(QStringLiteral("shareCopied"));
+    copied->hide();
+
     auto *copyButton = new QPushButton(QStringLiteral("کپی"), dialog);
     copyButton->setObjectName(QStringLiteral("shareCopyButton"));
-    QObject::connect(copyButton, &QPushButton::clicked, dialog,
-                     [text]() { QGuiApplication::clipboard()->setText(text); });
+    QObject::connect(copyButton, &QPushButton::clicked, dialog, [text, copied]() {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->setText(text);
+        copied->setVisible(clipboard->text() == text);
+    });
 
     auto *closeButton = new QPushButton(QStringLiteral("بستن"), dialog);
     closeButton->setObjectName(QStringLiteral("shareCloseButton"));
@@ -69,6 +83,7 @@ QDialog *SharePlugin::showShareWindow(QWidget *parent, const QString &text, cons
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(copyButton);
+    buttons->addWidget(copied);
     buttons->addStretch(1);
     buttons->addWidget(closeButton);
     auto *layout = new QVBoxLayout(dialog);
@@ -77,5 +92,7 @@ QDialog *SharePlugin::showShareWindow(QWidget *parent, const QString &text, cons
     dialog->resize(420, 260);
 
     dialog->show();
+    dialog->activateWindow();
+    closeButton->setFocus();
     return dialog;
 }

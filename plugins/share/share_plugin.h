@@ -2,8 +2,9 @@
 
 // Channel "velmora/share"
 //   "share" {text: text, subject?: text} -> null, at once after the share window is shown
-// The desktop has no share sheet: a small non-modal window (right to left) shows the text
-// read-only with a button that copies it to the clipboard and one that closes the window.
+// The desktop has no share sheet: a small dialog of the application's window (right to left,
+// modal to that window) shows the text read-only with a button that copies it to the
+// clipboard (then "کپی شد" shows) and one that closes the dialog; Escape closes it too.
 // Errors: "bad_args" when text is missing or empty.
 
 #include <QPointer>
@@ -21,6 +22,7 @@ public:
     static void registerWithRegistrar(velmora::engine::PluginRegistrar *registrar);
 
     // Opens the share window over `parent`; it deletes itself when closed.
-    // Object names: "shareDialog", "shareText", "shareCopyButton", "shareCloseButton".
+    // Object names: "shareDialog", "shareText", "shareCopyButton", "shareCopied",
+    // "shareCloseButton".
     static QDialog *showShareWindow(QWidget *parent, const QString &text, const QString &subject);
 };

@@ -1,7 +1,12 @@
 #include "screen_layout_checks.h"
 
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QQmlProperty>
 #include <QSet>
+
+#include <optional>
 
 namespace layouttest {
 
@@ -90,6 +95,104 @@ bool isIconText(const QQuickItem *item)
            || family == QLatin1String("iconix");
 }
 
+
+// Glyphs whose own drawing points left; the others of kArrowGlyphs point right.
+bool namePointsLeft(const QString &glyph)
+{
+    return glyph.endsWith(QLatin1String("_left")) || glyph == QLatin1String("arrow_back")
+           || glyph == QLatin1String("arrow_back_ios") || glyph == QLatin1String("navigate_before");
+}
+
+// The ink of a picture as a grid of kCells x kCells, stretched over the ink's bounding box;
+// empty when there is no ink.
+constexpr int kCells = 12;
+QList<bool> inkGrid(const QImage &image, const std::function<bool(QRgb)> &isInk)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (isInk(image.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    if (box.width() < 3 || box.height() < 3)
+        return {};
+    QList<bool> grid(kCells * kCells, false);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (isInk(image.pixel(x, y)))
+                grid[((y - box.top()) * kCells / box.height()) * kCells + (x - box.left()) * kCells / box.width()] = true;
+        }
+    }
+    return grid;
+}
+
+int mismatches(const QList<bool> &a, const QList<bool> &b)
+{
+    int n = 0;
+    for (int i = 0; i < a.size(); ++i)
+        n += a.at(i) != b.at(i);
+    return n;
+}
+
+int colourDistance(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+}
+
+// Which way the glyph item points as the window draws it, read from its pixels: its picture is
+// compared with its character drawn plainly and drawn mirrored. Whatever mirrors it on the way
+// (a transform, a run laid out the other way, a font's mirrored form) shows there. Nothing when
+// the picture matches neither clearly (covered, not drawn yet).
+std::optional<bool> drawnPointsLeft(const QImage &window, QQuickItem *glyph, const QString &name)
+{
+    // Only a glyph drawn whole can be compared: one cut by a scrolling list's edge is left out.
+    const QRect rect = sceneRect(glyph).toAlignedRect();
+    const QString text = glyph->property("text").toString();
+    if (rect.width() < 4 || rect.height() < 4 || text.isEmpty() || !window.rect().contains(rect)
+        || !visibleRect(glyph).toAlignedRect().contains(rect.adjusted(1, 1, -1, -1)))
+        return std::nullopt;
+    const QImage drawn = window.copy(rect).convertToFormat(QImage::Format_RGB32);
+    // The colour around the glyph is its backdrop; ink is what stands out from it towards the
+    // glyph's own colour.
+    QHash<QRgb, int> edge;
+    for (int x = 0; x < drawn.width(); ++x) {
+        ++edge[drawn.pixel(x, 0)];
+        ++edge[drawn.pixel(x, drawn.height() - 1)];
+    }
+    QRgb backdrop = drawn.pixel(0, 0);
+    for (auto it = edge.cbegin(); it != edge.cend(); ++it) {
+        if (it.value() > edge.value(backdrop))
+            backdrop = it.key();
+    }
+    const QRgb colour = glyph->property("color").value<QColor>().rgb();
+    const int contrast = colourDistance(colour, backdrop);
+    if (contrast < 60)
+        return std::nullopt;
+    const QList<bool> seen = inkGrid(drawn, [&](QRgb p) { return colourDistance(p, backdrop) * 2 > contrast; });
+
+    QImage plain(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    plain.fill(Qt::transparent);
+    {
+        QPainter painter(&plain);
+        painter.setFont(glyph->property("font").value<QFont>());
+        painter.setPen(Qt::black);
+        painter.drawText(plain.rect(), Qt::AlignCenter, text);
+    }
+    const auto opaque = [](QRgb p) { return qAlpha(p) > 127; };
+    const QList<bool> asNamed = inkGrid(plain, opaque);
+    const QList<bool> mirrored = inkGrid(plain.mirrored(true, false), opaque);
+    if (seen.isEmpty() || asNamed.isEmpty())
+        return std::nullopt;
+    const int plainMiss = mismatches(seen, asNamed);
+    const int mirrorMiss = mismatches(seen, mirrored);
+    const bool left = namePointsLeft(name);
+    if (plainMiss * 2 < mirrorMiss)
+        return left;
+    if (mirrorMiss * 2 < plainMiss)
+        return !left;
+    return std::nullopt;
+}
 }  // namespace
 
 QList<QQuickItem *> shownItems(QQuickItem *root)
@@ -135,18 +238,22 @@ QStringList checkRightToLeft(const Screen &screen, const Expectation &expect)
     QStringList failures;
     const QList<QQuickItem *> items = shownItems(screen.scope);
     const QRectF band = sceneRect(screen.scope);
+    QImage picture;  // the window as drawn, taken once the first glyph is met
 
     for (QQuickItem *item : items) {
-        // Arrows and chevrons: drawn by the direction-aware glyph only, forward to the left.
+        // Arrows and chevrons: drawn by the direction-aware glyph only, forward to the left, as
+        // the window shows them (read from the pixels where the window draws them).
         if (typeStartsWith(item, "DirectionGlyph")) {
             const bool forward = item->property("direction").toString() == QLatin1String("forward");
             const QString glyph = item->property("name").toString();
             if (!kArrowGlyphs.contains(glyph))
                 continue;
-            const bool drawnLeft = glyph.endsWith(QLatin1String("_left")) || glyph == QLatin1String("arrow_back");
-            if (drawnLeft != forward)
+            if (picture.isNull())
+                picture = item->window()->grabWindow();
+            const std::optional<bool> drawnLeft = drawnPointsLeft(picture, item, glyph);
+            if (drawnLeft && *drawnLeft != forward)
                 failures << QStringLiteral("%1 (%2) points %3").arg(describe(item), forward ? "forward" : "back",
-                                                                     drawnLeft ? "left" : "right");
+                                                                     *drawnLeft ? "left" : "right");
             continue;
         }
         if (kArrowGlyphs.contains(item->property("name").toString()) && isIconText(item)) {

@@ -243,6 +243,80 @@ Screen filterSheet(App &app, const QString &label)
     return app.sheet(app.popup(QStringLiteral("adFilterSheetDrawer")));
 }
 
+// The ads page at the car level (category 211): the crumb strip shows its trail.
+QQuickItem *adsPageAtCars(App &app)
+{
+    QQuickItem *page = app.tab(0);
+    app.waitLoaded(page);
+    auto *controller = page->property("controller").value<QObject *>();
+    if (!waitUntil([&] { return !controller->property("categories").toList().isEmpty()
+                                && !controller->property("isNavigating").toBool(); }, kWait))
+        return nullptr;
+    QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(211)));
+    if (!waitUntil([&] { return controller->property("breadcrumbs").toList().size() > 2
+                                && !controller->property("isNavigating").toBool(); }, kWait))
+        return nullptr;
+    app.waitLoaded(page);
+    // The strip is on screen with its last crumb.
+    app.waitFor(QStringLiteral("breadcrumbChip2"));
+    return page;
+}
+
+// A sheet's menu one or two levels down, so its crumbs and its back row show: `menu` is the
+// objectName of the view whose `navigation` walks the tree, `ids` the nodes opened in turn.
+Screen sheetBelowTop(App &app, QObject *popup, const QString &menu, const QList<int> &ids)
+{
+    Screen screen = app.sheet(popup);
+    QQuickItem *view = screen.scope ? app.waitFor(menu) : nullptr;
+    auto *navigation = view ? view->property("navigation").value<QObject *>() : nullptr;
+    if (!navigation)
+        return {};
+    const bool places = navigation->metaObject()->indexOfMethod("tapPlace(qint64)") >= 0;
+    for (int id : ids) {
+        QString outcome;
+        QMetaObject::invokeMethod(navigation, places ? "tapPlace" : "tapItem", Q_RETURN_ARG(QString, outcome),
+                                  Q_ARG(qint64, id));
+    }
+    return screen;
+}
+
+// The node of that id among the posting controller's shown level, once it is there.
+QVariant wizardNode(QObject *controller, const char *listProperty, int wanted)
+{
+    QVariant node;
+    waitUntil([&] {
+        for (const QVariant &n : controller->property(listProperty).toList()) {
+            // The controller's nodes are records of its own (gadgets), not maps.
+            const QMetaObject *record = n.metaType().metaObject();
+            const int id = record ? record->property(record->indexOfProperty("id")).readOnGadget(n.constData()).toInt()
+                                  : n.toMap().value(QStringLiteral("id")).toInt();
+            if (id == wanted)
+                node = n;
+        }
+        return node.isValid();
+    }, kWait);
+    return node;
+}
+
+// The posting wizard's picker opened one level down (category 2 or province 2).
+Screen pickerBelowTop(App &app, const char *open, const QString &sheetName, const char *listProperty,
+                      const char *openChildren)
+{
+    QQuickItem *page = app.tab(2);
+    app.waitLoaded(page);
+    auto *controller = page->property("controller").value<QObject *>();
+    QMetaObject::invokeMethod(page, open);
+    Screen screen = app.sheet(app.popup(sheetName));
+    const QVariant node = wizardNode(controller, listProperty, 2);
+    QMetaObject::invokeMethod(controller, openChildren, Q_ARG(QVariant, node));
+    // The level's own crumb is shown once the picker has made its view of the level.
+    waitUntil([&] {
+        QQuickItem *crumbs = app.find(QStringLiteral("crumbList"));
+        return crumbs && crumbs->property("count").toInt() > 1;
+    }, kWait);
+    return screen;
+}
+
 // With VELMORA_LAYOUT_SHOTS set to a folder (and a real display: xvfb-run), every screen is
 // also saved there as a picture for a person to look at.
 void saveShot(QQuickWindow *window, const QString &name)
@@ -297,6 +371,25 @@ const QList<Case> &cases()
         {"first message sheet",
          [](App &a) { return a.sheet(call(detail(a, 1065), "askFirstMessage").value<QObject *>()); },
          {{QStringLiteral("پیام شما به آگهی‌دهنده")}, {}, {}}},
+        {"viewer, zoomed twice",
+         [](App &a) {
+             QQuickItem *page = detail(a, 1065);
+             QMetaObject::invokeMethod(page, "openFullScreen", Q_ARG(QVariant, 0));
+             QQuickItem *viewer = nullptr;
+             waitUntil([&] {
+                 viewer = a.current();
+                 return viewer && viewer->objectName() == QLatin1String("fullScreenGalleryPage") && a.idle();
+             }, kWait);
+             QQuickItem *pager = viewer ? shelltest::findItem(viewer, QStringLiteral("fullScreenGalleryPager")) : nullptr;
+             auto *picture = pager ? pager->property("currentItem").value<QQuickItem *>() : nullptr;
+             if (!picture)
+                 return Screen{};
+             waitUntil([&] { return !picture->property("loading").toBool(); }, kWait);
+             QMetaObject::invokeMethod(picture, "zoomStep");
+             QMetaObject::invokeMethod(picture, "zoomStep");
+             return Screen{viewer};
+         },
+         {{}, {{QStringLiteral("fullScreenGalleryBack"), S::Start}}, {}}},
         {"ad detail, top",
          [](App &a) { return Screen{detail(a, 1065)}; },
          {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
@@ -319,6 +412,26 @@ const QList<Case> &cases()
              return a.sheet(a.popup(QStringLiteral("locationSheet")));
          },
          {{QStringLiteral("انتخاب شهر")}, {{QStringLiteral("locationFlatMenuClose"), S::End}}, {}}},
+        // Below the top level: every crumb bar's dividers and the back rows point the reading way.
+        {"ads page, crumbs",
+         [](App &a) { return Screen{adsPageAtCars(a)}; },
+         {{}, {{QStringLiteral("breadcrumbsHome"), S::Start}}, {}}},
+        {"category sheet, second level",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openCategoryFlow", Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
+             return sheetBelowTop(a, a.popup(QStringLiteral("categorySheet")), QStringLiteral("categoryFlatMenu"), {2, 21});
+         },
+         {{QStringLiteral("بازگشت")}, {{QStringLiteral("categoryFlatMenuClose"), S::End}}, {}}},
+        {"city sheet, a province",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openCityFlow");
+             return sheetBelowTop(a, a.popup(QStringLiteral("locationSheet")), QStringLiteral("locationFlatMenu"), {2});
+         },
+         {{QStringLiteral("برگشت")}, {{QStringLiteral("locationFlatMenuClose"), S::End}}, {}}},
         {"search dialog",
          [](App &a) {
              QQuickItem *p = a.tab(0);
@@ -332,10 +445,57 @@ const QList<Case> &cases()
         {"filter sheet, place",
          [](App &a) { return filterSheet(a, QStringLiteral("محله یا شهر")); },
          {{}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
+        {"filter sheet, place, a province",
+         [](App &a) {
+             Screen screen = filterSheet(a, QStringLiteral("محله یا شهر"));
+             QQuickItem *field = screen.scope ? a.waitFor(QStringLiteral("filterLocationField")) : nullptr;
+             auto *navigation = field ? field->property("fieldState").value<QObject *>() : nullptr;
+             if (!navigation)
+                 return Screen{};
+             QString outcome;
+             QMetaObject::invokeMethod(navigation, "tapPlace", Q_RETURN_ARG(QString, outcome), Q_ARG(qint64, 2));
+             return screen;
+         },
+         {{QStringLiteral("برگشت")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
         {"posting wizard",
          [](App &a) { QQuickItem *p = a.tab(2); a.waitLoaded(p); return Screen{p}; },
          // The description's count ("0/1000") reads left to right at the line's end.
          {{}, {}, {QStringLiteral("descriptionCounter")}}},
+        {"posting form, an empty slider field",
+         [](App &a) {
+             QQuickItem *p = a.tab(2);
+             a.waitLoaded(p);
+             auto *controller = p->property("controller").value<QObject *>();
+             // Apartments for sale (1, 11, 111): their form has slider fields, none filled
+             // ("متراژ", "سال ساخت", "شارژ ماهانه").
+             QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 1)));
+             QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 11)));
+             QMetaObject::invokeMethod(controller, "onCategoryTap", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 111)));
+             QMetaObject::invokeMethod(controller, "goToSchemaStep");
+             QQuickItem *slider = nullptr;
+             waitUntil([&] {
+                 for (QObject *field : velmora::testing::findAllNamed(a.view->contentItem(), QStringLiteral("sliderField"))) {
+                     if (field->property("title").toString() == QStringLiteral("متراژ"))
+                         slider = qobject_cast<QQuickItem *>(field);
+                 }
+                 return slider != nullptr;
+             }, kWait);
+             QQuickItem *form = a.find(QStringLiteral("formFlickable"));
+             if (!slider || !form)
+                 return Screen{};
+             // That field near the top of the form; again if a late layout moves it.
+             auto *content = form->property("contentItem").value<QQuickItem *>();
+             waitUntil([&] {
+                 const qreal wanted = slider->mapToItem(content, QPointF(0, 0)).y() - 40;
+                 if (qAbs(form->property("contentY").toReal() - wanted) < 1)
+                     return true;
+                 form->setProperty("contentY", wanted);
+                 return false;
+             }, kWait);
+             return Screen{p};
+         },
+         // Digits and a web address read left to right.
+         {{}, {}, {QStringLiteral("sliderEntry"), QStringLiteral("gregorianEntry"), QStringLiteral("linkEntry")}}},
         {"support list",
          [](App &a) {
              QQuickItem *p = a.tab(1);
@@ -398,6 +558,18 @@ const QList<Case> &cases()
              return a.sheet(a.popup(QStringLiteral("locationSheet")));
          },
          {{}, {}, {}}},
+        {"posting category picker, second level",
+         [](App &a) {
+             return pickerBelowTop(a, "openCategoryBottomSheet", QStringLiteral("categorySheet"), "visibleCategories",
+                                   "openChildren");
+         },
+         {{}, {}, {}}},
+        {"posting city picker, a province",
+         [](App &a) {
+             return pickerBelowTop(a, "openLocationBottomSheet", QStringLiteral("locationSheet"), "visibleLocations",
+                                   "openLocationChildren");
+         },
+         {{}, {}, {}}},
         {"owner's profile",
          [](App &a) {
              QQuickItem *p = a.push(QStringLiteral("UserProfilePage"), {{QStringLiteral("userId"), 201}});
@@ -456,6 +628,57 @@ private Q_SLOTS:
         velmora::navigation::PageRegistry::instance()->clearForTesting();
         velmora::navigation::PageRegistry::registerShellPages();
         velmora::registerFeatureModules();
+    }
+
+    // The arrow check reads which way a glyph is drawn, wherever it sits: in a strip that
+    // switches mirroring off as in the mirrored window, and whatever turns it on the way.
+    void arrowCheckSeesTheDrawing_data()
+    {
+        QTest::addColumn<QString>("glyph");
+        QTest::addColumn<bool>("wrong");
+        QTest::newRow("forward") << "DirectionGlyph { size: 24 }" << false;
+        QTest::newRow("back") << "DirectionGlyph { size: 24; direction: \"back\" }" << false;
+        QTest::newRow("forward in a strip laid out by hand")
+            << "Item { width: 24; height: 24; LayoutMirroring.enabled: false; LayoutMirroring.childrenInherit: true;"
+               " Row { layoutDirection: Qt.RightToLeft; DirectionGlyph { size: 24 } } }"
+            << false;
+        QTest::newRow("back arrow in a strip laid out by hand")
+            << "Item { width: 24; height: 24; LayoutMirroring.enabled: false; LayoutMirroring.childrenInherit: true;"
+               " DirectionGlyph { size: 24; direction: \"back\"; arrow: true } }"
+            << false;
+        QTest::newRow("forward drawn turned round")
+            << "DirectionGlyph { size: 24; transform: Scale { origin.x: 12; xScale: -1 } }" << true;
+        QTest::newRow("back drawn turned round in a strip")
+            << "Item { width: 24; height: 24; LayoutMirroring.enabled: false; LayoutMirroring.childrenInherit: true;"
+               " DirectionGlyph { size: 24; direction: \"back\"; transform: Scale { origin.x: 12; xScale: -1 } } }"
+            << true;
+    }
+    void arrowCheckSeesTheDrawing()
+    {
+        QFETCH(QString, glyph);
+        QFETCH(bool, wrong);
+        QQuickView view;
+        shelltest::prepareEngine(view.engine());
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(200, 100);
+        view.setColor(Qt::white);
+        QQmlComponent component(view.engine());
+        component.setData(QStringLiteral("import QtQuick\nimport Velmora.Widgets\n"
+                                         "Rectangle { width: 200; height: 100; color: \"white\";"
+                                         " Item { x: 88; y: 38; width: 24; height: 24; %1 } }")
+                              .arg(glyph).toUtf8(),
+                          QUrl());
+        std::unique_ptr<QQuickItem> scene(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(scene, qPrintable(component.errorString()));
+        scene->setParentItem(view.contentItem());
+        shelltest::mirrorWindow(view.engine(), &view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        waitForFrames(&view);
+        const QStringList failures = checkRightToLeft(Screen{scene.get()}, {});
+        QCOMPARE(failures.size(), wrong ? 1 : 0);
+        if (wrong)
+            QVERIFY2(failures.first().contains(QLatin1String(" points ")), qPrintable(failures.first()));
     }
 
     void rightToLeft_data() { table(); }

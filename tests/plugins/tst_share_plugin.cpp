@@ -1,9 +1,11 @@
-// Sharing on the desktop: a right-to-left window with the text, a copy and a close button.
+// Sharing on the desktop: a right-to-left dialog of the application's window with the text, a
+// copy and a close button; Escape closes it, and it goes with the window.
 
 #include <QApplication>
 #include <QCborMap>
 #include <QClipboard>
 #include <QDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
@@ -25,6 +27,7 @@ class TestSharePlugin : public QObject {
 private slots:
     void shareShowsWindowAndAnswersAtOnce_data();
     void shareShowsWindowAndAnswersAtOnce();
+    void escapeClosesAndTheWindowTakesItAlong();
     void emptyTextIsRejected();
 };
 
@@ -56,7 +59,9 @@ void TestSharePlugin::shareShowsWindowAndAnswersAtOnce()
     QVERIFY(dialog);
     QPointer<QDialog> guard(dialog);
     QVERIFY(dialog->isVisible());
-    QVERIFY(!dialog->isModal());
+    // A dialog of the window: the page behind takes no key and no click while it is shown.
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    QCOMPARE(dialog->parentWidget(), &view);
     QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
     QCOMPARE(dialog->windowTitle(), title);
     auto *textBox = dialog->findChild<QPlainTextEdit *>(QStringLiteral("shareText"));
@@ -65,19 +70,51 @@ void TestSharePlugin::shareShowsWindowAndAnswersAtOnce()
     QCOMPARE(textBox->toPlainText(), text);
     // Lines that begin with an address still start at the right.
     QCOMPARE(textBox->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+    // And they are drawn so: the text's ink reaches the box's right edge.
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QImage shot = textBox->viewport()->grab().toImage();
+    int inkRight = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (qGray(shot.pixel(x, y)) < 100)
+                inkRight = qMax(inkRight, x);
+        }
+    }
+    QVERIFY2(inkRight > shot.width() - 16, qPrintable(QStringLiteral("the text ends at %1 of %2").arg(inkRight).arg(shot.width())));
 
     QGuiApplication::clipboard()->clear();
     auto *copy = dialog->findChild<QPushButton *>(QStringLiteral("shareCopyButton"));
     QVERIFY(copy);
     QCOMPARE(copy->text(), QStringLiteral("کپی"));
+    auto *copied = dialog->findChild<QLabel *>(QStringLiteral("shareCopied"));
+    QVERIFY(copied && copied->isHidden());
     copy->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    // Said once the clipboard holds the text.
+    QVERIFY(copied->isVisible());
+    QCOMPARE(copied->text(), QStringLiteral("کپی شد"));
 
     auto *close = dialog->findChild<QPushButton *>(QStringLiteral("shareCloseButton"));
     QVERIFY(close);
     QCOMPARE(close->text(), QStringLiteral("بستن"));
     close->click();
     QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), velmora::testing::kWaitTimeoutMs);  // closed windows do not pile up
+}
+
+// Escape closes the dialog; a dialog still open goes when the window goes.
+void TestSharePlugin::escapeClosesAndTheWindowTakesItAlong()
+{
+    auto view = std::make_unique<QWidget>();
+    view->show();
+    QPointer<QDialog> first = SharePlugin::showShareWindow(view.get(), QStringLiteral("متن"), QString());
+    QVERIFY(QTest::qWaitForWindowExposed(first.data()));
+    QTest::keyClick(first.data(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), velmora::testing::kWaitTimeoutMs);
+
+    QPointer<QDialog> second = SharePlugin::showShareWindow(view.get(), QStringLiteral("متن"), QString());
+    QVERIFY(second);
+    view.reset();
+    QVERIFY(second.isNull());
 }
 
 void TestSharePlugin::emptyTextIsRejected()

@@ -1,8 +1,9 @@
 // The keyboard rules of the application, one table of page, key and expected effect, on the
 // real root view with every feature module against the fake service: Escape and Alt+Left
-// leave every pushed page (and never the main navigation), the first input of a screen has
-// the keyboard when it opens, Enter presses the focused button and checks the code, the
-// arrows turn the onboarding pages, and Tab walks the ads page in reading order.
+// leave every pushed page (and never the main navigation), the first input of a screen or
+// sheet has the keyboard when it opens, Enter presses the focused button and checks the code,
+// the focused button shows it, the arrows turn the onboarding pages, Tab walks the ads page
+// in reading order and reaches into a sheet, and Escape closes a sheet.
 #include "core/auth/auth_controller.h"
 #include "core/navigation/app_session.h"
 #include "core/navigation/page_registry.h"
@@ -30,7 +31,7 @@ QtObject {
 }
 )";
 
-// "Escape", "Alt+Left", "Left", "Right", "Enter", "Tab", "Shift+Tab".
+// "Escape", "Alt+Left", "Left", "Right", "Enter", "Space", "Tab", "Shift+Tab".
 void press(QWindow *window, const QString &key)
 {
     if (key == QLatin1String("Escape"))
@@ -43,6 +44,8 @@ void press(QWindow *window, const QString &key)
         QTest::keyClick(window, Qt::Key_Right);
     else if (key == QLatin1String("Enter"))
         QTest::keyClick(window, Qt::Key_Return);
+    else if (key == QLatin1String("Space"))
+        QTest::keyClick(window, Qt::Key_Space);
     else if (key == QLatin1String("Tab"))
         QTest::keyClick(window, Qt::Key_Tab);
     else if (key == QLatin1String("Shift+Tab"))
@@ -53,6 +56,39 @@ QString focusedName(QQuickWindow *window)
 {
     QQuickItem *item = window->activeFocusItem();
     return item ? item->objectName() : QString();
+}
+
+bool within(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (; item; item = item->parentItem()) {
+        if (item == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// The item a sheet or dialog draws in: a popup's own item, or the sheet itself.
+QQuickItem *surfaceOf(QObject *sheet)
+{
+    if (auto *item = qobject_cast<QQuickItem *>(sheet))
+        return item;
+    auto *content = sheet ? sheet->property("contentItem").value<QQuickItem *>() : nullptr;
+    return content ? content->parentItem() : nullptr;
+}
+
+// A control that holds the keyboard and shows it: a ring of its own ("focusRing") or, for a
+// standard button of the style, its focus highlight.
+bool showsFocus(QQuickItem *item)
+{
+    if (!item || !item->hasActiveFocus() || !item->property("visualFocus").toBool())
+        return false;
+    if (item->inherits("QQuickButton"))
+        return true;
+    for (QQuickItem *ring : item->findChildren<QQuickItem *>(QStringLiteral("focusRing"))) {
+        if (ring->isVisible() && ring->opacity() > 0)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -104,6 +140,81 @@ class TestKeyboard : public QObject
                                   Q_ARG(QVariant, properties));
         waitUntil([this] { return settled(); }, 20000);
         return page.value<QQuickItem *>();
+    }
+
+    // A sheet or dialog by its objectName, once it is shown.
+    QObject *shownSheet(const QString &name)
+    {
+        QObject *found = nullptr;
+        waitUntil([&] {
+            found = velmora::testing::findNamed(m_view->contentItem(), name);
+            const QVariant opened = found ? found->property("opened") : QVariant();
+            return found && (opened.isValid() ? opened.toBool() : qobject_cast<QQuickItem *>(found)->isVisible());
+        }, 20000);
+        return found;
+    }
+
+    QQuickItem *tab(int index)
+    {
+        QQuickItem *shell = current();
+        QMetaObject::invokeMethod(shell, "handleTabTap", Q_ARG(QVariant, index));
+        QVariant page;
+        waitUntil([&] {
+            QMetaObject::invokeMethod(shell, "pageAt", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, index));
+            return page.value<QQuickItem *>() != nullptr;
+        });
+        return page.value<QQuickItem *>();
+    }
+
+    // Opens the sheet of a row ("<page>:<sheet>") over its page and answers it.
+    QObject *openRowSheet(const QString &row)
+    {
+        const QString sheet = row.section(u':', 1);
+        if (sheet == QLatin1String("updateOffer")) {
+            // The update the service offers when the introduction starts, optional.
+            if (!show(QStringLiteral("/")))
+                return nullptr;
+            QObject *dialog = current()->property("updateDialog").value<QObject *>();
+            dialog->setProperty("barrierDismissible", true);
+            QMetaObject::invokeMethod(dialog, "open");
+            return shownSheet(QStringLiteral("onBoardingUpdateDialog"));
+        }
+        if (!show(QStringLiteral("/main")))
+            return nullptr;
+        if (sheet == QLatin1String("followers")) {
+            QQuickItem *page = tab(3);
+            QMetaObject::invokeMethod(page, "openFollowSheet", Q_ARG(QVariant, true));
+            return shownSheet(QStringLiteral("followUsersListSheet"));
+        }
+        if (sheet == QLatin1String("update")) {
+            tab(4);  // the service offers a compulsory update: the settings page shows it
+            return shownSheet(QStringLiteral("appUpdateDialog"));
+        }
+        if (sheet == QLatin1String("range")) {
+            QQuickItem *page = tab(0);
+            auto *controller = page->property("controller").value<QObject *>();
+            waitUntil([&] { return !controller->property("categories").toList().isEmpty()
+                                   && !controller->property("isNavigating").toBool(); });
+            QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(211)));
+            QQuickItem *bar = named(QStringLiteral("adsFiltersBar"));
+            QVariant entry;
+            waitUntil([&] {
+                for (const QVariant &e : bar->property("entries").toList()) {
+                    if (e.toMap().value(QStringLiteral("label")).toString() == QStringLiteral("سال ساخت"))
+                        entry = e;
+                }
+                return entry.isValid() && !controller->property("isNavigating").toBool();
+            });
+            QMetaObject::invokeMethod(bar, "openFilterSheet", Q_ARG(QVariant, entry));
+            return shownSheet(QStringLiteral("adFilterSheetDrawer"));
+        }
+        QQuickItem *page = open(QStringLiteral("AdDetailPage"), {{QStringLiteral("adId"), 1065}});
+        waitUntil([&] { return page->property("hasAd").toBool(); });
+        if (sheet == QLatin1String("owner"))  // the page of an ad whose owner has a number
+            return page;
+        const bool contact = sheet == QLatin1String("contact");
+        QMetaObject::invokeMethod(page, contact ? "openContactSheet" : "askFirstMessage");
+        return shownSheet(contact ? QStringLiteral("contactSheet") : QStringLiteral("firstMessageSheet"));
     }
 
     // Opens the page of a row over the main navigation (or as the first page) and answers the
@@ -212,6 +323,32 @@ private Q_SLOTS:
 
         // Tab reaches every control of the ads page in reading order.
         QTest::newRow("ads page, Tab") << "MainNavigation" << "Tab" << "readingOrder";
+
+        // Sheets and dialogs ("<page>:<sheet>") take the keyboard while they are shown.
+        QTest::newRow("follow list sheet, Escape") << "FollowsPage:followers" << "Escape"
+                                                   << "gone:followUsersListSheet";
+        // Tab reaches the bar's call button, Enter opens the contact sheet, Tab goes on in it.
+        QTest::newRow("contact sheet, Tab and Enter") << "AdDetailPage:owner" << "tabTo:adDetailCallButton,Enter,Tab"
+                                                      << "focusIn:contactSheet";
+        QTest::newRow("contact sheet, Enter on copy") << "AdDetailPage:contact" << "focus:contactSheetCopy,Enter"
+                                                      << "snack:شماره کپی شد";
+        QTest::newRow("first message sheet") << "AdDetailPage:firstMessage" << "" << "focus:firstMessageField";
+        QTest::newRow("range filter sheet") << "AdsPage:range" << "" << "focusIn:adFilterSheetDrawer:input";
+        QTest::newRow("update dialog") << "SettingsPage:update" << "" << "ringIn:appUpdateDialog";
+
+        // The clear button of the mobile field hands the keyboard back to the field.
+        QTest::newRow("sign-in, clear the number") << "LoginScreen" << "type:912,click:mobileClearButton"
+                                                   << "focus:mobileField";
+
+        // The onboarding buttons show the keyboard's focus, and Enter presses them.
+        QTest::newRow("onboarding, entry button focused") << "OnBoardingScreen" << "focus:enterButton"
+                                                          << "ring:enterButton";
+        QTest::newRow("onboarding, Enter on the entry button") << "OnBoardingScreen" << "focus:enterButton,Enter"
+                                                               << "route:loginScreen";
+        QTest::newRow("onboarding, Enter on the arrow") << "OnBoardingScreen" << "focus:nextButton,Enter" << "page:1";
+        // Once the update offer is put away, the arrows turn the pages again.
+        QTest::newRow("onboarding, Left after the update offer") << "OnBoardingScreen:updateOffer" << "Escape,gone:onBoardingUpdateDialog,Left"
+                                                                 << "page:1";
     }
 
     void rules()
@@ -220,10 +357,12 @@ private Q_SLOTS:
         QFETCH(QString, keys);
         QFETCH(QString, effect);
         if (page == QLatin1String("CreateTicketPage") || page == QLatin1String("SupportThreadPage")
-            || page == QLatin1String("BookmarksPage") || page == QLatin1String("LikesPage"))
+            || page == QLatin1String("BookmarksPage") || page == QLatin1String("LikesPage")
+            || page.startsWith(QLatin1String("FollowsPage")))
             QVERIFY(signIn());
-        QQuickItem *shown = openRowPage(page);
-        QVERIFY2(shown, qPrintable(page));
+        QObject *sheet = page.contains(u':') ? openRowSheet(page) : nullptr;
+        QQuickItem *shown = sheet ? current() : openRowPage(page);
+        QVERIFY2(shown && (sheet || !page.contains(u':')), qPrintable(page));
         const int depthBefore = depth();
         QQuickItem *below = depthBefore > 1
             ? stack()->property("currentItem").value<QQuickItem *>() : nullptr;
@@ -239,6 +378,23 @@ private Q_SLOTS:
                 QQuickItem *target = named(key.mid(6));
                 QVERIFY(target && target->isEnabled());
                 target->forceActiveFocus(Qt::TabFocusReason);
+            } else if (key.startsWith(QLatin1String("tabTo:"))) {
+                // Tab, as often as it takes, until the keyboard is on that control.
+                QQuickItem *target = named(key.mid(6));
+                QVERIFY(target);
+                for (int i = 0; i < 80 && !within(m_view->activeFocusItem(), target); ++i)
+                    press(m_view.get(), QStringLiteral("Tab"));
+                QVERIFY2(within(m_view->activeFocusItem(), target), qPrintable(key));
+            } else if (key.startsWith(QLatin1String("gone:"))) {
+                // Until that sheet or dialog has closed.
+                QVERIFY(waitUntil([&] {
+                    QObject *sheet = velmora::testing::findNamed(m_view->contentItem(), key.mid(5));
+                    return !sheet || !sheet->property("visible").toBool();
+                }));
+            } else if (key.startsWith(QLatin1String("click:"))) {
+                QQuickItem *target = named(key.mid(6));
+                QVERIFY(waitUntil([&] { return target && target->isVisible() && target->isEnabled(); }));
+                shelltest::clickItem(target);
             } else {
                 press(m_view.get(), key);
             }
@@ -261,6 +417,39 @@ private Q_SLOTS:
                                            && !shown->property("sliding").toBool(); }));
         } else if (effect.startsWith(QLatin1String("request:"))) {
             QVERIFY(waitUntil([&] { return !m_service->requestsTo(effect.mid(8)).isEmpty(); }));
+        } else if (effect.startsWith(QLatin1String("gone:"))) {
+            QVERIFY(waitUntil([&] {
+                auto *item = qobject_cast<QQuickItem *>(velmora::testing::findNamed(m_view->contentItem(), effect.mid(5)));
+                return !item || !item->isVisible();
+            }));
+            QCOMPARE(current(), shown);
+        } else if (effect.startsWith(QLatin1String("focusIn:"))) {
+            // A control inside the sheet holds the keyboard (":input": a text input).
+            const QString where = effect.mid(8).section(u':', 0, 0);
+            const bool input = effect.endsWith(QLatin1String(":input"));
+            QVERIFY2(waitUntil([&] {
+                QQuickItem *surface = surfaceOf(velmora::testing::findNamed(m_view->contentItem(), where));
+                QQuickItem *item = m_view->activeFocusItem();
+                return surface && item && item != surface && within(item, surface)
+                       && (!input || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
+            }), qPrintable(focusedName(m_view.get())));
+        } else if (effect.startsWith(QLatin1String("ring:")) || effect.startsWith(QLatin1String("ringIn:"))) {
+            const bool inSheet = effect.startsWith(QLatin1String("ringIn:"));
+            QVERIFY2(waitUntil([&] {
+                QQuickItem *surface = inSheet
+                    ? surfaceOf(velmora::testing::findNamed(m_view->contentItem(), effect.mid(7))) : nullptr;
+                QQuickItem *item = m_view->activeFocusItem();
+                const bool placed = inSheet ? surface && within(item, surface)
+                                            : item && item->objectName() == effect.mid(5);
+                return placed && showsFocus(item);
+            }), qPrintable(focusedName(m_view.get())));
+        } else if (effect.startsWith(QLatin1String("snack:"))) {
+            QVERIFY(waitUntil([&] {
+                QQuickItem *text = named(QStringLiteral("snackBarText"));
+                return text && text->isVisible() && text->property("text").toString() == effect.mid(6);
+            }));
+        } else if (effect.startsWith(QLatin1String("route:"))) {
+            QVERIFY(waitUntil([&] { return settled() && current()->objectName() == effect.mid(6); }));
         } else if (effect == QLatin1String("signedIn")) {
             QVERIFY(waitUntil([&] { return m_auth->isLoggedIn() && settled()
                                            && current()->objectName() == QLatin1String("mainNavigation"); }));

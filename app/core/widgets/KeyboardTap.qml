@@ -27,14 +27,9 @@ Item {
     Keys.onEnterPressed: event => press(event)
     Keys.onSpacePressed: event => press(event)
 
-    Rectangle {
-        objectName: "focusRing"
-        anchors.fill: parent
-        anchors.margins: -tapKey.ringOffset
-        radius: tapKey.radius + tapKey.ringOffset
-        color: "transparent"
-        border.width: 2
-        border.color: "#1565C0"
+    FocusRing {
+        controlRadius: tapKey.radius
+        offset: tapKey.ringOffset
         visible: tapKey.activeFocus
     }
 }

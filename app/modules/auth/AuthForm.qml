@@ -141,9 +141,11 @@ ColumnLayout {
             contentItem: MaterialIcon { name: "clear"; size: 20; color: "#78909C" }
             ToolTip.visible: hovered
             ToolTip.text: "پاک کردن"
+            // The button goes with the text: the keyboard goes back to the field.
             onClicked: {
                 formController.clearMobile()
                 mobileField.text = ""
+                mobileField.forceActiveFocus()
             }
         }
     }

@@ -531,7 +531,8 @@ private slots:
         QCOMPARE(env().requests(QStringLiteral("frontend/ads/store")), 1);
     }
 
-    // Every reset of the wizard empties the images section with the controller's list.
+    // Every reset of the wizard empties the images section with the controller's list, and
+    // the emptied first step stands at its top again, the category card in view.
     void resetsClearImages_data()
     {
         QTest::addColumn<QString>("road");
@@ -552,6 +553,13 @@ private slots:
         chooseAnyLeafLocation();
         uploadPicture();
         QCOMPARE(filesInSection(), 1);
+        // In a short window the user has scrolled down to the step's end.
+        env().view->resize(480, 560);
+        QQuickItem *scroll = env().item(QStringLiteral("basicStepScroll"));
+        QVERIFY(scroll);
+        const auto bottom = [scroll] { return scroll->property("contentHeight").toReal() - scroll->height(); };
+        QVERIFY2(waitUntil([&] { return bottom() > 100; }), "the first step does not scroll");
+        scroll->setProperty("contentY", bottom());
 
         if (road == "new form") {
             QVERIFY(env().click(QStringLiteral("basicSecondaryButton")));
@@ -580,6 +588,7 @@ private slots:
         QVERIFY(!controller()->hasTmpFiles());
         QCOMPARE(filesInSection(), 0);
         QCOMPARE(controller()->currentStep(), 0);
+        QCOMPARE(scroll->property("contentY").toReal(), scroll->property("originY").toReal());
     }
 
     // The payment address opens only as http/https with a host; otherwise, or when the

@@ -350,6 +350,48 @@ private slots:
         QVERIFY(pager->property("interactive").toBool());
     }
 
+    // The caption over the pictures stays whole at every zoom step: the edge of its pill stands
+    // out on all four sides from whatever lies under it, the black around a picture or the
+    // zoomed picture, so a picture's edge passing under it never seems to cut it.
+    void captionStaysWholeAtEveryZoomStep()
+    {
+        ViewEnv env;
+        Detail d = openDetail(env);
+        QQuickItem *viewer = openViewer(env, d, 0);
+        QVERIFY(viewer);
+        QQuickItem *picture = shownPicture(viewer);
+        QQuickItem *zoomIn = findItem(picture, QStringLiteral("zoomInButton"));
+        QQuickItem *caption = findItem(viewer, QStringLiteral("fullScreenGalleryCaption"));
+        QVERIFY(zoomIn && caption && caption->isVisible());
+        const auto distance = [](QRgb a, QRgb b) {
+            return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+        };
+        for (int step = 0; step <= 6; ++step) {
+            if (step > 0)
+                tap(env, zoomIn);
+            QVERIFY(velmora::testing::waitForFrame(env.view.get()));
+            const QImage shot = env.view->grabWindow();
+            const QRect r = sceneRect(caption).toAlignedRect();
+            const int cx = r.center().x(), cy = r.center().y();
+            // Each side's middle: the edge (its outermost two pixels, as the edge may fall
+            // between pixels) against the pixel just outside it.
+            const QList<std::tuple<QPoint, QPoint, QPoint>> sides = {
+                {{cx, r.top()}, {0, 1}, {cx, r.top() - 2}},
+                {{cx, r.bottom()}, {0, -1}, {cx, r.bottom() + 2}},
+                {{r.left(), cy}, {1, 0}, {r.left() - 2, cy}},
+                {{r.right(), cy}, {-1, 0}, {r.right() + 2, cy}},
+            };
+            for (const auto &[inside, inwards, outside] : sides) {
+                const int contrast = qMax(distance(shot.pixel(inside), shot.pixel(outside)),
+                                          distance(shot.pixel(inside + inwards), shot.pixel(outside)));
+                QVERIFY2(contrast > 40,
+                         qPrintable(QStringLiteral("at %1x the caption's edge at (%2,%3) does not stand out")
+                                        .arg(picture->property("zoomScale").toReal())
+                                        .arg(inside.x()).arg(inside.y())));
+            }
+        }
+    }
+
     // The zoom-in button grows the picture around the middle of the screen: what stood there
     // stays there. Panning stops where an edge of the zoomed picture meets the screen's edge,
     // so no band opens beside it, and a picture still smaller than the screen along an axis

@@ -102,14 +102,19 @@ Page {
             startBootstrap(false)
     }
 
+    // The wizard was emptied: the first step shows its top, the category card, again.
+    signal formReset()
+
     // Empties the wizard and its images section together.
     function resetWizard() {
         wizardController.resetAll()
         filesGeneration += 1
+        formReset()
     }
     function resetCategoryChoice() {
         wizardController.resetSelection()
         filesGeneration += 1
+        formReset()
     }
 
     function isNewForm() {
@@ -268,7 +273,13 @@ Page {
 
         // All three steps stay alive; only the current one is shown.
         Item {
+            Connections {
+                target: page
+                function onFormReset() { basicStep.scrollToTop() }
+            }
+
             BasicFormStepView {
+                id: basicStep
                 anchors.fill: parent
                 visible: wizardController.currentStep === 0
                 controller: wizardController

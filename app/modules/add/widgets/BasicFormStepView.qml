@@ -142,6 +142,11 @@ Item {
         Navigator.pop()
     }
 
+    function scrollToTop() {
+        scroller.cancelFlick()
+        scroller.contentY = scroller.originY
+    }
+
     Flickable {
         id: scroller
         objectName: "basicStepScroll"

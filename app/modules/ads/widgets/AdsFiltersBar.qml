@@ -365,6 +365,9 @@ Item {
                 filterSheet.shown = false
                 destroy()
             }
+            // The sheet takes the keyboard; a field that is typed in has it from the start.
+            focus: true
+            onOpened: filterSheet.takeKeyboard()
 
             AdFilterSheet {
                 id: filterSheet

@@ -52,6 +52,8 @@ Item {
         Navigator.push("UserProfilePage", { userId: userId })
     }
 
+    // Escape closes the sheet: it claims the key before the window's "back" shortcut does.
+    Keys.onShortcutOverride: event => { if (event.key === Qt.Key_Escape) event.accepted = true }
     Keys.onEscapePressed: close()
 
     // The dim over the page; a tap outside the panel closes the sheet.

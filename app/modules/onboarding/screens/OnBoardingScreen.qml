@@ -98,6 +98,9 @@ Page {
     // The pages read right to left: Left turns to the next one, Right back to the one before.
     Keys.onLeftPressed: event => { event.accepted = true; nextPage() }
     Keys.onRightPressed: event => { event.accepted = true; previousPage() }
+    // Enter presses the focused button, as Space does.
+    Keys.onReturnPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
+    Keys.onEnterPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
 
     background: Rectangle {
         gradient: Gradient {
@@ -314,6 +317,7 @@ Page {
                     GradientStop { position: 0.0; color: "#1D4ED8" }
                     GradientStop { position: 1.0; color: "#3B82F6" }
                 }
+                FocusRing { controlRadius: 14; visible: enterButton.visualFocus }
             }
             contentItem: Label {
                 text: "ورود به ولمورا"
@@ -344,5 +348,7 @@ Page {
         id: updateDialog
         objectName: "onBoardingUpdateDialog"
         controller: intro.settingsController
+        // Put away, it hands the keyboard back: the arrows turn the pages again.
+        onClosed: screen.forceActiveFocus()
     }
 }

@@ -56,6 +56,13 @@ Popup {
 
     onControllerChanged: readController()
     onAboutToShow: readController()
+    // The first button holds the keyboard, and shows it, from the start.
+    onOpened: {
+        const first = downloadButton.visible ? downloadButton
+                    : (chipRepeater.count > 0 ? chipRepeater.itemAt(0) : laterButton)
+        if (first && first.visible)
+            first.forceActiveFocus(Qt.TabFocusReason)
+    }
     Component.onCompleted: readController()
 
     parent: Overlay.overlay
@@ -95,6 +102,7 @@ Popup {
             radius: 19
             color: chip.down ? "#EEF2F7" : (chip.hovered ? "#F5F7FA" : "#FFFFFF")
             border.color: "#E2E8F0"
+            FocusRing { controlRadius: 19; visible: chip.visualFocus }
         }
         contentItem: Item {
             Row {
@@ -121,6 +129,9 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 0
+        // Enter presses the focused button, as Space does.
+        Keys.onReturnPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
+        Keys.onEnterPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
 
         // Header band in a pale tint of the accent.
         Rectangle {
@@ -260,6 +271,7 @@ Popup {
             background: Rectangle {
                 radius: 12
                 color: downloadButton.down ? Qt.darker(dialog.accent, 1.15) : dialog.accent
+                FocusRing { controlRadius: 12; visible: downloadButton.visualFocus }
             }
             contentItem: Item {
                 Row {
@@ -338,6 +350,7 @@ Popup {
         }
 
         Button {
+            id: laterButton
             objectName: "updateLaterButton"
             visible: !dialog.forceUpdate
             flat: true

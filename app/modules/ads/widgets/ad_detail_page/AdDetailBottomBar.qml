@@ -59,6 +59,10 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: button.tapped()
         }
+        KeyboardTap {
+            radius: button.radius
+            onActivated: button.tapped()
+        }
     }
 
     Row {

@@ -19,6 +19,8 @@ Drawer {
     signal copyRequested(string number)
 
     edge: Qt.BottomEdge
+    // The sheet takes the keyboard while it is shown: Tab walks its buttons, Enter presses one.
+    focus: true
     width: parent ? AppTheme.contentWidth(parent.width) : 360
     x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(content.implicitHeight + 32, parent ? parent.height : 800)
@@ -33,6 +35,8 @@ Drawer {
     Flickable {
         anchors.fill: parent
         contentHeight: content.implicitHeight + 32
+        Keys.onReturnPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
+        Keys.onEnterPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 

@@ -43,6 +43,9 @@ Drawer {
     }
 
     onClosed: if (!answered) { answered = true; finished(undefined) }
+    // What is typed goes into the message from the start.
+    focus: true
+    onOpened: field.forceActiveFocus()
 
     Rectangle {
         id: panel

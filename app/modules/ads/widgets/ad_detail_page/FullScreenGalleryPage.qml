@@ -96,6 +96,7 @@ Page {
     }
 
     Rectangle {
+        objectName: "fullScreenGalleryCaption"
         readonly property var current: page.count > 0 ? page.images[page.index] : null
         visible: current !== null && current.title !== null && current.title !== undefined
         anchors.horizontalCenter: parent.horizontalCenter
@@ -105,6 +106,10 @@ Page {
         height: titleText.implicitHeight + 8
         radius: height / 2
         color: Qt.rgba(0, 0, 0, 0.45)
+        // A light edge keeps the pill whole on the black around a picture too: without it the
+        // pill vanishes there, and a zoomed picture's edge passing under it seems to cut it.
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.35)
         Text {
             id: titleText
             anchors.centerIn: parent

@@ -85,6 +85,13 @@ Item {
         return view
     }
 
+    // Once the sheet is shown: the field view's first input gets the keyboard, when the view
+    // is one that is typed in (it says so with focusFirstInput).
+    function takeKeyboard() {
+        if (fieldView && typeof fieldView.focusFirstInput === "function")
+            fieldView.focusFirstInput()
+    }
+
     function clearFilter() {
         controller.clearCategoryFilter(filter.id, function () {
             if (sheet.shown)

@@ -33,6 +33,27 @@ Item {
         onChanged: Qt.callLater(root.syncSlider)
     }
 
+    // The first input in reading order takes the keyboard (the sheet calls it once shown).
+    function focusFirstInput() {
+        const inputsView = root.textFallback ? fallbackLoader.item : inputs.item
+        for (let item = inputsView ? inputsView.nextItemInFocusChain(true) : null; item;
+             item = item.nextItemInFocusChain(true)) {
+            if (!isInside(item, inputsView))
+                return
+            if (item.cursorPosition !== undefined) {
+                item.forceActiveFocus()
+                return
+            }
+        }
+    }
+    function isInside(item, ancestor) {
+        for (let it = item; it; it = it.parent) {
+            if (it === ancestor)
+                return true
+        }
+        return false
+    }
+
     function syncSlider() {
         slider.setValues(rangeState.currentMin, rangeState.currentMax)
     }
