@@ -104,8 +104,8 @@ class TestNetworkTab : public QObject
         });
     }
 
-    // The segment `tab` is selected, its list fills the tab box exactly, and the other tab is
-    // nowhere in it; `why` says what is off.
+    // The segment `tab` is selected, its list fills the tab box exactly (no slide under way),
+    // and the other tab is nowhere in it; `why` says what is off.
     static bool shows(QQuickItem *page, int tab, QString *why)
     {
         QQuickItem *box = findItem(page, QStringLiteral("followsTabs"));
@@ -118,14 +118,17 @@ class TestNetworkTab : public QObject
         const QRectF otherRect = sceneRect(other);
         const bool otherAway = !other->isVisible() || !otherRect.intersected(boxRect).isValid()
                                || otherRect.intersected(boxRect).width() < 0.5;
-        *why = QStringLiteral("currentTab %1, segments %2/%3, box %4,%5 %6x%7, shown %8,%9 %10x%11 (%12), other %13,%14 (%15)")
+        *why = QStringLiteral("position %16, currentTab %1, segments %2/%3, box %4,%5 %6x%7, shown %8,%9 %10x%11 (%12), other %13,%14 (%15)")
                    .arg(page->property("currentTab").toInt())
                    .arg(followingSelected).arg(myAdsSelected)
                    .arg(boxRect.x()).arg(boxRect.y()).arg(boxRect.width()).arg(boxRect.height())
                    .arg(shownRect.x()).arg(shownRect.y()).arg(shownRect.width()).arg(shownRect.height())
                    .arg(shown->isVisible() ? "visible" : "hidden")
-                   .arg(otherRect.x()).arg(otherRect.y()).arg(other->isVisible() ? "visible" : "hidden");
-        return page->property("currentTab").toInt() == tab && followingSelected == (tab == 0)
+                   .arg(otherRect.x()).arg(otherRect.y()).arg(other->isVisible() ? "visible" : "hidden")
+                   .arg(box->property("position").toDouble(), 0, 'g', 12);
+        // The slide between the tabs is over.
+        return box->property("position").toDouble() == double(tab)
+               && page->property("currentTab").toInt() == tab && followingSelected == (tab == 0)
                && myAdsSelected == (tab == 1) && shown->isVisible() && boxRect.width() > 0
                && qAbs(shownRect.x() - boxRect.x()) < 0.5 && qAbs(shownRect.width() - boxRect.width()) < 0.5
                && otherAway;
