@@ -58,6 +58,11 @@ QString notTappable(QQuickItem *item)
     if (middle.x() < 0 || middle.y() < 0 || middle.x() >= item->window()->width()
         || middle.y() >= item->window()->height())
         return QStringLiteral("its middle lies outside the window");
+    // A clipping box around it (a strip that unfolds, a list) must show its middle too.
+    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (up->clip() && !up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).contains(middle))
+            return QStringLiteral("its middle is clipped away by '%1'").arg(up->objectName());
+    }
     return {};
 }
 

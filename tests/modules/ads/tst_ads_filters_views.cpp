@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include <optional>
+
 using namespace adstest;
 using velmora::testing::tap;
 using velmora::testing::waitUntil;
@@ -345,6 +347,17 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(controller, "fetchLocationsFlat", Q_ARG(QJSValue, QJSValue()));
         QVERIFY(waitUntil([&] { return controller->property("locationsDepth").toInt() == 2; }));
         const QString locations = QStringLiteral("frontend/locations/flat");
+        // The depth-3 tree as the service sends it, held until the second tap has gone out:
+        // a tap waits for a still window, and the sheet would otherwise be open by then.
+        std::optional<velmora::ApiResult> tree;
+        QObject context;
+        velmora::ApiService(env.service->apiBase()).get(locations + QStringLiteral("?depth=3"), &context,
+                                                        [&](const velmora::ApiResult &result) { tree = result; });
+        QVERIFY(waitUntil([&] { return tree.has_value(); }));
+        QVERIFY(tree->ok());
+        fake::ScriptedAnswer heldTree{200, QByteArray::fromStdString(tree->value().dump())};
+        heldTree.held = true;
+        env.service->script(QStringLiteral("GET"), locations, heldTree, 1);
         const qsizetype treeLoads = env.service->requestsTo(locations).size();
         const QString definitions = QStringLiteral("frontend/ads/categories/filter");
 
@@ -352,7 +365,10 @@ private Q_SLOTS:
         QVERIFY(chip);
         QVERIFY(tap(chip));
         QVERIFY(chip->property("busy").toBool());
+        QVERIFY(waitUntil([&] { return env.service->heldCount() == 1; }));
         QVERIFY(tap(chip));
+        QVERIFY(chip->property("busy").toBool());
+        env.service->releaseHeld();
         QObject *drawer = nullptr;
         QVERIFY(waitUntil([&] {
             drawer = velmora::testing::findNamed(env.root, QStringLiteral("adFilterSheetDrawer"));
