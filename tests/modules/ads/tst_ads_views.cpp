@@ -373,8 +373,10 @@ private slots:
         QVERIFY(!page->property("showBreadcrumbs").toBool());
 
         QVERIFY(tap(findItem(page, QStringLiteral("adsScrollTopButton"))));
+        // At the top exactly: the slide's last step (its eased tail comes within half a point
+        // of the top well before it ends, and a scroll during it is the slide's own).
         QVERIFY(waitUntil([&] { return crumbsShown()
-                                       && qAbs(list->property("contentY").toReal() - list->property("originY").toReal()) < 0.5; }));
+                                       && list->property("contentY").toReal() == list->property("originY").toReal(); }));
 
         // A new list (the category chosen again from its crumb) starts at its top.
         scrollDown();
