@@ -37,9 +37,9 @@ Page {
     Component.onCompleted: sessionChanged()
     Component.onDestruction: controller.dispose()
 
-    // Nothing of the previous account stays on screen, not even until the reload ends; a
-    // session that is another account's loads again.
-    // Sheets and dialogs that show the account's people or ads close with it.
+    // Nothing of the previous account stays on screen, not even until the reload ends: the
+    // sheets and dialogs that show its people or ads close; a session that is another
+    // account's loads again.
     Connections {
         target: page.auth
         function onAccountChanged() {
@@ -275,7 +275,6 @@ Page {
             function setCurrentIndex(index) { currentIndex = index }
 
             SocialAdsTabFollowing {
-                id: followingTab
                 controller: controller
                 width: tabs.width
                 height: tabs.height
