@@ -15,6 +15,7 @@
 #include "support/item_lookup.h"
 #include "support/page_stack_host.h"
 #include "support/view_waits.h"
+#include "support/tap.h"
 
 #include <QFile>
 #include <QQmlComponent>
@@ -156,11 +157,6 @@ inline QList<QQuickItem *> cardsIn(QQuickItem *root, const QString &name)
     return found;
 }
 
-inline void tap(QQuickWindow *window, QQuickItem *item)
-{
-    QVERIFY2(item, "nothing to tap");
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
+using velmora::testing::tap;
 
 }  // namespace listpagetest

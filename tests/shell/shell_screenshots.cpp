@@ -96,19 +96,19 @@ int main(int argc, char **argv)
     QTest::qWaitForWindowExposed(&view);
     save(&view, QStringLiteral("main_navigation"));
 
-    clickItem(findItem(view.rootObject(), QStringLiteral("tabArea3")));
+    (void)tap(findItem(view.rootObject(), QStringLiteral("tabArea3")));
     save(&view, QStringLiteral("main_navigation_tab3"));
-    clickItem(findItem(view.rootObject(), QStringLiteral("tabArea0")));
+    (void)tap(findItem(view.rootObject(), QStringLiteral("tabArea0")));
 
     platform.connectivity->push({QStringLiteral("none")});
     save(&view, QStringLiteral("offline_indicator"));
-    clickItem(findItem(view.contentItem(), QStringLiteral("offlineButtonArea")));
+    (void)tap(findItem(view.contentItem(), QStringLiteral("offlineButtonArea")));
     save(&view, QStringLiteral("offline_snackbar"));
 
     velmora::services::PushNavigationService::I().setFromLocalTapPayload(
         QStringLiteral(R"({"title":"آگهی شما تأیید شد","body":"آگهی «پراید ۱۳۹۰» اکنون برای همه نمایش داده می‌شود.","id":"42","ad_id":1234})"));
     QTest::qWait(300);
-    clickItem(findItem(view.contentItem(), QStringLiteral("payloadToggle")));
+    (void)tap(findItem(view.contentItem(), QStringLiteral("payloadToggle")));
     save(&view, QStringLiteral("notification_dialog"));
 
     QQuickView gallery;

@@ -144,11 +144,4 @@ std::unique_ptr<QQuickView> showRootView(const QString &route, const QSize &size
     return view;
 }
 
-void clickItem(QQuickItem *item)
-{
-    QQuickWindow *window = item->window();
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
 }  // namespace shelltest

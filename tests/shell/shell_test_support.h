@@ -9,6 +9,7 @@
 #include "engine/binary_messenger.h"
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
+#include "support/tap.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -58,7 +59,6 @@ using velmora::testing::findNamed;
 // exposed; null (with the view's errors logged) when the view cannot be made.
 std::unique_ptr<QQuickView> showRootView(const QString &route, const QSize &size);
 
-// Clicks the centre of an item in its window.
-void clickItem(QQuickItem *item);
+using velmora::testing::tap;
 
 }  // namespace shelltest

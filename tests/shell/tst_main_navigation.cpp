@@ -45,7 +45,7 @@ class TestMainNavigation : public QObject {
         return page.value<QQuickItem *>();
     }
 
-    void tap(int index) { clickItem(findItem(m_shell, QStringLiteral("tabArea%1").arg(index))); }
+    void tapTab(int index) { QVERIFY(shelltest::tap(findItem(m_shell, QStringLiteral("tabArea%1").arg(index)))); }
 
     int refreshCount() const { return pageAt(1) ? pageAt(1)->property("refreshCount").toInt() : -1; }
 
@@ -111,42 +111,42 @@ private Q_SLOTS:
         QQuickItem *list = findItem(ads, QStringLiteral("testAdsList"));
         list->setProperty("contentY", 1500);
 
-        tap(3);
+        tapTab(3);
         QCOMPARE(m_shell->property("currentIndex").toInt(), 3);
         QQuickItem *follows = pageAt(3);
         QVERIFY(follows);
         QCOMPARE(follows->property("initialTab").toInt(), 0);
         QVERIFY(!pageAt(1) && !pageAt(2) && !pageAt(4));
 
-        tap(0);
+        tapTab(0);
         QCOMPARE(pageAt(0), ads);
         QCOMPARE(pageAt(3), follows);
         QCOMPARE(list->property("contentY").toReal(), 1500.0);
         QVERIFY(!follows->isVisible());
 
         // Pages not registered yet stand as placeholders bearing their type names.
-        tap(2);
+        tapTab(2);
         QCOMPARE(pageAt(2)->property("typeName").toString(), QStringLiteral("AddPage"));
-        tap(4);
+        tapTab(4);
         QCOMPARE(pageAt(4)->property("typeName").toString(), QStringLiteral("SettingsPage"));
     }
 
     void supportListReloadsOnEntryAndOnRepeatedTap()
     {
         createShell();
-        tap(1);
+        tapTab(1);
         QVERIFY(pageAt(1));
         QVERIFY(QTest::qWaitFor([&] { return refreshCount() == 1; }, velmora::testing::kWaitTimeoutMs));
 
-        tap(1);  // selected: at once
+        tapTab(1);  // selected: at once
         QCOMPARE(refreshCount(), 2);
 
-        tap(0);
-        tap(0);  // selected, but not the support tab: nothing
+        tapTab(0);
+        tapTab(0);  // selected, but not the support tab: nothing
         velmora::testing::allowStrayEffects();
         QCOMPARE(refreshCount(), 2);
 
-        tap(1);
+        tapTab(1);
         QVERIFY(QTest::qWaitFor([&] { return refreshCount() == 3; }, velmora::testing::kWaitTimeoutMs));
         velmora::testing::allowStrayEffects();
         QCOMPARE(refreshCount(), 3);

@@ -188,7 +188,7 @@ private Q_SLOTS:
         if (!rows.isEmpty()) {
             QVERIFY(named("payloadSubtitle")->isVisible());
             QCOMPARE(findAllNamed(m_window->contentItem(), QStringLiteral("dataRow")).size(), 0);
-            clickItem(named("payloadToggle"));
+            QVERIFY(tap(named("payloadToggle")));
             QVERIFY(!named("payloadSubtitle")->isVisible());
             QStringList shown;
             for (QObject *row : findAllNamed(m_window->contentItem(), QStringLiteral("dataRow")))
@@ -207,12 +207,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return dialog()->property("speaking").toBool(); }, velmora::testing::kWaitTimeoutMs));
         QCOMPARE(named("voiceToggle")->property("tip").toString(), QStringLiteral("Stop voice"));
 
-        clickItem(named("voiceToggle"));
+        QVERIFY(tap(named("voiceToggle")));
         QVERIFY(QTest::qWaitFor([&] { return !dialog()->property("speaking").toBool(); }, velmora::testing::kWaitTimeoutMs));
         QCOMPARE(named("voiceToggle")->property("tip").toString(), QStringLiteral("Play voice"));
         QCOMPARE(m_speech->stops(), 1);
 
-        clickItem(named("voiceToggle"));
+        QVERIFY(tap(named("voiceToggle")));
         QVERIFY(QTest::qWaitFor([&] { return m_speech->spoken.size() == 2; }, velmora::testing::kWaitTimeoutMs));
         QCOMPARE(m_speech->spoken, (QStringList{"عنوان. متن", "عنوان. متن"}));
         QVERIFY(dialog()->property("speaking").toBool());
@@ -239,7 +239,7 @@ private Q_SLOTS:
         if (how == "escape")
             QTest::keyClick(m_window.get(), Qt::Key_Escape);
         else
-            clickItem(named(qPrintable(how)));
+            QVERIFY(tap(named(qPrintable(how))));
         QVERIFY(QTest::qWaitFor([&] { return shown.isNull(); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(QTest::qWaitFor([&] { return m_speech->stops() >= 1; }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(QTest::qWaitFor([&] { return !velmora::tts::TtsService::instance().isSpeaking(); }, velmora::testing::kWaitTimeoutMs));

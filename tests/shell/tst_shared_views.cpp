@@ -139,12 +139,12 @@ private Q_SLOTS:
         QCOMPARE(m_root->property("depth").toInt(), 2);
         QVERIFY(QTest::qWaitFor([&] { return !m_root->property("busy").toBool(); }, velmora::testing::kWaitTimeoutMs));
         m_root->setProperty("custom", true);
-        clickItem(findItem(m_root->property("currentItem").value<QQuickItem *>(), QStringLiteral("appBarBackButton")));
+        QVERIFY(tap(findItem(m_root->property("currentItem").value<QQuickItem *>(), QStringLiteral("appBarBackButton"))));
         QCOMPARE(m_root->property("backs").toInt(), 1);
         QCOMPARE(m_root->property("depth").toInt(), 2);
 
         m_root->setProperty("custom", false);
-        clickItem(findItem(m_root->property("currentItem").value<QQuickItem *>(), QStringLiteral("appBarBackButton")));
+        QVERIFY(tap(findItem(m_root->property("currentItem").value<QQuickItem *>(), QStringLiteral("appBarBackButton"))));
         QCOMPARE(m_root->property("depth").toInt(), 1);
     }
 
@@ -196,37 +196,75 @@ private Q_SLOTS:
     }
 
     // Each message gets its whole time on screen: those shown meanwhile wait their turn, in
-    // order; hiding the one on screen brings on the next at once.
+    // order. Only what still matters waits: a source's new message replaces its waiting one,
+    // the same text waits once, the queue is bounded (the oldest goes), and hiding drops
+    // everything.
     void snackBarsTakeTurns()
     {
         QVERIFY(load("import QtQuick\nimport Velmora.Widgets\nItem { width: 480; height: 860\n"
-                     "  function show(text, ms) { SnackBar.show(text, { duration: ms }) }\n"
+                     "  function show(text, ms, source) { SnackBar.show(text, source ? { duration: ms, source: source }"
+                     " : { duration: ms }) }\n"
                      "  function hide() { SnackBar.hide() }\n  SnackBarHost {} }"));
         QQuickItem *snack = findItem(m_root, QStringLiteral("snackBar"));
         QQuickItem *text = findItem(snack, QStringLiteral("snackBarText"));
-        auto show = [&](const QString &message, int ms) {
-            QMetaObject::invokeMethod(m_root, "show", Q_ARG(QVariant, message), Q_ARG(QVariant, ms));
+        auto show = [&](const QString &message, int ms, const QString &source = {}) {
+            QMetaObject::invokeMethod(m_root, "show", Q_ARG(QVariant, message), Q_ARG(QVariant, ms),
+                                      Q_ARG(QVariant, source));
         };
         auto shown = [&] { return snack->isVisible() ? text->property("text").toString() : QString(); };
+        // The texts shown from now until the bar is empty, in order.
+        auto shownUntilEmpty = [&] {
+            QStringList seen{shown()};
+            [&] { QVERIFY(QTest::qWaitFor([&] {
+                if (shown() != seen.last())
+                    seen.append(shown());
+                return shown().isEmpty();
+            }, velmora::testing::kWaitTimeoutMs)); }();
+            seen.removeAll(QString());
+            return seen;
+        };
 
         QElapsedTimer clock;
         clock.start();
         show(QStringLiteral("اول"), 600);
         show(QStringLiteral("دوم"), 600);
-        show(QStringLiteral("سوم"), 600);
         QCOMPARE(shown(), QStringLiteral("اول"));
         QVERIFY(QTest::qWaitFor([&] { return shown() == QStringLiteral("دوم"); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(clock.elapsed() >= 570);  // the first had its time (a timer may end up to 5% early)
-        clock.restart();
+        QCOMPARE(shownUntilEmpty(), (QStringList{QStringLiteral("دوم")}));
+
+        // A source's newer message replaces its waiting one; the same text waits once.
+        show(QStringLiteral("اول"), 300);
+        show(QStringLiteral("حذف ناموفق بود."), 300, QStringLiteral("list"));
+        show(QStringLiteral("تکراری"), 300);
+        show(QStringLiteral("تکراری"), 300);
+        show(QStringLiteral("حذف شد."), 300, QStringLiteral("list"));
+        QCOMPARE(shownUntilEmpty(), (QStringList{QStringLiteral("اول"), QStringLiteral("تکراری"),
+                                                 QStringLiteral("حذف شد.")}));
+
+        // At most three wait: the newest.
+        show(QStringLiteral("اول"), 300);
+        for (int i = 1; i <= 6; ++i)
+            show(QStringLiteral("پیام %1").arg(i), 300);
+        QCOMPARE(shownUntilEmpty(), (QStringList{QStringLiteral("اول"), QStringLiteral("پیام 4"),
+                                                 QStringLiteral("پیام 5"), QStringLiteral("پیام 6")}));
+
+        // Hiding ends the one on screen and drops what waits; the next message shows at once.
+        show(QStringLiteral("اول"), 60000);
+        show(QStringLiteral("دوم"), 300);
         QMetaObject::invokeMethod(m_root, "hide");
+        QCOMPARE(shown(), QString());
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(shown(), QString());
+        show(QStringLiteral("سوم"), 300);
         QCOMPARE(shown(), QStringLiteral("سوم"));
-        QVERIFY(QTest::qWaitFor([&] { return !snack->isVisible(); }, velmora::testing::kWaitTimeoutMs));
-        QVERIFY(clock.elapsed() >= 570);
     }
 
     void indicatorFollowsConnectivityWithOneSubscription()
     {
         QVERIFY(load("import QtQuick\nimport Velmora.Widgets\nItem { width: 480; height: 860\n"
+                     "  function showOther() { SnackBar.show(\"دیگر\", { duration: 300 }) }\n"
+                     "  function hideAll() { SnackBar.hide() }\n"
                      "  InternetFloatingButton { objectName: \"indicator\" }\n  SnackBarHost {} }"));
         QQuickItem *indicator = findItem(m_root, QStringLiteral("indicator"));
         QVERIFY(QTest::qWaitFor([&] { return m_platform->connectivity->listening(); }, velmora::testing::kWaitTimeoutMs));
@@ -247,10 +285,22 @@ private Q_SLOTS:
         QCOMPARE(topLeft.x(), 20.0);
         QCOMPARE(topLeft.y() + 60.0, 860.0 - 180.0);
 
+        // A tap says so at once, even while another message has the bar; that one has its
+        // whole time afterwards.
+        QMetaObject::invokeMethod(m_root, "showOther");
+        QVERIFY(tap(findItem(m_root, QStringLiteral("offlineButtonArea"))));
+        QQuickItem *bar = findItem(m_root, QStringLiteral("snackBar"));
+        QCOMPARE(findItem(bar, QStringLiteral("snackBarText"))->property("text").toString(),
+                 QStringLiteral("No internet connection!"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return findItem(bar, QStringLiteral("snackBarText"))->property("text").toString() == QStringLiteral("دیگر");
+        }, velmora::testing::kWaitTimeoutMs));
+        QMetaObject::invokeMethod(m_root, "hideAll");
+
         // A tap says so for 2 seconds (a timer may end up to 5% early).
         QElapsedTimer shownFor;
         shownFor.start();
-        clickItem(findItem(m_root, QStringLiteral("offlineButtonArea")));
+        QVERIFY(tap(findItem(m_root, QStringLiteral("offlineButtonArea"))));
         QQuickItem *snack = findItem(m_root, QStringLiteral("snackBar"));
         QVERIFY(snack->isVisible());
         QCOMPARE(findItem(snack, QStringLiteral("snackBarText"))->property("text").toString(),
@@ -309,7 +359,7 @@ private Q_SLOTS:
         QVERIFY(layer->z() > overlay->z());
         QQuickItem *snack = findItem(view.contentItem(), QStringLiteral("snackBar"));
         QVERIFY(!snack->isVisible());
-        clickItem(findItem(view.contentItem(), QStringLiteral("offlineButtonArea")));
+        QVERIFY(tap(findItem(view.contentItem(), QStringLiteral("offlineButtonArea"))));
         QVERIFY(snack->isVisible());
         QVERIFY(dialog->property("opened").toBool());
         velmora::navigation::AppSession::instance()->setAuthController(nullptr);

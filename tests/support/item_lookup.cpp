@@ -68,6 +68,12 @@ QString describe(QObject *object)
 
 }  // namespace
 
+bool visitTree(QObject *root, const std::function<bool(QObject *)> &visit)
+{
+    QSet<QObject *> seen;
+    return walk(root, visit, &seen);
+}
+
 QObject *findNamed(QObject *root, const QString &name)
 {
     QList<QObject *> found;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QObject;
 class QQuickItem;
 
@@ -11,6 +13,10 @@ namespace velmora::testing {
 
 // Views are driven through objectNames. These walk both the object tree and the visual tree
 // (popups and overlays hang off both), each object once.
+
+// Calls `visit` on `root` and every descendant, each once, until it answers false; answers
+// whether the walk went through to the end.
+bool visitTree(QObject *root, const std::function<bool(QObject *)> &visit);
 
 // The first descendant with this objectName, or null.
 QObject *findNamed(QObject *root, const QString &name);

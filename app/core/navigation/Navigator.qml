@@ -153,6 +153,33 @@ QtObject {
         return page
     }
 
+    // Closes every page above `page` (a page on the stack), which then shows; the pages closed
+    // hand no result.
+    function popTo(page) {
+        if (!stack || !page || stack.find(function (entry) { return entry === page }) === null)
+            return false
+        if (stack.currentItem !== page)
+            stack.pop(page)
+        _settle()
+        return true
+    }
+
+    // Shows the page of `typeName` that a page on the stack keeps (the main navigation keeps
+    // one per tab), with `properties`, closing every page above its keeper. Answers that page,
+    // or null when no page on the stack keeps one of this type.
+    function showKept(typeName, properties) {
+        if (!stack)
+            return null
+        for (let i = 0; i < stack.depth; ++i) {
+            const keeper = stack.get(i, StackView.DontLoad)
+            if (!keeper || typeof keeper.keepsPage !== "function" || !keeper.keepsPage(typeName))
+                continue
+            popTo(keeper)
+            return keeper.showKeptPage(typeName, properties || {})
+        }
+        return null
+    }
+
     // Whether `item` (a page, or anything inside one) is shown: its page is on the stack and
     // is not being removed. A page being popped or replaced stays drawn during its exit
     // transition, but it is no longer shown; one covered by a page above it still is. An item

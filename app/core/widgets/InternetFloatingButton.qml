@@ -39,8 +39,10 @@ Item {
             id: tap
             objectName: "offlineButtonArea"
             anchors.fill: parent
+            // Never behind other messages: it shows at once.
             onClicked: SnackBar.show("No internet connection!",
-                                     { duration: 2000, color: "#E53935", icon: "wifi_off", floating: true })
+                                     { duration: 2000, color: "#E53935", icon: "wifi_off", floating: true,
+                                       source: "offline", interrupts: true })
         }
     }
 }

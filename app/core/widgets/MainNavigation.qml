@@ -39,6 +39,36 @@ Page {
         return visitedTabs.indexOf(index) >= 0
     }
 
+    // Arguments a tab's page is built with instead of its own, by tab index: a page asked for
+    // through showKeptPage before its tab was first shown.
+    property var tabArguments: ({})
+
+    // Whether a tab shows pages of `typeName` (the navigator's showKept asks).
+    function keepsPage(typeName) {
+        return tabs.some(tab => tab.page === typeName)
+    }
+
+    // Shows the tab whose page is of `typeName`, with `properties`: a page not built yet is
+    // built with them; a page kept from an earlier visit gets them through its reopen()
+    // when it has one. Answers the page.
+    function showKeptPage(typeName, properties) {
+        const index = tabs.findIndex(tab => tab.page === typeName)
+        if (index < 0)
+            return null
+        if (isVisited(index)) {
+            const page = pageAt(index)
+            if (page && typeof page.reopen === "function")
+                page.reopen(properties)
+        } else {
+            const withArguments = Object.assign({}, tabArguments)
+            withArguments[index] = properties
+            tabArguments = withArguments
+        }
+        if (index !== currentIndex)
+            handleTabTap(index)
+        return pageAt(index)
+    }
+
     function handleTabTap(index) {
         if (index !== currentIndex) {
             if (!isVisited(index))
@@ -166,7 +196,9 @@ Page {
                     Component.onCompleted: if (active) load()
                     function load() {
                         const tab = shell.tabs[index]
-                        setSource(Navigator.pageUrl(tab.page), Navigator.pageProperties(tab.page, tab.properties))
+                        const properties = shell.tabArguments[index] !== undefined ? shell.tabArguments[index]
+                                                                                   : tab.properties
+                        setSource(Navigator.pageUrl(tab.page), Navigator.pageProperties(tab.page, properties))
                     }
                 }
             }

@@ -5,8 +5,12 @@ import Velmora.Widgets
 
 // Shows one snack bar at a time at the bottom of the window, right to left. Each message gets
 // its whole time on screen: one that comes while another shows waits its turn, in order.
-// hide() ends the one on screen, and the next waiting one follows. Placed once by the root
-// view, above every page and popup.
+// Only what still matters waits: a message replaces the waiting one of its own source (the
+// `source` option; without one, a waiting message of the same text), at most `maxPending`
+// wait (the oldest goes first), and hide() ends the one on screen together with every waiting
+// one. A message with `interrupts` (the offline notice) never waits: it shows at once, and
+// the one it displaced waits at the front to have its whole time afterwards.
+// Placed once by the root view, above every page and popup.
 Item {
     id: host
     objectName: "snackBarHost"
@@ -19,13 +23,37 @@ Item {
     readonly property bool showing: bar.visible
     // The messages waiting for the one on screen to end: { text, options }.
     property var pending: []
+    readonly property int maxPending: 3
+    // What is on screen: { text, options }, or null.
+    property var current: null
+
+    function sourceOf(message, options) {
+        return options && options.source !== undefined ? String(options.source) : "text:" + message
+    }
 
     function show(message, options) {
-        if (bar.visible) {
-            pending = pending.concat([{ text: message, options: options }])
+        options = options || {}
+        const entry = { text: message, options: options }
+        if (bar.visible && options.interrupts !== true) {
+            const source = sourceOf(message, options)
+            const others = pending.filter(e => sourceOf(e.text, e.options) !== source)
+            pending = others.concat([entry]).slice(-maxPending)
             return
         }
-        text = message
+        if (bar.visible && current && sourceOf(current.text, current.options) !== sourceOf(message, options)) {
+            // Displaced, not dropped: it comes back first, for its whole time.
+            const displaced = current
+            pending = [displaced].concat(pending.filter(e => sourceOf(e.text, e.options)
+                                                       !== sourceOf(displaced.text, displaced.options)))
+                                 .slice(0, maxPending)
+        }
+        display(entry)
+    }
+
+    function display(entry) {
+        const options = entry.options
+        current = entry
+        text = entry.text
         barColor = options.color !== undefined ? options.color : "#323232"
         iconName = options.icon !== undefined ? options.icon : ""
         floating = options.floating !== undefined ? options.floating : true
@@ -34,13 +62,21 @@ Item {
         hideTimer.restart()
     }
 
+    // Ends the message on screen and drops every waiting one.
     function hide() {
+        pending = []
+        finishCurrent()
+    }
+
+    // The message on screen has had its time: the next waiting one follows.
+    function finishCurrent() {
         hideTimer.stop()
         bar.visible = false
+        current = null
         if (pending.length > 0) {
             const next = pending[0]
             pending = pending.slice(1)
-            show(next.text, next.options)
+            display(next)
         }
     }
 
@@ -50,7 +86,7 @@ Item {
     Timer {
         id: hideTimer
         interval: 4000
-        onTriggered: host.hide()
+        onTriggered: host.finishCurrent()
     }
 
     Rectangle {

@@ -20,6 +20,7 @@
 #include "support/fake_channels.h"
 #include "support/item_lookup.h"
 #include "support/view_waits.h"
+#include "support/tap.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -193,20 +194,11 @@ struct Env
         QQuickItem *target = item(name);
         if (!target || !target->isVisible() || !target->isEnabled())
             return false;
-        click(target);
-        return true;
+        return click(target);
     }
-    void click(QQuickItem *target)
-    {
-        // A view that just appeared may not be laid out yet: let one frame pass so the click
-        // lands where the item is drawn.
-        if (!velmora::testing::waitForFrame(view.get()))
-            qWarning("add page test: no frame before the click");
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
+    bool click(QQuickItem *target) { return velmora::testing::tap(target); }
     // A press on the window's corner, outside any dialog.
-    void clickOutside() { QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(6, 6)); }
+    bool clickOutside() { return velmora::testing::tapAt(view.get(), QPointF(6, 6)); }
 
     QString snackText() const
     {

@@ -369,16 +369,16 @@ private slots:
         QVERIFY(!env().named(QStringLiteral("ruleTile_4")));
         QCOMPARE(labelOf(QStringLiteral("submitButton")), QStringLiteral("ثبت نهایی آگهی"));
         QVERIFY(!env().item(QStringLiteral("amountBox"))->isVisible());
-        env().click(env().item(QStringLiteral("ruleCheck_2")));
+        QVERIFY(env().click(env().item(QStringLiteral("ruleCheck_2"))));
         QCOMPARE(read(QStringLiteral("amountText"), "text").toString(), QStringLiteral("۶۰,۰۰۰ تومان"));
-        env().click(env().item(QStringLiteral("ruleTile_1")));
+        QVERIFY(env().click(env().item(QStringLiteral("ruleTile_1"))));
         QCOMPARE(read(QStringLiteral("amountText"), "text").toString(), QStringLiteral("۱۱۰,۰۰۰ تومان"));
-        env().click(env().item(QStringLiteral("ruleTile_2")));
+        QVERIFY(env().click(env().item(QStringLiteral("ruleTile_2"))));
         QCOMPARE(read(QStringLiteral("amountText"), "text").toString(), QStringLiteral("۵۰,۰۰۰ تومان"));
         QVERIFY(!read(QStringLiteral("ruleCheck_2"), "checked").toBool());
         QCOMPARE(labelOf(QStringLiteral("submitButton")), QStringLiteral("ثبت و پرداخت آنلاین"));
         // The required free service cannot be unticked.
-        env().click(env().item(QStringLiteral("ruleTile_5")));
+        QVERIFY(env().click(env().item(QStringLiteral("ruleTile_5"))));
         QVERIFY(waitUntil([this] { return controller()->selectedPricingRuleIds() == QList<qint64>({1, 5}); }));
 
         submitAndWaitForDialog(QStringLiteral("successDialog"));
@@ -395,7 +395,7 @@ private slots:
         QVERIFY(env().item(QStringLiteral("payOnlineButton"))->isVisible());
         QCOMPARE(read(QStringLiteral("successCloseButton"), "text").toString(), QStringLiteral("باشه"));
         // With a payment address a tap outside does not close the dialog.
-        env().clickOutside();
+        QVERIFY(env().clickOutside());
         velmora::testing::allowStrayEffects();
         QVERIFY(env().popupOpen(QStringLiteral("successDialog")));
 
@@ -524,7 +524,7 @@ private slots:
         createUpToFinalStep();
         submitAndWaitForDialog(QStringLiteral("successDialog"));
         QVERIFY(!env().item(QStringLiteral("payOnlineButton"))->isVisible());
-        env().clickOutside();
+        QVERIFY(env().clickOutside());
         QVERIFY(waitUntil([this] { return !env().popupOpen(QStringLiteral("successDialog")); }));
         QVERIFY(waitUntil([this] { return !controller()->selectedCategory(); }));
         QCOMPARE(controller()->currentStep(), 0);

@@ -9,6 +9,7 @@
 #include "core/theme/app_fonts.h"
 #include "modules/ads/ads_module.h"
 #include "support/item_lookup.h"
+#include "support/tap.h"
 #include "support/view_waits.h"
 
 #include <QQmlComponent>

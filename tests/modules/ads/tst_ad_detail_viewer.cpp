@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 using namespace adstest;
+using velmora::testing::tap;
 using velmora::testing::findNamed;
 using velmora::testing::waitUntil;
 
@@ -18,12 +19,6 @@ constexpr qint64 kThreePictures = 1065;
 QPointF centreOf(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-}
-
-void tap(ViewEnv &env, QQuickItem *item)
-{
-    QVERIFY(item);
-    QTest::mouseClick(env.view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item).toPoint());
 }
 
 void doubleTap(ViewEnv &env, QQuickItem *item)
@@ -198,7 +193,7 @@ private slots:
         const int depth = env.depth();
 
         if (index == 0) {
-            tap(env, square);
+            QVERIFY(tap(square));
         } else {
             QMetaObject::invokeMethod(d.page, "openFullScreen", Q_ARG(QVariant, index));
         }
@@ -281,14 +276,14 @@ private slots:
             QVERIFY(waitUntil([&] { return !pager->property("moving").toBool() && shownPicture(viewer)
                                            && shownPicture(viewer)->property("heroTag").toString() == QStringLiteral("ad_image_10652_1"); }));
         } else if (before == QLatin1String("zoom")) {
-            tap(env, findItem(shownPicture(viewer), QStringLiteral("zoomInButton")));
+            QVERIFY(tap(findItem(shownPicture(viewer), QStringLiteral("zoomInButton"))));
             QVERIFY(viewer->property("zoomed").toBool());
         }
         QQuickItem *square = findItem(d.gallery, QStringLiteral("adDetailGalleryPager"));
         QObject *backdrop = findNamed(d.flight, QStringLiteral("heroFlightBackdrop"));
         QQuickItem *frame = findItem(d.flight, QStringLiteral("heroFlightFrame"));
 
-        tap(env, findItem(viewer, QStringLiteral("fullScreenGalleryBack")));
+        QVERIFY(tap(findItem(viewer, QStringLiteral("fullScreenGalleryBack"))));
         if (flies) {
             QVERIFY(d.flight->property("flying").toBool());
             // The viewer is gone at once, under the full black.
@@ -325,24 +320,24 @@ private slots:
         const QList<qreal> steps = {1.5, 2.0, 2.5, 3.0, 3.5, 4.0};
         for (qreal expected : steps) {
             QVERIFY(zoomIn->isEnabled());
-            tap(env, zoomIn);
+            QVERIFY(tap(zoomIn));
             QCOMPARE(picture->property("zoomScale").toReal(), expected);
             QVERIFY(reset->isEnabled());
             QVERIFY(viewer->property("zoomed").toBool());
             QVERIFY(!pager->property("interactive").toBool());
         }
         QVERIFY(!zoomIn->isEnabled());
-        tap(env, zoomIn);  // drawn faint and does nothing
+        QVERIFY(tap(zoomIn));  // drawn faint and does nothing
         QCOMPARE(picture->property("zoomScale").toReal(), 4.0);
 
-        tap(env, reset);
+        QVERIFY(tap(reset));
         QCOMPARE(picture->property("zoomScale").toReal(), 1.0);
         QVERIFY(!viewer->property("zoomed").toBool());
         QVERIFY(pager->property("interactive").toBool());
         QVERIFY(!reset->isEnabled());
 
-        tap(env, zoomIn);
-        tap(env, zoomIn);
+        QVERIFY(tap(zoomIn));
+        QVERIFY(tap(zoomIn));
         QCOMPARE(picture->property("zoomScale").toReal(), 2.0);
         doubleTap(env, picture);
         QVERIFY(waitUntil([&] { return picture->property("zoomScale").toReal() == 1.0; }));
@@ -418,7 +413,7 @@ private slots:
 
         for (qreal expected : {1.5, 2.0}) {
             const QPointF before = picture->mapToItem(image, middle);
-            tap(env, zoomIn);
+            QVERIFY(tap(zoomIn));
             QCOMPARE(picture->property("zoomScale").toReal(), expected);
             QVERIFY2(near(picture->mapToItem(image, middle), before), "the middle stays where it was");
         }
@@ -471,7 +466,7 @@ private slots:
         QQuickItem *picture = shownPicture(viewer);
         QQuickItem *zoomIn = findItem(picture, QStringLiteral("zoomInButton"));
         while (picture->property("zoomScale").toReal() < startScale)
-            tap(env, zoomIn);
+            QVERIFY(tap(zoomIn));
 
         static QPointingDevice *touchscreen = QTest::createTouchDevice();
         const QPointF centre = centreOf(picture) - QPointF(0, 60);
@@ -510,7 +505,7 @@ private slots:
         QQuickItem *pager = findItem(viewer, QStringLiteral("fullScreenGalleryPager"));
         QQuickItem *picture = shownPicture(viewer);
         QQuickItem *image = findItem(picture, QStringLiteral("zoomableImage"));
-        tap(env, findItem(picture, QStringLiteral("zoomInButton")));
+        QVERIFY(tap(findItem(picture, QStringLiteral("zoomInButton"))));
         QVERIFY(viewer->property("zoomed").toBool());
 
         // Right to left: the next picture lies to the left, so the finger moves right.

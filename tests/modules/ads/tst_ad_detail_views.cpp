@@ -11,17 +11,11 @@
 #include <QSignalSpy>
 
 using namespace adstest;
+using velmora::testing::tap;
 using velmora::testing::runningAnimations;
 using velmora::testing::waitUntil;
 
 namespace {
-
-void tap(ViewEnv &env, QQuickItem *item)
-{
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(env.view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
 
 QQuickItem *openDetail(ViewEnv &env, qint64 id)
 {
@@ -92,12 +86,11 @@ private slots:
         QQuickItem *list = env.push(QStringLiteral("AdsPage"));
         QObject *listController = controllerOf(list);
         QVERIFY(waitUntil([&] { return listController->property("count").toInt() > 0; }));
-        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
-        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
+        QVERIFY(waitUntil([&] { return !visibleItems(list, QStringLiteral("adListItem")).isEmpty(); }));
         const auto rows = visibleItems(list, QStringLiteral("adListItem"));
         QVERIFY(!rows.isEmpty());
         const qint64 id = rows.first()->property("ad").toMap().value(QStringLiteral("id")).toLongLong();
-        tap(env, findItem(rows.first(), QStringLiteral("adListItemTap")));
+        QVERIFY(tap(findItem(rows.first(), QStringLiteral("adListItemTap"))));
         QVERIFY(waitUntil([&] { return env.currentPage() && env.currentPage()->objectName() == QLatin1String("adDetailPage"); }));
         QCOMPARE(env.currentPage()->property("adId").toLongLong(), id);
         QObject *controller = controllerOf(env.currentPage());
@@ -137,12 +130,12 @@ private slots:
         QQuickItem *page = openDetail(env, 1001);
         QQuickItem *like = findItem(page, QStringLiteral("adDetailLike"));
         QCOMPARE(like->property("active").toBool(), false);
-        tap(env, like);
+        QVERIFY(tap(like));
         QVERIFY(waitUntil([&] { return like->property("active").toBool(); }));
         QQuickItem *save = findItem(page, QStringLiteral("adDetailBookmark"));
-        tap(env, save);
+        QVERIFY(tap(save));
         QVERIFY(waitUntil([&] { return save->property("active").toBool(); }));
-        tap(env, like);
+        QVERIFY(tap(like));
         QVERIFY(waitUntil([&] { return !like->property("active").toBool(); }));
         QCOMPARE(env.service->requestsTo(QStringLiteral("frontend/ads/like/1001")).size(), 2);
     }
@@ -152,7 +145,7 @@ private slots:
         ViewEnv env(QSize(480, 1400));  // the stored token is no session of the fake service
         QQuickItem *page = openDetail(env, 1001);
         QQuickItem *like = findItem(page, QStringLiteral("adDetailLike"));
-        tap(env, like);
+        QVERIFY(tap(like));
         QVERIFY(waitUntil([&] { return snackText(env) != QString(); }));
         QCOMPARE(snackText(env), QStringLiteral("برای این کار ابتدا وارد حساب کاربری خود شوید."));
         QCOMPARE(like->property("active").toBool(), false);
@@ -168,7 +161,7 @@ private slots:
         const int depth = env.depth();
         QQuickItem *chat = findItem(page, QStringLiteral("adDetailChatButton"));
         QVERIFY(chat->isEnabled());
-        tap(env, chat);
+        QVERIFY(tap(chat));
         QVERIFY(waitUntil([&] { return env.depth() > depth; }));
         QCOMPARE(snackText(env), QStringLiteral("لطفاً ابتدا وارد حساب کاربری شوید."));
         QVERIFY(env.currentPage() != page);
@@ -253,7 +246,7 @@ private slots:
         ViewEnv env;
         QQuickItem *page = openDetail(env, 1001);
         const int depth = env.depth();
-        tap(env, findItem(page, QStringLiteral("adDetailFollowButton")));
+        QVERIFY(tap(findItem(page, QStringLiteral("adDetailFollowButton"))));
         QVERIFY(waitUntil([&] { return env.depth() == depth + 1; }));
     }
 
@@ -281,7 +274,7 @@ private slots:
         const qreal contentHeight = list->property("contentHeight").toReal();
 
         const int depth = env.depth();
-        tap(env, findItem(page, QStringLiteral("adDetailFollowButton")));
+        QVERIFY(tap(findItem(page, QStringLiteral("adDetailFollowButton"))));
         QVERIFY(waitUntil([&] { return env.depth() == depth + 1 && !env.stack->property("busy").toBool(); }));
         popPage(env);
         QVERIFY(waitUntil([&] { return env.depth() == depth && !env.stack->property("busy").toBool(); }));
@@ -309,7 +302,7 @@ private slots:
                  qPrintable(runningAnimations(page).join(u'\n')));
 
         const int depth = env.depth();
-        tap(env, findItem(page, QStringLiteral("adDetailFollowButton")));
+        QVERIFY(tap(findItem(page, QStringLiteral("adDetailFollowButton"))));
         QVERIFY(waitUntil([&] { return env.depth() == depth + 1 && !env.stack->property("busy").toBool(); }));
         QVERIFY2(waitUntil([&] { return runningAnimations(page).isEmpty(); }),
                  qPrintable(runningAnimations(page).join(u'\n')));
@@ -426,7 +419,7 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QQuickItem *page = openDetail(env, 1065);  // owner 205, "09171112233"
 
-        tap(env, findItem(page, QStringLiteral("adDetailCallButton")));
+        QVERIFY(tap(findItem(page, QStringLiteral("adDetailCallButton"))));
         QObject *sheet = nullptr;
         QVERIFY(waitUntil([&] {
             sheet = velmora::testing::findNamed(env.root->window()->contentItem(), QStringLiteral("contactSheet"));
@@ -434,7 +427,7 @@ private slots:
         }));
         QQuickItem *target = findItem(sheet, button);
         QVERIFY(target && target->isVisible());
-        tap(env, target);
+        QVERIFY(tap(target));
 
         if (!launched.isEmpty()) {
             QVERIFY(waitUntil([&] { return !opener.launched.isEmpty(); }));

@@ -10,7 +10,10 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include <optional>
+
 using namespace adstest;
+using velmora::testing::tap;
 using velmora::testing::waitUntil;
 
 namespace {
@@ -25,13 +28,6 @@ void typeText(QWindow *window, const QString &text)
         QGuiApplication::sendEvent(window, &release);
     }
     QCoreApplication::processEvents();
-}
-
-void tap(QQuickView *view, QQuickItem *item)
-{
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(view, Qt::LeftButton, {}, centre.toPoint());
 }
 
 QStringList filterParams(const fake::RecordedRequest &request)
@@ -105,8 +101,6 @@ QQuickItem *openPageAtCarLevel(ViewEnv &env)
                                 && !controller->property("isLoading").toBool()
                                 && controller->property("filters").toList().size() == 8; }))
         return nullptr;
-    if (!QTest::qWaitForWindowExposed(env.view.get(), velmora::testing::kWaitTimeoutMs) || !laidOut(env, page))
-        return nullptr;
     return page;
 }
 
@@ -151,11 +145,11 @@ private Q_SLOTS:
         QVERIFY(chip->property("busy").toBool());
         const qsizetype lists = env.indexRequests().size();
 
-        tap(env.view.get(), chip);  // ignored: the sheet of this filter is being prepared
+        QVERIFY(tap(chip));  // ignored: the sheet of this filter is being prepared
         velmora::testing::allowStrayEffects();
         QVERIFY(!velmora::testing::findNamed(env.root, QStringLiteral("adFilterSheetDrawer")));
 
-        tap(env.view.get(), findItem(chip, QStringLiteral("activeFilterChipClear")));
+        QVERIFY(tap(findItem(chip, QStringLiteral("activeFilterChipClear"))));
         QVERIFY(waitUntil([&] { return env.indexRequests().size() > lists
                                        && !controller->property("isLoading").toBool(); }));
         QCOMPARE(filterParams(env.indexRequests().last()), QStringList());
@@ -197,7 +191,7 @@ private Q_SLOTS:
 
         QQuickItem *colour = chipLabelled(page, QStringLiteral("inactiveFilterChip"), QStringLiteral("رنگ"));
         QVERIFY(colour);
-        tap(env.view.get(), colour);
+        QVERIFY(tap(colour));
         QObject *drawer = nullptr;
         QVERIFY(waitUntil([&] {
             drawer = velmora::testing::findNamed(env.root, QStringLiteral("adFilterSheetDrawer"));
@@ -219,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(input->property("text").toString(), QStringLiteral("قرمز"));
         QVERIFY(apply->isEnabled());
         QCOMPARE(apply->property("text").toString(), QStringLiteral("اعمال فیلتر"));
-        tap(env.view.get(), apply);
+        QVERIFY(tap(apply));
 
         QVERIFY(waitUntil([&] { return env.indexRequests().size() > lists
                                        && !controller->property("isLoading").toBool(); }));
@@ -237,14 +231,14 @@ private Q_SLOTS:
         QVERIFY(!chipLabelled(page, QStringLiteral("inactiveFilterChip"), QStringLiteral("رنگ")));
 
         // Reopened, the sheet starts from the applied value; its clear button removes it.
-        tap(env.view.get(), chipLabelled(page, QStringLiteral("activeFilterChip"), QStringLiteral("قرمز")));
+        QVERIFY(tap(chipLabelled(page, QStringLiteral("activeFilterChip"), QStringLiteral("قرمز"))));
         QVERIFY(waitUntil([&] {
             drawer = velmora::testing::findNamed(env.root, QStringLiteral("adFilterSheetDrawer"));
             return drawer && drawer->property("opened").toBool();
         }));
         QCOMPARE(findItem(drawer, QStringLiteral("filterTextInput"))->property("text").toString(),
                  QStringLiteral("قرمز"));
-        tap(env.view.get(), findItem(drawer, QStringLiteral("adFilterSheetClear")));
+        QVERIFY(tap(findItem(drawer, QStringLiteral("adFilterSheetClear"))));
         QVERIFY(waitUntil([&] { return env.indexRequests().size() > lists + 1
                                        && !controller->property("isLoading").toBool(); }));
         QCOMPARE(filterParams(env.indexRequests().last()), QStringList());
@@ -285,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QObject *controller = controllerOf(page);
         const qsizetype lists = env.indexRequests().size();
-        tap(env.view.get(), chipLabelled(page, QStringLiteral("inactiveFilterChip"), chip));
+        QVERIFY(tap(chipLabelled(page, QStringLiteral("inactiveFilterChip"), chip)));
         QObject *drawer = waitForSheet(env);
         QVERIFY(drawer);
         QQuickItem *field = findItem(drawer, input);
@@ -315,7 +309,7 @@ private Q_SLOTS:
                                   Q_ARG(QString, QStringLiteral("سفید")), Q_ARG(QJSValue, QJSValue()));
         QVERIFY(waitUntil([&] { return controller->property("activeFilterCount").toInt() == 1
                                        && !controller->property("isLoading").toBool(); }));
-        tap(env.view.get(), findItem(page, QStringLiteral("filterButton")));
+        QVERIFY(tap(findItem(page, QStringLiteral("filterButton"))));
         QObject *list = nullptr;
         QVERIFY(waitUntil([&] {
             list = velmora::testing::findNamed(env.root, QStringLiteral("adFilterListDrawer"));
@@ -335,7 +329,7 @@ private Q_SLOTS:
 
         // The second row (the first filter not applied) opens its own sheet.
         const qint64 second = rows.at(1)->property("filterId").toLongLong();
-        tap(env.view.get(), rows.at(1));
+        QVERIFY(tap(rows.at(1)));
         QObject *drawer = waitForSheet(env);
         QVERIFY(drawer);
         QCOMPARE(drawer->property("filter").toMap().value("id").toLongLong(), second);
@@ -353,14 +347,28 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(controller, "fetchLocationsFlat", Q_ARG(QJSValue, QJSValue()));
         QVERIFY(waitUntil([&] { return controller->property("locationsDepth").toInt() == 2; }));
         const QString locations = QStringLiteral("frontend/locations/flat");
+        // The depth-3 tree as the service sends it, held until the second tap has gone out:
+        // a tap waits for a still window, and the sheet would otherwise be open by then.
+        std::optional<velmora::ApiResult> tree;
+        QObject context;
+        velmora::ApiService(env.service->apiBase()).get(locations + QStringLiteral("?depth=3"), &context,
+                                                        [&](const velmora::ApiResult &result) { tree = result; });
+        QVERIFY(waitUntil([&] { return tree.has_value(); }));
+        QVERIFY(tree->ok());
+        fake::ScriptedAnswer heldTree{200, QByteArray::fromStdString(tree->value().dump())};
+        heldTree.held = true;
+        env.service->script(QStringLiteral("GET"), locations, heldTree, 1);
         const qsizetype treeLoads = env.service->requestsTo(locations).size();
         const QString definitions = QStringLiteral("frontend/ads/categories/filter");
 
         QQuickItem *chip = chipLabelled(page, QStringLiteral("inactiveFilterChip"), QStringLiteral("محله یا شهر"));
         QVERIFY(chip);
-        tap(env.view.get(), chip);
+        QVERIFY(tap(chip));
         QVERIFY(chip->property("busy").toBool());
-        tap(env.view.get(), chip);
+        QVERIFY(waitUntil([&] { return env.service->heldCount() == 1; }));
+        QVERIFY(tap(chip));
+        QVERIFY(chip->property("busy").toBool());
+        env.service->releaseHeld();
         QObject *drawer = nullptr;
         QVERIFY(waitUntil([&] {
             drawer = velmora::testing::findNamed(env.root, QStringLiteral("adFilterSheetDrawer"));
@@ -425,7 +433,7 @@ AdFilterSheet {
         QObject *controller = controllerOf(page);
         env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/categories/filter"),
                             answer(500, R"({"succeed":false,"message":"x"})"));
-        tap(env.view.get(), chipLabelled(page, QStringLiteral("inactiveFilterChip"), QStringLiteral("قیمت")));
+        QVERIFY(tap(chipLabelled(page, QStringLiteral("inactiveFilterChip"), QStringLiteral("قیمت"))));
         QVERIFY(waitUntil([&] {
             QVariant text;
             QMetaObject::invokeMethod(env.helper(), "snackText", Q_RETURN_ARG(QVariant, text));

@@ -6,18 +6,12 @@
 #include <QTest>
 
 using namespace adstest;
+using velmora::testing::tap;
 using velmora::testing::waitUntil;
 
 namespace {
 
 const QString kLevel = QStringLiteral("frontend/ads/categories");
-
-void tap(QQuickView *view, QQuickItem *item)
-{
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(view, Qt::LeftButton, {}, centre.toPoint());
-}
 
 QString param(const fake::RecordedRequest &request, const QString &name)
 {
@@ -36,11 +30,6 @@ QQuickItem *openPage(ViewEnv &env)
                                 && controller->property("categories").toList().size() == 9
                                 && controller->property("categoriesFlat").toList().size() > 0
                                 && !controller->property("isLoading").toBool(); }))
-        return nullptr;
-    if (!waitUntil([&] { return !env.stack->property("busy").toBool(); }))
-        return nullptr;
-    // The window is shown and the grid has been laid out: taps land where the tiles are.
-    if (!QTest::qWaitForWindowExposed(env.view.get(), velmora::testing::kWaitTimeoutMs) || !laidOut(env, page))
         return nullptr;
     return page;
 }
@@ -81,7 +70,7 @@ private Q_SLOTS:
         const qsizetype lists = env.indexRequests().size();
 
         QQuickItem *t3 = visibleItems(page, QStringLiteral("categoryTile_3")).value(0);
-        tap(env.view.get(), t3);
+        QVERIFY(tap(t3));
         QVERIFY(settled(env, controller, levels + 1, lists + 1));
         QCOMPARE(param(env.service->requestsTo(kLevel).last(), "parent_id"), QStringLiteral("3"));
         QCOMPARE(env.lastIndexParam("category_id"), QStringLiteral("3"));
@@ -92,13 +81,12 @@ private Q_SLOTS:
         QVERIFY(laidOut(env, page));
         QVERIFY(visibleItems(page, QStringLiteral("categoryTile_back")).isEmpty());
 
-        tap(env.view.get(), visibleItems(page, QStringLiteral("categoryTile_31")).value(0));
+        QVERIFY(tap(visibleItems(page, QStringLiteral("categoryTile_31")).value(0)));
         QVERIFY(settled(env, controller, levels + 2, lists + 2));
         QVERIFY(waitUntil([&] { return grid->property("busyId").isNull(); }));
-        QVERIFY(laidOut(env, page));
 
         // Back one level: the list follows.
-        tap(env.view.get(), visibleItems(page, QStringLiteral("categoryTile_back")).value(0));
+        QVERIFY(tap(visibleItems(page, QStringLiteral("categoryTile_back")).value(0)));
         QVERIFY(settled(env, controller, levels + 3, lists + 3));
         QCOMPARE(param(env.service->requestsTo(kLevel).last(), "parent_id"), QStringLiteral("3"));
         QCOMPARE(env.lastIndexParam("category_id"), QStringLiteral("3"));
@@ -112,13 +100,13 @@ private Q_SLOTS:
         QVERIFY(page);
         QObject *controller = controllerOf(page);
         QQuickItem *grid = findItem(page, QStringLiteral("adsCategoryGridSlot"));
-        tap(env.view.get(), visibleItems(page, QStringLiteral("categoryTile_3")).value(0));
+        QVERIFY(tap(visibleItems(page, QStringLiteral("categoryTile_3")).value(0)));
         QVERIFY(waitUntil([&] { return grid->property("busyId").isNull()
                                        && controller->property("parentId").toInt() == 3; }));
         const qsizetype lists = env.indexRequests().size();
 
         QVERIFY(waitUntil([&] { return visibleItems(page, QStringLiteral("categoryTile_all")).value(0) != nullptr; }));
-        tap(env.view.get(), visibleItems(page, QStringLiteral("categoryTile_all")).value(0));
+        QVERIFY(tap(visibleItems(page, QStringLiteral("categoryTile_all")).value(0)));
         QVERIFY(waitUntil([&] { return grid->property("busyId").isNull()
                                        && grid->property("parentAllMode").toBool(); }));
         QCOMPARE(param(env.service->requestsTo(kLevel).last(), "include_categories"), QStringLiteral("false"));
@@ -137,9 +125,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return controller->property("breadcrumbs").toList().size() == 3
                                        && !controller->property("isNavigating").toBool(); }));
         const qsizetype lists = env.indexRequests().size();
-        QVERIFY(laidOut(env, page));  // the strip has unfolded
 
-        tap(env.view.get(), findItem(page, QStringLiteral("breadcrumbChip1")));
+        QVERIFY(tap(findItem(page, QStringLiteral("breadcrumbChip1"))));
         QVERIFY(settled(env, controller, 0, lists + 1));
         QCOMPARE(controller->property("parentId").toInt(), 3);
         QCOMPARE(env.lastIndexParam("category_id"), QStringLiteral("3"));
@@ -259,7 +246,7 @@ private Q_SLOTS:
             QCOMPARE(top.size(), 9);
         }
 
-        tap(env.view.get(), findItem(page, QStringLiteral("adsMenuChipTap")));
+        QVERIFY(tap(findItem(page, QStringLiteral("adsMenuChipTap"))));
         QObject *sheet = nullptr;
         QVERIFY(waitUntil([&] { return (sheet = sheetOf(page, QStringLiteral("categorySheet"))) != nullptr; }));
         QObject *menu = qvariant_cast<QObject *>(findItem(sheet, QStringLiteral("categoryFlatMenu"))->property("navigation"));

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 using namespace adstest;
+using velmora::testing::tap;
 using velmora::testing::runningAnimations;
 using velmora::testing::waitUntil;
 
@@ -17,13 +18,6 @@ namespace {
 
 const QString kPlaceholder = QStringLiteral("جستجو در آگهی‌ها.");
 const QString kUnchanged = QStringLiteral("<unchanged>");
-
-void tap(QQuickView *view, QQuickItem *item)
-{
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(view, Qt::LeftButton, {}, centre.toPoint());
-}
 
 QQuickItem *openAdsPage(ViewEnv &env)
 {
@@ -36,10 +30,6 @@ QQuickItem *openAdsPage(ViewEnv &env)
         return nullptr;
     // The list builds its rows on a later frame than the model fills.
     if (!waitUntil([&] { return !visibleItems(page, QStringLiteral("adListItem")).isEmpty(); }))
-        return nullptr;
-    // The page has slid in: taps land where the items are.
-    QQuickItem *stack = env.stack;
-    if (!waitUntil([&] { return !stack->property("busy").toBool(); }))
         return nullptr;
     return page;
 }
@@ -205,7 +195,7 @@ private slots:
         QCOMPARE(page->property("showBreadcrumbs").toBool(), true);
         list->setProperty("contentY", origin + 900);
 
-        tap(env.view.get(), button);
+        QVERIFY(tap(button));
         QVERIFY(waitUntil([&] { return qAbs(list->property("contentY").toReal() - origin) < 0.5; }));
         QVERIFY(!button->isVisible());
     }
@@ -323,7 +313,7 @@ private slots:
 
         const quint16 port = env.service->port();
         env.service.reset();
-        tap(env.view.get(), tile);
+        QVERIFY(tap(tile));
         QVERIFY(waitUntil([&] { return controller->property("hasError").toBool()
                                        && !controller->property("isLoading").toBool(); }));
         // What was shown stays: the rows, the grid; the failure reads in Persian.
@@ -344,9 +334,9 @@ private slots:
             // A finger drawn down from the top of the list until the pull is past its mark.
             velmora::testing::pullPastMark(env.view.get(), findItem(page, QStringLiteral("adsList")), 200);
         } else if (retry == QLatin1String("tab")) {
-            tap(env.view.get(), findItem(shell, QStringLiteral("tabArea0")));
+            QVERIFY(tap(findItem(shell, QStringLiteral("tabArea0"))));
         } else {
-            tap(env.view.get(), findItem(page, QStringLiteral("adsRetryButton")));
+            QVERIFY(tap(findItem(page, QStringLiteral("adsRetryButton"))));
         }
         QVERIFY(waitUntil([&] {
             return !controller->property("isLoading").toBool() && !controller->property("hasError").toBool()
@@ -382,9 +372,11 @@ private slots:
         scrollDown();
         QVERIFY(!page->property("showBreadcrumbs").toBool());
 
-        tap(env.view.get(), findItem(page, QStringLiteral("adsScrollTopButton")));
+        QVERIFY(tap(findItem(page, QStringLiteral("adsScrollTopButton"))));
+        // At the top exactly: the slide's last step (its eased tail comes within half a point
+        // of the top well before it ends, and a scroll during it is the slide's own).
         QVERIFY(waitUntil([&] { return crumbsShown()
-                                       && qAbs(list->property("contentY").toReal() - list->property("originY").toReal()) < 0.5; }));
+                                       && list->property("contentY").toReal() == list->property("originY").toReal(); }));
 
         // A new list (the category chosen again from its crumb) starts at its top.
         scrollDown();
@@ -429,7 +421,7 @@ private slots:
         QVERIFY(findItem(page, QStringLiteral("adsClearSearchButton"))->isVisible());
         const auto requestsBefore = env.service->requestsTo(kIndex).size();
 
-        tap(env.view.get(), findItem(page, QStringLiteral("adsSearchInput")));
+        QVERIFY(tap(findItem(page, QStringLiteral("adsSearchInput"))));
         QObject *dialog = nullptr;
         QVERIFY(waitUntil([&] {
             dialog = findAll(env.root->window()->contentItem(), QStringLiteral("adsSearchDialog")).value(0);
@@ -500,7 +492,7 @@ private slots:
         QMetaObject::invokeMethod(controller, "searchAds", Q_ARG(QString, QStringLiteral("آپارتمان")));
         QVERIFY(waitQuery(controller, QStringLiteral("آپارتمان")));
         QVERIFY(velmora::testing::waitForPolish(env.view.get()));
-        tap(env.view.get(), findItem(page, QStringLiteral("adsClearSearchButton")));
+        QVERIFY(tap(findItem(page, QStringLiteral("adsClearSearchButton"))));
         QVERIFY(waitQuery(controller, QString()));
         QVERIFY(!page->property("dialogOpen").toBool());
         QVERIFY(findAll(env.root->window()->contentItem(), QStringLiteral("adsSearchDialog")).isEmpty());
@@ -549,7 +541,7 @@ private slots:
         });
         QQuickItem *first = rows.first();
         QCOMPARE(first->property("ad").toMap().value("id").toLongLong(), 1001);
-        tap(env.view.get(), first);
+        QVERIFY(tap(first));
         QVERIFY(waitUntil([&] { return env.depth() == 3; }));
         QCOMPARE(env.currentPage()->objectName(), QStringLiteral("adDetailPage"));
         QCOMPARE(env.currentPage()->property("adId").toLongLong(), 1001);
@@ -580,7 +572,7 @@ private slots:
                             answer(200, R"({"succeed":true,"data":[]})"));
         QQuickItem *page = openAdsPage(env);
         QVERIFY(page);
-        tap(env.view.get(), findItem(page, chip));
+        QVERIFY(tap(findItem(page, chip)));
         QVariant text;
         QVERIFY(waitUntil([&] {
             QMetaObject::invokeMethod(env.helper(), "snackText", Q_RETURN_ARG(QVariant, text));

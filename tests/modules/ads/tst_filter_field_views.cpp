@@ -68,14 +68,7 @@ struct FieldHost
         QVERIFY(velmora::testing::waitForPolish(&view));
     }
 
-    void tap(const QString &name)
-    {
-        QVERIFY(velmora::testing::waitForPolish(&view));  // rows a tap just added are laid out
-        QQuickItem *target = findItem(item, name);
-        QVERIFY2(target, qPrintable(name));
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
-    }
+    void tap(const QString &name) { QVERIFY2(velmora::testing::tap(findItem(item, name)), qPrintable(name)); }
 
     QStringList last() const
     {

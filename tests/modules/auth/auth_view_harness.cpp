@@ -148,8 +148,7 @@ bool Harness::click(const QString &name)
     QQuickItem *found = item(name);
     if (!found || !found->isVisible() || !found->isEnabled())
         return false;
-    shelltest::clickItem(found);
-    return true;
+    return shelltest::tap(found);
 }
 
 void Harness::type(const QString &name, const QString &text)

@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(h->click(QStringLiteral("verifyButton")));
 
         QVERIFY(h->waitForPage(QStringLiteral("mainNavigation")));
-        QCOMPARE(h->depth(), 2);  // the sign-in screen stays beneath
+        QCOMPARE(h->depth(), 1);  // no sign-in form stays beneath a signed-in user
         QVERIFY(h->waitForSnack(QStringLiteral("ورود با موفقیت انجام شد.")));
         QVERIFY(h->auth().isLoggedIn());
         const auto body = h->service().requestsTo(kVerify).last().jsonBody();

@@ -100,9 +100,7 @@ private Q_SLOTS:
         QVERIFY(!textOf(first, QStringLiteral("savedAdCardTitle")).isEmpty());
         // More pages remain, but none is loading: the footer's spinner stands still.
         QVERIFY(!shown(page, QStringLiteral("bookmarksMoreProgress")));
-        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));  // the push transition
-        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
-        tap(env.view.get(), findItem(first, QStringLiteral("savedAdCardTitle")));
+        QVERIFY(tap(findItem(first, QStringLiteral("savedAdCardTitle"))));
         QVERIFY(waitUntil([&] { return env.currentPage()->objectName() == QLatin1String("adDetailProbe"); }));
         QCOMPARE(env.currentPage()->property("adId").toLongLong(), 1044);
     }
@@ -169,6 +167,29 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return env.snackText() == QStringLiteral("از ذخیره‌ها حذف شد."); }));
         QVERIFY(waitUntil([&] { return shown(page, QStringLiteral("bookmarksEmpty")); }));
         QCOMPARE(textOf(page, QStringLiteral("bookmarksEmpty")), QStringLiteral("هنوز آگهی ذخیره نکردی."));
+    }
+
+    // An answer that lands while the page is on its way out (popped, still sliding away) shows
+    // no message over the page beneath.
+    void removalAnsweredAfterThePopSaysNothing()
+    {
+        ViewEnv env;
+        // A refusal: the card comes back in the same turn as the message would show.
+        fake::ScriptedAnswer refused = answer(500, R"({"message":"خطا"})");
+        refused.held = true;
+        env.service->script(QStringLiteral("POST"), kToggle, refused);
+        QQuickItem *page = openPage(env);
+        QVERIFY(waitUntil([&] { return cardsIn(page, QStringLiteral("savedAdCard")).size() > 0; }));
+        QMetaObject::invokeMethod(findItem(page, QStringLiteral("savedAdCardRemove")), "clicked");
+        QVERIFY(waitUntil([&] { return env.service->heldCount() == 1; }));
+        QCOMPARE(page->property("count").toInt(), 14);
+        velmora::testing::holdExitTransitions(env.view->engine());
+        QMetaObject::invokeMethod(env.helper(), "pop", Q_ARG(QVariant, QVariant()));
+        QVERIFY(waitUntil([&] { return env.depth() == 1; }));
+        env.service->releaseHeld();
+        QVERIFY(waitUntil([&] { return page->property("count").toInt() == 15; }));
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(env.snackText(), QString());
     }
 
     void withoutASessionTheErrorViewRetries()

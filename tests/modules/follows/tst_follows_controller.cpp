@@ -288,6 +288,63 @@ private Q_SLOTS:
         QCOMPARE(ids(c->myAds()), (QList<qint64>{1, 2, 3}));
     }
 
+    // The posts count follows a deletion the service accepted, once: also when a reload landed
+    // while the deletion was on its way, with or without the ad.
+    void postsCountFollowsDeletions_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QList<int>>("reloadedMeanwhile");  // empty: no reload
+        QTest::addColumn<QList<qint64>>("after");
+        QTest::addColumn<int>("posts");
+        QTest::newRow("accepted") << false << QList<int>{} << QList<qint64>{1, 2, 4, 5} << 4;
+        QTest::newRow("refused") << true << QList<int>{} << QList<qint64>{1, 2, 3, 4, 5} << 5;
+        QTest::newRow("accepted after a reload that still had it") << false << QList<int>{1, 2, 3, 4, 5}
+                                                                 << QList<qint64>{1, 2, 4, 5} << 4;
+        QTest::newRow("accepted after a reload without it") << false << QList<int>{1, 2, 4, 5}
+                                                            << QList<qint64>{1, 2, 4, 5} << 4;
+    }
+
+    void postsCountFollowsDeletions()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QList<int>, reloadedMeanwhile);
+        auto c = withMyAds({1, 2, 3, 4, 5});
+        QCOMPARE(c->myPostsCount(), 5);
+        env->service->script(kPost, QStringLiteral("frontend/ads/softDestroy/3"),
+                             refused ? answer(200, R"({"succeed":false,"message":"قابل حذف نیست"})", 400)
+                                     : answer(200, R"({"succeed":true,"data":{"id":3}})", 400),
+                             1);
+        bool ended = false;
+        c->softDeleteMyAd(3, [&](auto, const auto &) { ended = true; });
+        if (!reloadedMeanwhile.isEmpty()) {
+            env->service->script(kGet, kAds, answer(200, ads(reloadedMeanwhile)), 1);
+            c->refreshMyAds();
+            QVERIFY(waitUntil([&] { return !c->loadingMyAds(); }));
+            QVERIFY(!ended);
+        }
+        QVERIFY(waitUntil([&] { return ended; }));
+        QTEST(ids(c->myAds()), "after");
+        QTEST(c->myPostsCount(), "posts");
+    }
+
+    // A new account starts without the previous one's failure boxes.
+    void clearingTheAccountForgetsItsFailures()
+    {
+        for (const QString &path : {kFollowers, kAds, QStringLiteral("frontend/follows/explorer")})
+            env->service->script(kGet, path, answer(500, R"({"message":"خرابی"})"));
+        auto c = make();
+        QSignalSpy loaded(c.get(), &FollowsController::myPageLoaded);
+        c->initMyPage();
+        QVERIFY(loaded.wait(velmora::testing::kWaitTimeoutMs));
+        QVERIFY(c->countsFailed() && c->followingFeedFailed() && c->myAdsFailed());
+        c->clearAccountData();
+        QVERIFY(!c->countsFailed());
+        QVERIFY(!c->followingFeedFailed());
+        QVERIFY(!c->myAdsFailed());
+        QCOMPARE(c->countsFailure(), QString());
+        QCOMPARE(c->error(), QString());
+    }
+
     // Nothing deleted is no deletion: a second deletion of an ad whose deletion is on its
     // way, and an id of 0 or below, send nothing and never report success; the running
     // deletion reports its own outcome. Through the callback the views use.

@@ -3,6 +3,7 @@
 // edit, upgrade and delete actions.
 #include "follows_view_env.h"
 #include "support/session_steps.h"
+#include "support/tap.h"
 
 #include <QAbstractItemModel>
 #include <QQuickWindow>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 using namespace followstest;
+using velmora::testing::tap;
 using velmora::testing::waitUntil;
 
 namespace {
@@ -33,15 +35,6 @@ bool shown(QObject *root, const QString &name)
 {
     QQuickItem *item = findItem(root, name);
     return item && item->isVisible();
-}
-
-// A real click in the middle of the item.
-void tap(QQuickWindow *window, QQuickItem *item)
-{
-    QVERIFY2(item, "nothing to tap");
-    QVERIFY(item->isVisible());
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
 // Stand-ins for the pages the network page opens, keeping what they were pushed with.
@@ -114,13 +107,8 @@ struct NetworkEnv : ViewEnv
     {
         QMetaObject::invokeMethod(page, "selectTab", Q_ARG(QVariant, 1));
         [&] { QVERIFY(waitUntil([&] { return cards(page, QStringLiteral("myAdsTab")).size() > row; })); }();
-        QQuickItem *card = cards(page, QStringLiteral("myAdsTab")).value(row);
-        // Until the tab has slid fully into view.
-        waitUntil([&] {
-            const QRectF box = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
-            return card->isVisible() && box.left() >= 0 && box.right() <= window()->width();
-        });
-        tap(window(), card);
+        if (!tap(cards(page, QStringLiteral("myAdsTab")).value(row)))
+            return nullptr;
         QObject *sheet = nullptr;
         waitUntil([&] {
             sheet = velmora::testing::findNamed(overlay(), QStringLiteral("manageAdSheet"));
@@ -215,12 +203,59 @@ private Q_SLOTS:
         QVERIFY(env.cards(page, QStringLiteral("myAdsTab")).isEmpty());
     }
 
+    // A sheet or dialog that shows the account's people or ads goes when the account changes:
+    // the follow lists leave the tab bar usable, so settings can sign out under them.
+    void accountChangeClosesTheSheets_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("anotherAccount");
+        QTest::newRow("followers, signed out") << "followersStat" << false;
+        QTest::newRow("followings, another account") << "followingsStat" << true;
+        QTest::newRow("manage sheet, signed out") << "manageAdSheet" << false;
+        QTest::newRow("deletion question, another account") << "deleteAdDialog" << true;
+    }
+
+    void accountChangeClosesTheSheets()
+    {
+        QFETCH(QString, opened);
+        QFETCH(bool, anotherAccount);
+        NetworkEnv env;
+        QQuickItem *page = env.open(1);
+        QVERIFY(env.loaded(page));
+        QPointer<QObject> shown;
+        if (opened.endsWith(QLatin1String("Stat"))) {
+            QVERIFY(tap(findItem(findItem(page, opened), QStringLiteral("statTap"))));
+            QVERIFY(waitUntil([&] { return (shown = findItem(page, QStringLiteral("followUsersListSheet"))) != nullptr; }));
+            QVERIFY(findAll(shown, QStringLiteral("followUserRow")).size() > 0);
+        } else {
+            shown = env.openSheet(page, 0);
+            QVERIFY(shown);
+            if (opened == QLatin1String("deleteAdDialog")) {
+                QVERIFY(tap(findItem(shown.data(), QStringLiteral("manageAdDelete"))));
+                QVERIFY(waitUntil([&] {
+                    shown = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
+                    return shown && shown->property("opened").toBool();
+                }));
+            }
+        }
+        if (anotherAccount)
+            QVERIFY(velmora::testing::signInThrough(*env.auth, QStringLiteral("9351112233")));
+        else
+            env.auth->clearSession();
+        QVERIFY(waitUntil([&] { return !shown || !shown->property("opened").toBool(); }));
+        QVERIFY(waitUntil([&] { return !velmora::testing::findNamed(env.overlay(), QStringLiteral("manageAdSheet")); }));
+        QVERIFY(!findItem(page, QStringLiteral("followUsersListSheet")) || !findItem(page, QStringLiteral("followUsersListSheet"))->isVisible());
+        // A deletion question closed this way deletes nothing.
+        velmora::testing::allowStrayEffects();
+        for (const auto &request : env.service->requests())
+            QVERIFY(!request.path.startsWith(QStringLiteral("frontend/ads/softDestroy")));
+    }
+
     void gateButtonOpensTheSignInRoute()
     {
         NetworkEnv env(false);
         QQuickItem *page = env.open();
-        QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));  // the push transition
-        QMetaObject::invokeMethod(findItem(page, QStringLiteral("followsGateLogin")), "clicked");
+        QVERIFY(tap(findItem(page, QStringLiteral("followsGateLogin"))));
         QVERIFY(waitUntil([&] { return env.depth() == 3; }));
         QCOMPARE(env.currentPage()->property("typeName").toString(),
                  velmora::navigation::PageRegistry::instance()->pageTypeForRoute(QStringLiteral("/login")));
@@ -270,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("4"));
 
         // The posts count switches to the own ads.
-        tap(env.window(), findItem(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statTap")));
+        QVERIFY(tap(findItem(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statTap"))));
         QVERIFY(waitUntil([&] { return page->property("currentTab").toInt() == 1; }));
         QVERIFY(findItem(page, QStringLiteral("followsSegmentMyAds"))->property("selected").toBool());
 
@@ -347,7 +382,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return env.controller(page)->property("followersCount").toInt() == 0
                                        && !env.controller(page)->property("loadingCounts").toBool(); }));
         const int before = env.service->requestsTo(QStringLiteral("frontend/follows/followers")).size();
-        tap(env.window(), findItem(findItem(page, QStringLiteral("followersStat")), QStringLiteral("statTap")));
+        QVERIFY(tap(findItem(findItem(page, QStringLiteral("followersStat")), QStringLiteral("statTap"))));
         QVERIFY(!findItem(page, QStringLiteral("followUsersListSheet")));
         QVERIFY(waitUntil([&] { return findItem(page, QStringLiteral("followUsersListSheet")) != nullptr; }));
         QCOMPARE(env.service->requestsTo(QStringLiteral("frontend/follows/followers")).size(), before + 1);
@@ -383,7 +418,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(sheet, QStringLiteral("manageAdSheetTitle")), QStringLiteral("مدیریت آگهی"));
         QCOMPARE(textOf(sheet, QStringLiteral("manageAdSheetSummary")),
                  env.cards(page, QStringLiteral("myAdsTab")).first()->property("title").toString());
-        tap(env.window(), findItem(sheet, action));
+        QVERIFY(tap(findItem(sheet, action)));
         QVERIFY(waitUntil([&] { return env.currentPage()->objectName() == probe; }));
         QCOMPARE(env.currentPage()->property("adId").toLongLong(), firstId);
         if (probe == QLatin1String("addPageProbe")) {
@@ -407,7 +442,7 @@ private Q_SLOTS:
         QVERIFY(env.loaded(page));
         QObject *sheet = env.openSheet(page, 1);
         QVERIFY(sheet);
-        tap(env.window(), findItem(sheet, QStringLiteral("manageAdDelete")));
+        QVERIFY(tap(findItem(sheet, QStringLiteral("manageAdDelete"))));
         QObject *dialog = nullptr;
         QVERIFY(waitUntil([&] {
             dialog = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
@@ -438,7 +473,7 @@ private Q_SLOTS:
         deleted.held = true;  // until the checks below are done
         env.service->script(kPost, path, deleted);
         QQuickItem *deleteRow = findItem(sheet, QStringLiteral("manageAdDelete"));
-        tap(env.window(), deleteRow);
+        QVERIFY(tap(deleteRow));
         QObject *dialog = nullptr;
         QVERIFY(waitUntil([&] {
             dialog = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
@@ -451,7 +486,7 @@ private Q_SLOTS:
         QVERIFY(!deleteRow->isEnabled());
         QVERIFY(sheet && sheet->property("opened").toBool());
         QVERIFY(env.snackText().isEmpty());
-        tap(env.window(), deleteRow);
+        QVERIFY(tap(deleteRow));
         velmora::testing::allowStrayEffects();
         QObject *second = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
         QVERIFY(!second || !second->property("opened").toBool());
@@ -463,8 +498,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return env.snackText() == QStringLiteral("آگهی با موفقیت حذف شد."); }));
         QVERIFY(waitUntil([&] { return !sheet || !sheet->property("opened").toBool(); }));
         QCOMPARE(env.service->requestsTo(path).size(), 1);
-        // The posts count keeps the answer's total until the next reload.
-        QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("4"));
+        // The posts count follows the deletion.
+        QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("3"));
     }
 
     void refusedDeletionPutsTheCardBack()
@@ -477,7 +512,7 @@ private Q_SLOTS:
         const qint64 id = sheet->property("adId").toLongLong();
         env.service->script(kPost, QStringLiteral("frontend/ads/softDestroy/") + QString::number(id),
                             answer(200, R"({"succeed":false,"status":422,"message":"آگهی در حال بررسی است."})"));
-        tap(env.window(), findItem(sheet, QStringLiteral("manageAdDelete")));
+        QVERIFY(tap(findItem(sheet, QStringLiteral("manageAdDelete"))));
         QObject *dialog = nullptr;
         QVERIFY(waitUntil([&] {
             dialog = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
@@ -504,7 +539,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QCOMPARE(textOf(sheet, QStringLiteral("manageAdSheetSummary")), QStringLiteral("بدون عنوان"));
         QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("1"));
-        tap(env.window(), findItem(sheet, QStringLiteral("manageAdDelete")));
+        QVERIFY(tap(findItem(sheet, QStringLiteral("manageAdDelete"))));
         QObject *dialog = nullptr;
         QVERIFY(waitUntil([&] {
             dialog = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));

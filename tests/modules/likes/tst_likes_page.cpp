@@ -40,14 +40,13 @@ QObject *openFirstSheet(ViewEnv &env, QQuickItem *page)
 {
     QQuickItem *card = nullptr;
     waitUntil([&] { return (card = cardsIn(page, QStringLiteral("likeListCard")).value(0)) != nullptr; });
-    waitUntil([&] { return !env.stack->property("busy").toBool(); });  // the push transition
-    velmora::testing::waitForPolish(env.view.get());
-    tap(env.view.get(), card);
+    if (!tap(card))
+        return nullptr;
     QObject *sheet = nullptr;
     waitUntil([&] {
         sheet = findNamed(env.view->contentItem(), QStringLiteral("likeActionsSheet"));
         return sheet && sheet->property("opened").toBool();
-    }, 3000);
+    });
     return sheet;
 }
 
@@ -70,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(sheet, QStringLiteral("likeSheetLiker")), QStringLiteral("لایک شده توسط: علی حسینی"));
         QQuickItem *profileRow = findItem(sheet, QStringLiteral("likeSheetOpenLiker"));
         QVERIFY(profileRow->isEnabled());
-        tap(env.view.get(), profileRow);
+        QVERIFY(tap(profileRow));
         QVERIFY(waitUntil([&] { return env.currentPage()->objectName() == QLatin1String("userProfileProbe"); }));
         QCOMPARE(env.currentPage()->property("userId").toInt(), 203);
         QVERIFY(waitUntil([&] { return !findNamed(env.view->contentItem(), QStringLiteral("likeActionsSheet")); }));
@@ -82,7 +81,7 @@ private Q_SLOTS:
         QQuickItem *page = openPage(env);
         QObject *sheet = openFirstSheet(env, page);
         QVERIFY(sheet);
-        tap(env.view.get(), findItem(sheet, QStringLiteral("likeSheetOpenAd")));
+        QVERIFY(tap(findItem(sheet, QStringLiteral("likeSheetOpenAd"))));
         QVERIFY(waitUntil([&] { return env.currentPage()->objectName() == QLatin1String("adDetailProbe"); }));
         QCOMPARE(env.currentPage()->property("adId").toLongLong(), 1053);
     }
@@ -110,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(sheet, QStringLiteral("likeSheetLiker")), QStringLiteral("لایک شده توسط: نام موجود نیست"));
         QQuickItem *profileRow = findItem(sheet, QStringLiteral("likeSheetOpenLiker"));
         QVERIFY(!profileRow->isEnabled());
-        tap(env.view.get(), profileRow);
+        QVERIFY(tap(profileRow));
         velmora::testing::allowStrayEffects(300);
         QCOMPARE(env.depth(), 2);
         QVERIFY(sheet->property("opened").toBool());

@@ -95,7 +95,7 @@ int main(int argc, char **argv)
         for (int page = 1; page <= 5; ++page) {
             save(window.get(), QStringLiteral("onboarding_page%1").arg(page));
             if (page < 5)
-                clickItem(findItem(window->contentItem(), QStringLiteral("nextButton")));
+                (void)tap(findItem(window->contentItem(), QStringLiteral("nextButton")));
         }
     }
     {

@@ -190,7 +190,7 @@ private slots:
         if (control == QLatin1String("startButton")) {
             QVERIFY(!item(control)->isVisible());
             for (int i = 1; i <= 4; ++i) {
-                clickItem(item(QStringLiteral("nextButton")));
+                QVERIFY(tap(item(QStringLiteral("nextButton"))));
                 QVERIFY(screen());
                 QTRY_COMPARE_WITH_TIMEOUT(screen()->property("pageIndex").toInt(), i, velmora::testing::kWaitTimeoutMs);
                 QTRY_VERIFY_WITH_TIMEOUT(!screen()->property("sliding").toBool(),  // the 350 ms slide
@@ -201,7 +201,7 @@ private slots:
         } else {
             QCOMPARE(screen()->property("pageIndex").toInt(), 0);
         }
-        clickItem(item(control));
+        QVERIFY(tap(item(control)));
 
         QVERIFY(velmora::testing::waitUntil([this] { return !screen(); }));
         QCOMPARE(current()->property("typeName").toString(), page);
@@ -214,7 +214,7 @@ private slots:
         m_platform->prefs->failWrites = true;
         LogCapture log;
         show();
-        clickItem(item(QStringLiteral("enterButton")));
+        QVERIFY(tap(item(QStringLiteral("enterButton"))));
         QVERIFY(velmora::testing::waitUntil([this] { return !screen(); }));
         QCOMPARE(current()->property("typeName").toString(), QStringLiteral("LoginScreen"));
         QCOMPARE(log.linesStartingWith({QStringLiteral("[OnBoarding] storing onboarding_seen failed")}).size(), 1);
@@ -323,7 +323,7 @@ private slots:
                                                "application/json", 600});
         show();
         QVERIFY(velmora::testing::waitUntil([this] { return checkDone(); }));
-        clickItem(item(QStringLiteral("enterButton")));
+        QVERIFY(tap(item(QStringLiteral("enterButton"))));
         QVERIFY(velmora::testing::waitUntil([this] { return !screen(); }));
         velmora::testing::allowStrayEffects(900);  // past the answer's delay
         QVERIFY(!dialogOpen());

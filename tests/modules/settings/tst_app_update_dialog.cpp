@@ -156,7 +156,7 @@ private slots:
         if (!forced) {
             QMetaObject::invokeMethod(m_dialog, "open");
             QVERIFY(velmora::testing::waitUntil([this] { return m_dialog->property("opened").toBool(); }));
-            clickItem(item(QStringLiteral("updateLaterButton")));
+            QVERIFY(tap(item(QStringLiteral("updateLaterButton"))));
             QVERIFY(velmora::testing::waitUntil([this] { return !isOpen(); }));
         }
     }
@@ -173,9 +173,9 @@ private slots:
         QCOMPARE(chips.at(0)->property("look").toMap().value("name").toString(), QStringLiteral("android"));
         QCOMPARE(chips.at(1)->property("look").toMap().value("name").toString(), QStringLiteral("download"));
 
-        clickItem(item(QStringLiteral("updateDownloadButton")));
-        clickItem(qobject_cast<QQuickItem *>(chips.at(1)));
-        clickItem(qobject_cast<QQuickItem *>(chips.at(2)));  // javascript: is not opened
+        QVERIFY(tap(item(QStringLiteral("updateDownloadButton"))));
+        QVERIFY(tap(qobject_cast<QQuickItem *>(chips.at(1))));
+        QVERIFY(tap(qobject_cast<QQuickItem *>(chips.at(2))));  // javascript: is not opened
         QVERIFY(velmora::testing::waitUntil([this] { return m_links->launched.size() >= 2; }));
         velmora::testing::allowStrayEffects();
         QCOMPARE(m_links->launched,
@@ -208,7 +208,7 @@ private slots:
         QVERIFY(!shown(QStringLiteral("updateMarketDivider")));
         QVERIFY(findAllNamed(m_window->contentItem(), QStringLiteral("updateMarketChip")).isEmpty());
         if (download) {
-            clickItem(item(QStringLiteral("updateDownloadButton")));
+            QVERIFY(tap(item(QStringLiteral("updateDownloadButton"))));
             velmora::testing::allowStrayEffects();
             QVERIFY(m_links->launched.isEmpty());
             QVERIFY(isOpen());

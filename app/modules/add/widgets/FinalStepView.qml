@@ -194,9 +194,11 @@ Item {
             resetRequested()
     }
 
-    // The user's own ads, with nothing between them and the first route.
+    // The user's own ads, with nothing between them and the first route: the main navigation's
+    // own network tab when it is beneath, else a page right above the first route.
     function openFollows() {
-        Navigator.pushAboveFirst("FollowsPage", { initialTab: 1 })
+        if (!Navigator.showKept("FollowsPage", { initialTab: 1 }))
+            Navigator.pushAboveFirst("FollowsPage", { initialTab: 1 })
     }
 
     // ---- Screen ----

@@ -33,8 +33,11 @@ Page {
 
     function remove(adId) {
         controller.removeFromBookmarks(adId, function (removed) {
+            // A late answer for a page on its way out shows nothing over the page beneath.
+            if (!Navigator.isShown(page))
+                return
             SnackBar.hide()
-            SnackBar.show(removed ? "از ذخیره‌ها حذف شد." : "حذف ناموفق بود.", {})
+            SnackBar.show(removed ? "از ذخیره‌ها حذف شد." : "حذف ناموفق بود.", { source: "bookmarksRemoval" })
         })
     }
 

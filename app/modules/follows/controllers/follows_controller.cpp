@@ -1,5 +1,7 @@
 #include "follows_controller.h"
 
+#include <algorithm>
+
 #include <memory>
 
 namespace velmora::follows {
@@ -79,7 +81,11 @@ void FollowsController::clearAccountData()
     m_myAds.replaceAll({});
     m_myAdsPagination = PaginationModel::empty(kDefaultPageSize);
     m_loadingMyAds = false;
+    m_deletedSinceLoad = 0;
     m_deletingAdIds.clear();
+    m_countsFailure.reset();
+    m_followingFeedFailure.reset();
+    m_myAdsFailure.reset();
     notify();
 }
 
@@ -117,7 +123,9 @@ QVariantList FollowsController::followings() const
 
 int FollowsController::myPostsCount() const
 {
-    return m_myAdsPagination.total >= 1 ? int(m_myAdsPagination.total) : m_myAds.count();
+    if (m_myAdsPagination.total < 1)
+        return m_myAds.count();
+    return std::max(0, int(m_myAdsPagination.total) - m_deletedSinceLoad);
 }
 
 QVariantList FollowsController::deletingAdIdList() const
@@ -262,6 +270,8 @@ void FollowsController::refreshMyAds(std::function<void()> ended)
         if (result.ok()) {
             m_myAds.replaceAll(result.value().items);
             m_myAdsPagination = result.value().pagination;
+            ++m_myAdsLoads;
+            m_deletedSinceLoad = 0;
             m_error.reset();
             m_myAdsFailure.reset();
         } else {
@@ -309,8 +319,8 @@ void FollowsController::softDeleteMyAd(qint64 adId, DeleteDone done)
     m_deletingAdIds.insert(adId);
     notify();
 
-    m_repository->softDestroyAd(adId, this, [this, adId, row, removed, done, generation = m_accountGeneration](
-                                                 const ApiResultOf<SoftDeleteResult> &result) {
+    m_repository->softDestroyAd(adId, this, [this, adId, row, removed, done, generation = m_accountGeneration,
+                                             loads = m_myAdsLoads](const ApiResultOf<SoftDeleteResult> &result) {
         m_deletingAdIds.remove(adId);
         if (m_disposed)
             return;
@@ -323,6 +333,14 @@ void FollowsController::softDeleteMyAd(qint64 adId, DeleteDone done)
             return;
         }
         if (result.ok()) {
+            // The count loses the ad once: it was in the list the deletion started from, or a
+            // reload that landed meanwhile still listed it (it leaves that list now); a reload
+            // without it already counted it out.
+            const int reloadedRow = m_myAds.indexOf(adId);
+            if (loads == m_myAdsLoads || reloadedRow >= 0)
+                ++m_deletedSinceLoad;
+            if (loads != m_myAdsLoads && reloadedRow >= 0)
+                m_myAds.removeAt(reloadedRow);
             m_error.reset();
             notify();
             if (done)

@@ -194,6 +194,10 @@ private:
     AdCardListModel m_myAds;
     PaginationModel m_myAdsPagination = PaginationModel::empty(kDefaultPageSize);
     bool m_loadingMyAds = false;
+    // Own-ads answers stored so far, and deletions the service accepted since the last one:
+    // the posts count is the last answer's total less those.
+    quint64 m_myAdsLoads = 0;
+    int m_deletedSinceLoad = 0;
     QSet<qint64> m_deletingAdIds;
     std::optional<QString> m_countsFailure;
     std::optional<QString> m_followingFeedFailure;

@@ -25,6 +25,8 @@ Page {
     readonly property int currentTab: tabs.currentIndex
     // A follow list sheet waiting for the counts: { title, followers }.
     property var pendingSheet: null
+    // The follow list sheet on screen, or null.
+    property var followSheet: null
 
     font.family: AppTheme.fontFamily
     background: Rectangle { color: "#F6F7F9" }
@@ -35,15 +37,24 @@ Page {
     Component.onCompleted: sessionChanged()
     Component.onDestruction: controller.dispose()
 
-    // Nothing of the previous account stays on screen, not even until the reload ends; a
-    // session that is another account's loads again.
+    // Nothing of the previous account stays on screen, not even until the reload ends: the
+    // sheets and dialogs that show its people or ads close; a session that is another
+    // account's loads again.
     Connections {
         target: page.auth
         function onAccountChanged() {
+            page.closeAccountViews()
             controller.clearAccountData()
             if (page.auth.isLoggedIn)
                 initTimer.restart()
         }
+    }
+
+    function closeAccountViews() {
+        pendingSheet = null
+        if (followSheet)
+            followSheet.close()
+        myAdsTab.closeSheets()
     }
 
     function sessionChanged() {
@@ -84,8 +95,23 @@ Page {
     }
 
     function showSheet(title, users) {
-        return FollowSheets.showFollowUsersListSheet(page, title, users, controller.loadingCounts,
-                                                     function () { controller.refreshCounts() }, null)
+        const sheet = FollowSheets.showFollowUsersListSheet(page, title, users, controller.loadingCounts,
+                                                            function () { controller.refreshCounts() },
+                                                            function () {
+                                                                if (page.followSheet === sheet)
+                                                                    page.followSheet = null
+                                                            })
+        followSheet = sheet
+        return sheet
+    }
+
+    // Shown again by the main navigation with new arguments ("بازگشت به آگهی‌های من" after an
+    // edit): the segment asked for, with everything loaded anew, as a new page would be.
+    function reopen(properties) {
+        if (properties && properties.initialTab !== undefined)
+            selectTab(properties.initialTab)
+        if (loggedIn)
+            controller.initMyPage()
     }
 
     Connections {
@@ -228,25 +254,49 @@ Page {
             }
         }
 
-        SwipeView {
+        // The two tabs side by side, the shown one filling the box. Each tab's place is a
+        // binding of the box's width and of `position`, so no size the page gets (it is built
+        // before the main navigation gives it one) and no page pushed over it moves a tab;
+        // switching slides from one to the other.
+        Item {
             id: tabs
             objectName: "followsTabs"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            // Set once the tabs exist; an earlier index would be clamped to none.
-            Component.onCompleted: setCurrentIndex(page.startTab)
 
-            // The lists end above the counts' failure box; the tab view keeps its height,
-            // since the mirrored view loses its place when that changes.
-            SocialAdsTabFollowing { controller: controller; footInset: countsFailure.footRoom }
-            SocialAdsTabMyAds { controller: controller; footInset: countsFailure.footRoom }
+            property int currentIndex: page.startTab
+            // 0 while the first tab shows, 1 while the second does; in between during a slide.
+            property real position: currentIndex
+            Behavior on position { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+            // The second tab comes after the first in reading order: to its left, right to left.
+            readonly property real pitch: LayoutMirroring.enabled ? -width : width
+
+            function setCurrentIndex(index) { currentIndex = index }
+
+            // The lists end above the counts' failure box, so it covers no card.
+            SocialAdsTabFollowing {
+                controller: controller
+                footInset: countsFailure.footRoom
+                width: tabs.width
+                height: tabs.height
+                x: (0 - tabs.position) * tabs.pitch
+                visible: tabs.position < 1
+            }
+            SocialAdsTabMyAds {
+                id: myAdsTab
+                controller: controller
+                footInset: countsFailure.footRoom
+                width: tabs.width
+                height: tabs.height
+                x: (1 - tabs.position) * tabs.pitch
+                visible: tabs.position > 0
+            }
         }
     }
 
     // Counts that failed to load are no zeros: the page says so and offers a retry. It stands
-    // over the page's foot rather than pushing the tabs down (the mirrored tab view loses its
-    // place when its height changes); the tabs' lists end above it instead, so it covers no card.
+    // over the page's foot rather than pushing the tabs down; the tabs' lists end above it.
     Rectangle {
         id: countsFailure
         objectName: "followsCountsFailure"

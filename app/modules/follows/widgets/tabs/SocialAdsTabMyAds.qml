@@ -11,8 +11,9 @@ AdsTabList {
     objectName: "myAdsTab"
 
     property var controller: null
-    // The manage sheet on screen, or null.
+    // The manage sheet and the deletion question on screen, or null.
     property var manageSheet: null
+    property var deleteDialog: null
 
     model: controller ? controller.myAds : null
     loading: controller !== null && controller.loadingMyAds
@@ -24,7 +25,15 @@ AdsTabList {
 
     onRefreshRequested: controller.refreshMyAds()
     // The sheet lies above every page: it goes with the tab.
-    Component.onDestruction: if (manageSheet) manageSheet.close()
+    Component.onDestruction: closeSheets()
+
+    // Closes the manage sheet and the deletion question (which then deletes nothing).
+    function closeSheets() {
+        if (deleteDialog)
+            deleteDialog.close()
+        if (manageSheet)
+            manageSheet.close()
+    }
     onCardTapped: (row, adId) => openManageSheet(row)
 
     function isDeleting(adId) {
@@ -38,7 +47,7 @@ AdsTabList {
 
     function snack(text) {
         SnackBar.hide()
-        SnackBar.show(text, {})
+        SnackBar.show(text, { source: "followsMyAds" })
     }
 
     // Opens the sheet for the ad in `row`, above every page; answers it (null for id 0).
@@ -75,6 +84,11 @@ AdsTabList {
         if (isDeleting(adId))
             return
         const dialog = dialogComponent.createObject(tab.Overlay.overlay, { summary: summary })
+        dialog.closed.connect(function () {
+            if (tab && tab.deleteDialog === dialog)
+                tab.deleteDialog = null
+        })
+        deleteDialog = dialog
         dialog.answered.connect(function (yes) {
             // A deletion already on its way reports its own outcome; this one shows none.
             if (!yes || tab.isDeleting(adId))
