@@ -497,6 +497,10 @@ Page {
                 model: controller.ads
                 reuseItems: true
                 cacheBuffer: 800
+                // No current row: a list view hands its scope's focus to its current row
+                // whenever the rows change, which would take the keyboard from wherever the
+                // user is in the list (the category tiles at its top).
+                currentIndex: -1
                 // Scrolls (and pulls to refresh) even when the rows do not fill it.
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds

@@ -149,6 +149,11 @@ Item {
     // The keyboard: the tiles stand outside the window's Tab order (they are built and
     // recycled as the list scrolls); a stop before them leads Tab in, Tab moves from tile to
     // tile in grid order, and a stop after them leads Shift+Tab back in from the rows.
+    // A tile the keyboard moves to before the grid has built it (the page may still be
+    // building): it takes the focus once it is there.
+    property int _pendingFocus: -1
+    property int _pendingReason: Qt.TabFocusReason
+
     function focusTile(index, reason) {
         if (index < 0 || index >= tileModel.count)
             return
@@ -156,8 +161,20 @@ Item {
         revealRequested(top, top + 114)
         grid.forceLayout()
         const tile = grid.itemAtIndex(index)
-        if (tile)
+        if (tile) {
+            _pendingFocus = -1
             tile.focusFromKeyboard(reason)
+        } else {
+            _pendingFocus = index
+            _pendingReason = reason
+        }
+    }
+
+    function tileReady(tile, index) {
+        if (index !== _pendingFocus)
+            return
+        _pendingFocus = -1
+        tile.focusFromKeyboard(_pendingReason)
     }
 
     function tabFromTile(index, backwards) {
@@ -166,12 +183,21 @@ Item {
         for (let target = index + step; target >= 0 && target < tileModel.count; target += step) {
             focusTile(target, backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
             const tile = grid.itemAtIndex(target)
-            if (tile && !tile.busy)
+            if (!tile || !tile.busy)
                 return
         }
-        const next = backwards ? leadIn.nextItemInFocusChain(false) : leadOut.nextItemInFocusChain(true)
+        const stop = backwards ? grid.headerItem : grid.footerItem
+        const next = stop ? stop.nextItemInFocusChain(!backwards) : null
         if (next)
             next.forceActiveFocus(backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+    }
+
+    component TilesTabStop: Item {
+        signal entered()
+        width: 1
+        height: 0
+        activeFocusOnTab: !menu.loneBackTile
+        onActiveFocusChanged: if (activeFocus) entered()
     }
 
     function tapTile(tile) {
@@ -234,22 +260,6 @@ Item {
         }
     }
 
-    // Reached by Tab from before the grid: on to the first tile.
-    Item {
-        id: leadIn
-        objectName: "categoryTilesLeadIn"
-        width: 1; height: 1
-        activeFocusOnTab: !menu.loneBackTile
-        onActiveFocusChanged: {
-            if (!activeFocus)
-                return
-            if (tileModel.count > 0)
-                menu.focusTile(0, Qt.TabFocusReason)
-            else
-                menu.tabFromTile(-1, false)
-        }
-    }
-
     // A window onto the grid: as tall as the part the list shows, moved and scrolled with it,
     // so a level of thousands of categories builds (and recycles) one screen of tiles.
     GridView {
@@ -270,8 +280,31 @@ Item {
         cellHeight: 124
         cacheBuffer: 600
         reuseItems: true
+        // No current tile: the grid would hand the focus to it when its tiles change.
+        currentIndex: -1
         layoutDirection: Qt.RightToLeft
         model: menu.loneBackTile ? null : tileModel
+        // The stops that lead Tab in (before the tiles) and Shift+Tab back in (after them).
+        // They lie inside the grid, so that handing the focus on to a tile stays within the
+        // grid's own focus scope.
+        header: TilesTabStop {
+            objectName: "categoryTilesLeadIn"
+            onEntered: {
+                if (tileModel.count > 0)
+                    menu.focusTile(0, Qt.TabFocusReason)
+                else
+                    menu.tabFromTile(-1, false)
+            }
+        }
+        footer: TilesTabStop {
+            objectName: "categoryTilesLeadOut"
+            onEntered: {
+                if (tileModel.count > 0)
+                    menu.focusTile(tileModel.count - 1, Qt.BacktabFocusReason)
+                else
+                    menu.tabFromTile(0, true)
+            }
+        }
         delegate: CategoryMenuTile {
             required property int index
             required property string kind
@@ -288,22 +321,8 @@ Item {
             onTapped: menu.tapTile(tile)
             onLongPressed: if (kind === "category") menu.longPress(tileId, name)
             onTabOut: backwards => menu.tabFromTile(index, backwards)
-        }
-    }
-
-    // Reached by Shift+Tab from after the grid: back to the last tile.
-    Item {
-        id: leadOut
-        objectName: "categoryTilesLeadOut"
-        width: 1; height: 1
-        activeFocusOnTab: !menu.loneBackTile
-        onActiveFocusChanged: {
-            if (!activeFocus)
-                return
-            if (tileModel.count > 0)
-                menu.focusTile(tileModel.count - 1, Qt.BacktabFocusReason)
-            else
-                menu.tabFromTile(0, true)
+            Component.onCompleted: menu.tileReady(this, index)
+            GridView.onReused: menu.tileReady(this, index)
         }
     }
 }
