@@ -36,7 +36,6 @@ Item {
         showBack: menu.showBackTile
         showAll: menu.showAllTile
     }
-    readonly property alias tiles: tileModel
     // The part of the grid the list shows, in the grid's own coordinates (the list moves the
     // grid with its rows): only the tiles there, and a screen's worth around them, are built.
     property real viewportTop: 0
