@@ -65,8 +65,13 @@ void FileChooserPlugin::registerWithRegistrar(velmora::engine::PluginRegistrar *
 }
 
 FileChooserPlugin::FileChooserPlugin(BinaryMessenger *messenger, QWidget *dialogParent, QObject *parent)
-    : QObject(parent), m_dialogParent(dialogParent)
+    : QObject(parent),
+      m_dialogParent(dialogParent),
+      m_folder(QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-images-XXXXXX")))
 {
+    // One picture at a time is enough to keep the window free; more would only compete with
+    // it for the processor.
+    m_workers.setMaxThreadCount(1);
     QPointer<FileChooserPlugin> self(this);
     MethodChannel(messenger, QStringLiteral("velmora/file_chooser"), BinaryMessenger::Side::Platform)
         .setMethodCallHandler([self](const MethodCall &call, const MethodResponder &responder) {
@@ -75,19 +80,44 @@ FileChooserPlugin::FileChooserPlugin(BinaryMessenger *messenger, QWidget *dialog
         });
 }
 
+FileChooserPlugin::~FileChooserPlugin()
+{
+    // A worker still writes into the folder: it ends first (its answer then goes nowhere).
+    m_workers.clear();
+    m_workers.waitForDone();
+    // The folder goes with its pictures; one made elsewhere (no folder could be made) is
+    // deleted by name.
+    for (const QString &path : std::as_const(m_made))
+        QFile::remove(path);
+}
+
 void FileChooserPlugin::handle(const MethodCall &call, const MethodResponder &responder)
 {
+    if (call.method == QLatin1String("release")) {
+        const QCborValue paths = call.arguments.toMap().value(QStringLiteral("paths"));
+        if (!paths.isArray()) {
+            responder.error(QStringLiteral("bad_args"), QStringLiteral("paths must be a list of texts"));
+            return;
+        }
+        QStringList list;
+        for (const QCborValue &path : paths.toArray()) {
+            if (path.isString())
+                list.append(path.toString());
+        }
+        release(list);
+        responder.success(QCborValue(nullptr));
+        return;
+    }
     const bool single = call.method == QLatin1String("pickImage");
     if (!single && call.method != QLatin1String("pickMultiImage")) {
         responder.notImplemented();
         return;
     }
     const QCborMap args = call.arguments.toMap();
-    Request request{!single, {}, responder};
-    std::optional<int> limit;
+    Request request{!single, {}, {}, responder};
     if (!optionalInt(args, QStringLiteral("maxWidth"), 1, 1 << 16, &request.options.maxWidth)
         || !optionalInt(args, QStringLiteral("imageQuality"), 0, 100, &request.options.imageQuality)
-        || !optionalInt(args, QStringLiteral("limit"), 1, 1 << 16, &limit)) {
+        || !optionalInt(args, QStringLiteral("limit"), 1, 1 << 16, &request.limit)) {
         responder.error(QStringLiteral("bad_args"),
                         QStringLiteral("maxWidth and limit must be positive whole numbers and "
                                        "imageQuality a whole number from 0 to 100"));
@@ -121,7 +151,6 @@ void FileChooserPlugin::choose(Request request)
     auto done = [self, request](const QStringList &files) {
         if (!self)
             return;  // the dropped responder answers "not implemented"
-        self->m_active = false;
         self->finish(request, files);
     };
     if (m_chooser)
@@ -153,22 +182,73 @@ void FileChooserPlugin::openDialog(bool multiple, std::function<void(const QStri
 
 void FileChooserPlugin::finish(const Request &request, QStringList files)
 {
-    // Every chosen file is answered, also past the limit: the desktop chooser cannot hold the
+    // Every chosen file is counted, also past the limit: the desktop chooser cannot hold the
     // user to it, and only the caller can tell the user which of the chosen files it kept.
-    QStringList answered;
-    for (const QString &file : std::as_const(files)) {
-        const QString path = prepareImage(file, request.options);
-        if (path.isEmpty()) {
-            request.responder.error(QStringLiteral("invalid_image"),
-                                    QStringLiteral("a chosen file is not a readable picture"));
-            return;
-        }
-        answered.append(path);
+    // Only those it can take are prepared.
+    const int chosen = int(files.size());
+    if (!request.multiple && files.size() > 1)
+        files = files.mid(0, 1);
+    if (request.limit && files.size() > *request.limit)
+        files = files.mid(0, *request.limit);
+    if (files.isEmpty() || (!request.options.maxWidth && !request.options.imageQuality)) {
+        m_active = false;
+        answer(request, files, chosen);
+        return;
     }
-    if (request.multiple)
-        request.responder.success(QCborArray::fromStringList(answered));
-    else
-        request.responder.success(answered.isEmpty() ? QCborValue(nullptr) : QCborValue(answered.first()));
+    // The chooser stays busy until the pictures are ready.
+    const QString folder = m_folder.isValid() ? m_folder.path() : QDir::tempPath();
+    m_workers.start([this, request, files, chosen, folder] {
+        QStringList paths;
+        bool failed = false;
+        for (const QString &file : files) {
+            const QString path = prepareImage(file, request.options, folder);
+            if (path.isEmpty()) {
+                failed = true;
+                break;
+            }
+            paths.append(path);
+        }
+        // Back on the plug-in's thread; the destructor waits for this worker, so `this` lives.
+        QMetaObject::invokeMethod(
+            this, [this, request, paths, failed, chosen] { prepared(request, paths, failed, chosen); },
+            Qt::QueuedConnection);
+    });
+}
+
+void FileChooserPlugin::prepared(const Request &request, const QStringList &paths, bool failed, int chosen)
+{
+    m_active = false;
+    if (failed) {
+        // Nothing of a failed pick is kept.
+        for (const QString &path : paths)
+            QFile::remove(path);
+        request.responder.error(QStringLiteral("invalid_image"),
+                                QStringLiteral("a chosen file is not a readable picture"));
+        return;
+    }
+    for (const QString &path : paths)
+        m_made.insert(path);
+    answer(request, paths, chosen);
+}
+
+void FileChooserPlugin::answer(const Request &request, const QStringList &paths, int chosen)
+{
+    if (request.multiple) {
+        QCborMap result;
+        result.insert(QStringLiteral("paths"), QCborArray::fromStringList(paths));
+        result.insert(QStringLiteral("chosen"), chosen);
+        request.responder.success(result);
+    } else {
+        request.responder.success(paths.isEmpty() ? QCborValue(nullptr) : QCborValue(paths.first()));
+    }
+}
+
+void FileChooserPlugin::release(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (m_made.remove(path))
+            QFile::remove(path);
+    }
 }
 
 QImage FileChooserPlugin::scaledDownToWidth(const QImage &image, int maxWidth)
@@ -178,7 +258,8 @@ QImage FileChooserPlugin::scaledDownToWidth(const QImage &image, int maxWidth)
     return image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
 }
 
-QString FileChooserPlugin::prepareImage(const QString &path, const ImageOptions &options)
+QString FileChooserPlugin::prepareImage(const QString &path, const ImageOptions &options,
+                                        const QString &folder)
 {
     if (!options.maxWidth && !options.imageQuality)
         return path;
@@ -198,7 +279,7 @@ QString FileChooserPlugin::prepareImage(const QString &path, const ImageOptions 
         painter.drawImage(0, 0, scaled);
     }
 
-    QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-image-XXXXXX.jpg")));
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("velmora-image-XXXXXX.jpg")));
     file.setAutoRemove(false);
     if (!file.open())
         return {};

@@ -6,20 +6,31 @@
 //                    -> text path, or null when the user cancelled
 //                    "camera" -> error "unavailable" (no camera capture on the desktop)
 //   "pickMultiImage" {limit?: int > 0, maxWidth?, imageQuality?}
-//                    -> array of text paths, every chosen one (empty when cancelled); `limit`
-//                       is how many the caller can take, which the file dialog cannot enforce:
-//                       the caller keeps the first ones and tells the user
-// When maxWidth or imageQuality is given, every chosen picture is scaled down to at most
+//                    -> {paths: [text path], chosen: int}: `chosen` is how many files the user
+//                       chose (a file dialog cannot hold the user to `limit`), `paths` the first
+//                       `limit` of them (all without a limit); the caller tells the user when
+//                       more were chosen than it can take
+//   "release"        {paths: [text path]} -> null: the pictures this plug-in prepared among
+//                    them are deleted (a path it did not make is left alone)
+// When maxWidth or imageQuality is given, every answered picture is scaled down to at most
 // maxWidth pixels wide (aspect kept, never enlarged) and re-encoded as a JPEG of quality
-// imageQuality (100 when only maxWidth is given) into a new file in the temporary
-// directory, whose path is answered instead of the original.
-// Errors: "bad_args" (malformed arguments), "already_active" (a chooser is already open),
-// "invalid_image" (a chosen file is not a readable picture).
+// imageQuality (100 when only maxWidth is given) into a new file in the plug-in's own
+// temporary folder, whose path is answered instead of the original. Preparing decodes and
+// encodes whole pictures, which takes long enough to freeze the window: it runs on a worker
+// thread, and only for the files answered. The folder and everything still in it are deleted
+// when the plug-in ends.
+// Errors: "bad_args" (malformed arguments), "already_active" (a chooser is open or its
+// pictures are still being prepared), "invalid_image" (an answered file is not a readable
+// picture; nothing prepared for that pick is kept).
 
+#include <QDir>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <functional>
@@ -49,6 +60,8 @@ public:
 
     FileChooserPlugin(velmora::engine::BinaryMessenger *messenger, QWidget *dialogParent,
                       QObject *parent = nullptr);
+    // Waits for pictures still being prepared, then deletes every prepared one.
+    ~FileChooserPlugin() override;
 
     void setChooserHook(ChooserHook hook) { m_chooser = std::move(hook); }
 
@@ -56,12 +69,15 @@ public:
     static QImage scaledDownToWidth(const QImage &image, int maxWidth);
 
     // The path to answer for a chosen picture: `path` itself when no option is set, else a
-    // new JPEG in the temporary directory. Empty when the picture cannot be read or written.
-    static QString prepareImage(const QString &path, const ImageOptions &options);
+    // new JPEG in `folder`. Empty when the picture cannot be read or written. Safe on any
+    // thread.
+    static QString prepareImage(const QString &path, const ImageOptions &options,
+                                const QString &folder = QDir::tempPath());
 
 private:
     struct Request {
         bool multiple = false;
+        std::optional<int> limit;
         ImageOptions options;
         velmora::engine::MethodResponder responder;
     };
@@ -70,9 +86,15 @@ private:
                 const velmora::engine::MethodResponder &responder);
     void choose(Request request);
     void finish(const Request &request, QStringList files);
+    void answer(const Request &request, const QStringList &paths, int chosen);
+    void prepared(const Request &request, const QStringList &paths, bool failed, int chosen);
+    void release(const QStringList &paths);
     void openDialog(bool multiple, std::function<void(const QStringList &)> done);
 
     QPointer<QWidget> m_dialogParent;
     ChooserHook m_chooser;
     bool m_active = false;
+    QTemporaryDir m_folder;
+    QSet<QString> m_made;  // prepared pictures not yet released
+    QThreadPool m_workers;
 };

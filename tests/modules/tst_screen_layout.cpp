@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -317,6 +318,85 @@ Screen pickerBelowTop(App &app, const char *open, const QString &sheetName, cons
     return screen;
 }
 
+// The ads page at the car level (eight filters): its filters bar.
+QQuickItem *carLevelFiltersBar(App &app)
+{
+    QQuickItem *page = adsPageAtCars(app);
+    if (!page)
+        return nullptr;
+    auto *controller = page->property("controller").value<QObject *>();
+    QQuickItem *bar = app.find(QStringLiteral("adsFiltersBar"));
+    if (!waitUntil([&] { return bar->property("entries").toList().size() > 1
+                                && !controller->property("isNavigating").toBool(); }, kWait))
+        return nullptr;
+    return bar;
+}
+
+// The manage sheet of the user's first own ad (network page, "my ads" tab).
+QObject *manageSheet(App &app)
+{
+    QQuickItem *page = app.push(QStringLiteral("FollowsPage"), {{QStringLiteral("initialTab"), 1}});
+    QQuickItem *tab = app.waitFor(QStringLiteral("myAdsTab"));
+    if (!tab)
+        return nullptr;
+    app.waitLoaded(page);
+    auto *ads = qobject_cast<QAbstractItemModel *>(tab->property("model").value<QObject *>());
+    waitUntil([&] { return ads && ads->rowCount() > 0; }, kWait);
+    QMetaObject::invokeMethod(tab, "openManageSheet", Q_ARG(QVariant, 0));
+    return app.popup(QStringLiteral("manageAdSheet"));
+}
+
+// The posting wizard on a stored ad at the step given (0: basic, 1: form, 2: final).
+QQuickItem *storedAdWizard(App &app, qint64 adId, int step, bool upgrade = false)
+{
+    QQuickItem *page = app.push(QStringLiteral("AddPage"), {{QStringLiteral("adId"), adId},
+                                                           {QStringLiteral("initialStep"), step},
+                                                           {QStringLiteral("isUpgrade"), upgrade}});
+    auto *controller = page->property("controller").value<QObject *>();
+    waitUntil([&] { return page->property("screen").toString() == QLatin1String("steps")
+                           && !controller->property("isLoadingSchema").toBool(); }, kWait);
+    waitUntil([&] { return controller->property("currentStep").toInt() == step; }, kWait);
+    return page;
+}
+
+// The dialog the final step of an upgrade shows after its submit (the posting tab has a
+// final step of its own: the pushed page's is looked for).
+Screen finalStepDialog(App &app, const QString &name)
+{
+    QQuickItem *page = storedAdWizard(app, 1001, 2, true);
+    QQuickItem *submit = nullptr;
+    waitUntil([&] { submit = shelltest::findItem(page, QStringLiteral("submitButton")); return submit != nullptr; }, kWait);
+    if (!submit)
+        return {};
+    QMetaObject::invokeMethod(submit, "tapped");
+    QObject *dialog = nullptr;
+    waitUntil([&] {
+        dialog = shelltest::findNamed(page, name);
+        return dialog && dialog->property("opened").toBool();
+    }, kWait);
+    return app.sheet(dialog);
+}
+
+// The images section of the posting wizard's first step, with one picture added.
+QQuickItem *filesSection(App &app, bool withPicture)
+{
+    QQuickItem *page = app.tab(2);
+    app.waitLoaded(page);
+    QQuickItem *section = app.waitFor(QStringLiteral("filesSection"));
+    if (section && withPicture) {
+        static QTemporaryDir dir;
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(QColor(30, 120, 200));
+        const QString path = dir.filePath(QStringLiteral("picture.png"));
+        picture.save(path);
+        auto *state = section->property("sectionState").value<QObject *>();
+        QMetaObject::invokeMethod(state, "uploadFile", Q_ARG(QString, path));
+        // Uploaded: the picture is the ad's primary one.
+        waitUntil([&] { return call(state, "reportedPrimaryIdValue").isValid(); }, kWait);
+    }
+    return section;
+}
+
 // With VELMORA_LAYOUT_SHOTS set to a folder (and a real display: xvfb-run), every screen is
 // also saved there as a picture for a person to look at.
 void saveShot(QQuickWindow *window, const QString &name)
@@ -457,6 +537,28 @@ const QList<Case> &cases()
              return screen;
          },
          {{QStringLiteral("برگشت")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
+        {"filter list sheet",
+         [](App &a) {
+             QQuickItem *bar = carLevelFiltersBar(a);
+             return bar ? a.sheet(call(bar, "openFilterList").value<QObject *>()) : Screen{};
+         },
+         {{QStringLiteral("فیلترها")}, {{QStringLiteral("adFilterListRowChevron"), S::End}}, {}}},
+        {"badges sheet",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             QQuickItem *row = nullptr;
+             waitUntil([&] {
+                 for (QQuickItem *item : shownItems(p)) {
+                     if (item->objectName() == QLatin1String("adListItem")
+                         && !item->property("ad").toMap().value(QStringLiteral("allBadges")).toList().isEmpty())
+                         row = item;
+                 }
+                 return row != nullptr;
+             }, kWait);
+             return row ? a.sheet(call(row, "openAllBadgesSheet").value<QObject *>()) : Screen{};
+         },
+         {{}, {}, {}}},
         {"posting wizard",
          [](App &a) { QQuickItem *p = a.tab(2); a.waitLoaded(p); return Screen{p}; },
          // The description's count ("0/1000") reads left to right at the line's end.
@@ -512,6 +614,43 @@ const QList<Case> &cases()
         {"network page",
          [](App &a) { QQuickItem *p = a.tab(3); a.waitLoaded(p); return Screen{p}; },
          {{}, {}, {}}},
+        {"manage sheet of an own ad",
+         [](App &a) { return a.sheet(manageSheet(a)); },
+         {{}, {}, {}}},
+        {"delete dialog of an own ad",
+         [](App &a) {
+             QObject *sheet = manageSheet(a);
+             if (!sheet)
+                 return Screen{};
+             QMetaObject::invokeMethod(sheet, "deleteRequested");
+             return a.sheet(a.popup(QStringLiteral("deleteAdDialog")));
+         },
+         {{}, {}, {}}},
+        {"followers sheet",
+         [](App &a) {
+             QQuickItem *p = a.push(QStringLiteral("FollowsPage"));
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openFollowSheet", Q_ARG(QVariant, true));
+             // A sheet drawn on the page itself, not a popup.
+             QQuickItem *sheet = nullptr;
+             waitUntil([&] {
+                 sheet = shelltest::findItem(p, QStringLiteral("followUsersListSheet"));
+                 return sheet && sheet->property("opened").toBool();
+             }, kWait);
+             return Screen{sheet};
+         },
+         {{}, {}, {}}},
+        {"like actions sheet",
+         [](App &a) {
+             QQuickItem *p = a.push(QStringLiteral("LikesPage"));
+             a.waitLoaded(p);
+             QQuickItem *card = a.waitFor(QStringLiteral("likeListCard"));
+             if (!card)
+                 return Screen{};
+             QMetaObject::invokeMethod(card, "openBottomSheet", Q_ARG(QVariant, card->property("like")));
+             return a.sheet(a.popup(QStringLiteral("likeActionsSheet")));
+         },
+         {{}, {}, {}}},
         {"likes",
          [](App &a) { QQuickItem *p = a.push(QStringLiteral("LikesPage")); a.waitLoaded(p); return Screen{p}; },
          {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
@@ -530,6 +669,28 @@ const QList<Case> &cases()
              return Screen{p};
          },
          {{}, {}, {}}},
+        {"update dialog over onboarding",
+         [](App &a) {
+             // The service offers a compulsory update: onboarding shows it by itself.
+             QQuickItem *p = a.pushNamed(QStringLiteral("/"));
+             QObject *dialog = nullptr;
+             waitUntil([&] {
+                 dialog = shelltest::findNamed(p, QStringLiteral("onBoardingUpdateDialog"));
+                 return dialog && dialog->property("opened").toBool();
+             }, kWait);
+             return a.sheet(dialog);
+         },
+         {{}, {}, {}}},
+        {"sign-out question",
+         [](App &a) {
+             QQuickItem *p = a.tab(4);
+             waitUntil([&] { return p->property("hasInformation").toBool(); }, kWait);
+             if (QObject *offer = a.popup(QStringLiteral("appUpdateDialog")))
+                 QMetaObject::invokeMethod(offer, "close");
+             QMetaObject::invokeMethod(p, "handleLogout");
+             return a.sheet(a.popup(QStringLiteral("logoutConfirmDialog")));
+         },
+         {{}, {}, {}}},
         {"update dialog",
          [](App &a) {
              // The service offers a compulsory update: the settings page shows it by itself.
@@ -542,6 +703,46 @@ const QList<Case> &cases()
          // The public address and the user name are Latin and read left to right.
          {{}, {{QStringLiteral("appBarBackButton"), S::Start}},
           {QStringLiteral("publicAddress"), QStringLiteral("usernameField")}}},
+        {"posting images: source sheet",
+         [](App &a) {
+             QQuickItem *section = filesSection(a, false);
+             QMetaObject::invokeMethod(section, "showSourceSheet");
+             return a.sheet(a.popup(QStringLiteral("imageSourceSheet")));
+         },
+         {{}, {}, {}}},
+        {"posting images: picture options sheet",
+         [](App &a) {
+             QQuickItem *section = filesSection(a, true);
+             QMetaObject::invokeMethod(section, "openItemOptions", Q_ARG(QVariant, 0));
+             return a.sheet(a.popup(QStringLiteral("imageOptionsSheet")));
+         },
+         {{}, {}, {}}},
+        {"posting form: multi-choice sheet",
+         [](App &a) {
+             storedAdWizard(a, 1053, 1);
+             QQuickItem *days = a.waitFor(QStringLiteral("customField_work_days"));
+             QQuickItem *field = days ? shelltest::findItem(days, QStringLiteral("selectionField")) : nullptr;
+             if (!field)
+                 return Screen{};
+             QMetaObject::invokeMethod(field, "openMultiSelectSheet");
+             return a.sheet(a.popup(QStringLiteral("multiSelectSheet")));
+         },
+         // Each checkbox at its row's leading edge.
+         {{}, {{QStringLiteral("optionCheck"), S::Start}}, {}}},
+        // An upgrade: the dialog stays until the user answers it (an edit's goes on to the
+        // user's ads by itself).
+        {"posting final step: saved",
+         [](App &a) {
+             return finalStepDialog(a, QStringLiteral("successDialog"));
+         },
+         {{}, {}, {}}},
+        {"posting final step: failed",
+         [](App &a) {
+             a.service().script(QStringLiteral("POST"), QStringLiteral("frontend/ads/update/1001"),
+                                fake::ScriptedAnswer{500, R"({"message": "خطای داخلی سرور"})"});
+             return finalStepDialog(a, QStringLiteral("errorDialog"));
+         },
+         {{}, {}, {}}},
         {"posting category picker",
          [](App &a) {
              QQuickItem *p = a.tab(2);

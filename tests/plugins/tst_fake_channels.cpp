@@ -188,9 +188,10 @@ void TestFakeChannels::imagePickerFollowsItsScript()
     QVERIFY(cancelled.ok && !cancelled.value);
     QCOMPARE((await<PlatformResult<std::optional<QString>>>([&](QObject *c, auto done) { picker.pickImage(ImageSource::Camera, {}, c, done); }).errorCode),
              QStringLiteral("unavailable"));
-    // Like the desktop plug-in, every scripted path comes back, also past the limit.
-    const auto several = await<PlatformResult<QStringList>>([&](QObject *c, auto done) { picker.pickMultiImage({}, 2, c, done); });
-    QCOMPARE(several.value.size(), 3);
+    // Like the desktop plug-in: the paths the caller can take, and how many were chosen.
+    const auto several = await<PlatformResult<PickedImages>>([&](QObject *c, auto done) { picker.pickMultiImage({}, 2, c, done); });
+    QCOMPARE(several.value.paths, fake.multiPaths.mid(0, 2));
+    QCOMPARE(several.value.chosen, 3);
 
     // The options the application sent are on record.
     const QCborMap firstArgs = fake.calls.first().arguments.toMap();

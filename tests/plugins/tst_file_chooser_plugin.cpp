@@ -1,14 +1,20 @@
 // Choosing pictures: scaling down and re-encoding, the camera, and the channel answers for
-// chosen, cancelled and unreadable files (the chooser itself is scripted).
+// chosen, cancelled and unreadable files (the chooser itself is scripted); many pictures
+// chosen for few places, prepared off the window's thread and never left behind.
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
 #include <memory>
+
+#include <time.h>
 
 #include "engine/binary_messenger.h"
 #include "plugins/file_chooser/file_chooser_plugin.h"
@@ -31,6 +37,24 @@ QString writePicture(const QTemporaryDir &dir, const QString &name, const QSize 
     return image.save(path, "PNG") ? path : QString();
 }
 
+// The processor time the calling thread has used, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1.0e6;
+}
+
+// Every picture the plug-in may have written under `folder`, in any folder below it.
+QStringList preparedUnder(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, {QStringLiteral("velmora-image-*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
+}
+
 }  // namespace
 
 class TestFileChooserPlugin : public QObject {
@@ -47,6 +71,8 @@ private slots:
     void chooserAnswers_data();
     void chooserAnswers();
     void secondChooserWhileOneIsOpenIsRefused();
+    void manyChosenForFewPlaces();
+    void releaseDeletesOnlyWhatWasPrepared();
     void badOptionsAreRejected_data();
     void badOptionsAreRejected();
 
@@ -54,6 +80,20 @@ private:
     MethodResult call(const QString &method, const QCborMap &args)
     {
         return callAndWait(&m_messenger, kChannel, method, args);
+    }
+
+    // A plug-in whose temporary files go under `folder` (the system's temporary folder is
+    // shared with every other test running); the folder setting is restored afterwards.
+    auto withTemporaryFolder(const QString &folder)
+    {
+        const QByteArray previous = qgetenv("TMPDIR");
+        qputenv("TMPDIR", folder.toUtf8());
+        delete m_plugin;
+        m_plugin = new FileChooserPlugin(&m_messenger, &m_view, &m_messenger);
+        m_plugin->setChooserHook([this](QWidget *, bool, std::function<void(const QStringList &)> done) {
+            done(m_chosen);
+        });
+        return qScopeGuard([previous] { qputenv("TMPDIR", previous); });
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -161,6 +201,7 @@ void TestFileChooserPlugin::chooserAnswers_data()
     QTest::addColumn<QCborMap>("args");
     QTest::addColumn<int>("offered");  // pictures the user picks in the chooser
     QTest::addColumn<QCborValue>("expected");  // null, or the number of paths in the answer
+    // pickMultiImage also answers how many were chosen: `offered`.
     QTest::addColumn<bool>("reencoded");
 
     const QCborMap shrink{{QStringLiteral("maxWidth"), 100}, {QStringLiteral("imageQuality"), 60}};
@@ -171,9 +212,9 @@ void TestFileChooserPlugin::chooserAnswers_data()
     QTest::newRow("one picture re-encoded") << "pickImage" << shrink << 1 << QCborValue(1) << true;
     QTest::newRow("cancelled single") << "pickImage" << QCborMap{} << 0 << QCborValue(nullptr) << false;
     QTest::newRow("several pictures") << "pickMultiImage" << QCborMap{} << 3 << QCborValue(3) << false;
-    // The chooser cannot hold the user to the limit: every chosen picture comes back, and the
-    // caller keeps the first ones and says so.
-    QTest::newRow("several past the limit, re-encoded") << "pickMultiImage" << limited << 3 << QCborValue(3) << true;
+    // The chooser cannot hold the user to the limit: the first ones the caller can take come
+    // back, with the number chosen, so that it can say how many it kept.
+    QTest::newRow("several past the limit, re-encoded") << "pickMultiImage" << limited << 3 << QCborValue(2) << true;
     QTest::newRow("cancelled several") << "pickMultiImage" << QCborMap{} << 0 << QCborValue(0) << false;
 }
 
@@ -199,8 +240,9 @@ void TestFileChooserPlugin::chooserAnswers()
     if (method == QLatin1String("pickImage")) {
         paths.append(r.value.toString());
     } else {
-        QVERIFY(r.value.isArray());
-        for (const QCborValue &path : r.value.toArray())
+        QVERIFY(r.value.isMap());
+        QCOMPARE(r.value.toMap().value(QStringLiteral("chosen")).toInteger(), offered);
+        for (const QCborValue &path : r.value.toMap().value(QStringLiteral("paths")).toArray())
             paths.append(path.toString());
     }
     QCOMPARE(paths.size(), expected.toInteger());
@@ -245,6 +287,106 @@ void TestFileChooserPlugin::secondChooserWhileOneIsOpenIsRefused()
     });
     const MethodResult third = call(QStringLiteral("pickImage"), {{QStringLiteral("maxWidth"), 50}});
     QCOMPARE(third.errorCode, QStringLiteral("invalid_image"));
+}
+
+// Thirty large pictures chosen with two places free: the answer counts thirty and brings two,
+// prepared on another thread (the window's thread spends next to no processor time on the
+// pick), a broken file among those left out does not matter, and the temporary folder holds
+// the two prepared pictures only, until they are released or the plug-in ends.
+void TestFileChooserPlugin::manyChosenForFewPlaces()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const auto restore = withTemporaryFolder(tmp.path());
+
+    QImage large(3000, 2000, QImage::Format_RGB32);
+    large.fill(QColor(30, 120, 200));
+    const QString first = m_dir->filePath(QStringLiteral("photo00.jpg"));
+    QVERIFY(large.save(first, "JPG", 90));
+    m_chosen.append(first);
+    for (int i = 1; i < 30; ++i) {
+        const QString copy = m_dir->filePath(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        if (i == 25) {
+            QFile broken(copy);
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("not a picture");
+        } else {
+            QVERIFY(QFile::copy(first, copy));
+        }
+        m_chosen.append(copy);
+    }
+    QVERIFY(preparedUnder(tmp.path()).isEmpty());
+
+    // The window's thread, timed while the pick runs.
+    QElapsedTimer wall;
+    qint64 longestPause = 0;
+    qint64 lastTick = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestPause = std::max(longestPause, wall.elapsed() - lastTick);
+        lastTick = wall.elapsed();
+    });
+    wall.start();
+    ticker.start();
+    const double cpuBefore = threadCpuMs();
+    const MethodResult r = call(QStringLiteral("pickMultiImage"),
+                                {{QStringLiteral("limit"), 2}, {QStringLiteral("maxWidth"), 2048},
+                                 {QStringLiteral("imageQuality"), 85}});
+    const double uiCpu = threadCpuMs() - cpuBefore;
+    ticker.stop();
+    qInfo("the window's thread: %.0f ms of processor time, longest pause %lld ms, pick %lld ms",
+          uiCpu, longestPause, wall.elapsed());
+
+    // Decoding, scaling and encoding one picture of this size takes longer than this.
+    QVERIFY2(uiCpu < 150, qPrintable(QStringLiteral("%1 ms").arg(uiCpu)));
+    const QCborMap answer = r.value.toMap();
+    QStringList paths;
+    for (const QCborValue &path : answer.value(QStringLiteral("paths")).toArray())
+        paths.append(path.toString());
+    QStringList left = preparedUnder(tmp.path());
+    left.sort();
+    QStringList expected = paths;
+    expected.sort();
+    QCOMPARE(left, expected);
+
+    QVERIFY2(r.isSuccess(), qPrintable(r.errorCode));
+    QCOMPARE(answer.value(QStringLiteral("chosen")).toInteger(), 30);
+    QCOMPARE(paths.size(), 2);
+    for (const QString &path : paths)
+        QCOMPARE(QImageReader(path).size(), QSize(2048, 1365));
+
+    // Released (the page that showed them has gone): nothing is left.
+    QCOMPARE(call(QStringLiteral("release"), {{QStringLiteral("paths"), QCborArray::fromStringList(paths.mid(0, 1))}}).isSuccess(), true);
+    QCOMPARE(preparedUnder(tmp.path()), paths.mid(1));
+    // The plug-in ends: its folder goes with what is still in it.
+    delete m_plugin;
+    m_plugin = nullptr;
+    QVERIFY(preparedUnder(tmp.path()).isEmpty());
+    QVERIFY(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// "release" deletes what the plug-in prepared and nothing else; a broken picture among those
+// answered fails the pick and leaves nothing behind.
+void TestFileChooserPlugin::releaseDeletesOnlyWhatWasPrepared()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const auto restore = withTemporaryFolder(tmp.path());
+    const QString mine = writePicture(*m_dir, QStringLiteral("mine.png"), QSize(40, 40));
+    QCOMPARE(call(QStringLiteral("release"), {{QStringLiteral("paths"), QCborArray{mine}}}).isSuccess(), true);
+    QVERIFY(QFileInfo::exists(mine));
+    QCOMPARE(call(QStringLiteral("release"), {{QStringLiteral("paths"), 5}}).errorCode, QStringLiteral("bad_args"));
+
+    const QString broken = m_dir->filePath(QStringLiteral("broken.png"));
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    m_chosen = {writePicture(*m_dir, QStringLiteral("good.png"), QSize(400, 200)), broken};
+    const MethodResult r = call(QStringLiteral("pickMultiImage"), {{QStringLiteral("maxWidth"), 100}});
+    QCOMPARE(r.errorCode, QStringLiteral("invalid_image"));
+    QCOMPARE(preparedUnder(tmp.path()), QStringList());
 }
 
 void TestFileChooserPlugin::badOptionsAreRejected_data()

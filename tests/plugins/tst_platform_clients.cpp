@@ -136,9 +136,24 @@ void TestPlatformClients::imagePicker()
     QCOMPARE(QImage(*shrunk.value).width(), 100);
     QFile::remove(*shrunk.value);
 
-    const auto several = await<PlatformResult<QStringList>>([&](QObject *c, auto done) { picker.pickMultiImage({}, 2, c, done); });
+    // The chooser cannot hold the user to the limit: the first ones come back, with the count.
+    const auto several = await<PlatformResult<PickedImages>>([&](QObject *c, auto done) { picker.pickMultiImage({}, 2, c, done); });
     QVERIFY(several.ok);
-    QCOMPARE(several.value, chosen);  // the limit is a hint: the images section cuts and tells
+    QCOMPARE(several.value.paths, chosen.mid(0, 2));
+    QCOMPARE(several.value.chosen, 3);
+
+    // Prepared pictures stay until they are released.
+    const auto prepared = await<PlatformResult<PickedImages>>([&](QObject *c, auto done) { picker.pickMultiImage({100, 80}, 2, c, done); });
+    QVERIFY(prepared.ok);
+    QCOMPARE(prepared.value.paths.size(), 2);
+    for (const QString &path : prepared.value.paths)
+        QVERIFY(QFileInfo::exists(path) && !chosen.contains(path));
+    picker.release(prepared.value.paths);
+    QVERIFY(waitUntil([&] {
+        return !QFileInfo::exists(prepared.value.paths.at(0)) && !QFileInfo::exists(prepared.value.paths.at(1));
+    }));
+    for (const QString &path : chosen)
+        QVERIFY(QFileInfo::exists(path));  // the user's own files are never released
 }
 
 void TestPlatformClients::appInfo()

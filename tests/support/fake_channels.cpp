@@ -300,8 +300,17 @@ void FakeImagePicker::handle(const MethodCall &call, const MethodResponder &resp
         const std::optional<QString> pick = nextPicks.isEmpty() ? std::nullopt : nextPicks.takeFirst();
         responder.success(pick ? QCborValue(*pick) : QCborValue(nullptr));
     } else if (call.method == QLatin1String("pickMultiImage")) {
-        // Like the desktop plug-in, every scripted path comes back whatever the limit.
-        responder.success(QCborArray::fromStringList(multiPaths));
+        // Like the desktop plug-in: the first `limit` scripted paths, and how many there are.
+        const QCborValue limit = call.arguments.toMap().value(QStringLiteral("limit"));
+        const QStringList paths = limit.isInteger() ? multiPaths.mid(0, int(limit.toInteger())) : multiPaths;
+        QCborMap answer;
+        answer.insert(QStringLiteral("paths"), QCborArray::fromStringList(paths));
+        answer.insert(QStringLiteral("chosen"), int(multiPaths.size()));
+        responder.success(answer);
+    } else if (call.method == QLatin1String("release")) {
+        for (const QCborValue &path : call.arguments.toMap().value(QStringLiteral("paths")).toArray())
+            released.append(path.toString());
+        responder.success(QCborValue(nullptr));
     } else {
         responder.notImplemented();
     }

@@ -166,12 +166,14 @@ protected:
 };
 
 // "velmora/file_chooser". Each pickImage takes the next scripted answer (null = cancelled;
-// none left = cancelled); pickMultiImage answers `multiPaths` cut to the limit.
+// none left = cancelled); pickMultiImage answers `multiPaths` cut to the limit, with their
+// number as the number chosen; "release" notes its paths in `released`.
 class FakeImagePicker : public FakeChannel {
 public:
     explicit FakeImagePicker(engine::BinaryMessenger *messenger);
     QList<std::optional<QString>> nextPicks;
     QStringList multiPaths;
+    QStringList released;
 
 protected:
     void handle(const engine::MethodCall &call, const engine::MethodResponder &responder) override;

@@ -2,7 +2,10 @@
 
 #include "core/platform/platform_call.h"
 
+#include <QCborArray>
 #include <QCborMap>
+
+#include <algorithm>
 
 namespace velmora::platform {
 
@@ -18,6 +21,20 @@ QCborMap optionArgs(const ImagePickOptions &options)
     if (options.imageQuality)
         args.insert(QStringLiteral("imageQuality"), *options.imageQuality);
     return args;
+}
+
+// {paths: [text], chosen: int}; a count below the paths answered counts the paths.
+bool pickedImages(const QCborValue &value, PickedImages *out)
+{
+    if (!value.isMap())
+        return false;
+    const QCborMap map = value.toMap();
+    if (!detail::textList(map.value(QStringLiteral("paths")), &out->paths))
+        return false;
+    const QCborValue chosen = map.value(QStringLiteral("chosen"));
+    const qint64 count = chosen.isInteger() ? chosen.toInteger() : 0;
+    out->chosen = int(std::clamp<qint64>(count, out->paths.size(), 1 << 16));
+    return true;
 }
 
 }  // namespace
@@ -36,13 +53,22 @@ void ImagePickerChannel::pickImage(ImageSource source, const ImagePickOptions &o
 
 void ImagePickerChannel::pickMultiImage(const ImagePickOptions &options, std::optional<int> limit,
                                         QObject *context,
-                                        std::function<void(const PlatformResult<QStringList> &)> done) const
+                                        std::function<void(const PlatformResult<PickedImages> &)> done) const
 {
     QCborMap args = optionArgs(options);
     if (limit)
         args.insert(QStringLiteral("limit"), *limit);
-    detail::call<QStringList>(m_messenger, kChannel, QStringLiteral("pickMultiImage"), args, context,
-                              std::move(done), detail::textList);
+    detail::call<PickedImages>(m_messenger, kChannel, QStringLiteral("pickMultiImage"), args, context,
+                               std::move(done), pickedImages);
+}
+
+void ImagePickerChannel::release(const QStringList &paths) const
+{
+    if (paths.isEmpty())
+        return;
+    QCborMap args;
+    args.insert(QStringLiteral("paths"), QCborArray::fromStringList(paths));
+    engine::MethodChannel(m_messenger, kChannel).invokeMethod(QStringLiteral("release"), args, nullptr);
 }
 
 }  // namespace velmora::platform

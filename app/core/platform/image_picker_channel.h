@@ -2,9 +2,11 @@
 
 // Client of channel "velmora/file_chooser" (pictures chosen from the user's files):
 //   "pickImage"      {source: "gallery"|"camera", maxWidth?, imageQuality?} -> path | null
-//   "pickMultiImage" {limit?, maxWidth?, imageQuality?}                     -> [path]
+//   "pickMultiImage" {limit?, maxWidth?, imageQuality?}      -> {paths: [path], chosen: int}
+//   "release"        {paths: [path]}                                        -> null
 // With maxWidth / imageQuality the pictures come back scaled down (never up) and re-encoded
-// as JPEG in a temporary file. Cancelling answers null / an empty list.
+// as JPEG in temporary files of the plug-in, which keeps them until they are released (or
+// the application ends). Cancelling answers null / no paths.
 // Errors: "unavailable" (camera), "already_active", "invalid_image", "bad_args".
 
 #include <QObject>
@@ -22,6 +24,13 @@ namespace velmora::platform {
 
 enum class ImageSource { Gallery, Camera };
 
+// The pictures of one multiple pick: the first ones the caller can take, and how many the
+// user chose.
+struct PickedImages {
+    QStringList paths;
+    int chosen = 0;
+};
+
 struct ImagePickOptions {
     std::optional<int> maxWidth;      // pixels, > 0
     std::optional<int> imageQuality;  // JPEG quality 0..100
@@ -34,10 +43,12 @@ public:
     // Callbacks run on a later turn and never after `context` is destroyed.
     void pickImage(ImageSource source, const ImagePickOptions &options, QObject *context,
                    std::function<void(const PlatformResult<std::optional<QString>> &)> done) const;
-    // `limit` (> 0): how many the caller can take. The platform may answer more (a desktop
-    // file dialog cannot hold the user to it); the caller keeps the first ones and says so.
+    // `limit` (> 0): how many the caller can take. The user may choose more (a desktop file
+    // dialog cannot hold them to it): only the first `limit` come back, with the number chosen.
     void pickMultiImage(const ImagePickOptions &options, std::optional<int> limit, QObject *context,
-                        std::function<void(const PlatformResult<QStringList> &)> done) const;
+                        std::function<void(const PlatformResult<PickedImages> &)> done) const;
+    // The prepared pictures are no longer needed; nothing is answered.
+    void release(const QStringList &paths) const;
 
 private:
     QPointer<engine::BinaryMessenger> m_messenger;

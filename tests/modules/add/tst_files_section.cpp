@@ -261,6 +261,8 @@ private slots:
         QCOMPARE(errors(), QStringList{QStringLiteral("شما بیش از ظرفیت انتخاب کردید. فقط 2 تصویر اول اضافه شد.")});
         QCOMPARE(m_state->items().at(8).localPath, m_picker->multiPaths.at(0));
         QCOMPARE(m_state->items().at(9).localPath, m_picker->multiPaths.at(1));
+        // The picture left out goes back to the picker, which deletes what it prepared.
+        QVERIFY(waitUntil([&] { return m_picker->released == QStringList{m_picker->multiPaths.at(2)}; }));
 
         m_errors->clear();
         const qsizetype calls = m_picker->calls.size();
@@ -269,6 +271,13 @@ private slots:
         QCOMPARE(m_picker->calls.size(), calls);
         m_state->pickFromCamera();
         QCOMPARE(m_picker->calls.size(), calls);
+
+        // A reset of the wizard hands back every picture the section held.
+        m_picker->released.clear();
+        m_state->clear();
+        QVERIFY(waitUntil([&] { return m_picker->released.size() == 3; }));
+        QCOMPARE(m_picker->released, (QStringList{picture("taken"), m_picker->multiPaths.at(0),
+                                                 m_picker->multiPaths.at(1)}));
     }
 
     // Picker failures name their source; a cancelled pick adds nothing.

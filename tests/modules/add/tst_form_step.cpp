@@ -235,6 +235,32 @@ private slots:
         QCOMPARE(field("customField_build_year")->property("max").toInt(), 1403);
     }
 
+    // A service's price comes with the input type "text": it is an amount entry all the same,
+    // writing the keys of a sale price (a stored ad's price and discount show in it), not the
+    // developer's placeholder box.
+    void servicePriceIsAnAmountEntry()
+    {
+        bool loaded = false;
+        m_controller->init([&] { loaded = true; });
+        QVERIFY(waitUntil([&] { return loaded; }));
+        loaded = false;
+        m_controller->loadEditForm(1053, [&] { loaded = true; });
+        QVERIFY(waitUntil([&] { return loaded && !m_controller->isLoadingSchema(); }));
+        QVERIFY(!m_controller->baseFields().isEmpty());
+        createView();
+        QObject *price = field("baseField_price");
+        QVERIFY(price);
+        QCOMPARE(price->objectName(), QStringLiteral("basePriceField"));
+        QVERIFY(!price->property("definition").isValid());
+        QCOMPARE(inField("baseField_price", "priceEntryInput")->property("text").toString(),
+                 QStringLiteral("۷۵۰,۰۰۰"));
+        QCOMPARE(inField("baseField_price", "discountSummary")->property("text").toString(),
+                 QStringLiteral("۱۵٪ تخفیف (قیمت بعد از تخفیف: ۶۳۷,۵۰۰ تومان)"));
+        type(inField("baseField_price", "priceEntryInput"), QStringLiteral("۹۰۰۰۰۰"));
+        QCOMPARE(QString::fromStdString(m_controller->baseJson(QStringLiteral("price")).dump()),
+                 QStringLiteral("\"900000\""));
+    }
+
     // The full sale form: blanks and missing choices stop the step with their messages; once
     // filled, the step hands over the trimmed name and description, and each view has written
     // its value form into the controller.

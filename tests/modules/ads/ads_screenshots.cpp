@@ -71,9 +71,23 @@ void scrollThrough(ViewEnv &env, QQuickItem *page)
     }
 }
 
-// A failed load over the rows, the filters list, and the keyboard's focus ring, at `size`.
+// A failed load over the rows, a failed further page at the list's end, the filters list,
+// and the keyboard's focus ring, at `size`.
 void recoveryAndKeyboardScreens(QSize size, const QString &suffix)
 {
+    {
+        ViewEnv env(size);
+        QQuickItem *page = openPage(env);
+        QObject *controller = controllerOf(page);
+        waitUntil([&] { return !controller->property("isLoading").toBool(); });
+        env.service->script("GET", kIndex, answer(500, R"({"succeed":false,"message":"خطای سرور؛ دوباره تلاش کنید."})"));
+        QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+        list->setProperty("contentY", list->property("originY").toReal() + list->property("contentHeight").toReal()
+                                          - list->height());
+        waitUntil([&] { return controller->property("furtherPageFailed").toBool()
+                               && !controller->property("isLoading").toBool(); });
+        save(env.view.get(), QStringLiteral("ads_failed_further_page") + suffix, 900);
+    }
     {
         ViewEnv env(size);
         QQuickItem *page = openPage(env);

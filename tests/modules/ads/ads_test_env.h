@@ -60,12 +60,13 @@ inline fake::ScriptedAnswer answer(int status, const QByteArray &body, int delay
     return a;
 }
 
-// A list answer of `count` made-up ads named "<prefix> n", with `pagination` (JSON text of
-// the block, or "" for none).
-inline QByteArray listAnswer(int count, const QString &pagination, const QString &prefix = QStringLiteral("آگهی"))
+// A list answer of `count` made-up ads named "<prefix> n" with the ids from `firstId` on,
+// with `pagination` (JSON text of the block, or "" for none).
+inline QByteArray listAnswer(int count, const QString &pagination, const QString &prefix = QStringLiteral("آگهی"),
+                             int firstId = 1)
 {
     QStringList items;
-    for (int i = 1; i <= count; ++i)
+    for (int i = firstId; i < firstId + count; ++i)
         items.append(QStringLiteral(R"({"id":%1,"name":"%2 %1","price":["%1 تومان"]})").arg(i).arg(prefix));
     QString body = QStringLiteral(R"({"succeed":true,"data":[)") + items.join(u',') + u']';
     if (!pagination.isEmpty())

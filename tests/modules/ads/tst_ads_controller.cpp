@@ -138,8 +138,10 @@ private slots:
         Env env;
         const QString path = kIndex;
         env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":1,"last_page":2)" + total + "}")), 1);
-        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":2,"last_page":2)" + total + "}")), 1);
-        env.service->script("GET", path, answer(200, listAnswer(4, R"({"current_page":3,"last_page":3})")), 1);
+        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":2,"last_page":2)" + total + "}",
+                                                               QStringLiteral("آگهی"), 16)), 1);
+        env.service->script("GET", path, answer(200, listAnswer(4, R"({"current_page":3,"last_page":3})",
+                                                               QStringLiteral("آگهی"), 31)), 1);
         auto controller = env.controller();
         QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
         while (controller->hasMore())
@@ -149,6 +151,42 @@ private slots:
         for (const auto &request : env.indexRequests())
             asked.append(request.query().queryItemValue(QStringLiteral("page")));
         QCOMPARE(asked, pages);
+    }
+
+    // Pages shift when ads are added on the service meanwhile, and an answer may list an ad
+    // twice: an ad already shown is not shown again, and an ad counted twice does not count
+    // toward "every ad is loaded" (the page after a full last page is still asked for).
+    void adsListedTwiceAreShownOnce()
+    {
+        Env env;
+        const auto ads = [](int first, int last, const char *pagination) {
+            QStringList items;
+            for (int id = first; id <= last; ++id)
+                items.append(QStringLiteral(R"({"id":%1,"name":"آگهی %1"})").arg(id));
+            return (QStringLiteral(R"({"succeed":true,"data":[)") + items.join(u',')
+                    + QStringLiteral(R"(],"pagination":)") + QLatin1String(pagination) + u'}')
+                .toUtf8();
+        };
+        // Page 1 names ad 15 twice; page 2 begins with five ads of page 1.
+        QByteArray first = ads(1, 14, R"({"current_page":1,"last_page":2,"total":30})");
+        first.replace(R"("data":[)", R"("data":[{"id":15,"name":"آگهی 15"},{"id":15,"name":"آگهی 15"},)");
+        env.service->script("GET", kIndex, answer(200, first), 1);
+        env.service->script("GET", kIndex, answer(200, ads(11, 25, R"({"current_page":2,"last_page":2,"total":30})")), 1);
+        env.service->script("GET", kIndex, answer(200, ads(26, 30, R"({"current_page":3,"last_page":3,"total":30})")), 1);
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        QCOMPARE(controller->count(), 15);
+        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+        QCOMPARE(controller->count(), 25);
+        QVERIFY(controller->hasMore());
+        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+        QCOMPARE(controller->count(), 30);
+        QVERIFY(!controller->hasMore());
+        QSet<qint64> ids;
+        for (const auto &ad : controller->adList().items())
+            ids.insert(ad.id);
+        QCOMPARE(ids.size(), 30);
+        QCOMPARE(controller->adList().items().first().id, qint64(15));
     }
 
     // A failed or unreadable further page keeps the loaded ads and is asked for again.
@@ -186,38 +224,129 @@ private slots:
         QVERIFY(!controller->hasError());
     }
 
-    // A reload that fails keeps the rows, their paging and their criteria (the next page
-    // continues them); the rows stay on screen while a reload runs, and its answer replaces
-    // them.
-    void failedReloadKeepsWhatWasShown()
+    // Scrolling near the end after a failure: one retry per gesture (scrolls with no pause
+    // longer than kGesturePauseMs between them), never sooner than kRetryBackoffMs after the
+    // failure; a gesture during the back-off has its retry when the back-off ends. Without a
+    // failure every scroll near the end asks for the next page.
+    void retriesByScrollingArePaced()
     {
+        using C = AdsController;
+        Env env;
+        auto controller = env.controller();
+        qint64 now = 50000;
+        controller->setClock([&now] { return now; });
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        QVERIFY(load(*controller, [&] { controller->scrolledNearEnd(); }));
+        QCOMPARE(controller->count(), 30);
+
+        env.service->script("GET", kIndex, answer(500, R"({"message":"خطای سرور"})"));
+        QVERIFY(load(*controller, [&] { controller->scrolledNearEnd(); }));
+        QVERIFY(controller->furtherPageFailed());
+        const qsizetype asked = env.indexRequests().size();
+        const auto scroll = [&](qint64 ms) {
+            now += ms;
+            controller->scrolledNearEnd();
+        };
+        // The same gesture goes on: no retry.
+        for (int i = 0; i < 10; ++i)
+            scroll(C::kGesturePauseMs - 1);
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(env.indexRequests().size(), asked);
+
+        // A new gesture long after the failure: its retry at once (it fails again).
+        now = 200000;
+        QVERIFY(load(*controller, [&] { controller->scrolledNearEnd(); }));
+        QCOMPARE(env.indexRequests().size(), asked + 1);
+        // A new gesture during the back-off: its one retry when the back-off ends.
+        scroll(C::kGesturePauseMs + 1);
+        scroll(10);
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() == asked + 2; }));
+        QVERIFY(waitUntil([&] { return !controller->isLoading(); }));
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(env.indexRequests().size(), asked + 2);
+        QCOMPARE(env.lastIndexParam("page"), QStringLiteral("3"));
+
+        // The service is back: the next gesture loads the page, and paging goes on freely.
+        env.service->clearScripts();
+        now += C::kRetryBackoffMs + 1;
+        QVERIFY(load(*controller, [&] { controller->scrolledNearEnd(); }));
+        QVERIFY(!controller->hasError());
+        QCOMPARE(controller->count(), 45);
+        QVERIFY(load(*controller, [&] { controller->scrolledNearEnd(); }));
+        QCOMPARE(controller->count(), 60);
+    }
+
+    // A reload that fails keeps the rows on screen, but they are never extended under
+    // criteria the app bar no longer shows: the next page asks for that reload again, from
+    // page 1 with the current search, filter or city. While it keeps failing the old rows
+    // stay as they were (no page of the old criteria is appended); once it answers, its rows
+    // replace them.
+    void failedReloadIsRetriedByTheNextPage_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("param");   // the request parameter the change sets
+        QTest::addColumn<QString>("value");
+        QTest::newRow("search") << "search" << "q" << QStringLiteral("آیفون");
+        QTest::newRow("filter") << "filter" << "filter%5Bbrand%5D" << QStringLiteral("apple");
+        QTest::newRow("city") << "city" << "location_id" << QStringLiteral("2");
+    }
+
+    void failedReloadIsRetriedByTheNextPage()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, param);
+        QFETCH(QString, value);
         Env env;
         auto controller = env.controller();
         QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
         const QStringList firstPage = names(*controller);
+        QVERIFY(controller->hasMore());
 
-        env.service->script("GET", kIndex, answer(500, R"({"message":"خطای سرور"})", 200), 1);
-        controller->searchAds(QStringLiteral("آیفون"));
-        QVERIFY(controller->isLoading() && controller->isRefreshing());
-        QCOMPARE(names(*controller), firstPage);
-        QVERIFY(waitUntil([&] { return !controller->isLoading(); }));
+        // The reload fails, and so does its first retry.
+        env.service->script("GET", kIndex, answer(500, R"({"message":"خطای سرور"})", 200), 2);
+        QVERIFY(load(*controller, [&] {
+            if (change == QLatin1String("search"))
+                controller->searchAds(value);
+            else if (change == QLatin1String("filter"))
+                controller->applyCategoryFilter(QStringLiteral("برند"), QStringLiteral("brand"), 7, value, std::function<void()>());
+            else
+                controller->setLocation(2, QStringLiteral("تهران"));
+            // The rows stay while the reload runs.
+            QCOMPARE(names(*controller), firstPage);
+        }));
         QCOMPARE(controller->errorText(), QStringLiteral("خطای سرور"));
         QCOMPARE(names(*controller), firstPage);
-        QCOMPARE(controller->page(), 2);
         QVERIFY(controller->hasFailedLoads());
 
-        QVERIFY(load(*controller, [&] { controller->loadMore(); }));
-        QVERIFY(!env.indexRequests().last().query().hasQueryItem(QStringLiteral("q")));
-        QCOMPARE(env.lastIndexParam("page"), QStringLiteral("2"));
-        QCOMPARE(controller->count(), 30);
-
-        QSignalSpy replaced(controller.get(), &AdsController::rowsReplaced);
-        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
-        QCOMPARE(env.lastIndexParam("q"), QStringLiteral("آیفون"));
-        QCOMPARE(replaced.size(), 1);
-        QVERIFY(!controller->hasFailedLoads());
-        for (const QString &name : names(*controller))
-            QVERIFY2(name.contains(QStringLiteral("آیفون")), qPrintable(name));
+        for (int retry = 1; retry <= 2; ++retry) {
+            QSignalSpy replaced(controller.get(), &AdsController::rowsReplaced);
+            QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+            QCOMPARE(env.indexRequests().size(), 2 + retry);
+            QCOMPARE(env.lastIndexParam("page"), QStringLiteral("1"));
+            QCOMPARE(env.lastIndexParam(param), value);
+            if (retry == 1) {
+                // Still failing: the failure stays shown over the rows it left.
+                QVERIFY(controller->hasError());
+                QCOMPARE(names(*controller), firstPage);
+                QCOMPARE(replaced.size(), 0);
+            } else {
+                QVERIFY(!controller->hasError());
+                QVERIFY(!controller->hasFailedLoads());
+                QCOMPARE(replaced.size(), 1);
+                QVERIFY(names(*controller) != firstPage || change == QLatin1String("filter"));
+            }
+        }
+        if (change == QLatin1String("search")) {
+            QVERIFY(controller->count() > 0);
+            for (const QString &name : names(*controller))
+                QVERIFY2(name.contains(value), qPrintable(name));
+        }
+        // Paging goes on under the new criteria.
+        if (controller->hasMore()) {
+            QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+            QCOMPARE(env.lastIndexParam("page"), QStringLiteral("2"));
+            QCOMPARE(env.lastIndexParam(param), value);
+        }
     }
 
     // ---- Reloads during a running load ----------------------------------------------------

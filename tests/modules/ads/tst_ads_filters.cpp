@@ -105,6 +105,12 @@ private Q_SLOTS:
         QTest::newRow("bound that is no number")
             << "{\"min\":\"a\",\"max\":3}" << "{\"min\":\"a\",\"max\":3}";
         QTest::newRow("JSON text is plain text") << "\"x\"" << "\"\\\"x\\\"\"";
+        // Digits typed on a Persian keyboard go out in ASCII in every form, not only alone.
+        QTest::newRow("choices in Persian digits") << "۳,۱۷" << "[\"3\",\"17\"]";
+        QTest::newRow("JSON list of Persian digits") << "[\"۳\", \"٤\", 5]" << "[\"3\",\"4\",\"5\"]";
+        QTest::newRow("one bound in Persian digits") << "{\"min\":\"۱۰۰۰\"}" << "{\"min\":\"1000\"}";
+        QTest::newRow("words among Persian choices keep their digits")
+            << "پژو ۲۰۶,۱۲" << "[\"پژو ۲۰۶\",\"12\"]";
     }
 
     void normalizeFilterValue()

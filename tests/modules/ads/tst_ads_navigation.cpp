@@ -191,6 +191,55 @@ private Q_SLOTS:
         QCOMPARE(controller->categoryId(), std::optional<qint64>(3));
     }
 
+    // Of overlapping level loads the newest asked for wins. A pull-to-refresh reloads the level
+    // once its list has loaded; a crumb tapped meanwhile has asked for another level: the
+    // refresh reloads that one, and an older level's answer arriving last never puts the
+    // level before it back.
+    void newestLevelAskedForWins()
+    {
+        Env env;
+        auto controller = env.controller();
+        QVERIFY(loadLevel(*controller, true, 31));
+        const auto level = [](qint64 parent, const char *name) {
+            nlohmann::ordered_json answer = {{"succeed", true},
+                                             {"data", {{{"id", 900}, {"name", name}}}},
+                                             {"parent_id", parent},
+                                             {"can_back", true},
+                                             {"show_all", true},
+                                             {"back_to", nullptr},
+                                             {"filters", nlohmann::ordered_json::array()},
+                                             {"breadcrumbs", nlohmann::ordered_json::array()}};
+            return QByteArray::fromStdString(answer.dump());
+        };
+
+        // The crumb's level is on its way: it is the one to reload.
+        fake::ScriptedAnswer crumb = answer(200, level(3, "crumb"));
+        crumb.held = true;
+        env.service->script("GET", kLevel, crumb, 1);
+        controller->goToBreadcrumb(QVariant(3));
+        QVERIFY(waitUntil([&] { return env.service->heldCount() == 1; }));
+        QCOMPARE(controller->levelToReload(), QVariant::fromValue(qint64(3)));
+        env.service->releaseHeld();
+        QVERIFY(waitUntil([&] { return !controller->isNavigating(); }));
+        QCOMPARE(controller->parentId(), std::optional<qint64>(3));
+
+        // An older level load answers after a newer one: it is dropped.
+        fake::ScriptedAnswer older = answer(200, level(31, "older"));
+        older.held = true;
+        env.service->script("GET", kLevel, older, 1);
+        env.service->script("GET", kLevel, answer(200, level(1, "newer")), 1);
+        int olderEnded = 0;
+        controller->fetchCategories(true, std::optional<qint64>(31), [&] { ++olderEnded; });
+        QVERIFY(waitUntil([&] { return env.service->heldCount() == 1; }));
+        QVERIFY(loadLevel(*controller, true, 1));
+        QCOMPARE(controller->parentId(), std::optional<qint64>(1));
+        env.service->releaseHeld();
+        QVERIFY(waitUntil([&] { return olderEnded == 1; }));
+        QCOMPARE(controller->parentId(), std::optional<qint64>(1));
+        QCOMPARE(controller->categories().first().name, QStringLiteral("newer"));
+        QCOMPARE(controller->levelToReload(), QVariant::fromValue(qint64(1)));
+    }
+
     void failedLevelStillEndsNavigation()
     {
         Env env;

@@ -3,6 +3,8 @@
 
 #include "ads_view_env.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 using namespace adstest;
@@ -299,6 +301,102 @@ private Q_SLOTS:
         QCOMPARE(controller->property("locationName").toString(), name);
         QCOMPARE(env.lastIndexParam("location_id"), QString::number(place == 0 ? 1 : place));
         QVERIFY(waitUntil([&] { return env.secure->values.value(QStringLiteral("ads_location_name")) == name; }));
+    }
+
+    // A category level of thousands of tiles costs what one screen of them costs: the grid
+    // builds only the tiles in sight (and recycles them), so the frame that shows the level
+    // comes soon after it was asked for, memory hardly grows, and a tile far down the level
+    // is built once the list is scrolled to it.
+    void largeLevelCostsOneScreen_data()
+    {
+        QTest::addColumn<int>("tiles");
+        QTest::newRow("3,000 tiles") << 3000;
+        QTest::newRow("30,000 tiles") << 30000;
+    }
+
+    void largeLevelCostsOneScreen()
+    {
+        QFETCH(int, tiles);
+        ViewEnv env;
+        QQuickItem *page = openPage(env);
+        QVERIFY(page);
+        auto *controller = qobject_cast<velmora::ads::AdsController *>(controllerOf(page));
+        QVERIFY(controller);
+        QVERIFY(velmora::testing::waitForFrame(env.view.get()));
+
+        nlohmann::ordered_json categories = nlohmann::ordered_json::array();
+        for (int i = 1; i <= tiles; ++i) {
+            categories.push_back({{"id", 100000 + i},
+                                  {"name", "دسته " + std::to_string(i)},
+                                  {"icon", {"icong", "car"}},
+                                  {"has_children", false}});
+        }
+        const nlohmann::ordered_json level = {{"succeed", true},
+                                              {"data", categories},
+                                              {"parent_id", 5},
+                                              {"can_back", false},
+                                              {"show_all", false},
+                                              {"back_to", nullptr},
+                                              {"filters", nlohmann::ordered_json::array()},
+                                              {"breadcrumbs", nlohmann::ordered_json::array()}};
+        env.service->script("GET", kLevel, answer(200, QByteArray::fromStdString(level.dump())), 1);
+
+        // From asking for the level to the first frame drawn with it (the answer comes from
+        // this process's own fake service).
+        const qint64 rssBefore = residentKiB();
+        QElapsedTimer sinceAsked;
+        qint64 toFrame = -1;
+        QObject::connect(env.view.get(), &QQuickWindow::frameSwapped, page, [&] {
+            if (toFrame < 0 && controller->categories().size() == tiles)
+                toFrame = sinceAsked.elapsed();
+        });
+        sinceAsked.start();
+        controller->fetchCategories(true, QVariant(5));
+        QVERIFY(waitUntil([&] { return controller->categories().size() == tiles; }));
+        QVERIFY(waitUntil([&] { env.view->update(); return toFrame >= 0; }));
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
+        const qint64 grown = (residentKiB() - rssBefore) / 1024;
+        qInfo("%d tiles: next frame after %lld ms, memory grew by %lld MB, %d tile views built",
+              tiles, toFrame, grown, countTiles(page));
+        QVERIFY2(toFrame < 2000, qPrintable(QStringLiteral("%1 ms").arg(toFrame)));
+        QVERIFY2(grown < 100, qPrintable(QStringLiteral("%1 MB").arg(grown)));
+        QVERIFY2(countTiles(page) < 250, qPrintable(QString::number(countTiles(page))));
+        QVERIFY(!visibleItems(page, QStringLiteral("categoryTile_100001")).isEmpty());
+
+        // Far down the level: the list scrolled there shows those tiles.
+        QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+        const int row = (tiles / 2) / 3;
+        list->setProperty("contentY", list->property("originY").toReal() + 8 + row * 124);
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
+        const QString far = QStringLiteral("categoryTile_%1").arg(100000 + row * 3 + 1);
+        QVERIFY(waitUntil([&] { return !visibleItems(page, far).isEmpty(); }));
+        QQuickItem *tile = visibleItems(page, far).first();
+        const QRectF shown = tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()));
+        QVERIFY2(QRectF(QPointF(0, 0), env.view->size()).intersects(shown), "the tile is in view");
+        QVERIFY(countTiles(page) < 250);
+    }
+
+private:
+    // The resident memory of this process.
+    static qint64 residentKiB()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+        return 0;
+    }
+
+    // The tile views that exist, shown or not.
+    static int countTiles(QQuickItem *root)
+    {
+        int count = root->objectName().startsWith(QLatin1String("categoryTile_")) ? 1 : 0;
+        for (QQuickItem *child : root->childItems())
+            count += countTiles(child);
+        return count;
     }
 };
 

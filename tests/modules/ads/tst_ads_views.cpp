@@ -5,6 +5,7 @@
 #include "support/pointer_input.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -32,6 +33,20 @@ QQuickItem *openAdsPage(ViewEnv &env)
     if (!waitUntil([&] { return !visibleItems(page, QStringLiteral("adListItem")).isEmpty(); }))
         return nullptr;
     return page;
+}
+
+// A notch of the mouse wheel over the middle of `item`, towards the end of the list.
+void wheelNotch(QQuickView *view, QQuickItem *item)
+{
+    const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QGuiApplication::sendEvent(view, &wheel);
+}
+
+qreal listEnd(QQuickItem *list)
+{
+    return list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height();
 }
 
 bool waitQuery(QObject *controller, const QString &query)
@@ -86,14 +101,17 @@ private slots:
         QCOMPARE(env.service->requestsTo(kIndex).size(), 5);
     }
 
-    // A failed later page leaves the list resting at its end; any scroll of the user's there
-    // asks for the same page again: a wheel turn against the end (where the list cannot
-    // move) or a drag back up that stays near the end.
+    // A failed later page leaves the list resting at its end, with the failure's message where
+    // the page was to come (not at the list's top). A new gesture of the user's there asks for
+    // the same page again once a short pause has passed: a wheel turn against the end (where
+    // the list cannot move) or a drag back up that stays near the end; so does the message's
+    // retry, at once.
     void failedPageIsAskedAgainAtTheEnd_data()
     {
         QTest::addColumn<QString>("gesture");
         QTest::newRow("wheel against the end") << QStringLiteral("wheel");
         QTest::newRow("a drag a little way back up") << QStringLiteral("up");
+        QTest::newRow("the message's retry") << QStringLiteral("retry");
     }
 
     void failedPageIsAskedAgainAtTheEnd()
@@ -102,37 +120,131 @@ private slots:
         ViewEnv env;
         QQuickItem *page = openAdsPage(env);
         QVERIFY(page);
-        QObject *controller = controllerOf(page);
+        auto *controller = qobject_cast<velmora::ads::AdsController *>(controllerOf(page));
+        QVERIFY(controller);
+        qint64 now = 100000;
+        controller->setClock([&now] { return now; });
         QQuickItem *list = findItem(page, QStringLiteral("adsList"));
-        auto end = [&] {
-            return list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height();
-        };
         env.service->script("GET", kIndex, answer(500, R"({"message":"خطای سرور"})"), 1);
-        list->setProperty("contentY", end());
-        QVERIFY(waitUntil([&] { return env.indexRequests().size() == 2
-                                       && !controller->property("isLoading").toBool(); }));
-        QVERIFY(controller->property("hasError").toBool());
-        QVERIFY(controller->property("hasMore").toBool());
-        QCOMPARE(controller->property("count").toInt(), 15);
+        list->setProperty("contentY", listEnd(list));
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() == 2 && !controller->isLoading(); }));
+        QVERIFY(controller->hasError());
+        QVERIFY(controller->hasMore());
+        QCOMPARE(controller->count(), 15);
         QVERIFY(list->isVisible());
-        QVERIFY(qAbs(list->property("contentY").toReal() - end()) < 1);
+        // The message stands at the end of the list, in view, and the top stays quiet.
+        QQuickItem *message = findItem(page, QStringLiteral("adsPageError"));
+        QVERIFY2(message, "no message at the end of the list");
+        QVERIFY(waitUntil([&] { return message->isVisible(); }));
+        QCOMPARE(message->property("text").toString(), QStringLiteral("خطای سرور"));
+        QVERIFY(!findItem(page, QStringLiteral("adsError"))->isVisible());
+        QVERIFY(!findItem(page, QStringLiteral("adsLoadMoreRow"))->isVisible());
+        // The list, resting at its end, shows the whole message with its retry.
+        QQuickItem *retry = findItem(page, QStringLiteral("adsPageRetryButton"));
+        const auto inView = [&](QQuickItem *item) {
+            const QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            const QRectF window(QPointF(0, 0), env.view->size());
+            return window.contains(shown);
+        };
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
+        QVERIFY2(waitUntil([&] { return inView(message) && inView(retry); }), "the message is in view");
+        QCOMPARE(env.indexRequests().size(), 2);  // bringing it into view asks for nothing
 
+        // A later gesture, after the pause.
+        now += velmora::ads::AdsController::kRetryBackoffMs + 1;
         const QPoint at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
         if (gesture == QLatin1String("wheel")) {
-            QWheelEvent wheel(at, env.view->mapToGlobal(at), QPoint(), QPoint(0, -120),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QGuiApplication::sendEvent(env.view.get(), &wheel);
-        } else {
+            wheelNotch(env.view.get(), list);
+        } else if (gesture == QLatin1String("up")) {
             QTest::mousePress(env.view.get(), Qt::LeftButton, {}, at);
             for (int dy = 10; dy <= 60; dy += 10)
                 QTest::mouseMove(env.view.get(), at + QPoint(0, dy));
             QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, at + QPoint(0, 60));
+        } else {
+            tap(env.view.get(), findItem(page, QStringLiteral("adsPageRetryButton")));
         }
-        QVERIFY(waitUntil([&] { return controller->property("count").toInt() == 30
-                                       && !controller->property("isLoading").toBool(); }));
+        QVERIFY(waitUntil([&] { return controller->count() == 30 && !controller->isLoading(); }));
         QCOMPARE(env.indexRequests().size(), 3);
         QCOMPARE(env.lastIndexParam("page"), QStringLiteral("2"));
-        QVERIFY(!controller->property("hasError").toBool());
+        QVERIFY(!controller->hasError());
+        QVERIFY(!message->isVisible());
+        // The rows came after the ones shown: the list did not jump to its top.
+        QVERIFY(list->property("contentY").toReal() - list->property("originY").toReal() > 400);
+    }
+
+    // After a failed later page a long turn of the mouse wheel at the end of the list asks for
+    // it once, not once per notch: one retry per gesture.
+    void wheelTurnAsksOncePerGesture()
+    {
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        // The turn takes no time on the controller's clock: however busy the machine, it is
+        // one gesture.
+        qobject_cast<velmora::ads::AdsController *>(controller)->setClock([] { return qint64(100000); });
+        QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+        env.service->script("GET", kIndex, answer(500, R"({"message":"خطای سرور"})"));
+        list->setProperty("contentY", listEnd(list));
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() == 2
+                                       && !controller->property("isLoading").toBool(); }));
+        QVERIFY(controller->property("hasError").toBool());
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
+
+        // Forty notches in one turn of the wheel; each answer is in before the next notch.
+        for (int notch = 0; notch < 40; ++notch) {
+            wheelNotch(env.view.get(), list);
+            QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool(); }));
+        }
+        QCOMPARE(env.indexRequests().size(), 2);
+        QVERIFY(controller->property("hasError").toBool());
+        QCOMPARE(controller->property("count").toInt(), 15);
+    }
+
+    // A refresh step that fails ends the refresh: with the service silent, the list's failure
+    // shows and the indicator stops at once (no waiting for the category level and tree to
+    // time out too), and the next pull or retry starts a new refresh.
+    void failedRefreshStepEndsTheRefresh()
+    {
+        // A silent service fails a request after its idle limit, shortened here (the page's
+        // client takes the limits in force when it is made).
+        auto &timeouts = velmora::ApiTimeouts::current();
+        const velmora::ApiTimeouts saved = timeouts;
+        const auto restore = qScopeGuard([&] { timeouts = saved; });
+        timeouts.transfer = std::chrono::milliseconds(3000);
+        timeouts.deadline = std::chrono::milliseconds(6000);
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        const QString levelPath = QStringLiteral("frontend/ads/categories");
+        const QString flatPath = QStringLiteral("frontend/ads/categories/flat");
+        QVERIFY(waitUntil([&] { return !env.service->requestsTo(flatPath).isEmpty()
+                                       && controller->property("categories").toList().size() == 9; }));
+
+        fake::ScriptedAnswer silent;
+        silent.noAnswer = true;
+        for (const QString &path : {kIndex, levelPath, flatPath})
+            env.service->script("GET", path, silent);
+        const qsizetype lists = env.indexRequests().size();
+        const qsizetype levels = env.service->requestsTo(levelPath).size();
+        const qsizetype trees = env.service->requestsTo(flatPath).size();
+
+        QMetaObject::invokeMethod(page, "refresh");
+        QVERIFY(page->property("refreshing").toBool());
+        QVERIFY(waitUntil([&] { return controller->property("hasError").toBool()
+                                       && !controller->property("isLoading").toBool(); }));
+        QVERIFY(!page->property("refreshing").toBool());
+        QVERIFY(findItem(page, QStringLiteral("adsError"))->isVisible());
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(env.service->requestsTo(levelPath).size(), levels);
+        QCOMPARE(env.service->requestsTo(flatPath).size(), trees);
+        QCOMPARE(env.indexRequests().size(), lists + 1);
+
+        // The retry after the shown failure starts at once.
+        tap(env.view.get(), findItem(page, QStringLiteral("adsRetryButton")));
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() == lists + 2; }));
+        QVERIFY(page->property("refreshing").toBool());
     }
 
     // Pull-to-refresh loads the list, then the category level, then the category tree, one

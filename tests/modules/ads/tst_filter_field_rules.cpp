@@ -309,10 +309,14 @@ private Q_SLOTS:
         QTest::newRow("number: typed lower above upper swaps when left")
             << number << "20|30" << QStringList{"type:min:90", "leave:min:۹۰"} << "min=۳۰;max=۹۰"
             << QStringList{"30|90", "۳۰ تا ۹۰"};
-        // Past a limit the value counts as that limit, and the input shows it once left.
-        QTest::newRow("number: beyond the limit clamped, shown when left")
-            << number << "20|30" << QStringList{"type:max:150", "leave:max:150"} << "min=۲۰;max=۱۰۰"
-            << QStringList{"20|100", "۲۰ تا ۱۰۰"};
+        // Past a limit nothing is applied: the input keeps what was typed until it is left,
+        // and then shows the last accepted bound again.
+        QTest::newRow("number: beyond the limit reverted when left")
+            << number << "20|30" << QStringList{"type:max:150", "leave:max:150"} << "min=۲۰;max=۳۰"
+            << QStringList{"<none>"};
+        QTest::newRow("number: beyond the limit not applied while typing")
+            << number << "20|30" << QStringList{"type:max:150"} << "min=۲۰;max=۱۵۰"
+            << QStringList{"<none>"};
         QTest::newRow("number: emptied input clears")
             << number << "20|30" << QStringList{"leave:min:"} << "min=;max="
             << QStringList{"", ""};
@@ -323,10 +327,16 @@ private Q_SLOTS:
             << year << "" << QStringList{"type:minGregorian:2000"}
             << "minJalali=۱۳۷۹;minGregorian=2000;maxJalali=۱۴۰۳;maxGregorian=2024"
             << QStringList{"1379|1403", "۱۳۷۹ تا ۱۴۰۳"};
-        QTest::newRow("year: Gregorian above the limit clamped, shown when left")
+        QTest::newRow("year: Gregorian above the limit reverts both inputs of its side")
             << year << "1390|1400" << QStringList{"type:maxGregorian:2100", "leave:maxGregorian:2100"}
-            << "minJalali=۱۳۹۰;minGregorian=2011;maxJalali=۱۴۰۳;maxGregorian=2024"
-            << QStringList{"1390|1403", "۱۳۹۰ تا ۱۴۰۳"};
+            << "minJalali=۱۳۹۰;minGregorian=2011;maxJalali=۱۴۰۰;maxGregorian=2021"
+            << QStringList{"<none>"};
+        // The first digit of a year is no year: nothing is applied and the other input of
+        // that side is left alone.
+        QTest::newRow("year: a first digit applies nothing")
+            << year << "1390|1400" << QStringList{"type:minJalali:۱"}
+            << "minJalali=۱;minGregorian=2011;maxJalali=۱۴۰۰;maxGregorian=2021"
+            << QStringList{"<none>"};
         QTest::newRow("year: a number too long to read reverts on leave")
             << year << "1390|1400" << QStringList{"leave:maxJalali:99999999999999999999"}
             << "minJalali=۱۳۹۰;minGregorian=2011;maxJalali=۱۴۰۰;maxGregorian=2021"
@@ -366,10 +376,31 @@ private Q_SLOTS:
         QTest::newRow("price: beyond the slider reads back")
             << widePrice << "0|30000000000" << QStringList{} << "min=۰;max=۳۰,۰۰۰,۰۰۰,۰۰۰"
             << QStringList{"<none>"};
-        QTest::newRow("price: beyond the limit clamped, shown when left")
+        QTest::newRow("price: beyond the limit reverted when left")
             << widePrice << "" << QStringList{"type:max:200000000000", "leave:max:200000000000"}
-            << "min=۰;max=۱۰۰,۰۰۰,۰۰۰,۰۰۰"
-            << QStringList{"0|100000000000", "۰ تومان تا ۱۰۰,۰۰۰,۰۰۰,۰۰۰ تومان"};
+            << "min=;max=۲۰,۰۰۰,۰۰۰,۰۰۰" << QStringList{"<none>"};
+        // A lower bound typed past an upper bound the user never set: the upper bound makes
+        // room up to the limit ("at least 30 billion"), it is not swapped into "at most".
+        QStringList lowerKeys;
+        for (int i = 1; i <= typed.size(); ++i)
+            lowerKeys.append(QStringLiteral("type:min:") + typed.left(i));
+        QTest::newRow("price: lower typed past an untouched upper bound")
+            << widePrice << "" << lowerKeys << "min=۳۰,۰۰۰,۰۰۰,۰۰۰;max=۱۰۰,۰۰۰,۰۰۰,۰۰۰"
+            << QStringList{"30000000000|100000000000", "۳۰,۰۰۰,۰۰۰,۰۰۰ تومان تا ۱۰۰,۰۰۰,۰۰۰,۰۰۰ تومان"};
+        QTest::newRow("price: lower typed past an untouched upper bound, left")
+            << widePrice << "" << (QStringList(lowerKeys) << QStringLiteral("leave:min:۳۰,۰۰۰,۰۰۰,۰۰۰"))
+            << "min=۳۰,۰۰۰,۰۰۰,۰۰۰;max=۱۰۰,۰۰۰,۰۰۰,۰۰۰"
+            << QStringList{"30000000000|100000000000", "۳۰,۰۰۰,۰۰۰,۰۰۰ تومان تا ۱۰۰,۰۰۰,۰۰۰,۰۰۰ تومان"};
+        // Two bounds the user set are still put in order when the input is left.
+        QTest::newRow("price: lower typed past an upper bound the user set swaps when left")
+            << widePrice << "" << QStringList{"type:max:10000000000", "leave:max:10000000000",
+                                              "type:min:30000000000", "leave:min:30000000000"}
+            << "min=۱۰,۰۰۰,۰۰۰,۰۰۰;max=۳۰,۰۰۰,۰۰۰,۰۰۰"
+            << QStringList{"10000000000|30000000000", "۱۰,۰۰۰,۰۰۰,۰۰۰ تومان تا ۳۰,۰۰۰,۰۰۰,۰۰۰ تومان"};
+        QTest::newRow("year: upper typed below an untouched lower bound")
+            << wideYear << "" << QStringList{"type:maxJalali:۱۳۶۰", "leave:maxJalali:۱۳۶۰"}
+            << "minJalali=۱۳۵۰;minGregorian=1971;maxJalali=۱۳۶۰;maxGregorian=1981"
+            << QStringList{"1350|1360", "۱۳۵۰ تا ۱۳۶۰"};
         QTest::newRow("reversed slider bounds, step 3 over a span of 10")
             << R"({"min": 0, "max": 10, "min_slider": 10, "max_slider": 0, "step": 3})" << ""
             << QStringList{"slide:0:10"} << "min=۰;max=۹" << QStringList{"0|9", "۰ تا ۹"};

@@ -9,6 +9,7 @@
 #include <QJSEngine>
 #include <QtQml/qqml.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora::add {
@@ -57,7 +58,21 @@ FilesSectionState::FilesSectionState(ApiService api, engine::BinaryMessenger *me
 {
 }
 
-FilesSectionState::~FilesSectionState() = default;
+FilesSectionState::~FilesSectionState()
+{
+    // The pictures prepared for this section are no longer shown or sent.
+    releaseFiles(m_items);
+}
+
+void FilesSectionState::releaseFiles(const QList<Item> &items) const
+{
+    QStringList paths;
+    for (const Item &item : items) {
+        if (!item.localPath.isEmpty())
+            paths.append(item.localPath);
+    }
+    m_picker.release(paths);
+}
 
 int FilesSectionState::rowCount(const QModelIndex &parent) const
 {
@@ -195,6 +210,7 @@ void FilesSectionState::pickFromCamera()
                            if (!result.value || result.value->isEmpty())
                                return;
                            if (isFull()) {
+                               m_picker.release({*result.value});
                                emit errorOccurred(kFull);
                                return;
                            }
@@ -210,12 +226,12 @@ void FilesSectionState::pickFromGallery()
     }
     platform::ImagePickOptions options{kMaxWidth, kImageQuality};
     m_picker.pickMultiImage(options, freeSlots(), this,
-                            [this](const platform::PlatformResult<QStringList> &result) {
+                            [this](const platform::PlatformResult<platform::PickedImages> &result) {
                                 if (!result.ok) {
                                     emit errorOccurred(kGalleryFailed);
                                     return;
                                 }
-                                QStringList paths = result.value;
+                                QStringList paths = result.value.paths;
                                 paths.removeAll(QString());
                                 if (paths.isEmpty())
                                     return;
@@ -223,14 +239,18 @@ void FilesSectionState::pickFromGallery()
                                 // taken some since the picker opened.
                                 const int free = freeSlots();
                                 if (free == 0) {
+                                    m_picker.release(paths);
                                     emit errorOccurred(kFull);
                                     return;
                                 }
-                                if (paths.size() > free) {
+                                // The picker answers only the first ones the section can
+                                // take, and how many the user chose.
+                                if (std::max<qsizetype>(result.value.chosen, paths.size()) > free) {
                                     emit errorOccurred(
                                         QStringLiteral("شما بیش از ظرفیت انتخاب کردید. فقط ")
-                                        + QString::number(free)
+                                        + QString::number(std::min<qsizetype>(free, paths.size()))
                                         + QStringLiteral(" تصویر اول اضافه شد."));
+                                    m_picker.release(paths.mid(free));
                                     paths = paths.mid(0, free);
                                 }
                                 for (const QString &path : std::as_const(paths))
@@ -320,7 +340,7 @@ bool FilesSectionState::removeItem(int row)
     if (row < 0 || row >= m_items.size() || !m_items.at(row).failed)
         return false;
     beginRemoveRows({}, row, row);
-    m_items.removeAt(row);
+    releaseFiles({m_items.takeAt(row)});
     endRemoveRows();
     emit countChanged();
     return true;
@@ -332,6 +352,7 @@ void FilesSectionState::clear()
     if (m_items.isEmpty())
         return;
     beginResetModel();
+    releaseFiles(m_items);
     m_items.clear();
     endResetModel();
     emit countChanged();

@@ -143,6 +143,8 @@ private:
     void emitRowChanged(int row);
     int rowOfKey(quint64 key) const;
     void startUpload(const QString &localPath);
+    // Hands the pictures the picker prepared for these rows back to it.
+    void releaseFiles(const QList<Item> &items) const;
 
     AddRepository *m_repository;
     platform::ImagePickerChannel m_picker;

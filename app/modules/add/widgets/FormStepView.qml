@@ -434,12 +434,15 @@ Item {
                             id: baseLoader
                             required property var modelData
                             readonly property string type: modelData.type
-                            readonly property bool custom: modelData.inputType === "custom"
                             objectName: "baseField_" + modelData.name
                             Layout.fillWidth: true
+                            // A price, rent or instalment field gets the amount entry of its
+                            // type whatever its input type (a service's price comes as "text"):
+                            // the entry reads and writes the same keys. The placeholder is left
+                            // for a type no entry exists for.
                             sourceComponent: (type === "text" || type === "textarea") ? textComponent
-                                           : (custom && (type === "price" || type === "rent")) ? priceComponent
-                                           : (custom && type === "installment") ? installmentComponent
+                                           : (type === "price" || type === "rent") ? priceComponent
+                                           : type === "installment" ? installmentComponent
                                            : placeholderComponent
 
                             Component {

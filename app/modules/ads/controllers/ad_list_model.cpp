@@ -44,34 +44,62 @@ QHash<int, QByteArray> AdListModel::roleNames() const
     return {{AdRole, "ad"}, {AdIdRole, "adId"}, {RecordRole, "record"}};
 }
 
-void AdListModel::replaceAll(const QList<AdModel> &items)
+QList<AdModel> AdListModel::newAds(const QList<AdModel> &items) const
+{
+    QList<AdModel> fresh;
+    fresh.reserve(items.size());
+    QSet<qint64> seen;
+    for (const AdModel &ad : items) {
+        if (ad.id > 0 && (m_ids.contains(ad.id) || seen.contains(ad.id)))
+            continue;
+        if (ad.id > 0)
+            seen.insert(ad.id);
+        fresh.append(ad);
+    }
+    return fresh;
+}
+
+int AdListModel::replaceAll(const QList<AdModel> &items)
 {
     if (m_items.isEmpty() && items.isEmpty())
-        return;
+        return 0;
     // Rows removed and inserted rather than a reset: the view then also drops the rows it
     // is still building ahead of the scroll position instead of losing track of them.
     if (!m_items.isEmpty()) {
         beginRemoveRows({}, 0, int(m_items.size()) - 1);
         m_items.clear();
+        m_ids.clear();
         endRemoveRows();
     }
-    if (!items.isEmpty()) {
-        beginInsertRows({}, 0, int(items.size()) - 1);
-        m_items = items;
+    const QList<AdModel> fresh = newAds(items);
+    if (!fresh.isEmpty()) {
+        beginInsertRows({}, 0, int(fresh.size()) - 1);
+        m_items = fresh;
+        for (const AdModel &ad : fresh) {
+            if (ad.id > 0)
+                m_ids.insert(ad.id);
+        }
         endInsertRows();
     }
     Q_EMIT countChanged();
+    return int(fresh.size());
 }
 
-void AdListModel::append(const QList<AdModel> &items)
+int AdListModel::append(const QList<AdModel> &items)
 {
-    if (items.isEmpty())
-        return;
+    const QList<AdModel> fresh = newAds(items);
+    if (fresh.isEmpty())
+        return 0;
     const int first = int(m_items.size());
-    beginInsertRows({}, first, first + int(items.size()) - 1);
-    m_items += items;
+    beginInsertRows({}, first, first + int(fresh.size()) - 1);
+    m_items += fresh;
+    for (const AdModel &ad : fresh) {
+        if (ad.id > 0)
+            m_ids.insert(ad.id);
+    }
     endInsertRows();
     Q_EMIT countChanged();
+    return int(fresh.size());
 }
 
 QStringList AdListModel::usablePrices(const AdModel &ad)

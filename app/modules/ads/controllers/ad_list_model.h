@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -11,7 +12,9 @@
 namespace velmora::ads {
 
 // The loaded ads as list rows. Appending a page inserts rows at the end, so the view keeps
-// its scroll position; a reload removes the rows and inserts the new ones. Each row also carries what its card shows,
+// its scroll position; a reload removes the rows and inserts the new ones. An ad already
+// listed (the same id above 0; pages shift when ads are added on the service meanwhile) is
+// not listed again. Each row also carries what its card shows,
 // worked out here (prices, rental lines, the badges that fit, a picture address that may
 // be loaded), so the card holds no rules of its own.
 class AdListModel : public QAbstractListModel
@@ -37,8 +40,9 @@ public:
 
     int count() const { return int(m_items.size()); }
     const QList<AdModel> &items() const { return m_items; }
-    void replaceAll(const QList<AdModel> &items);
-    void append(const QList<AdModel> &items);
+    // Both answer how many rows they added.
+    int replaceAll(const QList<AdModel> &items);
+    int append(const QList<AdModel> &items);
     void clear() { replaceAll({}); }
 
     // What one card shows, as a map the view reads: id, name, imageUrl, mainPrice,
@@ -57,7 +61,11 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    // `items` without the ads already listed and without repeats among themselves.
+    QList<AdModel> newAds(const QList<AdModel> &items) const;
+
     QList<AdModel> m_items;
+    QSet<qint64> m_ids;  // of the listed ads, ids above 0
 };
 
 }  // namespace velmora::ads

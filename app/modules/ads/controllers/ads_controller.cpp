@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -65,6 +66,13 @@ AdsController::AdsController(AdsRepository *repository, engine::BinaryMessenger 
     : QObject(parent), m_repository(repository), m_secureStore(messenger), m_ads(this)
 {
     m_repository->setParent(this);
+    m_clock = [timer = std::make_shared<QElapsedTimer>()] {
+        if (!timer->isValid())
+            timer->start();
+        return timer->elapsed();
+    };
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, [this] { retryAfterBackoff(); });
 }
 
 // ---- The list --------------------------------------------------------------------------------
@@ -97,6 +105,10 @@ void AdsController::fetchAds(bool refresh)
     // A further page waits for the running load; a reload replaces it.
     if (m_isLoading && !refresh)
         return;
+    // The rows of a failed reload are not extended: their criteria are no longer shown.
+    if (m_reloadPending)
+        refresh = true;
+    m_retryTimer.stop();
     const bool wasLoading = m_isLoading;
     m_isLoading = true;
     if (!wasLoading)
@@ -108,6 +120,7 @@ void AdsController::fetchAds(bool refresh)
     Criteria criteria;
     if (refresh) {
         m_error.reset();
+        m_furtherPageFailed = false;
         criteria = currentCriteria();
         m_reloadCriteria = criteria;
         notify();
@@ -132,6 +145,7 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh, const Cr
     if (serial != m_loadSerial)
         return;
 
+    std::optional<QString> failure;
     if (result.ok()) {
         const QList<AdModel> &items = result.value();
         const std::optional<ordered_json> pagination = m_repository->pagination();
@@ -145,19 +159,22 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh, const Cr
             const qint64 last = lastGiven.value_or(expectedMore ? current + 1 : current);
 
             m_pagination = pagination;
+            int added = 0;
             if (refresh) {
                 m_listCriteria = criteria;
-                m_ads.replaceAll(items);
+                added = m_ads.replaceAll(items);
             } else {
-                m_ads.append(items);
+                added = m_ads.append(items);
             }
 
             m_hasMore = current < last || items.size() == kFullPage;
-            // Without a last page to go by, an empty page is the end: no endless requests.
-            if (!lastGiven && items.isEmpty())
+            // Without a last page to go by, a page that adds nothing (empty, or only ads
+            // already listed) is the end: no endless requests.
+            if (!lastGiven && added == 0)
                 m_hasMore = false;
             // A full page promises nothing more when the service's block says this page is
-            // the last and every ad it counts is loaded: no page is asked past the last.
+            // the last and every ad it counts is loaded: no page is asked past the last. Ads
+            // listed twice by the service count once.
             if (m_hasMore && lastGiven && current >= *lastGiven) {
                 const std::optional<qint64> total = pagingTotal(pagination);
                 if (total && m_ads.count() >= *total)
@@ -165,13 +182,27 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh, const Cr
             }
             m_page = int(current + 1);
             m_error.reset();
-            if (refresh)
+            m_furtherPageFailed = false;
+            if (refresh) {
+                m_reloadPending = false;
                 Q_EMIT rowsReplaced();
+            }
         } catch (const ApiException &error) {
-            m_error = extractMessageFromError(error);
+            failure = extractMessageFromError(error);
         }
     } else {
-        m_error = extractMessageFromError(result.error());
+        failure = extractMessageFromError(result.error());
+    }
+    if (failure) {
+        m_error = failure;
+        // A failed reload leaves the rows of the criteria before it; a failed further page
+        // leaves the rows it would have extended, and is asked for again.
+        if (refresh)
+            m_reloadPending = true;
+        m_furtherPageFailed = !refresh;
+        m_failedAt = m_clock();
+        // The gesture that led here (if it still goes on) has had its try.
+        m_triedGesture = m_gesture;
     }
 
     m_isLoading = false;
@@ -185,8 +216,37 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh, const Cr
 
 void AdsController::loadMore()
 {
-    if (m_hasMore && !m_isLoading)
+    if ((m_hasMore || m_reloadPending) && !m_isLoading)
         fetchAds(false);
+}
+
+void AdsController::scrolledNearEnd()
+{
+    const qint64 now = m_clock();
+    if (m_lastScrollAt < 0 || now - m_lastScrollAt > kGesturePauseMs)
+        ++m_gesture;
+    m_lastScrollAt = now;
+    if (m_isLoading || m_retryTimer.isActive())
+        return;
+    if (!m_error) {
+        loadMore();
+        return;
+    }
+    if (!(m_hasMore || m_reloadPending) || m_gesture == m_triedGesture)
+        return;
+    m_triedGesture = m_gesture;
+    const qint64 wait = m_failedAt + kRetryBackoffMs - now;
+    if (wait <= 0)
+        loadMore();
+    else
+        m_retryTimer.start(int(wait));
+}
+
+void AdsController::retryAfterBackoff()
+{
+    // Only while the failure still stands: a reload of the user's since has replaced it.
+    if (m_error && !m_isLoading)
+        loadMore();
 }
 
 void AdsController::searchAds(const QString &text)

@@ -7,6 +7,7 @@
 #include <QJSValue>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -44,7 +45,10 @@ public:
 // Loads: one page request at a time. A reload from the first page (search, city, category,
 // pull-to-refresh) replaces a request still running: the newer one wins and the older answer
 // is dropped untouched. A further page (loadMore) is asked only while nothing runs, and with
-// the criteria of the last reload, so one list never mixes two searches.
+// the criteria of the last reload, so one list never mixes two searches. After a failed
+// reload the rows stay on screen, but they are never extended under criteria the app bar no
+// longer shows: the next page is that reload again, from page 1 with the current criteria.
+// A row whose ad is already listed is not added again.
 class AdsController : public QObject
 {
     Q_OBJECT
@@ -62,6 +66,9 @@ class AdsController : public QObject
     Q_PROPERTY(QString query READ query NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
+    // The failure shown is of a further page: its message belongs at the list's end, where a
+    // retry asks for that page again.
+    Q_PROPERTY(bool furtherPageFailed READ furtherPageFailed NOTIFY changed)
     Q_PROPERTY(QVariant categoryId READ categoryIdValue NOTIFY changed)
     Q_PROPERTY(QVariant pagination READ paginationValue NOTIFY changed)
     Q_PROPERTY(QVariant userId READ userIdValue NOTIFY changed)
@@ -76,6 +83,10 @@ public:
     static const QString kLocationIdKey;    // "ads_location_id"
     static const QString kLocationNameKey;  // "ads_location_name"
     static constexpr int kFullPage = AdsRepository::kPageSize;
+    // Scrolls near the end after a failure: a pause this long ends a gesture (a wheel turn,
+    // a drag, a flick), and a retry waits this long after the failure.
+    static constexpr qint64 kGesturePauseMs = 400;
+    static constexpr qint64 kRetryBackoffMs = 1000;
 
     // Over a repository of the configured service, on the application's platform channels.
     explicit AdsController(QObject *parent = nullptr);
@@ -96,6 +107,9 @@ public:
     const QString &query() const { return m_query; }
     const std::optional<QString> &error() const { return m_error; }
     bool hasError() const { return m_error.has_value(); }
+    bool furtherPageFailed() const { return m_furtherPageFailed; }
+    // The last reload failed: the rows on screen are of the criteria before it.
+    bool isReloadPending() const { return m_reloadPending; }
     QString errorText() const { return m_error.value_or(QString()); }
     std::optional<qint64> categoryId() const { return m_categoryId; }
     const std::optional<nlohmann::ordered_json> &pagination() const { return m_pagination; }
@@ -106,10 +120,18 @@ public:
 
     // Loads one page: the first one with `refresh` (its answer replaces the rows, which stay
     // on screen until then and after a failure), else the next one, which is skipped while a
-    // load runs.
+    // load runs. After a failed reload the next page is that reload again.
     Q_INVOKABLE void fetchAds(bool refresh = false);
-    // The next page, only while more are expected and nothing is loading.
+    // The next page, only while more are expected (or a failed reload waits) and nothing is
+    // loading; at once, whatever failed before (a retry the user asked for).
     Q_INVOKABLE void loadMore();
+    // The user scrolled near the end of the list: the next page. After a failure only one
+    // retry per gesture, and not before kRetryBackoffMs after the failure (a gesture during
+    // the back-off gets its retry when the back-off ends), so a wheel turn of many notches
+    // or a flick asks at most once.
+    Q_INVOKABLE void scrolledNearEnd();
+    // Milliseconds on a steady clock; tests pass their own.
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
     // The text as typed ("" is no search; blanks are a search) and a reload.
     Q_INVOKABLE void searchAds(const QString &text);
     // `categoryId` null or undefined: all categories. Without `fetch` only the field changes.
@@ -131,6 +153,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A category level's answer was taken (`categories` and the rest of the level may have
+    // changed); also notified through `changed`.
+    void levelChanged();
     // The page load asked last has ended, successfully or not (ends pull-to-refresh).
     void loadFinished();
     // `isLoading` changed: also when a further page starts loading, which notifies nobody
@@ -153,6 +178,7 @@ private:
     };
 
     Criteria currentCriteria() const;
+    void retryAfterBackoff();
     // The filter parameters of the list request, from the applied category filters; none
     // while no filter is applied.
     std::optional<nlohmann::ordered_json> requestFilters() const;
@@ -174,6 +200,8 @@ private:
     int m_page = 1;
     QString m_query;
     std::optional<QString> m_error;
+    bool m_furtherPageFailed = false;
+    bool m_reloadPending = false;
     std::optional<qint64> m_categoryId;
     std::optional<nlohmann::ordered_json> m_pagination;
     std::optional<qint64> m_userId;
@@ -184,6 +212,14 @@ private:
     std::optional<Criteria> m_listCriteria;  // of the list on screen
     std::optional<Criteria> m_reloadCriteria; // of the reload under way, while m_isRefreshing
     quint64 m_loadSerial = 0;                // the page load whose answer counts
+
+    // Retries by scrolling after a failure (scrolledNearEnd).
+    std::function<qint64()> m_clock;
+    QTimer m_retryTimer;
+    qint64 m_lastScrollAt = -1;
+    quint64 m_gesture = 0;
+    quint64 m_triedGesture = 0;  // the gesture that already had its try
+    qint64 m_failedAt = 0;
 
     // Category and location navigation ---------------------------------------------------------
     // (ads_controller_navigation.cpp) The category level the grid shows with its crumbs and
@@ -226,13 +262,18 @@ public:
     bool isLoadingLocationsForFilter() const { return m_isLoadingLocationsForFilter; }
 
     // One category level (`parentId` null or undefined: the root). Never fails: a failure is
-    // logged and the level shown stays. `done` (a JS function, optional) runs when it ended.
+    // logged and the level shown stays. Of overlapping level loads the one asked last wins:
+    // an older answer arriving later is dropped. `done` (a JS function, optional) runs when
+    // it ended, with whether it loaded and whether it is still the newest level asked for.
     Q_INVOKABLE void fetchCategories(bool includeCategories = true,
                                      const QVariant &parentId = QVariant(),
                                      const QJSValue &done = QJSValue());
     void fetchCategories(bool includeCategories, std::optional<qint64> parentId,
+                         std::function<void(bool ok, bool current)> done);
+    void fetchCategories(bool includeCategories, std::optional<qint64> parentId,
                          std::function<void()> done);
-    // The level to load again on a refresh: the one whose last load failed, else the one shown.
+    // The level to load again on a refresh: the one asked for last while it loads or after it
+    // failed, else the one shown.
     Q_INVOKABLE QVariant levelToReload() const;
     // The whole category tree. `done(ok)` runs when it ended; a failure changes nothing.
     Q_INVOKABLE void fetchCategoriesFlat(const QJSValue &done = QJSValue());
@@ -265,6 +306,9 @@ private:
     QList<CategoryModel> m_categories;
     // The parent of the category level whose last load failed (inner none: the root).
     std::optional<std::optional<qint64>> m_failedLevel;
+    // The parent asked for by the newest level load, until it has loaded.
+    std::optional<std::optional<qint64>> m_askedLevel;
+    quint64 m_levelSerial = 0;
     bool m_categoriesFlatFailed = false;
     std::optional<qint64> m_parentId;
     bool m_canBack = false;

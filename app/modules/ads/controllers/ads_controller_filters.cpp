@@ -34,6 +34,13 @@ std::optional<qint64> wholeNumber(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// A value as sent: a number typed on a Persian keyboard goes as the same number in ASCII
+// digits; any other text as it is.
+std::string sentText(const QString &text)
+{
+    return (wholeNumber(text) ? toAsciiDigits(text.trimmed()) : text).toStdString();
+}
+
 ordered_json bounds(qint64 a, qint64 b)
 {
     ordered_json range = ordered_json::object();
@@ -190,7 +197,7 @@ ordered_json AdsController::normalizeFilterValue(const QString &text)
                     continue;
                 const QString itemText = jsonTextForm(item).trimmed();
                 if (!itemText.isEmpty())
-                    items.push_back(itemText.toStdString());
+                    items.push_back(sentText(itemText));
             }
             return items;
         }
@@ -208,7 +215,12 @@ ordered_json AdsController::normalizeFilterValue(const QString &text)
                     return bounds(*low, *high);
             }
             // The request sends whichever bound has a non-blank text.
-            return decoded;
+            ordered_json object = decoded;
+            for (const char *key : {"min", "max"}) {
+                if (const ordered_json *given = bound(key); given && given->is_string())
+                    object[key] = sentText(QString::fromStdString(given->get<std::string>()));
+            }
+            return object;
         }
     }
 
@@ -227,16 +239,13 @@ ordered_json AdsController::normalizeFilterValue(const QString &text)
         for (const QString &part : trimmed.split(u',')) {
             const QString item = part.trimmed();
             if (!item.isEmpty())
-                items.push_back(item.toStdString());
+                items.push_back(sentText(item));
         }
         if (items.size() >= 2)
             return items;
     }
 
-    // A number typed on a Persian keyboard is sent as the same number in ASCII digits.
-    if (wholeNumber(trimmed))
-        return toAsciiDigits(trimmed).toStdString();
-    return trimmed.toStdString();
+    return sentText(trimmed);
 }
 
 // ---- Field definitions -----------------------------------------------------------------------

@@ -49,16 +49,40 @@ void callBack(QJSValue done, const QJSValueList &args = {})
 void AdsController::fetchCategories(bool includeCategories, const QVariant &parentId,
                                     const QJSValue &done)
 {
-    fetchCategories(includeCategories, idFromVariant(parentId), [done] { callBack(done); });
+    fetchCategories(includeCategories, idFromVariant(parentId), [done](bool ok, bool current) {
+        callBack(done, {QJSValue(ok), QJSValue(current)});
+    });
 }
 
 void AdsController::fetchCategories(bool includeCategories, std::optional<qint64> parentId,
                                     std::function<void()> done)
 {
-    // No guard: of two overlapping level loads the answer that comes last decides.
+    fetchCategories(includeCategories, parentId, [done](bool, bool) {
+        if (done)
+            done();
+    });
+}
+
+void AdsController::fetchCategories(bool includeCategories, std::optional<qint64> parentId,
+                                    std::function<void(bool ok, bool current)> done)
+{
+    // Of overlapping level loads the one asked last wins, whatever order the answers come
+    // in: a refresh's reload of the level shown must not put it back over a crumb tapped
+    // since.
+    const quint64 serial = ++m_levelSerial;
+    m_askedLevel = parentId;
     m_repository->fetchCategories(
         includeCategories, parentId, this,
-        [this, done, parentId](const ApiResultOf<QList<CategoryModel>> &result) {
+        [this, done, parentId, serial](const ApiResultOf<QList<CategoryModel>> &result) {
+            if (serial != m_levelSerial) {
+                if (!result.ok()) {
+                    qDebug().noquote() << "[AdsController] fetchCategories error: "
+                                              + extractMessageFromError(result.error());
+                }
+                if (done)
+                    done(result.ok(), false);
+                return;
+            }
             bool pruned = false;
             if (result.ok()) {
                 m_categories = result.value();
@@ -69,6 +93,7 @@ void AdsController::fetchCategories(bool includeCategories, std::optional<qint64
                 m_filters = m_repository->filters();
                 m_breadcrumbs = m_repository->breadcrumbs();
                 m_failedLevel.reset();
+                m_askedLevel.reset();
                 // A filter the new level does not offer cannot stay applied.
                 pruned = pruneAppliedFilters();
             } else {
@@ -76,9 +101,11 @@ void AdsController::fetchCategories(bool includeCategories, std::optional<qint64
                 qDebug().noquote() << "[AdsController] fetchCategories error: "
                                           + extractMessageFromError(result.error());
             }
+            if (result.ok())
+                Q_EMIT levelChanged();
             notify();
             if (done)
-                done();
+                done(result.ok(), true);
             // A list loaded (or loading) with a filter that is no longer applied would go on
             // filtering out of sight, its further pages too: it is loaded again, once, unless
             // the caller's own reload has already taken the new filters.
@@ -159,6 +186,8 @@ void AdsController::fetchCategoriesFlat(std::function<void(bool ok)> done)
 
 QVariant AdsController::levelToReload() const
 {
+    if (m_askedLevel)
+        return idToVariant(*m_askedLevel);
     return idToVariant(m_failedLevel ? *m_failedLevel : m_parentId);
 }
 

@@ -219,13 +219,6 @@ std::pair<qint64, qint64> RangeBounds::apply(qint64 a, qint64 b) const
     return {snap(a), snap(b)};
 }
 
-std::optional<qint64> RangeBounds::acceptTyped(qint64 v) const
-{
-    if (minLimit > maxLimit)
-        return std::nullopt;
-    return std::clamp(v, minLimit, maxLimit);
-}
-
 std::pair<qint64, qint64> RangeBounds::applyTyped(qint64 a, qint64 b) const
 {
     if (b < a)

@@ -78,11 +78,8 @@ struct RangeBounds
     qint64 snap(qint64 v) const;
     // Clamped, ordered and snapped.
     std::pair<qint64, qint64> apply(qint64 a, qint64 b) const;
-    // A typed bound as the field takes it: clamped to the limits that the hint shows, which
-    // may reach beyond the slider's ends; none when the limits allow nothing (min above max).
-    std::optional<qint64> acceptTyped(qint64 v) const;
-    // Typed bounds (accepted above), ordered; on the slider's steps where the slider reaches
-    // them, kept as typed beyond its ends.
+    // Typed bounds (within the limits, which may reach beyond the slider's ends), ordered; on
+    // the slider's steps where the slider reaches them, kept as typed beyond its ends.
     std::pair<qint64, qint64> applyTyped(qint64 a, qint64 b) const;
     // The slider's divisions; 0 for a continuous slider (no span, or a step above it).
     qint64 divisions() const;

@@ -2,6 +2,7 @@
 
 #include "core/utils/digit_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora::ads {
@@ -49,6 +50,8 @@ void FilterRangeFieldState::start(const AdCategoryFilterFieldModel &field, const
                                       : m_bounds.apply(m_bounds.minSlider, m_bounds.maxSlider);
     m_currentMin = m_lastValidMin = lower;
     m_currentMax = m_lastValidMax = upper;
+    // A value the field starts from was applied by the user before.
+    m_minSet = m_maxSet = valid;
     m_texts.clear();
     if (valid)
         writeInputsFromCurrent();
@@ -127,29 +130,47 @@ std::optional<qint64> FilterRangeFieldState::readInput(const QString &input, con
         return std::nullopt;
     if (isGregorian(input))
         *read -= filterfield::kJalaliToGregorian;
-    return m_bounds.acceptTyped(*read);
+    if (!m_bounds.withinLimits(*read))
+        return std::nullopt;
+    return read;
+}
+
+std::optional<std::pair<qint64, qint64>> FilterRangeFieldState::boundsWithTyped(bool lower, qint64 t,
+                                                                               bool settling) const
+{
+    qint64 other = lower ? m_currentMax : m_currentMin;
+    const bool crosses = lower ? t > other : t < other;
+    if (crosses) {
+        // A bound the user never set makes room up to its limit: a lower bound typed past the
+        // untouched upper one means "from here on", not "up to here".
+        if (!(lower ? m_maxSet : m_minSet))
+            other = lower ? m_bounds.maxLimit : m_bounds.minLimit;
+        // Two bounds the user set: a partial number (the first digits of a larger one) is not
+        // applied, so typing never reorders them; leaving the input puts them in order.
+        else if (!settling)
+            return std::nullopt;
+    }
+    return lower ? m_bounds.applyTyped(t, other) : m_bounds.applyTyped(other, t);
 }
 
 void FilterRangeFieldState::typed(const QString &input, const QString &text)
 {
     // A typed value is taken anywhere within the limits the hint names, also beyond the
-    // slider's ends; a value past a limit counts as that limit (shown once the input is left).
+    // slider's ends. Outside the limits (a first digit of a year, a number too large) nothing
+    // is applied; leaving the input then shows the last accepted bound again.
+    // The input being typed keeps its text: rewriting it with the snapped bound at every
+    // keystroke would turn a first digit into the step's multiple (often 0) and make larger
+    // numbers impossible to type.
+    m_texts.insert(input, text);
     const std::optional<qint64> t = readInput(input, text);
     if (!t)
         return;
     const bool lower = isLower(input);
-    // The input being typed keeps its text: rewriting it with the snapped bound at every
-    // keystroke would turn a first digit into the step's multiple (often 0) and make larger
-    // numbers impossible to type. A partial number that crosses the other bound (the first
-    // digit of a larger one) is not applied either, so typing never reorders the bounds.
-    // Leaving the input settles both.
-    m_texts.insert(input, text);
-    if (lower ? *t > m_currentMax : *t < m_currentMin)
+    const auto bounds = boundsWithTyped(lower, *t, false);
+    if (!bounds)
         return;
-    if (lower)
-        applyBounds(m_bounds.applyTyped(*t, m_currentMax), input);
-    else
-        applyBounds(m_bounds.applyTyped(m_currentMin, *t), input);
+    (lower ? m_minSet : m_maxSet) = true;
+    applyBounds(*bounds, input);
 }
 
 void FilterRangeFieldState::left(const QString &input, const QString &text)
@@ -163,10 +184,9 @@ void FilterRangeFieldState::left(const QString &input, const QString &text)
         revert(input);
         return;
     }
-    if (isLower(input))
-        applyBounds(m_bounds.applyTyped(*t, m_currentMax));
-    else
-        applyBounds(m_bounds.applyTyped(m_currentMin, *t));
+    const bool lower = isLower(input);
+    (lower ? m_minSet : m_maxSet) = true;
+    applyBounds(*boundsWithTyped(lower, *t, true));
 }
 
 void FilterRangeFieldState::revert(const QString &input)
@@ -184,7 +204,14 @@ void FilterRangeFieldState::revert(const QString &input)
 
 void FilterRangeFieldState::sliderMoved(double first, double second)
 {
-    applyRange(roundThumb(first), roundThumb(second));
+    const qint64 a = roundThumb(first);
+    const qint64 b = roundThumb(second);
+    // The thumb that moved is a bound the user set.
+    if (std::min(a, b) != m_currentMin)
+        m_minSet = true;
+    if (std::max(a, b) != m_currentMax)
+        m_maxSet = true;
+    applyRange(a, b);
 }
 
 void FilterRangeFieldState::applyRange(qint64 a, qint64 b, const QString &typing)
@@ -205,6 +232,7 @@ void FilterRangeFieldState::applyBounds(std::pair<qint64, qint64> bounds, const 
 
 void FilterRangeFieldState::clearAll()
 {
+    m_minSet = m_maxSet = false;
     for (auto it = m_texts.begin(); it != m_texts.end(); ++it)
         it.value().clear();
     Q_EMIT inputsWritten();

@@ -12,8 +12,9 @@ namespace velmora::ads {
 
 // The state of the range filter field: the chosen bounds (ordered; inside the slider's bounds
 // and snapped to the step, except a value typed beyond the slider's ends but within the
-// limits, which is kept as typed), the last accepted bounds, and the texts of the
-// mode's inputs. The inputs are named "min" and "max" (number and amount) or "minJalali",
+// limits, which is kept as typed), the last accepted bounds, which bounds the user set, and
+// the texts of the mode's inputs. A value typed outside the limits is never applied: the
+// input shows the last accepted bound again when it is left. The inputs are named "min" and "max" (number and amount) or "minJalali",
 // "minGregorian", "maxJalali" and "maxGregorian" (year). Every accepted change is reported
 // through `reported`; nothing is reported when it starts.
 class FilterRangeFieldState : public QObject
@@ -76,9 +77,12 @@ Q_SIGNALS:
     void reported(const QString &value, const QString &label);
 
 private:
-    // A typed or left input's value (a Gregorian year as its Jalali one), clamped to the
-    // limits; none when it holds no number or the limits allow none.
+    // A typed or left input's value (a Gregorian year as its Jalali one); none when it holds
+    // no number or one outside the limits.
     std::optional<qint64> readInput(const QString &input, const QString &text) const;
+    // The range with `t` as the lower or upper bound; none while typing (`settling` false)
+    // a value past the other bound the user set.
+    std::optional<std::pair<qint64, qint64>> boundsWithTyped(bool lower, qint64 t, bool settling) const;
     // Takes ordered bounds as the range and reports it.
     void applyBounds(std::pair<qint64, qint64> bounds, const QString &typing = QString());
     bool isLower(const QString &input) const;
@@ -95,6 +99,9 @@ private:
     qint64 m_currentMax = 0;
     qint64 m_lastValidMin = 0;
     qint64 m_lastValidMax = 0;
+    // The user set this bound (typed, dragged, or started from an applied value).
+    bool m_minSet = false;
+    bool m_maxSet = false;
     QHash<QString, QString> m_texts;
 };
 

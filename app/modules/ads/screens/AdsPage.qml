@@ -22,6 +22,9 @@ Page {
     property bool openingLocation: false
     // The pull-to-refresh indicator is showing.
     property bool refreshing: false
+    // The running pull-to-refresh: a newer one replaces it, and the steps of the older one
+    // go no further.
+    property int _refreshSerial: 0
     // A pull-to-refresh waits for its list load before the category loads.
     property bool _refreshAwaitsList: false
     property bool closing: false
@@ -41,7 +44,12 @@ Page {
         onLoadFinished: {
             if (page._refreshAwaitsList) {
                 page._refreshAwaitsList = false
-                page.refreshCategories()
+                // A failed list ends the refresh: its message is shown, and the next pull
+                // or retry starts a new one at once.
+                if (controller.hasError)
+                    page.refreshing = false
+                else
+                    page.refreshCategories(page._refreshSerial)
             }
         }
         // A new list is shown from its top, crumbs included; so is the message of a failed
@@ -61,20 +69,29 @@ Page {
 
     // Pull-to-refresh: the list from page 1, then the category level shown (or the one whose
     // load failed), then the category tree, one after the other; the indicator stays until
-    // the last has ended.
+    // the last has ended. A step that fails ends it. A new pull (or a retry) always starts
+    // anew: it replaces a refresh still waiting for a silent service.
     function refresh() {
-        if (closing || refreshing)
+        if (closing)
             return
+        ++_refreshSerial
         refreshing = true
         _refreshAwaitsList = true
         controller.fetchAds(true)
     }
 
-    function refreshCategories() {
-        controller.fetchCategories(true, controller.levelToReload(), function () {
-            if (page.closing)
+    function refreshCategories(serial) {
+        controller.fetchCategories(true, controller.levelToReload(), function (ok) {
+            if (page.closing || serial !== page._refreshSerial)
                 return
-            controller.fetchCategoriesFlat(function () { page.refreshing = false })
+            if (!ok) {
+                page.refreshing = false
+                return
+            }
+            controller.fetchCategoriesFlat(function () {
+                if (!page.closing && serial === page._refreshSerial)
+                    page.refreshing = false
+            })
         })
     }
 
@@ -105,16 +122,35 @@ Page {
         return towardsEnd
     }
 
-    // Near the end of the list the next page is asked for, while more are expected and
-    // nothing loads, on every scroll: the user's, either way, a wheel turn against an end
-    // where the list cannot move included (so a failed page is asked for again where the
-    // list rests), and any other move towards the end. The list settling after a reload is
-    // no scroll.
+    // Near the end of the list the next page is asked for on every scroll: the user's,
+    // either way, a wheel turn against an end where the list cannot move included (so a
+    // failed page is asked for again where the list rests), and any other move towards the
+    // end. The list settling after a reload is no scroll. The controller decides: after a
+    // failure one retry per gesture, after a short pause.
     function checkEndReached(scrolled) {
         const maxExtent = list.contentHeight - list.height
         const offset = list.contentY - list.originY
-        if (scrolled && offset >= maxExtent - 200 && !controller.isLoading && controller.hasMore)
-            controller.loadMore()
+        if (scrolled && offset >= maxExtent - 200)
+            controller.scrolledNearEnd()
+    }
+
+    // Scrolls the list just enough to show the stretch from `top` to `bottom` of its content.
+    function revealInList(top, bottom) {
+        const offset = list.contentY - list.originY
+        if (top < offset)
+            list.contentY = list.originY + top - 8
+        else if (bottom > offset + list.height)
+            list.contentY = list.originY + bottom - list.height + 8
+    }
+
+    // The list moved by the page itself (no scroll of the user's: it asks for nothing).
+    property bool _following: false
+    // A message that took the place of the spinner at the end of the list, where the list
+    // rested, is brought into view whole.
+    function followEnd() {
+        _following = true
+        list.contentY = Math.max(list.originY, list.originY + list.contentHeight + list.bottomMargin - list.height)
+        _following = false
     }
 
     function showListTop() {
@@ -288,16 +324,17 @@ Page {
     }
 
     function onCategoryChosen(node) {
-        controller.fetchCategories(false, node.id, function () {
-            if (!page.closing)
+        controller.fetchCategories(false, node.id, function (ok, current) {
+            // A level asked for since has won: its own action chooses the list's category.
+            if (!page.closing && current)
                 controller.selectCategory(node.id)
         })
     }
 
     // Show-all: back to the top level, no category and one reload from page 1.
     function onCategoryShowAll() {
-        controller.fetchCategories(true, null, function () {
-            if (page.closing)
+        controller.fetchCategories(true, null, function (ok, current) {
+            if (page.closing || !current)
                 return
             controller.selectCategory(null, false)
             if (controller.activeFilterCount > 0)
@@ -460,6 +497,10 @@ Page {
                 model: controller.ads
                 reuseItems: true
                 cacheBuffer: 800
+                // No current row: a list view hands its scope's focus to its current row
+                // whenever the rows change, which would take the keyboard from wherever the
+                // user is in the list (the category tiles at its top).
+                currentIndex: -1
                 // Scrolls (and pulls to refresh) even when the rows do not fill it.
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
@@ -470,9 +511,15 @@ Page {
                 readonly property real pullDistance: Math.max(0, originY - contentY)
                 onDragEnded: if (pullDistance > 70) page.refresh()
                 onContentYChanged: {
-                    page.checkEndReached(page.scrollListener() || moving)
+                    const scrolled = page.scrollListener() || moving
+                    if (!page._following)
+                        page.checkEndReached(scrolled)
                     atTop = contentY - originY <= 1
+                    restingNearEnd = contentY - originY >= contentHeight - height - 200
                 }
+                // Where the list rested at its last move (not recomputed when rows or the
+                // footer change under it).
+                property bool restingNearEnd: false
                 // The category grid above the rows can arrive or change height after the rows:
                 // a list shown from its top stays at its top, grid included.
                 property bool atTop: true
@@ -486,15 +533,20 @@ Page {
                         width: parent.width
                         height: implicitHeight
                         controller: page.controller
+                        // The grid stands at the top of the list's content.
+                        viewportTop: list.contentY - list.originY
+                        viewportHeight: list.height
                         onLongPress: (id, name) => page.openCategoryFlow(id, name)
+                        onRevealRequested: (top, bottom) => page.revealInList(top, bottom)
                     }
                     Rectangle { width: parent.width; height: 1; color: "#F1F1F4" }
-                    // A failed load: its message above the rows it left in place, and a way
-                    // to load again besides pulling the list.
+                    // A failed reload: its message above the rows it left in place, and a way
+                    // to load again besides pulling the list. (A failed further page tells
+                    // at the list's end.)
                     Item {
                         width: parent.width
                         height: visible ? errorBox.height + 24 : 0
-                        visible: controller.hasError && !controller.isLoading
+                        visible: controller.hasError && !controller.isLoading && !controller.furtherPageFailed
                         Rectangle {
                             id: errorBox
                             objectName: "adsErrorBox"
@@ -555,11 +607,58 @@ Page {
 
                 footer: Column {
                     width: list.width
+                    // A further page failed: its message where the page was to come, and a
+                    // retry that asks for that page.
+                    Item {
+                        width: list.width
+                        height: visible ? pageErrorBox.height + 24 : 0
+                        visible: controller.furtherPageFailed && !controller.isLoading
+                        onVisibleChanged: if (visible && list.restingNearEnd) Qt.callLater(page.followEnd)
+                        Rectangle {
+                            id: pageErrorBox
+                            objectName: "adsPageErrorBox"
+                            x: 12
+                            y: 12
+                            width: parent.width - 24
+                            height: pageErrorColumn.implicitHeight + 20
+                            radius: 12
+                            color: "#FEF2F2"
+                            border.color: "#FECACA"
+                            Column {
+                                id: pageErrorColumn
+                                anchors.centerIn: parent
+                                width: parent.width - 24
+                                spacing: 6
+                                Text {
+                                    objectName: "adsPageError"
+                                    width: parent.width
+                                    text: controller.furtherPageFailed ? controller.error : ""
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    horizontalAlignment: Text.AlignHCenter
+                                    color: "#B3261E"
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 14
+                                }
+                                Button {
+                                    objectName: "adsPageRetryButton"
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    flat: true
+                                    text: "تلاش دوباره"
+                                    font.family: AppTheme.fontFamily
+                                    Material.foreground: "#B3261E"
+                                    onClicked: controller.loadMore()
+                                }
+                            }
+                        }
+                    }
                     Item {
                         objectName: "adsLoadMoreRow"
                         width: list.width
-                        // Not under nothing: a failed first page shows its message alone.
+                        // Not under nothing: a failed first page shows its message alone; nor
+                        // under the message of a failed further page.
                         visible: controller.hasMore && controller.count > 0
+                                 && !(controller.furtherPageFailed && !controller.isLoading)
                         height: visible ? moreSpinner.implicitHeight + 32 : 0
                         // Turns only while the next page loads (a reload has its own indicator).
                         BusyIndicator {

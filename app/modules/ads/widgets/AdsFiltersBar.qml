@@ -218,7 +218,9 @@ Item {
             modal: true
             dim: true
             interactive: true
-            width: parent ? parent.width : 0
+            // A readable band, centred on a wide window, as the filter's own sheet.
+            width: parent ? AppTheme.contentWidth(parent.width) : 0
+            x: parent ? (parent.width - width) / 2 : 0
             height: Math.min(listColumn.implicitHeight + 28, parent ? parent.height * 0.85 : 600)
             padding: 0
             Overlay.modal: Rectangle { color: "#8A000000" }
@@ -241,12 +243,12 @@ Item {
                 Column {
                     id: listColumn
                     width: listFlick.width
-                    LayoutMirroring.enabled: true
-                    LayoutMirroring.childrenInherit: true
                     Text {
                         objectName: "adFilterListTitle"
-                        x: 16
-                        width: parent.width - 32
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 16
                         height: 40
                         verticalAlignment: Text.AlignVCenter
                         horizontalAlignment: Text.AlignLeft
@@ -303,17 +305,19 @@ Item {
                                     font.family: AppTheme.fontFamily
                                     font.pixelSize: 13
                                 }
-                                MaterialIcon {
+                                DirectionGlyph {
                                     // Points the way the row reads on.
-                                    name: "chevron_left"
+                                    objectName: "adFilterListRowChevron"
                                     size: 20
                                     color: "#9E9E9E"
                                 }
                             }
                             Rectangle {
                                 anchors.bottom: parent.bottom
-                                x: 16
-                                width: parent.width - 32
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.leftMargin: 16
+                                anchors.rightMargin: 16
                                 height: 1
                                 color: "#F1F1F4"
                             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Velmora.Theme
 import Velmora.Widgets
+import Velmora.Ads
 
 // The grid of category tiles at the top of the ads list: the level the page's controller
 // holds, a back tile below the top level (or after "همه"), and "همه" for all ads of the
@@ -24,36 +25,24 @@ Item {
     property bool alive: true
     Component.onDestruction: alive = false
 
-    readonly property var categories: controller ? controller.categories : []
     readonly property bool atTopLevel: !controller.canBack && controller.backTo === null
     readonly property bool showBackTile: (controller.canBack && controller.backTo !== null)
                                          || allAdsMode || parentAllMode
     readonly property bool showAllTile: controller.showAll && controller.parentId !== null
-    readonly property var tiles: {
-        const list = []
-        if (showBackTile)
-            list.push({ kind: "back", id: -1, name: "برگشت", icon: [] })
-        for (let i = 0; i < categories.length; ++i) {
-            const c = categories[i]
-            list.push({ kind: "category", id: c.id, name: c.name, icon: c.icon })
-        }
-        if (showAllTile)
-            list.push({ kind: "all", id: -999, name: "همه", icon: [] })
-        return list
+    // The tiles as rows, read from the controller only when the level's categories change.
+    CategoryTileModel {
+        id: tileModel
+        controller: menu.controller
+        showBack: menu.showBackTile
+        showAll: menu.showAllTile
     }
-    // The tiles the views are made from: replaced only when their content changes, so that a
-    // notification of the controller about something else does not rebuild a tile under a finger.
-    property var shownTiles: []
-    property string _tilesKey: ""
-    onTilesChanged: {
-        const key = JSON.stringify(tiles)
-        if (key !== _tilesKey) {
-            _tilesKey = key
-            shownTiles = tiles
-        }
-    }
-    Component.onCompleted: tilesChanged()
-    readonly property bool loneBackTile: tiles.length === 1 && showBackTile
+    // The part of the grid the list shows, in the grid's own coordinates (the list moves the
+    // grid with its rows): only the tiles there, and a screen's worth around them, are built.
+    property real viewportTop: 0
+    property real viewportHeight: height
+    // The list is asked to show this stretch of the grid (a tile reached by the keyboard).
+    signal revealRequested(real top, real bottom)
+    readonly property bool loneBackTile: tileModel.count === 1 && showBackTile
     readonly property string titleCardText: {
         const crumbs = controller.breadcrumbs
         const last = crumbs.length > 0 ? crumbs[crumbs.length - 1].name : ""
@@ -64,6 +53,8 @@ Item {
         return last !== "" ? last : "دسته جاری"
     }
     readonly property real tileWidth: (width - 16 - 20) / 3
+    readonly property int rowCount: Math.ceil(tileModel.count / 3)
+    readonly property real gridHeight: rowCount > 0 ? rowCount * 124 - 10 : 0
 
     // One turn of the shimmer band over a busy tile; it turns only while a tile is busy and
     // the grid is shown.
@@ -73,9 +64,9 @@ Item {
         running: menu.busyId !== null && menu.visible
     }
 
-    implicitHeight: tiles.length === 0 && !controller.isLoading ? 0
+    implicitHeight: tileModel.count === 0 && !controller.isLoading ? 0
                   : loneBackTile ? 114 + 16
-                  : grid.implicitHeight + 16
+                  : gridHeight + 16
 
     // Runs `then` once the list reload that `selectCategory` started has ended.
     function afterListLoad(then) {
@@ -90,9 +81,14 @@ Item {
 
     function openCategory(id) {
         busyId = id
-        controller.fetchCategories(true, id, function () {
+        controller.fetchCategories(true, id, function (ok, current) {
             if (!menu.alive)
                 return
+            // A level asked for since has won: its own action chooses the list's category.
+            if (!current) {
+                menu.busyId = null
+                return
+            }
             controller.selectCategory(id)
             afterListLoad(function () {
                 if (!menu.alive)
@@ -119,9 +115,13 @@ Item {
         }
         const target = controller.backTo
         const wasParentAll = parentAllMode
-        controller.fetchCategories(true, target, function () {
+        controller.fetchCategories(true, target, function (ok, current) {
             if (!menu.alive)
                 return
+            if (!current) {
+                menu.busyId = null
+                return
+            }
             controller.selectCategory(target)
             afterListLoad(function () {
                 if (!menu.alive)
@@ -143,6 +143,60 @@ Item {
             menu.parentAllMode = !wasTop
             menu.busyId = null
         })
+    }
+
+    // The keyboard: the tiles stand outside the window's Tab order (they are built and
+    // recycled as the list scrolls); a stop before them leads Tab in, Tab moves from tile to
+    // tile in grid order, and a stop after them leads Shift+Tab back in from the rows.
+    // A tile the keyboard moves to before the grid has built it (the page may still be
+    // building): it takes the focus once it is there.
+    property int _pendingFocus: -1
+    property int _pendingReason: Qt.TabFocusReason
+
+    function focusTile(index, reason) {
+        if (index < 0 || index >= tileModel.count)
+            return
+        const top = 8 + Math.floor(index / 3) * 124
+        revealRequested(top, top + 114)
+        grid.forceLayout()
+        const tile = grid.itemAtIndex(index)
+        if (tile) {
+            _pendingFocus = -1
+            tile.focusFromKeyboard(reason)
+        } else {
+            _pendingFocus = index
+            _pendingReason = reason
+        }
+    }
+
+    function tileReady(tile, index) {
+        if (index !== _pendingFocus)
+            return
+        _pendingFocus = -1
+        tile.focusFromKeyboard(_pendingReason)
+    }
+
+    function tabFromTile(index, backwards) {
+        const step = backwards ? -1 : 1
+        // A busy tile takes no focus: on to the one after it.
+        for (let target = index + step; target >= 0 && target < tileModel.count; target += step) {
+            focusTile(target, backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+            const tile = grid.itemAtIndex(target)
+            if (!tile || !tile.busy)
+                return
+        }
+        const stop = backwards ? grid.headerItem : grid.footerItem
+        const next = stop ? stop.nextItemInFocusChain(!backwards) : null
+        if (next)
+            next.forceActiveFocus(backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+    }
+
+    component TilesTabStop: Item {
+        signal entered()
+        width: 1
+        height: 0
+        activeFocusOnTab: !menu.loneBackTile
+        onActiveFocusChanged: if (activeFocus) entered()
     }
 
     function tapTile(tile) {
@@ -175,7 +229,7 @@ Item {
             objectName: "categoryTile_loneBack"
             Layout.preferredWidth: menu.tileWidth
             Layout.preferredHeight: 114
-            tile: menu.loneBackTile ? menu.shownTiles[0] : null
+            tile: menu.loneBackTile ? tileModel.get(0) : null
             busy: menu.busyId === -1
             shimmer: menu.shimmer
             onTapped: menu.tapTile(tile)
@@ -205,28 +259,69 @@ Item {
         }
     }
 
-    Grid {
+    // A window onto the grid: as tall as the part the list shows, moved and scrolled with it,
+    // so a level of thousands of categories builds (and recycles) one screen of tiles.
+    GridView {
         id: grid
         objectName: "categoryMenuGrid"
         visible: !menu.loneBackTile
-        x: 8; y: 8
-        width: menu.width - 16
-        columns: 3
-        spacing: 10
+        interactive: false
+        x: 8
+        // One column gap more than the tiles need: with the cells laid right to left, the
+        // first tile then ends at the grid's padding.
+        width: menu.width - 16 + 10
+        readonly property real span: menu.rowCount * 124
+        readonly property real windowTop: Math.max(0, Math.min(menu.viewportTop - 8, span - height))
+        y: 8 + windowTop
+        height: Math.max(0, Math.min(span, menu.viewportHeight))
+        contentY: windowTop
+        cellWidth: width / 3
+        cellHeight: 124
+        cacheBuffer: 600
+        reuseItems: true
+        // No current tile: the grid would hand the focus to it when its tiles change.
+        currentIndex: -1
         layoutDirection: Qt.RightToLeft
-        Repeater {
-            model: menu.loneBackTile ? [] : menu.shownTiles
-            CategoryMenuTile {
-                required property var modelData
-                objectName: "categoryTile_" + (modelData.kind === "category" ? modelData.id : modelData.kind)
-                width: menu.tileWidth
-                height: 114
-                tile: modelData
-                busy: menu.busyId !== null && menu.busyId === modelData.id
-                shimmer: menu.shimmer
-                onTapped: menu.tapTile(modelData)
-                onLongPressed: if (modelData.kind === "category") menu.longPress(modelData.id, modelData.name)
+        model: menu.loneBackTile ? null : tileModel
+        // The stops that lead Tab in (before the tiles) and Shift+Tab back in (after them).
+        // They lie inside the grid, so that handing the focus on to a tile stays within the
+        // grid's own focus scope.
+        header: TilesTabStop {
+            objectName: "categoryTilesLeadIn"
+            onEntered: {
+                if (tileModel.count > 0)
+                    menu.focusTile(0, Qt.TabFocusReason)
+                else
+                    menu.tabFromTile(-1, false)
             }
+        }
+        footer: TilesTabStop {
+            objectName: "categoryTilesLeadOut"
+            onEntered: {
+                if (tileModel.count > 0)
+                    menu.focusTile(tileModel.count - 1, Qt.BacktabFocusReason)
+                else
+                    menu.tabFromTile(0, true)
+            }
+        }
+        delegate: CategoryMenuTile {
+            required property int index
+            required property string kind
+            required property var tileId
+            required property string name
+            required property var icon
+            objectName: "categoryTile_" + (kind === "category" ? tileId : kind)
+            width: menu.tileWidth
+            height: 114
+            tile: ({ kind: kind, id: tileId, name: name, icon: icon })
+            tabStop: false
+            busy: menu.busyId !== null && menu.busyId === tileId
+            shimmer: menu.shimmer
+            onTapped: menu.tapTile(tile)
+            onLongPressed: if (kind === "category") menu.longPress(tileId, name)
+            onTabOut: backwards => menu.tabFromTile(index, backwards)
+            Component.onCompleted: menu.tileReady(this, index)
+            GridView.onReused: menu.tileReady(this, index)
         }
     }
 }

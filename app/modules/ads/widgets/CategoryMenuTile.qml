@@ -9,8 +9,16 @@ Rectangle {
     property var tile: null
     property bool busy: false
     property real shimmer: 0
+    // In the window's Tab order; a tile of a view that builds tiles as they come into sight
+    // is not, and hands Tab on to its grid instead.
+    property bool tabStop: true
     signal tapped()
     signal longPressed()
+    signal tabOut(bool backwards)
+
+    function focusFromKeyboard(reason) {
+        keyTap.forceActiveFocus(reason)
+    }
 
     radius: 12
     color: "#FFFFFF"
@@ -95,9 +103,27 @@ Rectangle {
         onPressAndHold: cell.longPressed()
     }
     KeyboardTap {
+        id: keyTap
         radius: cell.radius
         ringOffset: -2
         enabled: !cell.busy
+        activeFocusOnTab: cell.tabStop
         onActivated: cell.tapped()
+        Keys.onTabPressed: event => {
+            if (cell.tabStop) {
+                event.accepted = false
+                return
+            }
+            event.accepted = true
+            cell.tabOut(false)
+        }
+        Keys.onBacktabPressed: event => {
+            if (cell.tabStop) {
+                event.accepted = false
+                return
+            }
+            event.accepted = true
+            cell.tabOut(true)
+        }
     }
 }

@@ -259,28 +259,43 @@ ColumnLayout {
                 Layout.preferredHeight: contentHeight
                 clip: true
                 model: root.optionModels
-                // The label at the row's start (right), the checkbox at its end.
-                delegate: CheckDelegate {
+                // The checkbox at the row's leading edge (right to left: the right), the label
+                // after it. Qt's check delegate puts its box at the trailing edge under the
+                // window's mirroring, so the row is laid out here.
+                delegate: ItemDelegate {
                     id: optionRow
                     objectName: "optionRow"
                     required property var modelData
+                    readonly property bool ticked: sheet.working.indexOf(modelData.valueText) >= 0
                     width: optionList.width
                     text: modelData.label
-                    contentItem: Label {
-                        text: optionRow.text
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        horizontalAlignment: Text.AlignLeft
-                        verticalAlignment: Text.AlignVCenter
-                        leftPadding: optionRow.mirrored ? optionRow.indicator.width + optionRow.spacing : 0
-                        rightPadding: optionRow.mirrored ? 0 : optionRow.indicator.width + optionRow.spacing
-                    }
-                    checked: sheet.working.indexOf(modelData.valueText) >= 0
-                    onToggled: {
+                    function toggle() {
                         const copy = sheet.working.filter(v => v !== modelData.valueText)
-                        if (checked)
+                        if (!ticked)
                             copy.push(modelData.valueText)
                         sheet.working = copy
+                    }
+                    onClicked: toggle()
+                    contentItem: RowLayout {
+                        spacing: 8
+                        CheckBox {
+                            objectName: "optionCheck"
+                            // Shows the working copy; a click on it toggles the row.
+                            checkable: false
+                            checked: optionRow.ticked
+                            focusPolicy: Qt.NoFocus
+                            padding: 0
+                            onClicked: optionRow.toggle()
+                        }
+                        Label {
+                            objectName: "optionLabel"
+                            Layout.fillWidth: true
+                            text: optionRow.text
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignLeft
+                            verticalAlignment: Text.AlignVCenter
+                        }
                     }
                 }
             }
