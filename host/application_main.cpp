@@ -2,11 +2,13 @@
 
 #include "app_delegate.h"
 #include "main_window.h"
+#include "shader_cache.h"
 
 #include <QApplication>
 
 int ApplicationMain(int argc, char **argv)
 {
+    turnOffShaderDiskCachesUnlessWritable();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("velmora"));
