@@ -49,11 +49,13 @@ QString ApiException::technicalText(Kind kind)
         return QStringLiteral("اطلاعات دریافت‌شده از سرور معتبر نبود. لطفاً دوباره تلاش کنید.");
     case Kind::ErrorPage:
         return QStringLiteral("سرور با خطا روبه‌رو شد. لطفاً کمی بعد دوباره تلاش کنید.");
+    case Kind::Format:
+        return QStringLiteral("نشانی سرور در تنظیمات برنامه معتبر نیست.");
+    case Kind::File:
+        return QStringLiteral("فایل انتخاب‌شده خوانده نشد. لطفاً دوباره انتخاب کنید.");
     case Kind::General:
     case Kind::Http:
     case Kind::Transport:  // the REST client names the connection's failure itself (withText)
-    case Kind::Format:
-    case Kind::File:
         break;
     }
     return {};
@@ -499,6 +501,14 @@ QString jsonTextForm(const ordered_json &value)
 
 ApiResult processApiResponse(int status, const QByteArray &contentType, const QByteArray &body)
 {
+    // A redirect the client did not follow (no address, another origin, not modified): the
+    // service's answer never came, whatever the body says.
+    if (status >= 300 && status <= 399) {
+        return ApiException::withText(ApiException::Kind::Transport,
+                                      transportErrorText(QNetworkReply::InsecureRedirectError),
+                                      QStringLiteral("Redirect not followed (status %1)").arg(status),
+                                      status);
+    }
     if (body.size() > ApiLimits::maxAnswerBytes) {
         return ApiException(QStringLiteral("Answer larger than %1 bytes").arg(ApiLimits::maxAnswerBytes),
                             ApiException::Kind::NonJson, status);
