@@ -508,6 +508,62 @@ private slots:
         }
     }
 
+    // A failure without an answer says whether the request's body had left: then the service
+    // may have acted on it (stored an ad), and nothing may send it again blindly. The client
+    // itself never sends it twice.
+    void lostAnswerAfterTheBodyLeft_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("mayHaveArrived");
+        QTest::newRow("answer held past the time-out") << "held" << true;
+        QTest::newRow("connection dropped after the request") << "dropped" << true;
+        QTest::newRow("upload answer held past the time-out") << "held upload" << true;
+        QTest::newRow("connection refused") << "refused" << false;
+        QTest::newRow("address refused before sending") << "insecure" << false;
+        QTest::newRow("error status answered") << "status" << false;
+    }
+    void lostAnswerAfterTheBodyLeft()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(QString, how);
+        QFETCH(bool, mayHaveArrived);
+        fake::ScriptedAnswer answer{422, R"({"message":"تکراری"})"};
+        answer.held = how.startsWith(QLatin1String("held"));
+        answer.reset = how == QLatin1String("dropped");
+        m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"), answer);
+        QString base = m_service->apiBase();
+        if (how == QLatin1String("refused")) {
+            fake::FakeService gone;
+            QVERIFY(gone.listen());
+            base = gone.apiBase();
+        } else if (how == QLatin1String("insecure")) {
+            base = QStringLiteral("http://api.example.com/api/v1/");
+        }
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("a.jpg")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, 'x'));
+        file.close();
+
+        const ApiService client(base, ApiTimeouts{500ms, 500ms, 5s});
+        const auto result = waitForResult([&](ApiCallback done) {
+            const QString path = QStringLiteral("frontend/ads/store?api_token=SECRET-7");
+            if (how == QLatin1String("held upload"))
+                client.postMultipart(path, file.fileName(), QStringLiteral("file"), {}, &m_context, done);
+            else
+                client.post(path, {{"category_id", 111}, {"title", "آپارتمان"}}, &m_context, done);
+        });
+        QVERIFY(result && !result->ok());
+        QCOMPARE(result->error().mayHaveArrived(), mayHaveArrived);
+        if (mayHaveArrived)
+            QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
+        if (how == QLatin1String("dropped"))
+            QCOMPARE(result->error().message(), QStringLiteral("ارتباط با سرور قطع شد. دوباره تلاش کنید."));
+        const qsizetype expected = (how == QLatin1String("refused") || how == QLatin1String("insecure")) ? 0 : 1;
+        QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/ads/store")).size(), expected);
+        m_service->releaseHeld();
+    }
+
     // ---- What the user reads, per failure kind ---------------------------------------------
 
     // Every kind of failure the client raises, each the way it happens. A technical failure

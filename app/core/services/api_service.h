@@ -78,6 +78,12 @@ public:
     // that modules search. For screens that add it to their own "could not load" line.
     QString userText() const { return m_kind == Kind::Http ? QString() : m_message; }
 
+    // A failure without an answer that came after the request's body had left, whole or in
+    // part (a time-out, a dropped connection): the service may have acted on it, so it must
+    // not be sent again blindly. Only requests with a body know it; false otherwise.
+    bool mayHaveArrived() const { return m_mayHaveArrived; }
+    void setMayHaveArrived(bool value) { m_mayHaveArrived = value; }
+
     const QString &message() const { return m_message; }
     const QString &detail() const { return m_detail; }
     QString toString() const { return QStringLiteral("Exception: ") + m_message; }
@@ -90,6 +96,7 @@ private:
     QString m_detail;
     Kind m_kind;
     int m_status;
+    bool m_mayHaveArrived = false;
     QByteArray m_what;
 };
 
