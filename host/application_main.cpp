@@ -5,6 +5,7 @@
 #include "desktop_identity.h"
 #include "main_window.h"
 #include "single_instance.h"
+#include "shader_cache.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int ApplicationMain(int argc, char **argv)
     if (const std::optional<int> exitCode = handleCommandLine(argc, argv))
         return *exitCode;
 
+    turnOffShaderDiskCachesUnlessWritable();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("velmora"));

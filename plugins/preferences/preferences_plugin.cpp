@@ -3,7 +3,10 @@
 #include "engine/plugin_registry.h"
 
 #include <QCborMap>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -24,6 +27,29 @@ QString boolKey(const QString &key)
     return QStringLiteral("bool/") + key;
 }
 
+// The file the settings use: `filePath`, unless it is past the bound. Such a file is never
+// opened (the settings would read it whole); it is moved aside, replacing an earlier one, so
+// the session starts with the defaults and writes a fresh file. When it cannot be moved, the
+// settings get a path that cannot exist beneath it: they read nothing, and every change is
+// answered as not written.
+QString boundedFilePath(const QString &filePath)
+{
+    const QFileInfo info(filePath);
+    if (!info.isFile() || info.size() <= PreferencesPlugin::kMaxFileBytes)
+        return filePath;
+    const QString aside = filePath + QStringLiteral(".too-large");
+    QFile::remove(aside);
+    const bool moved = QFile::rename(filePath, aside);
+    qWarning().noquote() << QStringLiteral("[Preferences] %1 is %2 bytes, past the bound of %3: %4; "
+                                           "starting with the defaults")
+                                .arg(info.fileName())
+                                .arg(info.size())
+                                .arg(PreferencesPlugin::kMaxFileBytes)
+                                .arg(moved ? QStringLiteral("kept aside as ") + QFileInfo(aside).fileName()
+                                           : QStringLiteral("it could not be moved aside, so nothing is kept"));
+    return moved ? filePath : QDir(filePath).filePath(QStringLiteral("unreadable"));
+}
+
 }  // namespace
 
 void PreferencesPlugin::registerWithRegistrar(velmora::engine::PluginRegistrar *registrar)
@@ -38,7 +64,7 @@ QString PreferencesPlugin::defaultFilePath()
 }
 
 PreferencesPlugin::PreferencesPlugin(BinaryMessenger *messenger, const QString &filePath, QObject *parent)
-    : QObject(parent), m_settings(filePath, QSettings::IniFormat)
+    : QObject(parent), m_settings(boundedFilePath(filePath), QSettings::IniFormat)
 {
     QPointer<PreferencesPlugin> self(this);
     MethodChannel(messenger, QStringLiteral("velmora/preferences"), BinaryMessenger::Side::Platform)

@@ -14,7 +14,9 @@
 //
 // Storage: an INI file, preferences.ini under QStandardPaths::AppConfigLocation by default
 // (so Qt's test mode moves it too). INI keeps only text, so each type has its own section,
-// which is how a bool comes back as a bool and the text "true" stays a text.
+// which is how a bool comes back as a bool and the text "true" stays a text. A file past
+// kMaxFileBytes is not read: it is moved aside ("preferences.ini.too-large") and the session
+// starts with the defaults, which a warning says.
 
 #include <QObject>
 #include <QSettings>
@@ -35,6 +37,10 @@ public:
                       QObject *parent = nullptr);
 
     static QString defaultFilePath();
+
+    // What the preferences file may weigh. It holds a few short texts; a larger one is not
+    // read (reading it would hold it all in memory): the plug-in starts with the defaults.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
 private:
     void handle(const velmora::engine::MethodCall &call,

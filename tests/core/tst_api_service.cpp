@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerResponse>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -504,6 +505,178 @@ private slots:
             QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
             QVERIFY(!result->error().toString().contains(QStringLiteral("SECRET")));
             QVERIFY(m_service->requests().isEmpty());
+        }
+    }
+
+    // A failure without an answer says whether the request's body had left: then the service
+    // may have acted on it (stored an ad), and nothing may send it again blindly. The client
+    // itself never sends it twice.
+    void lostAnswerAfterTheBodyLeft_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("mayHaveArrived");
+        QTest::newRow("answer held past the time-out") << "held" << true;
+        QTest::newRow("connection dropped after the request") << "dropped" << true;
+        QTest::newRow("upload answer held past the time-out") << "held upload" << true;
+        QTest::newRow("connection refused") << "refused" << false;
+        QTest::newRow("address refused before sending") << "insecure" << false;
+        QTest::newRow("error status answered") << "status" << false;
+    }
+    void lostAnswerAfterTheBodyLeft()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(QString, how);
+        QFETCH(bool, mayHaveArrived);
+        fake::ScriptedAnswer answer{422, R"({"message":"تکراری"})"};
+        answer.held = how.startsWith(QLatin1String("held"));
+        answer.reset = how == QLatin1String("dropped");
+        m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"), answer);
+        QString base = m_service->apiBase();
+        if (how == QLatin1String("refused")) {
+            fake::FakeService gone;
+            QVERIFY(gone.listen());
+            base = gone.apiBase();
+        } else if (how == QLatin1String("insecure")) {
+            base = QStringLiteral("http://api.example.com/api/v1/");
+        }
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("a.jpg")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, 'x'));
+        file.close();
+
+        const ApiService client(base, ApiTimeouts{500ms, 500ms, 5s});
+        const auto result = waitForResult([&](ApiCallback done) {
+            const QString path = QStringLiteral("frontend/ads/store?api_token=SECRET-7");
+            if (how == QLatin1String("held upload"))
+                client.postMultipart(path, file.fileName(), QStringLiteral("file"), {}, &m_context, done);
+            else
+                client.post(path, {{"category_id", 111}, {"title", "آپارتمان"}}, &m_context, done);
+        });
+        QVERIFY(result && !result->ok());
+        QCOMPARE(result->error().mayHaveArrived(), mayHaveArrived);
+        if (mayHaveArrived)
+            QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
+        if (how == QLatin1String("dropped"))
+            QCOMPARE(result->error().message(), QStringLiteral("ارتباط با سرور قطع شد. دوباره تلاش کنید."));
+        const qsizetype expected = (how == QLatin1String("refused") || how == QLatin1String("insecure")) ? 0 : 1;
+        QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/ads/store")).size(), expected);
+        m_service->releaseHeld();
+    }
+
+    // ---- What the user reads, per failure kind ---------------------------------------------
+
+    // Every kind of failure the client raises, each the way it happens. A technical failure
+    // speaks to the user in Persian, with what went wrong kept in detail(); an error status
+    // keeps the "API Error" text that modules search for the service's message (they show
+    // their own line beside it); a module's own failure keeps the module's text.
+    void everyFailureKindSpeaksPersian_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("kind");
+
+        using Kind = ApiException::Kind;
+        QTest::newRow("General: a module's own text") << "module" << int(Kind::General);
+        QTest::newRow("Http: error status with the service's message") << "status 500" << int(Kind::Http);
+        QTest::newRow("NonJson: a list where an object belongs") << "list" << int(Kind::NonJson);
+        QTest::newRow("Transport: refused connection") << "refused" << int(Kind::Transport);
+        QTest::newRow("Transport: connection dropped") << "dropped" << int(Kind::Transport);
+        QTest::newRow("Transport: redirect without an address") << "302 without Location" << int(Kind::Transport);
+        QTest::newRow("Transport: redirect to another origin") << "302 elsewhere" << int(Kind::Transport);
+        QTest::newRow("Transport: not modified") << "304" << int(Kind::Transport);
+        QTest::newRow("Transport: multiple choices with a body") << "300" << int(Kind::Transport);
+        QTest::newRow("Format: plain http to another host") << "insecure address" << int(Kind::Format);
+        QTest::newRow("Format: address does not parse") << "invalid address" << int(Kind::Format);
+        QTest::newRow("Decoding: bytes invalid in the charset") << "bad utf-8" << int(Kind::Decoding);
+        QTest::newRow("Type: a reader's field of the wrong kind") << "reader" << int(Kind::Type);
+        QTest::newRow("File: the upload's file is gone") << "missing file" << int(Kind::File);
+        QTest::newRow("ErrorPage: a proxy's page") << "html 502" << int(Kind::ErrorPage);
+    }
+    void everyFailureKindSpeaksPersian()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, kind);
+        using Kind = ApiException::Kind;
+        const auto scriptGet = [this](const fake::ScriptedAnswer &answer) {
+            m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/answer"), answer);
+        };
+        const auto getFrom = [this](const QString &base) {
+            return waitForResult([&](ApiCallback done) {
+                ApiService(base).get(QStringLiteral("frontend/answer?api_token=SECRET-7"), &m_context, done);
+            });
+        };
+
+        std::optional<ApiResult> result;
+        if (how == QLatin1String("module")) {
+            result = ApiResult(ApiException(QStringLiteral("لطفاً ابتدا وارد حساب کاربری شوید.")));
+        } else if (how == QLatin1String("reader")) {
+            result = ApiResult(ApiException(QStringLiteral("Unexpected type for \"data\""), Kind::Type));
+        } else if (how == QLatin1String("refused")) {
+            quint16 closedPort = 0;
+            {
+                fake::FakeService gone;
+                QVERIFY(gone.listen());
+                closedPort = gone.port();
+            }
+            result = getFrom(QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(closedPort));
+        } else if (how == QLatin1String("insecure address")) {
+            result = getFrom(QStringLiteral("http://api.example.com/api/v1/"));
+        } else if (how == QLatin1String("invalid address")) {
+            result = getFrom(QStringLiteral("https://[::1/api/v1/"));
+        } else if (how == QLatin1String("missing file")) {
+            result = waitForResult([&](ApiCallback done) {
+                api().postMultipart(QStringLiteral("frontend/answer"), QStringLiteral("/nonexistent/a.jpg"),
+                                    QStringLiteral("file"), {}, &m_context, done);
+            });
+        } else {
+            fake::ScriptedAnswer answer;
+            if (how == QLatin1String("status 500")) {
+                answer = {500, R"({"message":"Server Error"})"};
+            } else if (how == QLatin1String("list")) {
+                answer = {200, "[]"};
+            } else if (how == QLatin1String("dropped")) {
+                answer.reset = true;
+            } else if (how == QLatin1String("302 without Location")) {
+                answer = {302, QByteArray(), QByteArray()};
+            } else if (how == QLatin1String("302 elsewhere")) {
+                answer = {302, QByteArray(), QByteArray()};
+                answer.headers = {{"Location", "https://elsewhere.example/api/v1/frontend/answer?api_token=SECRET-7"}};
+            } else if (how == QLatin1String("304")) {
+                answer = {304, QByteArray(), QByteArray()};
+            } else if (how == QLatin1String("300")) {
+                answer = {300, R"({"message":"Multiple Choices"})"};
+            } else if (how == QLatin1String("bad utf-8")) {
+                answer = {200, "{\"message\":\"\xff\"}"};
+            } else if (how == QLatin1String("html 502")) {
+                answer = {502, "<html><body>Bad Gateway</body></html>", "text/html"};
+            } else {
+                QFAIL(qPrintable(how));
+            }
+            scriptGet(answer);
+            result = getFrom(m_service->apiBase());
+        }
+        QVERIFY(result && !result->ok());
+        const ApiException &error = result->error();
+        QCOMPARE(int(error.kind()), kind);
+        QVERIFY2(!error.toString().contains(QStringLiteral("SECRET")), qPrintable(error.toString()));
+
+        static const QRegularExpression kLatin(QStringLiteral("[A-Za-z]"));
+        switch (Kind(kind)) {
+        case Kind::Http:
+            QVERIFY2(error.message().startsWith(QStringLiteral("API Error: 500 - {message: Server Error}")),
+                     qPrintable(error.message()));
+            QCOMPARE(error.userText(), QString());
+            break;
+        case Kind::General:
+            QCOMPARE(error.userText(), QStringLiteral("لطفاً ابتدا وارد حساب کاربری شوید."));
+            break;
+        default:
+            QVERIFY2(!error.userText().isEmpty() && !error.userText().contains(kLatin),
+                     qPrintable(error.toString()));
+            QCOMPARE(error.message(), error.userText());
+            // What went wrong stays for a debug line.
+            QVERIFY(!error.detail().isEmpty());
+            break;
         }
     }
 

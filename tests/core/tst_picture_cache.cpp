@@ -1,12 +1,15 @@
 // Pictures the QML engine loads are kept on disk: a later session shows them without asking
 // the service again while its cache headers allow; answers that are not pictures are never
-// stored, and a picture past the byte bound of every picture download is stopped unkept.
+// stored, a picture past the byte bound of every picture download is stopped unkept, and a
+// kept picture that no longer decodes is dropped and downloaded again.
 #include "core/services/picture_cache.h"
 
 #include "fake_service.h"
 #include "support/channel_test_helpers.h"
 
 #include <QAbstractNetworkCache>
+#include <QDirIterator>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlComponent>
@@ -27,6 +30,53 @@ int requestsTo(const fake::FakeService &service, const QString &path)
     for (const fake::RecordedRequest &request : service.requests())
         count += request.path == path ? 1 : 0;
     return count;
+}
+
+// Shows `url` in an engine of its own (so with an empty memory cache) and waits until the
+// picture is ready or failed; the Image's status at the end (1 ready, 3 error).
+int showInNewSession(PictureCacheFactory &factory, const QString &url)
+{
+    QQmlEngine engine;
+    engine.setNetworkAccessManagerFactory(&factory);
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick\nImage { cache: false; source: \"%1\" }")
+                          .arg(url).toUtf8(), QUrl());
+    std::unique_ptr<QObject> image(component.create());
+    if (!image) {
+        qWarning() << component.errorString();
+        return -1;
+    }
+    waitUntil([&] {
+        const int status = image->property("status").toInt();
+        return status == 1 || status == 3;
+    });
+    return image->property("status").toInt();
+}
+
+// Damages the picture data of every file kept under `directory`, leaving the cache's own
+// header and the picture's header as they are (a disk that lost a few blocks).
+int damageKeptPictures(const QString &directory)
+{
+    static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+    int damaged = 0;
+    QDirIterator it(directory, {QStringLiteral("*.d")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadWrite))
+            continue;
+        QByteArray bytes = file.readAll();
+        const qsizetype start = bytes.indexOf(kPngSignature);
+        // Signature (8) and the header chunk (25) stay; the picture data after them does not.
+        const qsizetype from = start + 8 + 25;
+        if (start < 0 || from >= bytes.size())
+            continue;
+        for (qsizetype i = from; i < bytes.size(); ++i)
+            bytes[i] = char(0x5A);
+        file.seek(0);
+        file.write(bytes);
+        ++damaged;
+    }
+    return damaged;
 }
 
 }  // namespace
@@ -59,6 +109,28 @@ private slots:
             QCOMPARE(image->property("sourceSize").toSize(), QSize(40, 30));
         }
         QCOMPARE(requestsTo(service, QStringLiteral("/img/kept.png")), 1);
+    }
+
+    // A kept picture whose data was damaged on disk fails to decode: it is dropped from the
+    // cache and downloaded once more, so the picture shows, and the next session shows the
+    // fresh copy from disk again.
+    void undecodableKeptPictureIsFetchedAgain()
+    {
+        fake::FakeService service;
+        QVERIFY(service.listen());
+        QTemporaryDir dir;
+        PictureCacheFactory factory(dir.path());
+        const QString url = service.pictureUrl(QStringLiteral("damaged"), 40, 30);
+        const QString path = QStringLiteral("/img/damaged.png");
+
+        QCOMPARE(showInNewSession(factory, url), 1);
+        QCOMPARE(requestsTo(service, path), 1);
+        QCOMPARE(damageKeptPictures(dir.path()), 1);
+
+        QCOMPARE(showInNewSession(factory, url), 1);
+        QCOMPARE(requestsTo(service, path), 2);
+        QCOMPARE(showInNewSession(factory, url), 1);
+        QCOMPARE(requestsTo(service, path), 2);
     }
 
     // The engine's clients store pictures only, and stop a picture past the byte bound of

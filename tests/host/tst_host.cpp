@@ -1,6 +1,7 @@
 #include "app_delegate.h"
 #include "command_line.h"
 #include "main_window.h"
+#include "shader_cache.h"
 
 #include "engine/engine_view_controller.h"
 #include "support/channel_test_helpers.h"
@@ -235,6 +236,56 @@ private Q_SLOTS:
         for (QByteArray &argument : arguments)
             argv.append(argument.data());
         QVERIFY(!handleCommandLine(int(argv.size()), argv.data()).has_value());
+    }
+
+    // A cache folder that cannot take files (here its parent is a file; a full disk alike)
+    // would let the graphics driver's disk cache kill the process: the host says so and
+    // turns the disk caches of shaders off before the first frame, and the start goes on.
+    void unwritableCacheFolderTurnsShaderDiskCachesOff()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QProcessEnvironment env = offscreenEnvironment();
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), blocker.fileName() + QStringLiteral("/cache"));
+        const RunResult run = runVelmora(env, QStringLiteral("[Main] initialRoute="));
+        QVERIFY2(run.output.contains(QStringLiteral("[Host] the cache folder cannot be written")),
+                 qPrintable(run.output));
+        QVERIFY2(run.output.contains(QStringLiteral("shader caches on disk are off")), qPrintable(run.output));
+        QVERIFY2(run.output.contains(QStringLiteral("[Main] initialRoute=")), qPrintable(run.output));
+
+        // A writable one leaves them on, without a word.
+        const RunResult usual = runVelmora(offscreenEnvironment(), QStringLiteral("[Main] initialRoute="));
+        QVERIFY2(usual.output.contains(QStringLiteral("[Main] initialRoute=")), qPrintable(usual.output));
+        QVERIFY2(!usual.output.contains(QStringLiteral("[Host]")), qPrintable(usual.output));
+    }
+
+    void cacheFolderCheck_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<qint64>("minimumFree");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("writable, created on demand") << QStringLiteral("new/cache") << qint64(0) << true;
+        QTest::newRow("beneath a file") << QStringLiteral("blocker/cache") << qint64(0) << false;
+        // More free space than any disk has stands for a disk that is full.
+        QTest::newRow("too little free space") << QStringLiteral("cache") << (qint64(1) << 60) << false;
+    }
+    void cacheFolderCheck()
+    {
+        QFETCH(QString, folder);
+        QFETCH(qint64, minimumFree);
+        QFETCH(bool, usable);
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString path = dir.filePath(folder);
+        const QString problem = cacheFolderProblem(path, minimumFree);
+        QVERIFY2(problem.isEmpty() == usable, qPrintable(problem));
+        // The check leaves nothing behind.
+        if (usable)
+            QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void startUpReadsTheStoredSessionThroughTheRealPlugins()

@@ -47,6 +47,8 @@ private slots:
     void removeForgetsBothTypes();
     void answeredChangeIsAlreadyOnDisk();
     void unwritableFileIsAnError();
+    void oversizedFileStartsWithDefaults_data();
+    void oversizedFileStartsWithDefaults();
     void malformedCallsAreRejected_data();
     void malformedCallsAreRejected();
 
@@ -152,6 +154,67 @@ void TestPreferencesPlugin::unwritableFileIsAnError()
     const MethodResult r = session.call(QStringLiteral("setBool"), QStringLiteral("k"), true);
     QVERIFY(r.isError());
     QCOMPARE(r.errorCode, QStringLiteral("preferences"));
+}
+
+// A preferences file is a few short texts; one past the bound (a runaway writer, a damaged
+// disk) is not read at all: the session starts with the defaults, says so, keeps the old file
+// aside and writes a fresh one.
+void TestPreferencesPlugin::oversizedFileStartsWithDefaults_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("read");
+    // A folder where the old file would go keeps it from moving.
+    QTest::addColumn<bool>("asideBlocked");
+    QTest::newRow("at the bound") << PreferencesPlugin::kMaxFileBytes << true << false;
+    QTest::newRow("past the bound") << PreferencesPlugin::kMaxFileBytes + 1 << false << false;
+    QTest::newRow("100 MB") << qint64(100) * 1024 * 1024 << false << false;
+    QTest::newRow("past the bound, cannot be moved") << PreferencesPlugin::kMaxFileBytes + 1 << false << true;
+}
+
+void TestPreferencesPlugin::oversizedFileStartsWithDefaults()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, read);
+    QFETCH(bool, asideBlocked);
+    const QString aside = m_file + QStringLiteral(".too-large");
+    QVERIFY(QDir().mkpath(asideBlocked ? aside + QStringLiteral("/x") : QFileInfo(m_file).path()));
+    {
+        QFile file(m_file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray head = "[string]\nlocale=fa\n;";
+        QVERIFY(file.write(head) == head.size());
+        // The rest is one long comment line, so the file stays valid INI whatever its size.
+        QVERIFY(file.resize(size - 1));
+        QVERIFY(file.seek(size - 1));
+        file.write("\n");
+        file.close();
+        // resize() fills with NUL bytes; a comment ends at the line's end anyway.
+        QCOMPARE(QFileInfo(m_file).size(), size);
+    }
+    if (!read) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[Preferences\\] .*past the bound.*defaults")));
+    }
+
+    Session session(m_file);
+    const QCborValue locale = session.call(QStringLiteral("getString"), QStringLiteral("locale")).value;
+    QCOMPARE(locale, read ? QCborValue(QStringLiteral("fa")) : QCborValue(nullptr));
+    QCOMPARE(QFileInfo(aside).isFile(), !read && !asideBlocked);
+    if (read)
+        return;
+    if (asideBlocked) {
+        // Nothing is read, and a change says it was not kept.
+        const MethodResult r = session.call(QStringLiteral("setString"), QStringLiteral("k"), QStringLiteral("v"));
+        QVERIFY(r.isError());
+        QCOMPARE(r.errorCode, QStringLiteral("preferences"));
+        QCOMPARE(QFileInfo(m_file).size(), size);
+        return;
+    }
+    // A fresh, small file takes the session's changes.
+    QVERIFY(session.call(QStringLiteral("setString"), QStringLiteral("k"), QStringLiteral("v")).isSuccess());
+    QVERIFY(QFileInfo(m_file).size() < 1024);
+    Session next(m_file);
+    QCOMPARE(next.call(QStringLiteral("getString"), QStringLiteral("k")).value, QCborValue(QStringLiteral("v")));
 }
 
 void TestPreferencesPlugin::malformedCallsAreRejected_data()

@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cstring>
+
 namespace velmora {
 
 ApiException::ApiException(QString message, Kind kind, int status)
@@ -50,11 +52,13 @@ QString ApiException::technicalText(Kind kind)
         return QStringLiteral("اطلاعات دریافت‌شده از سرور معتبر نبود. لطفاً دوباره تلاش کنید.");
     case Kind::ErrorPage:
         return QStringLiteral("سرور با خطا روبه‌رو شد. لطفاً کمی بعد دوباره تلاش کنید.");
+    case Kind::Format:
+        return QStringLiteral("نشانی سرور در تنظیمات برنامه معتبر نیست.");
+    case Kind::File:
+        return QStringLiteral("فایل انتخاب‌شده خوانده نشد. لطفاً دوباره انتخاب کنید.");
     case Kind::General:
     case Kind::Http:
     case Kind::Transport:  // the REST client names the connection's failure itself (withText)
-    case Kind::Format:
-    case Kind::File:
         break;
     }
     return {};
@@ -214,6 +218,7 @@ QString transportErrorText(QNetworkReply::NetworkError error)
     case QNetworkReply::BackgroundRequestNotAllowedError:
         return QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید.");
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:  // closed before the answer; the body went once
         return QStringLiteral("ارتباط با سرور قطع شد. دوباره تلاش کنید.");
     case QNetworkReply::TimeoutError:
         return QStringLiteral("پاسخ سرور دیر رسید. دوباره تلاش کنید.");
@@ -357,6 +362,51 @@ QNetworkAccessManager *networkClient()
 
 // ---- One request ----------------------------------------------------------------------------
 
+// A request body that goes out once. The network client sends a request again on its own
+// when the connection closes before the answer, a POST too: the service may have acted on
+// the first (stored an ad), and would then act twice. This body cannot be rewound once read,
+// so such a request ends with ContentReSendError instead, and the caller learns the outcome
+// is unknown.
+class OneShotBody : public QIODevice
+{
+public:
+    OneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_data.size(); }
+    bool seek(qint64 position) override
+    {
+        // Forward only once reading began: going back would send bytes a second time.
+        if (position < 0 || position > m_data.size() || (m_read && position < m_offset))
+            return false;
+        if (!QIODevice::seek(position))
+            return false;
+        m_offset = position;
+        return true;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_data.size() - m_offset);
+        if (count <= 0)
+            return m_offset >= m_data.size() ? -1 : 0;
+        std::memcpy(data, m_data.constData() + m_offset, size_t(count));
+        m_offset += count;
+        m_read = true;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_offset = 0;
+    bool m_read = false;
+};
+
 // Watches the reply of one request. A child of the caller's context, so the request is
 // aborted when the context goes; detaches itself before the callback runs so a callback that
 // destroys the context cannot destroy the job under its own feet.
@@ -397,6 +447,8 @@ public:
         QObject::connect(reply, &QNetworkReply::uploadProgress, this,
                          [this](qint64 sent, qint64 total) {
                              m_timer.start();
+                             if (sent > 0)
+                                 m_bodySent = true;
                              if (total > 0 && sent >= total)
                                  startDeadline();
                          });
@@ -439,6 +491,13 @@ private:
             m_reply->abort();
     }
 
+    // A failure without an answer, which may have come after the service had the request.
+    ApiException lostAnswer(ApiException error) const
+    {
+        error.setMayHaveArrived(m_bodySent);
+        return error;
+    }
+
     void onFinished()
     {
         m_timer.stop();
@@ -457,13 +516,17 @@ private:
                                             .arg(ApiLimits::maxAnswerBytes),
                                         ApiException::Kind::NonJson, status.toInt()));
         } else if (m_stop == Stop::TimedOut) {
-            result.emplace(transportError(QNetworkReply::TimeoutError, "Request timed out"));
+            result.emplace(lostAnswer(transportError(QNetworkReply::TimeoutError, "Request timed out")));
+        } else if (error == QNetworkReply::InsecureRedirectError
+                   || error == QNetworkReply::TooManyRedirectsError) {
+            // The service answered with a redirect: its answer is not the service's answer,
+            // but an answer came.
+            result.emplace(transportError(error));
         } else if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
-            // Network and redirect failures (below 200); a refused redirect also has a status,
-            // but its answer is not the service's answer.
-            result.emplace(transportError(error));
+            // Network failures (below 200).
+            result.emplace(lostAnswer(transportError(error)));
         } else if (!status.isValid()) {
-            result.emplace(transportError(error));
+            result.emplace(lostAnswer(transportError(error)));
         } else {
             result.emplace(processApiResponse(status.toInt(), reply->rawHeader("Content-Type"),
                                               reply->readAll()));
@@ -487,6 +550,8 @@ private:
     QTimer m_timer;
     QTimer m_deadline;
     bool m_deadlineStarted = false;
+    // Some of the request's body has left.
+    bool m_bodySent = false;
     Stop m_stop = Stop::No;
 };
 
@@ -543,6 +608,14 @@ QString jsonTextForm(const ordered_json &value)
 
 ApiResult processApiResponse(int status, const QByteArray &contentType, const QByteArray &body)
 {
+    // A redirect the client did not follow (no address, another origin, not modified): the
+    // service's answer never came, whatever the body says.
+    if (status >= 300 && status <= 399) {
+        return ApiException::withText(ApiException::Kind::Transport,
+                                      transportErrorText(QNetworkReply::InsecureRedirectError),
+                                      QStringLiteral("Redirect not followed (status %1)").arg(status),
+                                      status);
+    }
     if (body.size() > ApiLimits::maxAnswerBytes) {
         return ApiException(QStringLiteral("Answer larger than %1 bytes").arg(ApiLimits::maxAnswerBytes),
                             ApiException::Kind::NonJson, status);
@@ -669,8 +742,13 @@ void ApiService::post(const QString &path, const ordered_json &body, QObject *co
     const QByteArray data = QByteArray::fromStdString(
         body.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 
+    request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer, token);
-    job->watch(networkClient()->post(request, data), m_timeouts.deadline, /*upload=*/false);
+    auto *once = new OneShotBody(data, nullptr);
+    QNetworkReply *reply = networkClient()->post(request, once);
+    once->setParent(reply);
+    job->watch(reply, m_timeouts.deadline, /*upload=*/false);
 }
 
 void ApiService::postMultipart(const QString &path, const QString &filePath,

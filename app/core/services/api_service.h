@@ -57,7 +57,8 @@ public:
         General,    // any failure a module raises itself
         Http,       // an answer with a status outside 200..299
         NonJson,    // an answer that cannot be read: not a JSON object, too deep or too large
-        Transport,  // no answer: connection, name lookup, certificate, time-out, redirect
+        Transport,  // no answer: connection, name lookup, certificate, time-out, a redirect
+                    // not followed (its status kept)
         Format,     // the request address does not parse or is not allowed
         Decoding,   // answer bytes invalid in the answer's charset
         Type,       // an answer field of the wrong JSON kind
@@ -77,6 +78,12 @@ public:
     // that modules search. For screens that add it to their own "could not load" line.
     QString userText() const { return m_kind == Kind::Http ? QString() : m_message; }
 
+    // A failure without an answer that came after the request's body had left, whole or in
+    // part (a time-out, a dropped connection): the service may have acted on it, so it must
+    // not be sent again blindly. Only requests with a body know it; false otherwise.
+    bool mayHaveArrived() const { return m_mayHaveArrived; }
+    void setMayHaveArrived(bool value) { m_mayHaveArrived = value; }
+
     const QString &message() const { return m_message; }
     const QString &detail() const { return m_detail; }
     QString toString() const { return QStringLiteral("Exception: ") + m_message; }
@@ -89,6 +96,7 @@ private:
     QString m_detail;
     Kind m_kind;
     int m_status;
+    bool m_mayHaveArrived = false;
     QByteArray m_what;
 };
 
@@ -204,8 +212,9 @@ void setApiAnswerSourceForTesting(ApiAnswerSource source);
 
 // The answer rule, applied to a received answer. `contentType` is the raw Content-Type
 // header value (empty when absent). Exposed for callers that receive answers otherwise.
-// A body larger than ApiLimits::maxAnswerBytes or nested deeper than ApiLimits::maxNesting
-// is refused as unreadable, whatever its status.
+// A status of 300..399 reaching it is a redirect the client did not follow: a transport
+// failure, not the service's answer. A body larger than ApiLimits::maxAnswerBytes or nested
+// deeper than ApiLimits::maxNesting is refused as unreadable, whatever its status.
 ApiResult processApiResponse(int status, const QByteArray &contentType, const QByteArray &body);
 
 }  // namespace velmora

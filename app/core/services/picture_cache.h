@@ -10,7 +10,8 @@ namespace velmora {
 // its downloads like every picture client (PictureLimits) and keeps the pictures it downloads
 // (list cards, gallery, avatars) in a bounded disk cache in the user's cache folder, answering
 // from there while the service's cache headers allow. Only answers whose content type is a
-// picture are stored; the REST client has its own client without any cache.
+// picture are stored, and a kept picture that no longer decodes is dropped and downloaded
+// again; the REST client has its own client without any cache.
 class PictureCacheFactory : public BoundedDownloadFactory
 {
 public:

@@ -210,6 +210,28 @@ int main(int argc, char **argv)
         }
     }
     for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
+        // The answer to a new ad lost after it was sent: the dialog sends the user to their
+        // own ads instead of offering a resend.
+        const velmora::ApiTimeouts standard = velmora::ApiTimeouts::current();
+        velmora::ApiTimeouts::current().deadline = std::chrono::milliseconds(800);
+        Env env;
+        env.view->resize(size);
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/create"), fake::ScriptedAnswer{200, kForm});
+        fake::ScriptedAnswer held{200, R"({"succeed": true})"};
+        held.held = true;
+        env.service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"), held);
+        env.openPage();
+        fillBasics(env);
+        call(env, QStringLiteral("basicFormStepView"), "handleNext");
+        waitUntil([&] { return !env.controller()->isLoadingSchema(); });
+        env.controller()->goToFinalStep();
+        QTest::qWait(200);
+        env.click(env.item(QStringLiteral("submitButton")));
+        waitUntil([&] { return env.popupOpen(QStringLiteral("errorDialog")); });
+        shoot(env, QStringLiteral("add_unknown_outcome_%1x%2").arg(size.width()).arg(size.height()));
+        velmora::ApiTimeouts::current() = standard;
+    }
+    for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
         Env env;
         env.view->resize(size);
         env.openPage({{QStringLiteral("adId"), 1001}, {QStringLiteral("initialStep"), 1}});

@@ -5,6 +5,7 @@
 
 #include "add_page_env.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace addtest;
@@ -754,6 +755,72 @@ private slots:
         QVERIFY(waitUntil([this] { return !read(QStringLiteral("errorDialog"), "visible").toBool(); }));
         QVERIFY(env().click(QStringLiteral("categoryCard")));
         QVERIFY(waitUntil([this] { return env().popupOpen(QStringLiteral("categorySheet")); }));
+    }
+
+    // A submission whose answer is lost once its body went out (the service keeps its answer
+    // past the time-out, or drops the connection) may have stored the ad: the dialog says so,
+    // offers the user's own ads instead of a resend, and nothing is sent a second time, also
+    // when the late answer finally comes.
+    void lostAnswerOffersOwnAdsNotAResend_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("new ad, answer held") << false << false;
+        QTest::newRow("new ad, connection dropped") << false << true;
+        QTest::newRow("edit, answer held") << true << false;
+        QTest::newRow("edit, connection dropped") << true << true;
+    }
+    void lostAnswerOffersOwnAdsNotAResend()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(bool, edit);
+        QFETCH(bool, dropped);
+        const velmora::ApiTimeouts standard = velmora::ApiTimeouts::current();
+        velmora::ApiTimeouts::current().deadline = 1500ms;
+        const auto restore = qScopeGuard([standard] { velmora::ApiTimeouts::current() = standard; });
+
+        m_env = std::make_unique<Env>();
+        const QString path = edit ? QStringLiteral("frontend/ads/update/1001") : QStringLiteral("frontend/ads/store");
+        if (edit) {
+            QVERIFY(env().openPage({{"adId", 1001}, {"initialStep", 2}}));
+            QVERIFY(waitUntil([&] { return env().named(QStringLiteral("finalStepView")) && controller()->currentStep() == 2; }));
+        } else {
+            createUpToFinalStep();
+        }
+        fake::ScriptedAnswer lost{200, R"({"succeed": true, "message": "آگهی شما ثبت شد."})"};
+        lost.held = !dropped;
+        lost.reset = dropped;
+        env().service->script(QStringLiteral("POST"), path, lost);
+
+        submitAndWaitForDialog(QStringLiteral("errorDialog"));
+        QCOMPARE(env().requests(path), 1);
+        QCOMPARE(read(QStringLiteral("errorDialogTitle"), "text").toString(),
+                 edit ? QStringLiteral("وضعیت ویرایش آگهی نامشخص است") : QStringLiteral("وضعیت ثبت آگهی نامشخص است"));
+        const QString message = read(QStringLiteral("errorDialogMessage"), "text").toString();
+        QVERIFY2(message.contains(edit ? QStringLiteral("ممکن است تغییرات ذخیره شده باشد")
+                                       : QStringLiteral("ممکن است آگهی ثبت شده باشد"))
+                     && message.contains(QStringLiteral("«آگهی‌های من»")),
+                 qPrintable(message));
+        // No resend and no reset on offer; the user's own ads instead, and a plain close.
+        QVERIFY(!env().item(QStringLiteral("errorEditButton"))->isVisible());
+        QVERIFY(!env().item(QStringLiteral("errorResetButton"))->isVisible());
+        QVERIFY(env().item(QStringLiteral("errorCloseButton"))->isVisible());
+        QCOMPARE(read(QStringLiteral("errorMyAdsButton"), "text").toString(), QStringLiteral("آگهی‌های من"));
+
+        // The late answer changes nothing and sends nothing.
+        env().service->releaseHeld();
+        velmora::testing::allowStrayEffects();
+        QVERIFY(env().popupOpen(QStringLiteral("errorDialog")));
+        QCOMPARE(env().requests(path), 1);
+        // What was entered stays: if the ad is not among the user's ads, it can still be sent.
+        QCOMPARE(controller()->currentStep(), 2);
+        QCOMPARE(controller()->isEditMode(), edit);
+
+        QVERIFY(env().click(QStringLiteral("errorMyAdsButton")));
+        QVERIFY(waitUntil([this] { return env().current() && env().current()->objectName() == "followsStandIn"
+                                          && env().settled(); }));
+        QCOMPARE(env().current()->property("initialTab").toInt(), 1);
+        QCOMPARE(env().requests(path), 1);
     }
 
     // A failed load of the stored ad shows its text and a retry, which lands on the basic step

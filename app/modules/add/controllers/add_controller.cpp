@@ -26,6 +26,10 @@ const QString kCreated = QStringLiteral("آگهی با موفقیت ثبت شد.
 const QString kEdited = QStringLiteral("آگهی با موفقیت ویرایش شد.");
 const QString kCreateFailed = QStringLiteral("ثبت آگهی با خطا مواجه شد.");
 const QString kEditFailed = QStringLiteral("ویرایش آگهی با خطا مواجه شد.");
+const QString kCreateOutcomeUnknown = QStringLiteral(
+    "پاسخ سرور به ثبت آگهی نرسید. ممکن است آگهی ثبت شده باشد؛ پیش از ثبت دوباره، «آگهی‌های من» را ببینید.");
+const QString kEditOutcomeUnknown = QStringLiteral(
+    "پاسخ سرور به ویرایش آگهی نرسید. ممکن است تغییرات ذخیره شده باشد؛ پیش از ارسال دوباره، «آگهی‌های من» را ببینید.");
 
 void log(const QString &line)
 {
@@ -1029,7 +1033,14 @@ void AddController::submitAd(std::function<void(const SubmitAdResult &)> done)
         } else {
             logError(QStringLiteral("submitAd"), result.error().toString());
             outcome.success = false;
-            outcome.message = submitFailureMessage(result.error().toString(), isEdit);
+            if (result.error().mayHaveArrived()) {
+                // The body had left when the answer was lost: the service may have stored the
+                // ad, and sending it again could store it twice.
+                outcome.outcomeUnknown = true;
+                outcome.message = isEdit ? kEditOutcomeUnknown : kCreateOutcomeUnknown;
+            } else {
+                outcome.message = submitFailureMessage(result.error().toString(), isEdit);
+            }
         }
         notify();
         if (done)

@@ -31,11 +31,15 @@ struct SubmitAdResult
     Q_PROPERTY(QString message MEMBER message CONSTANT)
     // The payment address; undefined in QML when the service sent none.
     Q_PROPERTY(QVariant payLink READ payLinkValue CONSTANT)
+    // The request went out but its answer was lost (a time-out, a dropped connection): the
+    // ad may be stored, so the outcome is unknown and a resend could store it twice.
+    Q_PROPERTY(bool outcomeUnknown MEMBER outcomeUnknown CONSTANT)
 
 public:
     bool success = false;
     QString message;
     std::optional<QString> payLink;
+    bool outcomeUnknown = false;
 
     QVariant payLinkValue() const { return payLink ? QVariant(*payLink) : QVariant(); }
     bool operator==(const SubmitAdResult &) const = default;

@@ -40,7 +40,7 @@ Item {
     // The sign-in answer is awaited: a second tap must not start a second submission.
     property bool awaitingSignIn: false
     property bool awaitingResult: false
-    // The outcome being shown: { success, message, payLink, editMode }.
+    // The outcome being shown: { success, message, payLink, editMode, unknown }.
     property var outcome: null
     // Snapshots waiting to be handed to the controller, oldest first.
     property var pendingHandovers: []
@@ -167,7 +167,8 @@ Item {
                 success: result.success,
                 message: step.textOf(result.message),
                 payLink: link.trim() !== "" ? link : "",
-                editMode: step.controller.isEditMode
+                editMode: step.controller.isEditMode,
+                unknown: result.outcomeUnknown === true
             }
             if (result.success)
                 successDialog.open()
@@ -548,17 +549,21 @@ Item {
         modal: true
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         readonly property bool editMode: step.outcome !== null && step.outcome.editMode
+        // The answer was lost after the ad was sent: it may be stored, so the user is sent to
+        // look at their ads rather than offered a resend.
+        readonly property bool unknown: step.outcome !== null && step.outcome.unknown
         font.family: AppTheme.fontFamily
 
         header: Label {
             objectName: "errorDialogTitle"
-            text: errorDialog.editMode ? "خطا در ویرایش آگهی" : "خطا در ثبت آگهی"
+            text: errorDialog.unknown ? (errorDialog.editMode ? "وضعیت ویرایش آگهی نامشخص است" : "وضعیت ثبت آگهی نامشخص است")
+                                      : (errorDialog.editMode ? "خطا در ویرایش آگهی" : "خطا در ثبت آگهی")
             textFormat: Text.PlainText
             padding: 20
             bottomPadding: 4
             font.pixelSize: 18
             font.bold: true
-            color: "#C62828"
+            color: errorDialog.unknown ? "#E65100" : "#C62828"
             horizontalAlignment: Text.AlignLeft
         }
         contentItem: Label {
@@ -571,7 +576,27 @@ Item {
         }
         footer: DialogActions {
             Button {
+                objectName: "errorMyAdsButton"
+                visible: errorDialog.unknown
+                flat: true
+                text: "آگهی‌های من"
+                Material.foreground: AppTheme.primary
+                onClicked: {
+                    errorDialog.close()
+                    step.openFollows()
+                }
+            }
+            Button {
+                objectName: "errorCloseButton"
+                visible: errorDialog.unknown
+                flat: true
+                text: "بستن"
+                Material.foreground: AppTheme.primary
+                onClicked: errorDialog.close()
+            }
+            Button {
                 objectName: "errorEditButton"
+                visible: !errorDialog.unknown
                 flat: true
                 text: "ویرایش"
                 Material.foreground: AppTheme.primary
@@ -579,6 +604,7 @@ Item {
             }
             Button {
                 objectName: "errorResetButton"
+                visible: !errorDialog.unknown
                 flat: true
                 text: "ریست فرم"
                 Material.foreground: "#C62828"
