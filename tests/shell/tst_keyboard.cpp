@@ -394,7 +394,7 @@ private Q_SLOTS:
             } else if (key.startsWith(QLatin1String("click:"))) {
                 QQuickItem *target = named(key.mid(6));
                 QVERIFY(waitUntil([&] { return target && target->isVisible() && target->isEnabled(); }));
-                shelltest::clickItem(target);
+                QVERIFY(tap(target));
             } else {
                 press(m_view.get(), key);
             }

@@ -363,7 +363,7 @@ private slots:
         };
         for (int step = 0; step <= 6; ++step) {
             if (step > 0)
-                tap(env, zoomIn);
+                QVERIFY(tap(zoomIn));
             QVERIFY(velmora::testing::waitForFrame(env.view.get()));
             const QImage shot = env.view->grabWindow();
             const QRect r = sceneRect(caption).toAlignedRect();

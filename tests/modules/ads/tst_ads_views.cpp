@@ -161,7 +161,7 @@ private slots:
                 QTest::mouseMove(env.view.get(), at + QPoint(0, dy));
             QTest::mouseRelease(env.view.get(), Qt::LeftButton, {}, at + QPoint(0, 60));
         } else {
-            tap(env.view.get(), findItem(page, QStringLiteral("adsPageRetryButton")));
+            QVERIFY(tap(findItem(page, QStringLiteral("adsPageRetryButton"))));
         }
         QVERIFY(waitUntil([&] { return controller->count() == 30 && !controller->isLoading(); }));
         QCOMPARE(env.indexRequests().size(), 3);
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(env.indexRequests().size(), lists + 1);
 
         // The retry after the shown failure starts at once.
-        tap(env.view.get(), findItem(page, QStringLiteral("adsRetryButton")));
+        QVERIFY(tap(findItem(page, QStringLiteral("adsRetryButton"))));
         QVERIFY(waitUntil([&] { return env.indexRequests().size() == lists + 2; }));
         QVERIFY(page->property("refreshing").toBool());
     }
