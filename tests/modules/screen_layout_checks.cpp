@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QQmlProperty>
 #include <QSet>
+#include <QtMath>
 
 #include <optional>
 
@@ -96,13 +97,6 @@ bool isIconText(const QQuickItem *item)
 }
 
 
-// Glyphs whose own drawing points left; the others of kArrowGlyphs point right.
-bool namePointsLeft(const QString &glyph)
-{
-    return glyph.endsWith(QLatin1String("_left")) || glyph == QLatin1String("arrow_back")
-           || glyph == QLatin1String("arrow_back_ios") || glyph == QLatin1String("navigate_before");
-}
-
 // The ink of a picture as a grid of kCells x kCells, stretched over the ink's bounding box;
 // empty when there is no ink.
 constexpr int kCells = 12;
@@ -117,11 +111,17 @@ QList<bool> inkGrid(const QImage &image, const std::function<bool(QRgb)> &isInk)
     }
     if (box.width() < 3 || box.height() < 3)
         return {};
+    // A pixel marks every cell it covers, so that a glyph smaller than the grid leaves no gaps.
     QList<bool> grid(kCells * kCells, false);
     for (int y = box.top(); y <= box.bottom(); ++y) {
         for (int x = box.left(); x <= box.right(); ++x) {
-            if (isInk(image.pixel(x, y)))
-                grid[((y - box.top()) * kCells / box.height()) * kCells + (x - box.left()) * kCells / box.width()] = true;
+            if (!isInk(image.pixel(x, y)))
+                continue;
+            const int dy = y - box.top(), dx = x - box.left();
+            for (int row = dy * kCells / box.height(); row <= ((dy + 1) * kCells - 1) / box.height(); ++row) {
+                for (int column = dx * kCells / box.width(); column <= ((dx + 1) * kCells - 1) / box.width(); ++column)
+                    grid[row * kCells + column] = true;
+            }
         }
     }
     return grid;
@@ -140,37 +140,67 @@ int colourDistance(QRgb a, QRgb b)
     return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
 }
 
-// Which way the glyph item points as the window draws it, read from its pixels: its picture is
-// compared with its character drawn plainly and drawn mirrored. Whatever mirrors it on the way
-// (a transform, a run laid out the other way, a font's mirrored form) shows there. Nothing when
-// the picture matches neither clearly (covered, not drawn yet).
-std::optional<bool> drawnPointsLeft(const QImage &window, QQuickItem *glyph, const QString &name)
+// Which way a drawing of an arrow or chevron points, read from its ink alone (nothing when it
+// cannot tell): the tip is the end whose ink is thinnest and widens most going inwards. A
+// chevron's open end narrows going inwards and an arrow's shaft keeps its width, so the rule
+// holds for both, whatever the glyph is called and whichever font drew it.
+std::optional<bool> tipOnTheLeft(const QImage &image)
 {
-    // Only a glyph drawn whole can be compared: one cut by a scrolling list's edge is left out.
+    const auto ink = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 127; };
+    // The ink's height in each column (0 where there is none).
+    QList<int> height(image.width(), 0);
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        int first = -1, last = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            if (ink(x, y)) {
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+        }
+        if (first < 0)
+            continue;
+        height[x] = last - first + 1;
+        left = qMin(left, x);
+        right = qMax(right, x);
+        top = qMin(top, first);
+        bottom = qMax(bottom, last);
+    }
+    const int width = right - left + 1;
+    if (width < 8 || bottom - top < 8)
+        return std::nullopt;
+    const auto mean = [&](int from, int to) {
+        int sum = 0;
+        for (int x = from; x <= to; ++x)
+            sum += height.at(x);
+        return qreal(sum) / (to - from + 1);
+    };
+    const int edge = qMax(1, width / 10);
+    const int inward = width * 35 / 100;
+    const qreal leftWidening = mean(left + inward - edge / 2, left + inward + edge / 2) - mean(left, left + edge - 1);
+    const qreal rightWidening = mean(right - inward - edge / 2, right - inward + edge / 2) - mean(right - edge + 1, right);
+    const qreal margin = (bottom - top + 1) * 0.15;
+    if (leftWidening > rightWidening + margin)
+        return true;
+    if (rightWidening > leftWidening + margin)
+        return false;
+    return std::nullopt;
+}
+
+// Which way the glyph item points as the window draws it, read from its pixels: its picture is
+// compared with its character drawn plainly and drawn mirrored, and the way the plain drawing
+// points is read from a large drawing of it, not taken from the glyph's name. Whatever turns it
+// round on the way shows there: a transform, a run laid out the other way, a font's mirrored
+// form, a name table that sends the name to the other glyph. Nothing when the picture matches
+// neither clearly (covered, not drawn yet).
+std::optional<bool> drawnPointsLeft(const QImage &window, QQuickItem *glyph)
+{
     const QRect rect = sceneRect(glyph).toAlignedRect();
     const QString text = glyph->property("text").toString();
-    if (rect.width() < 4 || rect.height() < 4 || text.isEmpty() || !window.rect().contains(rect)
-        || !visibleRect(glyph).toAlignedRect().contains(rect.adjusted(1, 1, -1, -1)))
+    if (rect.width() < 4 || rect.height() < 4 || text.isEmpty() || !window.rect().contains(rect))
         return std::nullopt;
-    const QImage drawn = window.copy(rect).convertToFormat(QImage::Format_RGB32);
-    // The colour around the glyph is its backdrop; ink is what stands out from it towards the
-    // glyph's own colour.
-    QHash<QRgb, int> edge;
-    for (int x = 0; x < drawn.width(); ++x) {
-        ++edge[drawn.pixel(x, 0)];
-        ++edge[drawn.pixel(x, drawn.height() - 1)];
-    }
-    QRgb backdrop = drawn.pixel(0, 0);
-    for (auto it = edge.cbegin(); it != edge.cend(); ++it) {
-        if (it.value() > edge.value(backdrop))
-            backdrop = it.key();
-    }
-    const QRgb colour = glyph->property("color").value<QColor>().rgb();
-    const int contrast = colourDistance(colour, backdrop);
-    if (contrast < 60)
-        return std::nullopt;
-    const QList<bool> seen = inkGrid(drawn, [&](QRgb p) { return colourDistance(p, backdrop) * 2 > contrast; });
-
+    // The glyph drawn plainly in its box: the reference, and where its ink lies.
     QImage plain(rect.size(), QImage::Format_ARGB32_Premultiplied);
     plain.fill(Qt::transparent);
     {
@@ -179,14 +209,74 @@ std::optional<bool> drawnPointsLeft(const QImage &window, QQuickItem *glyph, con
         painter.setPen(Qt::black);
         painter.drawText(plain.rect(), Qt::AlignCenter, text);
     }
-    const auto opaque = [](QRgb p) { return qAlpha(p) > 127; };
-    const QList<bool> asNamed = inkGrid(plain, opaque);
-    const QList<bool> mirrored = inkGrid(plain.mirrored(true, false), opaque);
-    if (seen.isEmpty() || asNamed.isEmpty())
+    // The part of the box a clipping ancestor lets through (a strip lower than the box, a
+    // list's edge), in whole pixels of the box. A glyph whose ink is cut is left out; beyond
+    // the clip the window shows something else, which is not looked at.
+    const QRectF through = visibleRect(glyph).translated(-rect.topLeft());
+    const QRect shown = QRect(QPoint(qCeil(through.left()), qCeil(through.top())),
+                              QPoint(qFloor(through.right()) - 1, qFloor(through.bottom()) - 1))
+                            .intersected(plain.rect());
+    if (shown.width() < 4 || shown.height() < 4)
         return std::nullopt;
-    const int plainMiss = mismatches(seen, asNamed);
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (!shown.contains(x, y) && qAlpha(plain.pixel(x, y)) > 32)
+                return std::nullopt;
+        }
+    }
+    QImage drawn = window.copy(rect).convertToFormat(QImage::Format_RGB32);
+    // The colour around the glyph is its backdrop; ink is what stands out from it towards the
+    // glyph's own colour.
+    QHash<QRgb, int> edge;
+    for (int x = shown.left(); x <= shown.right(); ++x) {
+        ++edge[drawn.pixel(x, shown.top())];
+        ++edge[drawn.pixel(x, shown.bottom())];
+    }
+    QRgb backdrop = drawn.pixel(shown.topLeft());
+    for (auto it = edge.cbegin(); it != edge.cend(); ++it) {
+        if (it.value() > edge.value(backdrop))
+            backdrop = it.key();
+    }
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (!shown.contains(x, y))
+                drawn.setPixel(x, y, backdrop);
+        }
+    }
+    // The glyph's colour as the window shows it: a translucent colour or item is blended into
+    // the backdrop (the light dividers of a crumb row).
+    const QColor own = glyph->property("color").value<QColor>();
+    const qreal alpha = own.alphaF() * effectiveOpacity(glyph);
+    const auto blend = [&](int ink, int back) { return qRound(back + (ink - back) * alpha); };
+    const QRgb colour = qRgb(blend(own.red(), qRed(backdrop)), blend(own.green(), qGreen(backdrop)),
+                             blend(own.blue(), qBlue(backdrop)));
+    const int contrast = colourDistance(colour, backdrop);
+    if (contrast < 60)
+        return std::nullopt;
+    const QList<bool> seen = inkGrid(drawn, [&](QRgb p) { return colourDistance(p, backdrop) * 2 > contrast; });
+
+    const auto opaque = [](QRgb p) { return qAlpha(p) > 127; };
+    const QList<bool> asPlain = inkGrid(plain, opaque);
+    const QList<bool> mirrored = inkGrid(plain.mirrored(true, false), opaque);
+    if (seen.isEmpty() || asPlain.isEmpty())
+        return std::nullopt;
+
+    QFont large = glyph->property("font").value<QFont>();
+    large.setPixelSize(96);
+    QImage drawing(144, 144, QImage::Format_ARGB32_Premultiplied);
+    drawing.fill(Qt::transparent);
+    {
+        QPainter painter(&drawing);
+        painter.setFont(large);
+        painter.setPen(Qt::black);
+        painter.drawText(drawing.rect(), Qt::AlignCenter, text);
+    }
+    const std::optional<bool> plainLeft = tipOnTheLeft(drawing);
+    if (!plainLeft)
+        return std::nullopt;
+    const bool left = *plainLeft;
+    const int plainMiss = mismatches(seen, asPlain);
     const int mirrorMiss = mismatches(seen, mirrored);
-    const bool left = namePointsLeft(name);
     if (plainMiss * 2 < mirrorMiss)
         return left;
     if (mirrorMiss * 2 < plainMiss)
@@ -239,6 +329,7 @@ QStringList checkRightToLeft(const Screen &screen, const Expectation &expect)
     const QList<QQuickItem *> items = shownItems(screen.scope);
     const QRectF band = sceneRect(screen.scope);
     QImage picture;  // the window as drawn, taken once the first glyph is met
+    int arrowsRead = 0;
 
     for (QQuickItem *item : items) {
         // Arrows and chevrons: drawn by the direction-aware glyph only, forward to the left, as
@@ -250,7 +341,8 @@ QStringList checkRightToLeft(const Screen &screen, const Expectation &expect)
                 continue;
             if (picture.isNull())
                 picture = item->window()->grabWindow();
-            const std::optional<bool> drawnLeft = drawnPointsLeft(picture, item, glyph);
+            const std::optional<bool> drawnLeft = drawnPointsLeft(picture, item);
+            arrowsRead += drawnLeft.has_value();
             if (drawnLeft && *drawnLeft != forward)
                 failures << QStringLiteral("%1 (%2) points %3").arg(describe(item), forward ? "forward" : "back",
                                                                      *drawnLeft ? "left" : "right");
@@ -281,6 +373,9 @@ QStringList checkRightToLeft(const Screen &screen, const Expectation &expect)
         if (item->property("effectiveHorizontalAlignment").toInt() == kAlignLeft)
             failures << QStringLiteral("%1 starts at the left").arg(describe(item));
     }
+
+    if (arrowsRead < expect.arrowsRead)
+        failures << QStringLiteral("%1 arrows read from the window, %2 expected").arg(arrowsRead).arg(expect.arrowsRead);
 
     for (const QString &wanted : expect.startTexts) {
         bool found = false;

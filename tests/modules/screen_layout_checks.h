@@ -26,6 +26,9 @@ struct Expectation {
     QStringList leftToRight;
     // A dialog that is frosted by design: the page may show through its surface.
     bool frosted = false;
+    // At least this many arrows and chevrons are read from the window's pixels (crumb dividers,
+    // back rows): a check that saw none of them proves nothing.
+    int arrowsRead = 0;
 };
 
 struct Screen {

@@ -495,7 +495,7 @@ const QList<Case> &cases()
         // Below the top level: every crumb bar's dividers and the back rows point the reading way.
         {"ads page, crumbs",
          [](App &a) { return Screen{adsPageAtCars(a)}; },
-         {{}, {{QStringLiteral("breadcrumbsHome"), S::Start}}, {}}},
+         {{}, {{QStringLiteral("breadcrumbsHome"), S::Start}}, {}, /*frosted*/ false, /*arrowsRead*/ 6}},
         {"category sheet, second level",
          [](App &a) {
              QQuickItem *p = a.tab(0);
@@ -503,7 +503,7 @@ const QList<Case> &cases()
              QMetaObject::invokeMethod(p, "openCategoryFlow", Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
              return sheetBelowTop(a, a.popup(QStringLiteral("categorySheet")), QStringLiteral("categoryFlatMenu"), {2, 21});
          },
-         {{QStringLiteral("بازگشت")}, {{QStringLiteral("categoryFlatMenuClose"), S::End}}, {}}},
+         {{QStringLiteral("بازگشت")}, {{QStringLiteral("categoryFlatMenuClose"), S::End}}, {}, /*frosted*/ false, /*arrowsRead*/ 4}},
         {"city sheet, a province",
          [](App &a) {
              QQuickItem *p = a.tab(0);
@@ -511,7 +511,7 @@ const QList<Case> &cases()
              QMetaObject::invokeMethod(p, "openCityFlow");
              return sheetBelowTop(a, a.popup(QStringLiteral("locationSheet")), QStringLiteral("locationFlatMenu"), {2});
          },
-         {{QStringLiteral("برگشت")}, {{QStringLiteral("locationFlatMenuClose"), S::End}}, {}}},
+         {{QStringLiteral("برگشت")}, {{QStringLiteral("locationFlatMenuClose"), S::End}}, {}, /*frosted*/ false, /*arrowsRead*/ 3}},
         {"search dialog",
          [](App &a) {
              QQuickItem *p = a.tab(0);
@@ -536,7 +536,7 @@ const QList<Case> &cases()
              QMetaObject::invokeMethod(navigation, "tapPlace", Q_RETURN_ARG(QString, outcome), Q_ARG(qint64, 2));
              return screen;
          },
-         {{QStringLiteral("برگشت")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
+         {{QStringLiteral("برگشت")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}, /*frosted*/ false, /*arrowsRead*/ 3}},
         {"filter list sheet",
          [](App &a) {
              QQuickItem *bar = carLevelFiltersBar(a);
@@ -764,13 +764,13 @@ const QList<Case> &cases()
              return pickerBelowTop(a, "openCategoryBottomSheet", QStringLiteral("categorySheet"), "visibleCategories",
                                    "openChildren");
          },
-         {{}, {}, {}}},
+         {{}, {}, {}, /*frosted*/ false, /*arrowsRead*/ 4}},
         {"posting city picker, a province",
          [](App &a) {
              return pickerBelowTop(a, "openLocationBottomSheet", QStringLiteral("locationSheet"), "visibleLocations",
                                    "openLocationChildren");
          },
-         {{}, {}, {}}},
+         {{}, {}, {}, /*frosted*/ false, /*arrowsRead*/ 3}},
         {"owner's profile",
          [](App &a) {
              QQuickItem *p = a.push(QStringLiteral("UserProfilePage"), {{QStringLiteral("userId"), 201}});
@@ -852,6 +852,20 @@ private Q_SLOTS:
         QTest::newRow("back drawn turned round in a strip")
             << "Item { width: 24; height: 24; LayoutMirroring.enabled: false; LayoutMirroring.childrenInherit: true;"
                " DirectionGlyph { size: 24; direction: \"back\"; transform: Scale { origin.x: 12; xScale: -1 } } }"
+            << true;
+        // The name is right but the glyph drawn is the other one (a font or a name table that
+        // does not agree with the names): the drawing counts, not the name.
+        QTest::newRow("forward drawing the other chevron")
+            << "DirectionGlyph { size: 24; text: MaterialIcons.glyph(\"chevron_right\") }" << true;
+        QTest::newRow("back arrow drawing the forward arrow in a strip")
+            << "Item { width: 24; height: 24; LayoutMirroring.enabled: false; LayoutMirroring.childrenInherit: true;"
+               " DirectionGlyph { size: 24; direction: \"back\"; arrow: true; text: MaterialIcons.glyph(\"arrow_back\") } }"
+            << true;
+        // A light, translucent glyph in a strip that clips part of its box (a crumb row's
+        // divider) is still read.
+        QTest::newRow("faint forward chevron, its box cut by the strip")
+            << "Item { width: 24; height: 20; clip: true; DirectionGlyph { size: 24; color: \"#4D000000\";"
+               " transform: Scale { origin.x: 12; xScale: -1 } } }"
             << true;
     }
     void arrowCheckSeesTheDrawing()
