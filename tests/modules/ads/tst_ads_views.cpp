@@ -148,6 +148,16 @@ private slots:
         };
         QVERIFY(velmora::testing::waitForPolish(env.view.get()));
         QVERIFY2(waitUntil([&] { return inView(message) && inView(retry); }), "the message is in view");
+        // The page may still bring the list to its end once the message has its height: a
+        // gesture sent before that lands in a list that the page itself moves (and stops).
+        QVERIFY2(waitUntil([&] {
+                     const qreal before = list->property("contentY").toReal();
+                     return velmora::testing::waitUntilSteady(env.view.get())
+                            && velmora::testing::waitForFrame(env.view.get())
+                            && list->property("contentY").toReal() == before
+                            && !list->property("moving").toBool();
+                 }),
+                 "the list comes to rest");
         QCOMPARE(env.indexRequests().size(), 2);  // bringing it into view asks for nothing
 
         // A later gesture, after the pause.
