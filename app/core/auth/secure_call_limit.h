@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -24,16 +25,23 @@ void withinLimit(QObject *context, std::chrono::milliseconds limit,
                  std::function<void(const R &)> done, std::function<void(const R &)> late = {})
 {
     auto settled = std::make_shared<bool>(false);
-    auto expire = [settled, done] {
+    // The limit's timer ends with the answer: every request reads the session token through
+    // here, and a call answered in time leaves nothing waiting out the limit behind it. A
+    // child of `context`, it goes with it.
+    QPointer<QTimer> timer = new QTimer(context);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, timer, [settled, done, timer] {
+        timer->deleteLater();
         if (std::exchange(*settled, true))
             return;
         done(R::failure(kTimeoutCode, QStringLiteral("the secure store did not answer in time")));
-    };
-    if (context)
-        QTimer::singleShot(limit, context, expire);
-    else
-        QTimer::singleShot(limit, expire);
-    call([settled, done, late](const R &answer) {
+    });
+    timer->start(limit);
+    call([settled, done, late, timer](const R &answer) {
+        if (timer) {
+            timer->stop();
+            timer->deleteLater();
+        }
         if (std::exchange(*settled, true)) {
             if (late)
                 late(answer);
