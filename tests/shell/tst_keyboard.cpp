@@ -11,6 +11,7 @@
 #include "modules/feature_modules.h"
 #include "shell_test_support.h"
 #include "support/key_input.h"
+#include "whole_app_steps.h"
 
 #include <QAbstractItemModel>
 #include <QQmlComponent>
@@ -154,17 +155,7 @@ class TestKeyboard : public QObject
         return found;
     }
 
-    QQuickItem *tab(int index)
-    {
-        QQuickItem *shell = current();
-        QMetaObject::invokeMethod(shell, "handleTabTap", Q_ARG(QVariant, index));
-        QVariant page;
-        waitUntil([&] {
-            QMetaObject::invokeMethod(shell, "pageAt", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, index));
-            return page.value<QQuickItem *>() != nullptr;
-        });
-        return page.value<QQuickItem *>();
-    }
+    QQuickItem *tab(int index) { return showTab(current(), index); }
 
     // Opens the sheet of a row ("<page>:<sheet>") over its page and answers it.
     QObject *openRowSheet(const QString &row)
@@ -193,18 +184,12 @@ class TestKeyboard : public QObject
         if (sheet == QLatin1String("range")) {
             QQuickItem *page = tab(0);
             auto *controller = page->property("controller").value<QObject *>();
-            waitUntil([&] { return !controller->property("categories").toList().isEmpty()
-                                   && !controller->property("isNavigating").toBool(); });
-            QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(211)));
+            if (!askForCarLevel(controller))
+                return nullptr;
             QQuickItem *bar = named(QStringLiteral("adsFiltersBar"));
-            QVariant entry;
-            waitUntil([&] {
-                for (const QVariant &e : bar->property("entries").toList()) {
-                    if (e.toMap().value(QStringLiteral("label")).toString() == QStringLiteral("سال ساخت"))
-                        entry = e;
-                }
-                return entry.isValid() && !controller->property("isNavigating").toBool();
-            });
+            const QVariant entry = filterEntry(bar, controller, QStringLiteral("سال ساخت"));
+            if (!entry.isValid())
+                return nullptr;
             QMetaObject::invokeMethod(bar, "openFilterSheet", Q_ARG(QVariant, entry));
             return shownSheet(QStringLiteral("adFilterSheetDrawer"));
         }
