@@ -32,7 +32,7 @@ QtObject {
 }
 )";
 
-// "Escape", "Alt+Left", "Left", "Right", "Enter", "Space", "Tab", "Shift+Tab".
+// "Escape", "Alt+Left", "Left", "Right", "Enter", "Tab", "Shift+Tab".
 void press(QWindow *window, const QString &key)
 {
     if (key == QLatin1String("Escape"))
@@ -45,8 +45,6 @@ void press(QWindow *window, const QString &key)
         QTest::keyClick(window, Qt::Key_Right);
     else if (key == QLatin1String("Enter"))
         QTest::keyClick(window, Qt::Key_Return);
-    else if (key == QLatin1String("Space"))
-        QTest::keyClick(window, Qt::Key_Space);
     else if (key == QLatin1String("Tab"))
         QTest::keyClick(window, Qt::Key_Tab);
     else if (key == QLatin1String("Shift+Tab"))
@@ -156,6 +154,13 @@ class TestKeyboard : public QObject
     }
 
     QQuickItem *tab(int index) { return showTab(current(), index); }
+
+    // No sheet or dialog of that objectName is shown.
+    bool gone(const QString &name) const
+    {
+        QObject *sheet = velmora::testing::findNamed(m_view->contentItem(), name);
+        return !sheet || !sheet->property("visible").toBool();
+    }
 
     // Opens the sheet of a row ("<page>:<sheet>") over its page and answers it.
     QObject *openRowSheet(const QString &row)
@@ -372,10 +377,7 @@ private Q_SLOTS:
                 QVERIFY2(within(m_view->activeFocusItem(), target), qPrintable(key));
             } else if (key.startsWith(QLatin1String("gone:"))) {
                 // Until that sheet or dialog has closed.
-                QVERIFY(waitUntil([&] {
-                    QObject *sheet = velmora::testing::findNamed(m_view->contentItem(), key.mid(5));
-                    return !sheet || !sheet->property("visible").toBool();
-                }));
+                QVERIFY(waitUntil([&] { return gone(key.mid(5)); }));
             } else if (key.startsWith(QLatin1String("click:"))) {
                 QQuickItem *target = named(key.mid(6));
                 QVERIFY(waitUntil([&] { return target && target->isVisible() && target->isEnabled(); }));
@@ -403,10 +405,7 @@ private Q_SLOTS:
         } else if (effect.startsWith(QLatin1String("request:"))) {
             QVERIFY(waitUntil([&] { return !m_service->requestsTo(effect.mid(8)).isEmpty(); }));
         } else if (effect.startsWith(QLatin1String("gone:"))) {
-            QVERIFY(waitUntil([&] {
-                auto *item = qobject_cast<QQuickItem *>(velmora::testing::findNamed(m_view->contentItem(), effect.mid(5)));
-                return !item || !item->isVisible();
-            }));
+            QVERIFY(waitUntil([&] { return gone(effect.mid(5)); }));
             QCOMPARE(current(), shown);
         } else if (effect.startsWith(QLatin1String("focusIn:"))) {
             // A control inside the sheet holds the keyboard (":input": a text input).
