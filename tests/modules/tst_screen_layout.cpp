@@ -15,9 +15,7 @@
 #include "support/view_waits.h"
 #include "whole_app_steps.h"
 
-#include <QDir>
 #include <QQmlComponent>
-#include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -380,14 +378,7 @@ QQuickItem *filesSection(App &app, bool withPicture)
 // also saved there as a picture for a person to look at.
 void saveShot(QQuickWindow *window, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("VELMORA_LAYOUT_SHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QString file = name;
-    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
-    window->grabWindow().save(QDir(folder).filePath(
-        QStringLiteral("%1_%2x%3.png").arg(file).arg(window->width()).arg(window->height())));
+    shelltest::saveShotIfAsked(window, "VELMORA_LAYOUT_SHOTS", name);
 }
 
 // Layouts settle when the window draws: wait for two frames after the screen opened.

@@ -5,9 +5,12 @@
 
 #include "support/channel_test_helpers.h"
 
+#include <QDir>
 #include <QMetaObject>
 #include <QObject>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
 #include <QString>
 #include <QVariant>
 
@@ -51,6 +54,21 @@ inline QVariant filterEntry(QQuickItem *filtersBar, QObject *adsController, cons
         return entry.isValid() && !adsController->property("isNavigating").toBool();
     });
     return shown ? entry : QVariant();
+}
+
+// With the environment variable `folderVariable` set to a folder (and a real display:
+// xvfb-run), saves the window there as a picture for a person to look at, named after `name`
+// and the window's size.
+inline void saveShotIfAsked(QQuickWindow *window, const char *folderVariable, const QString &name)
+{
+    const QString folder = qEnvironmentVariable(folderVariable);
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    window->grabWindow().save(QDir(folder).filePath(
+        QStringLiteral("%1_%2x%3.png").arg(file).arg(window->width()).arg(window->height())));
 }
 
 }  // namespace shelltest
