@@ -351,7 +351,7 @@ private Q_SLOTS:
             return shownPart.bottom() - failure.top();
         };
         // Once the page has laid itself out again.
-        waitUntil([&] { return coveredBy(QStringLiteral("myAdsTabList")) <= 0; }, 3000);
+        waitUntil([&] { return coveredBy(QStringLiteral("myAdsTabList")) <= 0; });
         for (const QString &tab : {QStringLiteral("myAdsTabList"), QStringLiteral("followingFeedTabList")})
             QVERIFY2(coveredBy(tab) <= 0, qPrintable(tab + QStringLiteral(" covered by %1").arg(coveredBy(tab))));
         QCOMPARE(page->property("currentTab").toInt(), 1);
