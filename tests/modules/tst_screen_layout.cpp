@@ -13,10 +13,9 @@
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
 #include "support/view_waits.h"
+#include "whole_app_steps.h"
 
-#include <QDir>
 #include <QQmlComponent>
-#include <QRegularExpression>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -107,17 +106,7 @@ public:
     }
 
     // The main navigation's tab page, shown.
-    QQuickItem *tab(int index)
-    {
-        QQuickItem *shell = current();
-        QMetaObject::invokeMethod(shell, "handleTabTap", Q_ARG(QVariant, index));
-        QVariant page;
-        waitUntil([&] {
-            QMetaObject::invokeMethod(shell, "pageAt", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, index));
-            return page.value<QQuickItem *>() != nullptr;
-        }, kWait);
-        return page.value<QQuickItem *>();
-    }
+    QQuickItem *tab(int index) { return shelltest::showTab(current(), index); }
 
     QQuickItem *find(const QString &name) const { return shelltest::findItem(view->contentItem(), name); }
     // A sheet or dialog by its objectName, once it exists.
@@ -224,21 +213,11 @@ Screen filterSheet(App &app, const QString &label)
     QQuickItem *page = app.tab(0);
     app.waitLoaded(page);
     auto *controller = page->property("controller").value<QObject *>();
-    // The page's own first level load has ended, so its answer cannot replace the level asked
-    // for here.
-    if (!waitUntil([&] { return !controller->property("categories").toList().isEmpty()
-                                && !controller->property("isNavigating").toBool(); }, kWait))
+    if (!shelltest::askForCarLevel(controller))
         return {};
-    QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(211)));
     QQuickItem *bar = app.find(QStringLiteral("adsFiltersBar"));
-    QVariant entry;
-    if (!waitUntil([&] {
-        for (const QVariant &e : bar->property("entries").toList()) {
-            if (e.toMap().value(QStringLiteral("label")).toString() == label)
-                entry = e;
-        }
-        return entry.isValid() && !controller->property("isNavigating").toBool();
-    }, kWait))
+    const QVariant entry = shelltest::filterEntry(bar, controller, label);
+    if (!entry.isValid())
         return {};
     QMetaObject::invokeMethod(bar, "openFilterSheet", Q_ARG(QVariant, entry));
     return app.sheet(app.popup(QStringLiteral("adFilterSheetDrawer")));
@@ -250,10 +229,8 @@ QQuickItem *adsPageAtCars(App &app)
     QQuickItem *page = app.tab(0);
     app.waitLoaded(page);
     auto *controller = page->property("controller").value<QObject *>();
-    if (!waitUntil([&] { return !controller->property("categories").toList().isEmpty()
-                                && !controller->property("isNavigating").toBool(); }, kWait))
+    if (!shelltest::askForCarLevel(controller))
         return nullptr;
-    QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(211)));
     if (!waitUntil([&] { return controller->property("breadcrumbs").toList().size() > 2
                                 && !controller->property("isNavigating").toBool(); }, kWait))
         return nullptr;
@@ -401,14 +378,7 @@ QQuickItem *filesSection(App &app, bool withPicture)
 // also saved there as a picture for a person to look at.
 void saveShot(QQuickWindow *window, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("VELMORA_LAYOUT_SHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QString file = name;
-    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
-    window->grabWindow().save(QDir(folder).filePath(
-        QStringLiteral("%1_%2x%3.png").arg(file).arg(window->width()).arg(window->height())));
+    shelltest::saveShotIfAsked(window, "VELMORA_LAYOUT_SHOTS", name);
 }
 
 // Layouts settle when the window draws: wait for two frames after the screen opened.

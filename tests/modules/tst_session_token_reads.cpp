@@ -16,6 +16,7 @@
 #include "fake_service.h"
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
+#include "support/session_steps.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -68,16 +69,7 @@ class TestSessionTokenReads : public QObject
         return *outcome;
     }
 
-    bool signIn()
-    {
-        std::optional<bool> sent, verified;
-        m_auth->sendOtp(QStringLiteral("9121234567"), this, [&](bool ok) { sent = ok; });
-        if (!waitUntil([&] { return sent.has_value(); }) || !*sent)
-            return false;
-        m_auth->verifyOtp(QStringLiteral("9121234567"), QStringLiteral("1234"), this,
-                          [&](bool ok) { verified = ok; });
-        return waitUntil([&] { return verified.has_value(); }) && *verified;
-    }
+    bool signIn() { return velmora::testing::signInThrough(*m_auth, QStringLiteral("9121234567")); }
 
 private slots:
     void init()

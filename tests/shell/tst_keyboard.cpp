@@ -11,6 +11,7 @@
 #include "modules/feature_modules.h"
 #include "shell_test_support.h"
 #include "support/key_input.h"
+#include "whole_app_steps.h"
 
 #include <QAbstractItemModel>
 #include <QQmlComponent>
@@ -31,7 +32,7 @@ QtObject {
 }
 )";
 
-// "Escape", "Alt+Left", "Left", "Right", "Enter", "Space", "Tab", "Shift+Tab".
+// "Escape", "Alt+Left", "Left", "Right", "Enter", "Tab", "Shift+Tab".
 void press(QWindow *window, const QString &key)
 {
     if (key == QLatin1String("Escape"))
@@ -44,8 +45,6 @@ void press(QWindow *window, const QString &key)
         QTest::keyClick(window, Qt::Key_Right);
     else if (key == QLatin1String("Enter"))
         QTest::keyClick(window, Qt::Key_Return);
-    else if (key == QLatin1String("Space"))
-        QTest::keyClick(window, Qt::Key_Space);
     else if (key == QLatin1String("Tab"))
         QTest::keyClick(window, Qt::Key_Tab);
     else if (key == QLatin1String("Shift+Tab"))
@@ -154,16 +153,13 @@ class TestKeyboard : public QObject
         return found;
     }
 
-    QQuickItem *tab(int index)
+    QQuickItem *tab(int index) { return showTab(current(), index); }
+
+    // No sheet or dialog of that objectName is shown.
+    bool gone(const QString &name) const
     {
-        QQuickItem *shell = current();
-        QMetaObject::invokeMethod(shell, "handleTabTap", Q_ARG(QVariant, index));
-        QVariant page;
-        waitUntil([&] {
-            QMetaObject::invokeMethod(shell, "pageAt", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, index));
-            return page.value<QQuickItem *>() != nullptr;
-        });
-        return page.value<QQuickItem *>();
+        QObject *sheet = velmora::testing::findNamed(m_view->contentItem(), name);
+        return !sheet || !sheet->property("visible").toBool();
     }
 
     // Opens the sheet of a row ("<page>:<sheet>") over its page and answers it.
@@ -193,18 +189,12 @@ class TestKeyboard : public QObject
         if (sheet == QLatin1String("range")) {
             QQuickItem *page = tab(0);
             auto *controller = page->property("controller").value<QObject *>();
-            waitUntil([&] { return !controller->property("categories").toList().isEmpty()
-                                   && !controller->property("isNavigating").toBool(); });
-            QMetaObject::invokeMethod(controller, "goToBreadcrumb", Q_ARG(QVariant, QVariant(211)));
+            if (!askForCarLevel(controller))
+                return nullptr;
             QQuickItem *bar = named(QStringLiteral("adsFiltersBar"));
-            QVariant entry;
-            waitUntil([&] {
-                for (const QVariant &e : bar->property("entries").toList()) {
-                    if (e.toMap().value(QStringLiteral("label")).toString() == QStringLiteral("سال ساخت"))
-                        entry = e;
-                }
-                return entry.isValid() && !controller->property("isNavigating").toBool();
-            });
+            const QVariant entry = filterEntry(bar, controller, QStringLiteral("سال ساخت"));
+            if (!entry.isValid())
+                return nullptr;
             QMetaObject::invokeMethod(bar, "openFilterSheet", Q_ARG(QVariant, entry));
             return shownSheet(QStringLiteral("adFilterSheetDrawer"));
         }
@@ -387,10 +377,7 @@ private Q_SLOTS:
                 QVERIFY2(within(m_view->activeFocusItem(), target), qPrintable(key));
             } else if (key.startsWith(QLatin1String("gone:"))) {
                 // Until that sheet or dialog has closed.
-                QVERIFY(waitUntil([&] {
-                    QObject *sheet = velmora::testing::findNamed(m_view->contentItem(), key.mid(5));
-                    return !sheet || !sheet->property("visible").toBool();
-                }));
+                QVERIFY(waitUntil([&] { return gone(key.mid(5)); }));
             } else if (key.startsWith(QLatin1String("click:"))) {
                 QQuickItem *target = named(key.mid(6));
                 QVERIFY(waitUntil([&] { return target && target->isVisible() && target->isEnabled(); }));
@@ -418,10 +405,7 @@ private Q_SLOTS:
         } else if (effect.startsWith(QLatin1String("request:"))) {
             QVERIFY(waitUntil([&] { return !m_service->requestsTo(effect.mid(8)).isEmpty(); }));
         } else if (effect.startsWith(QLatin1String("gone:"))) {
-            QVERIFY(waitUntil([&] {
-                auto *item = qobject_cast<QQuickItem *>(velmora::testing::findNamed(m_view->contentItem(), effect.mid(5)));
-                return !item || !item->isVisible();
-            }));
+            QVERIFY(waitUntil([&] { return gone(effect.mid(5)); }));
             QCOMPARE(current(), shown);
         } else if (effect.startsWith(QLatin1String("focusIn:"))) {
             // A control inside the sheet holds the keyboard (":input": a text input).

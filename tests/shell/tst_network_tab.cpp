@@ -13,8 +13,8 @@
 #include "support/session_steps.h"
 #include "support/tap.h"
 #include "support/view_waits.h"
+#include "whole_app_steps.h"
 
-#include <QDir>
 #include <QQuickView>
 #include <QTest>
 
@@ -35,12 +35,7 @@ QRectF sceneRect(QQuickItem *item)
 // saved there as a picture for a person to look at.
 void saveShot(QQuickWindow *window, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("VELMORA_NETWORK_SHOTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    window->grabWindow().save(QDir(folder).filePath(
-        QStringLiteral("%1_%2x%3.png").arg(name).arg(window->width()).arg(window->height())));
+    saveShotIfAsked(window, "VELMORA_NETWORK_SHOTS", name);
 }
 
 }  // namespace

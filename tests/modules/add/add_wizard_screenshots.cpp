@@ -92,6 +92,21 @@ void fillBasics(Env &env)
     }
 }
 
+// A new ad with its basics filled in, moved on to the final step once its form has come:
+// the step's submit button is shown.
+void newAdAtFinalStep(Env &env)
+{
+    env.openPage();
+    fillBasics(env);
+    call(env, QStringLiteral("basicFormStepView"), "handleNext");
+    waitUntil([&] { return !env.controller()->isLoadingSchema(); });
+    env.controller()->goToFinalStep();
+    waitUntil([&] {
+        QQuickItem *submit = env.item(QStringLiteral("submitButton"));
+        return submit && submit->isVisible();
+    });
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -152,12 +167,7 @@ int main(int argc, char **argv)
         env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/create"), fake::ScriptedAnswer{200, kForm});
         env.service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"),
                             fake::ScriptedAnswer{422, R"({"message": "عنوان آگهی تکراری است."})"});
-        env.openPage();
-        fillBasics(env);
-        call(env, QStringLiteral("basicFormStepView"), "handleNext");
-        waitUntil([&] { return !env.controller()->isLoadingSchema(); });
-        env.controller()->goToFinalStep();
-        QTest::qWait(200);
+        newAdAtFinalStep(env);
         env.click(env.item(QStringLiteral("submitButton")));
         waitUntil([&] { return env.popupOpen(QStringLiteral("errorDialog")); });
         shoot(env, QStringLiteral("add_error_dialog"));
@@ -220,12 +230,7 @@ int main(int argc, char **argv)
         fake::ScriptedAnswer held{200, R"({"succeed": true})"};
         held.held = true;
         env.service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"), held);
-        env.openPage();
-        fillBasics(env);
-        call(env, QStringLiteral("basicFormStepView"), "handleNext");
-        waitUntil([&] { return !env.controller()->isLoadingSchema(); });
-        env.controller()->goToFinalStep();
-        QTest::qWait(200);
+        newAdAtFinalStep(env);
         env.click(env.item(QStringLiteral("submitButton")));
         waitUntil([&] { return env.popupOpen(QStringLiteral("errorDialog")); });
         shoot(env, QStringLiteral("add_unknown_outcome_%1x%2").arg(size.width()).arg(size.height()));

@@ -109,12 +109,18 @@ struct NetworkEnv : ViewEnv
         [&] { QVERIFY(waitUntil([&] { return cards(page, QStringLiteral("myAdsTab")).size() > row; })); }();
         if (!tap(cards(page, QStringLiteral("myAdsTab")).value(row)))
             return nullptr;
-        QObject *sheet = nullptr;
-        waitUntil([&] {
-            sheet = velmora::testing::findNamed(overlay(), QStringLiteral("manageAdSheet"));
-            return sheet && sheet->property("opened").toBool();
+        return opened(QStringLiteral("manageAdSheet"));
+    }
+
+    // The sheet or dialog of that objectName once it has opened; null when it does not open.
+    QObject *opened(const QString &name)
+    {
+        QObject *popup = nullptr;
+        const bool open = waitUntil([&] {
+            popup = velmora::testing::findNamed(overlay(), name);
+            return popup && popup->property("opened").toBool();
         });
-        return sheet;
+        return open ? popup : nullptr;
     }
 
     QQuickItem *snackHost = nullptr;
@@ -232,10 +238,8 @@ private Q_SLOTS:
             QVERIFY(shown);
             if (opened == QLatin1String("deleteAdDialog")) {
                 QVERIFY(tap(findItem(shown.data(), QStringLiteral("manageAdDelete"))));
-                QVERIFY(waitUntil([&] {
-                    shown = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
-                    return shown && shown->property("opened").toBool();
-                }));
+                shown = env.opened(QStringLiteral("deleteAdDialog"));
+                QVERIFY(shown);
             }
         }
         if (anotherAccount)
@@ -347,7 +351,7 @@ private Q_SLOTS:
             return shownPart.bottom() - failure.top();
         };
         // Once the page has laid itself out again.
-        waitUntil([&] { return coveredBy(QStringLiteral("myAdsTabList")) <= 0; }, 3000);
+        waitUntil([&] { return coveredBy(QStringLiteral("myAdsTabList")) <= 0; });
         for (const QString &tab : {QStringLiteral("myAdsTabList"), QStringLiteral("followingFeedTabList")})
             QVERIFY2(coveredBy(tab) <= 0, qPrintable(tab + QStringLiteral(" covered by %1").arg(coveredBy(tab))));
         QCOMPARE(page->property("currentTab").toInt(), 1);
@@ -443,11 +447,8 @@ private Q_SLOTS:
         QObject *sheet = env.openSheet(page, 1);
         QVERIFY(sheet);
         QVERIFY(tap(findItem(sheet, QStringLiteral("manageAdDelete"))));
-        QObject *dialog = nullptr;
-        QVERIFY(waitUntil([&] {
-            dialog = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
-            return dialog && dialog->property("opened").toBool();
-        }));
+        QObject *dialog = env.opened(QStringLiteral("deleteAdDialog"));
+        QVERIFY(dialog);
         QVERIFY(textOf(dialog, QStringLiteral("deleteAdDialogText")).startsWith(QStringLiteral("آیا از حذف این آگهی مطمئن هستید؟")));
         QMetaObject::invokeMethod(velmora::testing::findNamed(dialog, QStringLiteral("deleteAdCancel")), "clicked");
         QPointer<QObject> asked = dialog;  // it goes once closed
@@ -474,11 +475,8 @@ private Q_SLOTS:
         env.service->script(kPost, path, deleted);
         QQuickItem *deleteRow = findItem(sheet, QStringLiteral("manageAdDelete"));
         QVERIFY(tap(deleteRow));
-        QObject *dialog = nullptr;
-        QVERIFY(waitUntil([&] {
-            dialog = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
-            return dialog && dialog->property("opened").toBool();
-        }));
+        QObject *dialog = env.opened(QStringLiteral("deleteAdDialog"));
+        QVERIFY(dialog);
         QMetaObject::invokeMethod(velmora::testing::findNamed(dialog, QStringLiteral("deleteAdConfirm")), "clicked");
         // The ad leaves the list at once; while the service has not answered the sheet
         // stays, no success shows and the delete row cannot be used again.
@@ -513,11 +511,8 @@ private Q_SLOTS:
         env.service->script(kPost, QStringLiteral("frontend/ads/softDestroy/") + QString::number(id),
                             answer(200, R"({"succeed":false,"status":422,"message":"آگهی در حال بررسی است."})"));
         QVERIFY(tap(findItem(sheet, QStringLiteral("manageAdDelete"))));
-        QObject *dialog = nullptr;
-        QVERIFY(waitUntil([&] {
-            dialog = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
-            return dialog && dialog->property("opened").toBool();
-        }));
+        QObject *dialog = env.opened(QStringLiteral("deleteAdDialog"));
+        QVERIFY(dialog);
         QMetaObject::invokeMethod(velmora::testing::findNamed(dialog, QStringLiteral("deleteAdConfirm")), "clicked");
         QVERIFY(waitUntil([&] { return env.snackText() == QStringLiteral("Exception: آگهی در حال بررسی است."); }));
         QVERIFY(sheet->property("opened").toBool());
@@ -540,11 +535,8 @@ private Q_SLOTS:
         QCOMPARE(textOf(sheet, QStringLiteral("manageAdSheetSummary")), QStringLiteral("بدون عنوان"));
         QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("1"));
         QVERIFY(tap(findItem(sheet, QStringLiteral("manageAdDelete"))));
-        QObject *dialog = nullptr;
-        QVERIFY(waitUntil([&] {
-            dialog = velmora::testing::findNamed(env.overlay(), QStringLiteral("deleteAdDialog"));
-            return dialog && dialog->property("opened").toBool();
-        }));
+        QObject *dialog = env.opened(QStringLiteral("deleteAdDialog"));
+        QVERIFY(dialog);
         QMetaObject::invokeMethod(velmora::testing::findNamed(dialog, QStringLiteral("deleteAdConfirm")), "clicked");
         QVERIFY(waitUntil([&] { return env.snackText() == QStringLiteral("آگهی با موفقیت حذف شد."); }));
         QVERIFY(waitUntil([&] { return shown(page, QStringLiteral("myAdsTabEmpty")); }));
