@@ -29,6 +29,14 @@ std::optional<ApiResult> waitForResult(const std::function<void(ApiCallback)> &s
     return result;
 }
 
+// The API base of a service that listened and is gone: a connection to it is refused.
+// Empty when no service could listen.
+QString refusedApiBase()
+{
+    fake::FakeService gone;
+    return gone.listen() ? gone.apiBase() : QString();
+}
+
 QString outcomeText(const ApiResult &result)
 {
     return result.ok() ? jsonTextForm(result.value()) : result.error().toString();
@@ -394,13 +402,8 @@ private slots:
 
     void connectionRefusedNamesKindOnly()
     {
-        quint16 closedPort = 0;
-        {
-            fake::FakeService gone;
-            QVERIFY(gone.listen());
-            closedPort = gone.port();
-        }
-        const QString base = QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(closedPort);
+        const QString base = refusedApiBase();
+        QVERIFY(!base.isEmpty());
         const auto result = waitForResult([&](ApiCallback done) {
             ApiService(base).get(QStringLiteral("frontend/ads/index?api_token=SECRET-7"), &m_context, done);
         });
@@ -533,9 +536,8 @@ private slots:
         m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"), answer);
         QString base = m_service->apiBase();
         if (how == QLatin1String("refused")) {
-            fake::FakeService gone;
-            QVERIFY(gone.listen());
-            base = gone.apiBase();
+            base = refusedApiBase();
+            QVERIFY(!base.isEmpty());
         } else if (how == QLatin1String("insecure")) {
             base = QStringLiteral("http://api.example.com/api/v1/");
         }
@@ -612,13 +614,9 @@ private slots:
         } else if (how == QLatin1String("reader")) {
             result = ApiResult(ApiException(QStringLiteral("Unexpected type for \"data\""), Kind::Type));
         } else if (how == QLatin1String("refused")) {
-            quint16 closedPort = 0;
-            {
-                fake::FakeService gone;
-                QVERIFY(gone.listen());
-                closedPort = gone.port();
-            }
-            result = getFrom(QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(closedPort));
+            const QString base = refusedApiBase();
+            QVERIFY(!base.isEmpty());
+            result = getFrom(base);
         } else if (how == QLatin1String("insecure address")) {
             result = getFrom(QStringLiteral("http://api.example.com/api/v1/"));
         } else if (how == QLatin1String("invalid address")) {
