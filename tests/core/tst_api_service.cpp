@@ -29,6 +29,13 @@ std::optional<ApiResult> waitForResult(const std::function<void(ApiCallback)> &s
     return result;
 }
 
+// Writes `bytes` to a file `name` in `dir`; its path, or empty when it could not be written.
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName() : QString();
+}
+
 // The API base of a service that listened and is gone: a connection to it is refused.
 // Empty when no service could listen.
 QString refusedApiBase()
@@ -311,16 +318,14 @@ private slots:
     {
         QFETCH(ApiService::Fields, fields);
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("photo 1.jpg")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
         QByteArray bytes;
         for (int i = 0; i < 70000; ++i)
             bytes.append(char(i % 251));
-        file.write(bytes);
-        file.close();
+        const QString upload = writeFile(dir, QStringLiteral("photo 1.jpg"), bytes);
+        QVERIFY(!upload.isEmpty());
 
         const auto result = waitForResult([&](ApiCallback done) {
-            api().postMultipart(QStringLiteral("frontend/ping"), file.fileName(),
+            api().postMultipart(QStringLiteral("frontend/ping"), upload,
                                 QStringLiteral("avatar"), fields, &m_context, done);
         });
         QVERIFY(result);
@@ -432,17 +437,15 @@ private slots:
         m_service->script(multipart ? QStringLiteral("POST") : QStringLiteral("GET"),
                           QStringLiteral("frontend/slow"), silent);
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("a.bin")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("abc");
-        file.close();
+        const QString upload = writeFile(dir, QStringLiteral("a.bin"), QByteArray("abc"));
+        QVERIFY(!upload.isEmpty());
 
         QElapsedTimer clock;
         clock.start();
         const auto result = waitForResult([&](ApiCallback done) {
             const QString path = QStringLiteral("frontend/slow?api_token=SECRET-7");
             if (multipart)
-                api(limits).postMultipart(path, file.fileName(), QStringLiteral("file"), {}, &m_context, done);
+                api(limits).postMultipart(path, upload, QStringLiteral("file"), {}, &m_context, done);
             else
                 api(limits).get(path, &m_context, done);
         }, 20000);
@@ -542,16 +545,14 @@ private slots:
             base = QStringLiteral("http://api.example.com/api/v1/");
         }
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("a.jpg")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(64 * 1024, 'x'));
-        file.close();
+        const QString upload = writeFile(dir, QStringLiteral("a.jpg"), QByteArray(64 * 1024, 'x'));
+        QVERIFY(!upload.isEmpty());
 
         const ApiService client(base, ApiTimeouts{500ms, 500ms, 5s});
         const auto result = waitForResult([&](ApiCallback done) {
             const QString path = QStringLiteral("frontend/ads/store?api_token=SECRET-7");
             if (how == QLatin1String("held upload"))
-                client.postMultipart(path, file.fileName(), QStringLiteral("file"), {}, &m_context, done);
+                client.postMultipart(path, upload, QStringLiteral("file"), {}, &m_context, done);
             else
                 client.post(path, {{"category_id", 111}, {"title", "آپارتمان"}}, &m_context, done);
         });
@@ -685,10 +686,8 @@ private slots:
     void requestsShareOneConnection()
     {
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("a.bin")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("abc");
-        file.close();
+        const QString upload = writeFile(dir, QStringLiteral("a.bin"), QByteArray("abc"));
+        QVERIFY(!upload.isEmpty());
         const ApiService first = api();
         const ApiService second = api();
         const QList<std::function<void(ApiCallback)>> calls = {
@@ -696,7 +695,7 @@ private slots:
             [&](ApiCallback done) { second.get(QStringLiteral("frontend/ping"), &m_context, done); },
             [&](ApiCallback done) { second.post(QStringLiteral("frontend/ping"), {{"a", 1}}, &m_context, done); },
             [&](ApiCallback done) {
-                first.postMultipart(QStringLiteral("frontend/ping"), file.fileName(),
+                first.postMultipart(QStringLiteral("frontend/ping"), upload,
                                     QStringLiteral("file"), {}, &m_context, done);
             },
         };
