@@ -82,6 +82,16 @@ private:
         return callAndWait(&m_messenger, kChannel, method, args);
     }
 
+    // A plug-in on the window whose chooser hands back `m_chosen` at once.
+    void makePlugin()
+    {
+        m_plugin = new FileChooserPlugin(&m_messenger, &m_view, &m_messenger);
+        m_plugin->setChooserHook([this](QWidget *parent, bool, std::function<void(const QStringList &)> done) {
+            m_parentSeen = parent;
+            done(m_chosen);
+        });
+    }
+
     // A plug-in whose temporary files go under `folder` (the system's temporary folder is
     // shared with every other test running); the folder setting is restored afterwards.
     auto withTemporaryFolder(const QString &folder)
@@ -89,10 +99,7 @@ private:
         const QByteArray previous = qgetenv("TMPDIR");
         qputenv("TMPDIR", folder.toUtf8());
         delete m_plugin;
-        m_plugin = new FileChooserPlugin(&m_messenger, &m_view, &m_messenger);
-        m_plugin->setChooserHook([this](QWidget *, bool, std::function<void(const QStringList &)> done) {
-            done(m_chosen);
-        });
+        makePlugin();
         return qScopeGuard([previous] { qputenv("TMPDIR", previous); });
     }
 
@@ -109,11 +116,7 @@ void TestFileChooserPlugin::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_plugin = new FileChooserPlugin(&m_messenger, &m_view, &m_messenger);
-    m_plugin->setChooserHook([this](QWidget *parent, bool, std::function<void(const QStringList &)> done) {
-        m_parentSeen = parent;
-        done(m_chosen);
-    });
+    makePlugin();
     m_chosen.clear();
     m_parentSeen = nullptr;
 }
