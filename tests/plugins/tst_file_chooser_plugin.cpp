@@ -37,6 +37,14 @@ QString writePicture(const QTemporaryDir &dir, const QString &name, const QSize 
     return image.save(path, "PNG") ? path : QString();
 }
 
+// A file at `path` that no picture reader can decode; whether it was written.
+bool writeNonPicture(const QString &path)
+{
+    QFile file(path);
+    const QByteArray text("not a picture");
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 // The processor time the calling thread has used, in milliseconds.
 double threadCpuMs()
 {
@@ -275,10 +283,7 @@ void TestFileChooserPlugin::secondChooserWhileOneIsOpenIsRefused()
     QCOMPARE(second.errorCode, QStringLiteral("already_active"));
 
     const QString unreadable = m_dir->filePath(QStringLiteral("notes.txt"));
-    QFile file(unreadable);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a picture");
-    file.close();
+    QVERIFY(writeNonPicture(unreadable));
     // Unreadable files only matter when the picture has to be re-encoded; closing the chooser
     // frees it for the next call either way.
     pending({unreadable});
@@ -309,13 +314,10 @@ void TestFileChooserPlugin::manyChosenForFewPlaces()
     m_chosen.append(first);
     for (int i = 1; i < 30; ++i) {
         const QString copy = m_dir->filePath(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-        if (i == 25) {
-            QFile broken(copy);
-            QVERIFY(broken.open(QIODevice::WriteOnly));
-            broken.write("not a picture");
-        } else {
+        if (i == 25)
+            QVERIFY(writeNonPicture(copy));
+        else
             QVERIFY(QFile::copy(first, copy));
-        }
         m_chosen.append(copy);
     }
     QVERIFY(preparedUnder(tmp.path()).isEmpty());
@@ -382,10 +384,7 @@ void TestFileChooserPlugin::releaseDeletesOnlyWhatWasPrepared()
     QCOMPARE(call(QStringLiteral("release"), {{QStringLiteral("paths"), 5}}).errorCode, QStringLiteral("bad_args"));
 
     const QString broken = m_dir->filePath(QStringLiteral("broken.png"));
-    QFile file(broken);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a picture");
-    file.close();
+    QVERIFY(writeNonPicture(broken));
     m_chosen = {writePicture(*m_dir, QStringLiteral("good.png"), QSize(400, 200)), broken};
     const MethodResult r = call(QStringLiteral("pickMultiImage"), {{QStringLiteral("maxWidth"), 100}});
     QCOMPARE(r.errorCode, QStringLiteral("invalid_image"));
