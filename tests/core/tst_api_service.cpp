@@ -29,6 +29,21 @@ std::optional<ApiResult> waitForResult(const std::function<void(ApiCallback)> &s
     return result;
 }
 
+// Writes `bytes` to a file `name` in `dir`; its path, or empty when it could not be written.
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName() : QString();
+}
+
+// The API base of a service that listened and is gone: a connection to it is refused.
+// Empty when no service could listen.
+QString refusedApiBase()
+{
+    fake::FakeService gone;
+    return gone.listen() ? gone.apiBase() : QString();
+}
+
 QString outcomeText(const ApiResult &result)
 {
     return result.ok() ? jsonTextForm(result.value()) : result.error().toString();
@@ -303,16 +318,14 @@ private slots:
     {
         QFETCH(ApiService::Fields, fields);
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("photo 1.jpg")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
         QByteArray bytes;
         for (int i = 0; i < 70000; ++i)
             bytes.append(char(i % 251));
-        file.write(bytes);
-        file.close();
+        const QString upload = writeFile(dir, QStringLiteral("photo 1.jpg"), bytes);
+        QVERIFY(!upload.isEmpty());
 
         const auto result = waitForResult([&](ApiCallback done) {
-            api().postMultipart(QStringLiteral("frontend/ping"), file.fileName(),
+            api().postMultipart(QStringLiteral("frontend/ping"), upload,
                                 QStringLiteral("avatar"), fields, &m_context, done);
         });
         QVERIFY(result);
@@ -394,13 +407,8 @@ private slots:
 
     void connectionRefusedNamesKindOnly()
     {
-        quint16 closedPort = 0;
-        {
-            fake::FakeService gone;
-            QVERIFY(gone.listen());
-            closedPort = gone.port();
-        }
-        const QString base = QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(closedPort);
+        const QString base = refusedApiBase();
+        QVERIFY(!base.isEmpty());
         const auto result = waitForResult([&](ApiCallback done) {
             ApiService(base).get(QStringLiteral("frontend/ads/index?api_token=SECRET-7"), &m_context, done);
         });
@@ -429,17 +437,15 @@ private slots:
         m_service->script(multipart ? QStringLiteral("POST") : QStringLiteral("GET"),
                           QStringLiteral("frontend/slow"), silent);
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("a.bin")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("abc");
-        file.close();
+        const QString upload = writeFile(dir, QStringLiteral("a.bin"), QByteArray("abc"));
+        QVERIFY(!upload.isEmpty());
 
         QElapsedTimer clock;
         clock.start();
         const auto result = waitForResult([&](ApiCallback done) {
             const QString path = QStringLiteral("frontend/slow?api_token=SECRET-7");
             if (multipart)
-                api(limits).postMultipart(path, file.fileName(), QStringLiteral("file"), {}, &m_context, done);
+                api(limits).postMultipart(path, upload, QStringLiteral("file"), {}, &m_context, done);
             else
                 api(limits).get(path, &m_context, done);
         }, 20000);
@@ -533,23 +539,20 @@ private slots:
         m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"), answer);
         QString base = m_service->apiBase();
         if (how == QLatin1String("refused")) {
-            fake::FakeService gone;
-            QVERIFY(gone.listen());
-            base = gone.apiBase();
+            base = refusedApiBase();
+            QVERIFY(!base.isEmpty());
         } else if (how == QLatin1String("insecure")) {
             base = QStringLiteral("http://api.example.com/api/v1/");
         }
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("a.jpg")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(64 * 1024, 'x'));
-        file.close();
+        const QString upload = writeFile(dir, QStringLiteral("a.jpg"), QByteArray(64 * 1024, 'x'));
+        QVERIFY(!upload.isEmpty());
 
         const ApiService client(base, ApiTimeouts{500ms, 500ms, 5s});
         const auto result = waitForResult([&](ApiCallback done) {
             const QString path = QStringLiteral("frontend/ads/store?api_token=SECRET-7");
             if (how == QLatin1String("held upload"))
-                client.postMultipart(path, file.fileName(), QStringLiteral("file"), {}, &m_context, done);
+                client.postMultipart(path, upload, QStringLiteral("file"), {}, &m_context, done);
             else
                 client.post(path, {{"category_id", 111}, {"title", "آپارتمان"}}, &m_context, done);
         });
@@ -612,13 +615,9 @@ private slots:
         } else if (how == QLatin1String("reader")) {
             result = ApiResult(ApiException(QStringLiteral("Unexpected type for \"data\""), Kind::Type));
         } else if (how == QLatin1String("refused")) {
-            quint16 closedPort = 0;
-            {
-                fake::FakeService gone;
-                QVERIFY(gone.listen());
-                closedPort = gone.port();
-            }
-            result = getFrom(QStringLiteral("http://127.0.0.1:%1/api/v1/").arg(closedPort));
+            const QString base = refusedApiBase();
+            QVERIFY(!base.isEmpty());
+            result = getFrom(base);
         } else if (how == QLatin1String("insecure address")) {
             result = getFrom(QStringLiteral("http://api.example.com/api/v1/"));
         } else if (how == QLatin1String("invalid address")) {
@@ -687,10 +686,8 @@ private slots:
     void requestsShareOneConnection()
     {
         QTemporaryDir dir;
-        QFile file(dir.filePath(QStringLiteral("a.bin")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("abc");
-        file.close();
+        const QString upload = writeFile(dir, QStringLiteral("a.bin"), QByteArray("abc"));
+        QVERIFY(!upload.isEmpty());
         const ApiService first = api();
         const ApiService second = api();
         const QList<std::function<void(ApiCallback)>> calls = {
@@ -698,7 +695,7 @@ private slots:
             [&](ApiCallback done) { second.get(QStringLiteral("frontend/ping"), &m_context, done); },
             [&](ApiCallback done) { second.post(QStringLiteral("frontend/ping"), {{"a", 1}}, &m_context, done); },
             [&](ApiCallback done) {
-                first.postMultipart(QStringLiteral("frontend/ping"), file.fileName(),
+                first.postMultipart(QStringLiteral("frontend/ping"), upload,
                                     QStringLiteral("file"), {}, &m_context, done);
             },
         };

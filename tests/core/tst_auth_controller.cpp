@@ -691,10 +691,7 @@ private slots:
         } else {
             QVERIFY(sendOtp(kKnownMobile));
             m_secure->holdWriteAnswers = true;
-            std::optional<bool> result;
-            m_auth->verifyOtp(kKnownMobile, kDemoCode, this, [&result](bool ok) { result = ok; });
-            QVERIFY(waitUntil([&] { return result.has_value(); }));
-            QVERIFY(!*result);
+            QVERIFY(!verifyOtp(kKnownMobile, kDemoCode));
             QVERIFY(!m_auth->isLoggedIn());
             QVERIFY(!m_auth->isVerifyingOtp());
             QVERIFY(orNone(m_auth->lastMessage()).contains(QStringLiteral("کی‌رینگ")));

@@ -32,9 +32,15 @@ int requestsTo(const fake::FakeService &service, const QString &path)
     return count;
 }
 
+struct Shown
+{
+    int status = -1;  // the Image's status at the end: 1 ready, 3 error; -1 not created
+    QSize sourceSize;
+};
+
 // Shows `url` in an engine of its own (so with an empty memory cache) and waits until the
-// picture is ready or failed; the Image's status at the end (1 ready, 3 error).
-int showInNewSession(PictureCacheFactory &factory, const QString &url)
+// picture is ready or failed.
+Shown showInNewSession(PictureCacheFactory &factory, const QString &url)
 {
     QQmlEngine engine;
     engine.setNetworkAccessManagerFactory(&factory);
@@ -44,13 +50,13 @@ int showInNewSession(PictureCacheFactory &factory, const QString &url)
     std::unique_ptr<QObject> image(component.create());
     if (!image) {
         qWarning() << component.errorString();
-        return -1;
+        return {};
     }
     waitUntil([&] {
         const int status = image->property("status").toInt();
         return status == 1 || status == 3;
     });
-    return image->property("status").toInt();
+    return {image->property("status").toInt(), image->property("sourceSize").toSize()};
 }
 
 // Damages the picture data of every file kept under `directory`, leaving the cache's own
@@ -97,16 +103,9 @@ private slots:
         const QString url = service.pictureUrl(QStringLiteral("kept"), 40, 30);
 
         for (int session = 0; session < 2; ++session) {
-            QQmlEngine engine;
-            engine.setNetworkAccessManagerFactory(&factory);
-            QQmlComponent component(&engine);
-            component.setData(QStringLiteral("import QtQuick\nImage { cache: false; source: \"%1\" }")
-                                  .arg(url).toUtf8(), QUrl());
-            std::unique_ptr<QObject> image(component.create());
-            QVERIFY2(image, qPrintable(component.errorString()));
-            // Image.Ready
-            QVERIFY(waitUntil([&] { return image->property("status").toInt() == 1; }));
-            QCOMPARE(image->property("sourceSize").toSize(), QSize(40, 30));
+            const Shown shown = showInNewSession(factory, url);
+            QCOMPARE(shown.status, 1);  // Image.Ready
+            QCOMPARE(shown.sourceSize, QSize(40, 30));
         }
         QCOMPARE(requestsTo(service, QStringLiteral("/img/kept.png")), 1);
     }
@@ -123,13 +122,13 @@ private slots:
         const QString url = service.pictureUrl(QStringLiteral("damaged"), 40, 30);
         const QString path = QStringLiteral("/img/damaged.png");
 
-        QCOMPARE(showInNewSession(factory, url), 1);
+        QCOMPARE(showInNewSession(factory, url).status, 1);
         QCOMPARE(requestsTo(service, path), 1);
         QCOMPARE(damageKeptPictures(dir.path()), 1);
 
-        QCOMPARE(showInNewSession(factory, url), 1);
+        QCOMPARE(showInNewSession(factory, url).status, 1);
         QCOMPARE(requestsTo(service, path), 2);
-        QCOMPARE(showInNewSession(factory, url), 1);
+        QCOMPARE(showInNewSession(factory, url).status, 1);
         QCOMPARE(requestsTo(service, path), 2);
     }
 

@@ -7,6 +7,7 @@
 
 #include "fake_service.h"
 #include "support/channel_test_helpers.h"
+#include "support/scratch_home.h"
 
 #include <QApplication>
 #include <QDir>
@@ -230,18 +231,9 @@ private Q_SLOTS:
         QVERIFY(service.listen());
 
         // A home, a session bus and a keyring of its own, thrown away with the test.
-        QTemporaryDir scratch;
+        const velmora::testing::ScratchHome scratch;
         QVERIFY(scratch.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *dir : {"home", "data", "config", "cache", "runtime"})
-            QVERIFY(QDir(scratch.path()).mkpath(QString::fromLatin1(dir)));
-        QFile::setPermissions(scratch.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        env.insert(QStringLiteral("HOME"), scratch.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), scratch.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), scratch.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch.filePath(QStringLiteral("runtime")));
+        QProcessEnvironment env = scratch.environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
         env.insert(QStringLiteral("VELMORA_API_HOST"), service.origin());

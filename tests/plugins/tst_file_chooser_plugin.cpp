@@ -37,6 +37,14 @@ QString writePicture(const QTemporaryDir &dir, const QString &name, const QSize 
     return image.save(path, "PNG") ? path : QString();
 }
 
+// A file at `path` that no picture reader can decode; whether it was written.
+bool writeNonPicture(const QString &path)
+{
+    QFile file(path);
+    const QByteArray text("not a picture");
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 // The processor time the calling thread has used, in milliseconds.
 double threadCpuMs()
 {
@@ -82,6 +90,16 @@ private:
         return callAndWait(&m_messenger, kChannel, method, args);
     }
 
+    // A plug-in on the window whose chooser hands back `m_chosen` at once.
+    void makePlugin()
+    {
+        m_plugin = new FileChooserPlugin(&m_messenger, &m_view, &m_messenger);
+        m_plugin->setChooserHook([this](QWidget *parent, bool, std::function<void(const QStringList &)> done) {
+            m_parentSeen = parent;
+            done(m_chosen);
+        });
+    }
+
     // A plug-in whose temporary files go under `folder` (the system's temporary folder is
     // shared with every other test running); the folder setting is restored afterwards.
     auto withTemporaryFolder(const QString &folder)
@@ -89,10 +107,7 @@ private:
         const QByteArray previous = qgetenv("TMPDIR");
         qputenv("TMPDIR", folder.toUtf8());
         delete m_plugin;
-        m_plugin = new FileChooserPlugin(&m_messenger, &m_view, &m_messenger);
-        m_plugin->setChooserHook([this](QWidget *, bool, std::function<void(const QStringList &)> done) {
-            done(m_chosen);
-        });
+        makePlugin();
         return qScopeGuard([previous] { qputenv("TMPDIR", previous); });
     }
 
@@ -109,11 +124,7 @@ void TestFileChooserPlugin::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_plugin = new FileChooserPlugin(&m_messenger, &m_view, &m_messenger);
-    m_plugin->setChooserHook([this](QWidget *parent, bool, std::function<void(const QStringList &)> done) {
-        m_parentSeen = parent;
-        done(m_chosen);
-    });
+    makePlugin();
     m_chosen.clear();
     m_parentSeen = nullptr;
 }
@@ -272,10 +283,7 @@ void TestFileChooserPlugin::secondChooserWhileOneIsOpenIsRefused()
     QCOMPARE(second.errorCode, QStringLiteral("already_active"));
 
     const QString unreadable = m_dir->filePath(QStringLiteral("notes.txt"));
-    QFile file(unreadable);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a picture");
-    file.close();
+    QVERIFY(writeNonPicture(unreadable));
     // Unreadable files only matter when the picture has to be re-encoded; closing the chooser
     // frees it for the next call either way.
     pending({unreadable});
@@ -306,13 +314,10 @@ void TestFileChooserPlugin::manyChosenForFewPlaces()
     m_chosen.append(first);
     for (int i = 1; i < 30; ++i) {
         const QString copy = m_dir->filePath(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-        if (i == 25) {
-            QFile broken(copy);
-            QVERIFY(broken.open(QIODevice::WriteOnly));
-            broken.write("not a picture");
-        } else {
+        if (i == 25)
+            QVERIFY(writeNonPicture(copy));
+        else
             QVERIFY(QFile::copy(first, copy));
-        }
         m_chosen.append(copy);
     }
     QVERIFY(preparedUnder(tmp.path()).isEmpty());
@@ -379,10 +384,7 @@ void TestFileChooserPlugin::releaseDeletesOnlyWhatWasPrepared()
     QCOMPARE(call(QStringLiteral("release"), {{QStringLiteral("paths"), 5}}).errorCode, QStringLiteral("bad_args"));
 
     const QString broken = m_dir->filePath(QStringLiteral("broken.png"));
-    QFile file(broken);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a picture");
-    file.close();
+    QVERIFY(writeNonPicture(broken));
     m_chosen = {writePicture(*m_dir, QStringLiteral("good.png"), QSize(400, 200)), broken};
     const MethodResult r = call(QStringLiteral("pickMultiImage"), {{QStringLiteral("maxWidth"), 100}});
     QCOMPARE(r.errorCode, QStringLiteral("invalid_image"));

@@ -8,12 +8,12 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "engine/binary_messenger.h"
 #include "plugins/secure_storage/secure_storage_plugin.h"
 #include "support/channel_test_helpers.h"
+#include "support/scratch_home.h"
 
 using velmora::engine::BinaryMessenger;
 using velmora::engine::MethodResult;
@@ -45,7 +45,7 @@ private:
     bool startKeyring();
     bool keyringOnTheBus();
 
-    QTemporaryDir m_dir;
+    velmora::testing::ScratchHome m_home;
     QProcess m_bus;
     QProcess m_keyring;
     QString m_address;
@@ -54,10 +54,7 @@ private:
 
 QProcessEnvironment TestSecureStorageReconnect::environment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+    QProcessEnvironment env = m_home.environment();
     if (!m_address.isEmpty())
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
     return env;
@@ -89,11 +86,7 @@ void TestSecureStorageReconnect::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
         QSKIP("needs dbus-daemon and gnome-keyring-daemon");
-    QVERIFY(m_dir.isValid());
-    for (const char *sub : {"home", "data", "runtime"})
-        QVERIFY(QDir(m_dir.path()).mkpath(QLatin1String(sub)));
-    QFile(m_dir.filePath(QStringLiteral("runtime")))
-        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(m_home.isValid());
 
     m_bus.setProcessEnvironment(environment());
     m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
