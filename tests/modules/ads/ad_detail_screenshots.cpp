@@ -112,6 +112,12 @@ int main(int argc, char **argv)
         save(env.view.get(), QStringLiteral("ad_detail_error"), 800);
     }
     {
+        // The top of the ad on a wide window.
+        ViewEnv env(QSize(1200, 900));
+        openDetail(env, 1065);
+        save(env.view.get(), QStringLiteral("ad_detail_top_wide"), 2000);
+    }
+    {
         // The zoomed viewer on a wide window.
         ViewEnv env(QSize(1200, 900));
         QQuickItem *page = openDetail(env, 1065);

@@ -12,6 +12,7 @@
 
 using namespace adstest;
 using velmora::testing::tap;
+using velmora::testing::waitUntilSteady;
 using velmora::testing::runningAnimations;
 using velmora::testing::waitUntil;
 
@@ -42,10 +43,12 @@ QString snackText(ViewEnv &env)
     return text.toString();
 }
 
-// A finger drawn across the window from `from` by `delta`, in small steps.
+// A finger drawn across the window from `from` by `delta`, in small steps, once the window
+// is still: a press on a list that still moves stops it where it is instead of pulling it.
 void drag(ViewEnv &env, QPointF from, QPointF delta)
 {
-    QWindow *window = env.view.get();
+    QQuickWindow *window = env.view.get();
+    QVERIFY(waitUntilSteady(window));
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from.toPoint());
     const int steps = 15;
     for (int i = 1; i <= steps; ++i)
@@ -368,6 +371,11 @@ private slots:
         const auto lists = env.indexRequests().size();
         QQuickItem *list = findItem(page, QStringLiteral("adDetailList"));
         ShownProbe spinner(findItem(page, QStringLiteral("adDetailLoading")));
+        // The pull starts from the top of a list at rest.
+        QVERIFY(waitUntil([&] {
+            return !list->property("moving").toBool()
+                && list->property("contentY").toReal() == list->property("originY").toReal();
+        }));
 
         drag(env, list->mapToScene(QPointF(list->width() / 2, 120)), QPointF(0, pull));
 
@@ -386,6 +394,35 @@ private slots:
             QVERIFY(!spinner.seen);
         }
         QVERIFY(waitUntil([&] { return list->property("contentY").toReal() == list->property("originY").toReal(); }));
+    }
+
+    // The ad shows from its top even when the part above the owner's other ads grows after
+    // the rows were laid out (a picture or a section that is laid out late on a busy
+    // machine): the rows below do not keep their place at the cost of the ad's top. Once the
+    // user has scrolled, the rows they look at keep theirs.
+    void growingAdKeepsItsTopInView()
+    {
+        ViewEnv env;
+        QQuickItem *page = openDetail(env, 1065);
+        QObject *controller = controllerOf(page);
+        QQuickItem *list = findItem(page, QStringLiteral("adDetailList"));
+        QVERIFY(waitUntil([&] {
+            return !controller->property("isLoading").toBool() && list->property("count").toInt() > 0;
+        }));
+        const auto fromTop = [&] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
+        QVERIFY(waitUntil([&] { return !list->property("moving").toBool() && fromTop() == 0; }));
+        QQuickItem *gallery = findItem(page, QStringLiteral("adDetailGallery"));
+        const qreal origin = list->property("originY").toReal();
+
+        gallery->setHeight(gallery->height() + 500);
+        QVERIFY(waitUntil([&] { return list->property("originY").toReal() != origin; }));
+        QCOMPARE(fromTop(), 0.0);
+
+        list->setProperty("contentY", list->property("contentY").toReal() + 300);
+        const qreal scrolled = fromTop();
+        gallery->setHeight(gallery->height() + 200);
+        QVERIFY(waitUntil([&] { return fromTop() != scrolled; }));
+        QCOMPARE(fromTop(), scrolled + 200);
     }
 
     // The contact sheet's buttons: call and SMS go to the link opener as tel: and sms:

@@ -248,7 +248,15 @@ Page {
 
             readonly property real pullDistance: Math.max(0, originY - contentY)
             onDragEnded: if (pullDistance > 70) page.refresh()
-            onContentYChanged: page.checkEndReached()
+            onContentYChanged: {
+                page.checkEndReached()
+                atTop = contentY - originY <= 1
+            }
+            // The ad above the owner's other ads can grow after the rows were laid out (a
+            // picture, a section laid out late): the list then keeps the rows where they were
+            // and the ad's top slides out of view. A list shown from its top stays at its top.
+            property bool atTop: true
+            onOriginYChanged: if (atTop && !moving) contentY = originY
 
             header: Column {
                 width: list.width
