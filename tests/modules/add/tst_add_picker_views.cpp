@@ -214,9 +214,9 @@ private slots:
         QVERIFY(!m_env->controller->selectedLocation().has_value());
     }
 
-    // From pick to the controller: a good and a failed picture, the failed one marked and
-    // removable and never in the payload; captions and the primary choice through the
-    // options sheet; clear() empties the grid after a reset.
+    // From pick to the controller: a good and a failed picture, the failed one marked,
+    // counted, removable and never in the payload; captions and the primary choice through
+    // the options sheet; clear() empties the grid after a reset.
     void filesSection()
     {
         m_env->show(QStringLiteral("files"));
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(m_env->controller->primaryFileId(), std::optional<qint64>(payload[0]["id"].get<qint64>()));
         QCOMPARE(m_env->visible(QStringLiteral("failedMark")).size(), 1);
         QCOMPARE(m_env->visible(QStringLiteral("primaryBadge")).size(), 1);
-        QCOMPARE(m_env->texts("filesCounter"), QStringList{QStringLiteral("1/10")});
+        QCOMPARE(m_env->texts("filesCounter"), QStringList{QStringLiteral("2/10")});
         QVERIFY(waitUntil([&] {
             return m_env->texts("snackBarText") == QStringList{QStringLiteral("آپلود تصویر با خطا مواجه شد.")};
         }));
@@ -272,6 +272,7 @@ private slots:
         click(m_env->visible(QStringLiteral("removeButton")).value(0));
         QVERIFY(waitUntil([&] { return m_env->visible(QStringLiteral("fileTile")).size() == 1; }));
         QCOMPARE(m_env->controller->tmpFilesForPayload().size(), size_t(1));
+        QCOMPARE(m_env->texts("filesCounter"), QStringList{QStringLiteral("1/10")});
 
         // A wizard reset: the controller and the section empty together.
         m_env->controller->resetAll();

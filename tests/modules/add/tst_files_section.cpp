@@ -163,9 +163,9 @@ private slots:
                  QUrl::fromLocalFile(m_state->items().at(0).localPath));
     }
 
-    // Decided for failed uploads: marked, not counted toward the limit or the counter,
-    // never reported, never primary (the next success is), and removable; pictures that
-    // uploaded cannot be removed.
+    // A failed upload is marked, counts toward the limit and the counter, is never reported,
+    // never primary (the next success is), and can be removed, which frees its place;
+    // pictures that uploaded cannot be removed.
     void failedUpload()
     {
         m_state->start(Json::array(), std::nullopt);
@@ -179,9 +179,9 @@ private slots:
         QVERIFY(!failed.isPrimary);
         QVERIFY(m_state->items().at(1).isPrimary);
         QCOMPARE(errors(), QStringList{kUploadFailed});
-        QCOMPARE(m_state->countedFiles(), 1);
-        QCOMPARE(m_state->counterText(), QStringLiteral("1/10"));
-        QCOMPARE(m_state->freeSlots(), 9);
+        QCOMPARE(m_state->countedFiles(), 2);
+        QCOMPARE(m_state->counterText(), QStringLiteral("2/10"));
+        QCOMPARE(m_state->freeSlots(), 8);
         QCOMPARE(ids(m_state->reportedJson()), QList<qint64>{m_state->items().at(1).id.value()});
 
         // Its options cannot make it primary: the primary stays, the caption is kept.
@@ -196,11 +196,13 @@ private slots:
         QVERIFY(m_state->removeItem(0));
         QCOMPARE(m_state->rowCount(), 1);
         QVERIFY(!m_state->items().at(0).failed);
+        QCOMPARE(m_state->counterText(), QStringLiteral("1/10"));
+        QCOMPARE(m_state->freeSlots(), 9);
     }
 
-    // The limit: the library is asked for the free places (failed uploads leave theirs
-    // free), but the picker hands back every picture chosen; only the first free ones are
-    // added, and the user is told how many were kept.
+    // The limit: the library is asked for the free places (failed uploads keep theirs), but
+    // the picker hands back every picture chosen; only the first free ones are added, and the
+    // user is told how many were kept.
     void limit_data()
     {
         QTest::addColumn<int>("stored");
@@ -214,7 +216,7 @@ private slots:
         };
         QTest::newRow("seven present, five chosen") << 7 << 0 << 5 << 3 << 10 << kept(3);
         QTest::newRow("nine present") << 9 << 0 << 2 << 1 << 10 << kept(1);
-        QTest::newRow("failed ones leave room") << 8 << 2 << 4 << 2 << 10 << kept(2);
+        QTest::newRow("failed ones take their places") << 6 << 2 << 4 << 2 << 10 << kept(2);
         QTest::newRow("room left") << 2 << 0 << 3 << 8 << 5 << QStringList();
     }
     void limit()
@@ -229,6 +231,7 @@ private slots:
         for (int i = 0; i < failedBefore; ++i)
             m_state->uploadFile(picture(QStringLiteral("f%1").arg(i), false));
         QVERIFY(settled());
+        QCOMPARE(m_state->counterText(), QStringLiteral("%1/10").arg(stored + failedBefore));
         m_errors->clear();
 
         QStringList paths;
@@ -239,10 +242,10 @@ private slots:
         QVERIFY(settled());
         QCOMPARE(limitAsked(), askedLimit);
         QTEST(errors(), "messages");
-        QCOMPARE(m_state->rowCount(), countedAfter + failedBefore);
+        QCOMPARE(m_state->rowCount(), countedAfter);
         QCOMPARE(m_state->isFull(), countedAfter >= 10);
         QCOMPARE(m_state->counterText(), QStringLiteral("%1/10").arg(countedAfter));
-        QCOMPARE(int(m_state->reportedJson().size()), countedAfter);
+        QCOMPARE(int(m_state->reportedJson().size()), countedAfter - failedBefore);
     }
 
     // Places taken while the picker is open count: only the places still free when the

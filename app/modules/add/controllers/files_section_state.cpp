@@ -135,8 +135,8 @@ void FilesSectionState::setMaxFiles(int value)
 
 int FilesSectionState::countedFiles() const
 {
-    return int(std::count_if(m_items.begin(), m_items.end(),
-                             [](const Item &item) { return !item.failed; }));
+    // A failed picture keeps its place until it is removed.
+    return int(m_items.size());
 }
 
 QString FilesSectionState::counterText() const
@@ -287,7 +287,6 @@ void FilesSectionState::startUpload(const QString &localPath)
         if (!result.ok()) {
             item.failed = true;
             emitRowChanged(row);
-            emit countChanged();
             emit errorOccurred(kUploadFailed);
             return;
         }

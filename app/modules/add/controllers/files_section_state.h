@@ -5,10 +5,11 @@
 // captioned and one of them made primary. The list is a model for the grid; the view only
 // lays it out, opens the sheets and shows the error texts this state raises.
 //
-// A failed upload stays in the grid marked as failed so the user sees what went wrong, but
-// it holds no file on the service: it is never reported, does not count toward the limit
-// or the counter, cannot be made primary, and can be removed. Pictures that uploaded (or
-// came stored with the ad) cannot be removed or reordered.
+// Every row counts toward the limit and the counter: stored, uploaded, uploading and failed
+// ones. A failed upload stays in the grid marked as failed so the user sees what went wrong,
+// but it holds no file on the service: it is never reported, cannot be made primary, and can
+// be removed, which frees its place. Pictures that uploaded (or came stored with the ad)
+// cannot be removed or reordered.
 //
 // Reports (`filesReported`) follow every successful upload and every saved caption or
 // primary choice: the reported files are the items with an id, in grid order, as
@@ -42,7 +43,7 @@ class FilesSectionState : public QAbstractListModel
     Q_PROPERTY(int maxFiles READ maxFiles WRITE setMaxFiles NOTIFY maxFilesChanged)
     // Every row, failed ones included.
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
-    // The rows that count toward the limit: uploaded, stored and uploading ones.
+    // The rows that count toward the limit: all of them.
     Q_PROPERTY(int countedFiles READ countedFiles NOTIFY countChanged)
     Q_PROPERTY(int freeSlots READ freeSlots NOTIFY countChanged)
     Q_PROPERTY(bool isFull READ isFull NOTIFY countChanged)
