@@ -110,6 +110,8 @@ QVariant FilesSectionState::data(const QModelIndex &index, int role) const
         return item.title.has_value();
     case IsFailedRole:
         return item.failed;
+    case IsPreparingRole:
+        return item.preparing;
     default:
         return {};
     }
@@ -121,7 +123,8 @@ QHash<int, QByteArray> FilesSectionState::roleNames() const
             {LocalPathRole, "localPath"},   {UrlRole, "url"},
             {ImageUrlRole, "imageUrl"},     {IsUploadingRole, "isUploading"},
             {IsPrimaryRole, "isPrimary"},   {TitleRole, "title"},
-            {HasTitleRole, "hasTitle"},     {IsFailedRole, "isFailed"}};
+            {HasTitleRole, "hasTitle"},     {IsFailedRole, "isFailed"},
+            {IsPreparingRole, "isPreparing"}};
 }
 
 void FilesSectionState::setMaxFiles(int value)
@@ -200,8 +203,9 @@ void FilesSectionState::pickFromCamera()
 {
     if (isFull())
         return;
-    platform::ImagePickOptions options{kMaxWidth, kImageQuality};
-    m_picker.pickImage(platform::ImageSource::Camera, options, this,
+    // Without options the picker answers as soon as its chooser closes; the picture is
+    // prepared afterwards, with its busy tile already shown.
+    m_picker.pickImage(platform::ImageSource::Camera, {}, this,
                        [this](const platform::PlatformResult<std::optional<QString>> &result) {
                            if (!result.ok) {
                                emit errorOccurred(kCameraFailed);
@@ -210,11 +214,10 @@ void FilesSectionState::pickFromCamera()
                            if (!result.value || result.value->isEmpty())
                                return;
                            if (isFull()) {
-                               m_picker.release({*result.value});
                                emit errorOccurred(kFull);
                                return;
                            }
-                           startUpload(*result.value);
+                           addChosen({*result.value}, kCameraFailed);
                        });
 }
 
@@ -224,8 +227,7 @@ void FilesSectionState::pickFromGallery()
         emit errorOccurred(kFull);
         return;
     }
-    platform::ImagePickOptions options{kMaxWidth, kImageQuality};
-    m_picker.pickMultiImage(options, freeSlots(), this,
+    m_picker.pickMultiImage({}, freeSlots(), this,
                             [this](const platform::PlatformResult<platform::PickedImages> &result) {
                                 if (!result.ok) {
                                     emit errorOccurred(kGalleryFailed);
@@ -235,11 +237,10 @@ void FilesSectionState::pickFromGallery()
                                 paths.removeAll(QString());
                                 if (paths.isEmpty())
                                     return;
-                                // The places left now: uploads of another pick may have
-                                // taken some since the picker opened.
+                                // The places left now: another pick may have taken some
+                                // since the picker opened.
                                 const int free = freeSlots();
                                 if (free == 0) {
-                                    m_picker.release(paths);
                                     emit errorOccurred(kFull);
                                     return;
                                 }
@@ -250,11 +251,9 @@ void FilesSectionState::pickFromGallery()
                                         QStringLiteral("شما بیش از ظرفیت انتخاب کردید. فقط ")
                                         + QString::number(std::min<qsizetype>(free, paths.size()))
                                         + QStringLiteral(" تصویر اول اضافه شد."));
-                                    m_picker.release(paths.mid(free));
                                     paths = paths.mid(0, free);
                                 }
-                                for (const QString &path : std::as_const(paths))
-                                    startUpload(path);
+                                addChosen(paths, kGalleryFailed);
                             });
 }
 
@@ -262,23 +261,60 @@ void FilesSectionState::uploadFile(const QString &localPath)
 {
     if (localPath.isEmpty() || isFull())
         return;
-    startUpload(localPath);
+    startUpload(appendBusyRow(localPath, false));
 }
 
-void FilesSectionState::startUpload(const QString &localPath)
+quint64 FilesSectionState::appendBusyRow(const QString &localPath, bool preparing)
 {
     Item item;
     item.key = m_nextKey++;
     item.source = QStringLiteral("tmp");
     item.localPath = localPath;
     item.isUploading = true;
-    const quint64 key = item.key;
+    item.preparing = preparing;
     beginInsertRows({}, int(m_items.size()), int(m_items.size()));
     m_items.append(item);
     endInsertRows();
     emit countChanged();
+    return item.key;
+}
 
-    m_repository->uploadTmpFile(localPath, this, [this, key](const ApiResultOf<TmpFileModel> &result) {
+void FilesSectionState::addChosen(const QStringList &paths, const QString &failureText)
+{
+    const platform::ImagePickOptions options{kMaxWidth, kImageQuality};
+    for (const QString &path : paths) {
+        const quint64 key = appendBusyRow(QString(), true);
+        m_picker.prepare(path, options, this, [this, key, failureText](const platform::PlatformResult<QString> &result) {
+            const int row = rowOfKey(key);
+            if (row < 0) {
+                // Removed by a reset meanwhile: the picture is no longer needed.
+                if (result.ok)
+                    m_picker.release({result.value});
+                return;
+            }
+            if (!result.ok) {
+                beginRemoveRows({}, row, row);
+                m_items.removeAt(row);
+                endRemoveRows();
+                emit countChanged();
+                emit errorOccurred(failureText);
+                return;
+            }
+            Item &item = m_items[row];
+            item.localPath = result.value;
+            item.preparing = false;
+            emitRowChanged(row);
+            startUpload(key);
+        });
+    }
+}
+
+void FilesSectionState::startUpload(quint64 key)
+{
+    const int at = rowOfKey(key);
+    if (at < 0)
+        return;
+    m_repository->uploadTmpFile(m_items.at(at).localPath, this, [this, key](const ApiResultOf<TmpFileModel> &result) {
         const int row = rowOfKey(key);
         if (row < 0)
             return;  // cleared while uploading
