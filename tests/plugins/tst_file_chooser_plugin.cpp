@@ -37,6 +37,15 @@ QString writePicture(const QTemporaryDir &dir, const QString &name, const QSize 
     return image.save(path, "PNG") ? path : QString();
 }
 
+// A camera-sized photo (3000 x 2000), which takes a while to prepare; its path, or empty.
+QString writeLargePhoto(const QTemporaryDir &dir, const QString &name)
+{
+    QImage large(3000, 2000, QImage::Format_RGB32);
+    large.fill(QColor(30, 120, 200));
+    const QString path = dir.filePath(name);
+    return large.save(path, "JPG", 90) ? path : QString();
+}
+
 // A file at `path` that no picture reader can decode; whether it was written.
 bool writeNonPicture(const QString &path)
 {
@@ -308,10 +317,8 @@ void TestFileChooserPlugin::manyChosenForFewPlaces()
     QVERIFY(tmp.isValid());
     const auto restore = withTemporaryFolder(tmp.path());
 
-    QImage large(3000, 2000, QImage::Format_RGB32);
-    large.fill(QColor(30, 120, 200));
-    const QString first = m_dir->filePath(QStringLiteral("photo00.jpg"));
-    QVERIFY(large.save(first, "JPG", 90));
+    const QString first = writeLargePhoto(*m_dir, QStringLiteral("photo00.jpg"));
+    QVERIFY(!first.isEmpty());
     m_chosen.append(first);
     for (int i = 1; i < 30; ++i) {
         const QString copy = m_dir->filePath(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
@@ -381,10 +388,8 @@ void TestFileChooserPlugin::preparingLeavesTheChooserFree()
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const auto restore = withTemporaryFolder(tmp.path());
-    QImage large(3000, 2000, QImage::Format_RGB32);
-    large.fill(QColor(30, 120, 200));
-    const QString photo = m_dir->filePath(QStringLiteral("large.jpg"));
-    QVERIFY(large.save(photo, "JPG", 90));
+    const QString photo = writeLargePhoto(*m_dir, QStringLiteral("large.jpg"));
+    QVERIFY(!photo.isEmpty());
 
     std::optional<MethodResult> prepared;
     QObject context;
