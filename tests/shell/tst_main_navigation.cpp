@@ -179,9 +179,9 @@ private Q_SLOTS:
         QCOMPARE(highlighted(), QList<int>{tappedFirst});
 
         QVariant page;
+        const QVariantMap arguments{{QStringLiteral("initialTab"), 1}};
         QVERIFY(QMetaObject::invokeMethod(m_shell, "showKeptPage", Q_RETURN_ARG(QVariant, page),
-                                          Q_ARG(QVariant, QStringLiteral("FollowsPage")),
-                                          Q_ARG(QVariant, QVariantMap{{QStringLiteral("initialTab"), 1}})));
+                                          Q_ARG(QVariant, QStringLiteral("FollowsPage")), Q_ARG(QVariant, arguments)));
         QCOMPARE(m_shell->property("currentIndex").toInt(), 3);
         QCOMPARE(page.value<QQuickItem *>(), pageAt(3));
         QCOMPARE(highlighted(), QList<int>{3});

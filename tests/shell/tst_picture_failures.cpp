@@ -7,6 +7,7 @@
 #include "modules/feature_modules.h"
 #include "routes/app_startup.h"
 #include "shell_test_support.h"
+#include "support/view_waits.h"
 
 #include <QQmlComponent>
 #include <QQuickView>

@@ -89,10 +89,14 @@ class TestFilesSection : public QObject
         m_picker->multiPaths = paths;
         m_state->pickFromGallery();
     }
+    // The limit of the last library pick.
     qint64 limitAsked() const
     {
-        const auto &call = m_picker->calls.last();
-        return call.arguments.toMap().value(QLatin1String("limit")).toInteger(-1);
+        for (auto call = m_picker->calls.crbegin(); call != m_picker->calls.crend(); ++call) {
+            if (call->method == QLatin1String("pickMultiImage"))
+                return call->arguments.toMap().value(QLatin1String("limit")).toInteger(-1);
+        }
+        return -1;
     }
 
 private slots:

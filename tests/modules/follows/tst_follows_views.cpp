@@ -126,8 +126,11 @@ private Q_SLOTS:
         env.service->script(kGet, ads, late, 1);
         env.service->script(kGet, ads, answer(200, R"({"data":[{"id":72,"title":"الف"},{"id":73,"title":"ب"}],"pagination":{"current_page":1,"last_page":1,"per_page":15,"total":2}})"), 1);
 
+        // From the list at rest at its top (after a pull it springs back first).
         const auto pull = [&] {
             QVERIFY(velmora::testing::waitUntilSteady(env.view.get()));
+            QVERIFY(waitUntil([&] { return !list->property("moving").toBool()
+                                           && list->property("contentY").toReal() == list->property("originY").toReal(); }));
             velmora::testing::pullPastMark(env.view.get(), list, 40);
         };
         pull();
