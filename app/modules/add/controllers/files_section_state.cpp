@@ -110,8 +110,6 @@ QVariant FilesSectionState::data(const QModelIndex &index, int role) const
         return item.title.has_value();
     case IsFailedRole:
         return item.failed;
-    case IsPreparingRole:
-        return item.preparing;
     default:
         return {};
     }
@@ -123,8 +121,7 @@ QHash<int, QByteArray> FilesSectionState::roleNames() const
             {LocalPathRole, "localPath"},   {UrlRole, "url"},
             {ImageUrlRole, "imageUrl"},     {IsUploadingRole, "isUploading"},
             {IsPrimaryRole, "isPrimary"},   {TitleRole, "title"},
-            {HasTitleRole, "hasTitle"},     {IsFailedRole, "isFailed"},
-            {IsPreparingRole, "isPreparing"}};
+            {HasTitleRole, "hasTitle"},     {IsFailedRole, "isFailed"}};
 }
 
 void FilesSectionState::setMaxFiles(int value)
@@ -261,17 +258,16 @@ void FilesSectionState::uploadFile(const QString &localPath)
 {
     if (localPath.isEmpty() || isFull())
         return;
-    startUpload(appendBusyRow(localPath, false));
+    startUpload(appendBusyRow(localPath));
 }
 
-quint64 FilesSectionState::appendBusyRow(const QString &localPath, bool preparing)
+quint64 FilesSectionState::appendBusyRow(const QString &localPath)
 {
     Item item;
     item.key = m_nextKey++;
     item.source = QStringLiteral("tmp");
     item.localPath = localPath;
     item.isUploading = true;
-    item.preparing = preparing;
     beginInsertRows({}, int(m_items.size()), int(m_items.size()));
     m_items.append(item);
     endInsertRows();
@@ -283,7 +279,8 @@ void FilesSectionState::addChosen(const QStringList &paths, const QString &failu
 {
     const platform::ImagePickOptions options{kMaxWidth, kImageQuality};
     for (const QString &path : paths) {
-        const quint64 key = appendBusyRow(QString(), true);
+        // No local file until the picker has prepared it.
+        const quint64 key = appendBusyRow(QString());
         m_picker.prepare(path, options, this, [this, key, failureText](const platform::PlatformResult<QString> &result) {
             const int row = rowOfKey(key);
             if (row < 0) {
@@ -302,7 +299,6 @@ void FilesSectionState::addChosen(const QStringList &paths, const QString &failu
             }
             Item &item = m_items[row];
             item.localPath = result.value;
-            item.preparing = false;
             emitRowChanged(row);
             startUpload(key);
         });

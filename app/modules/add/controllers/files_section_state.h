@@ -74,7 +74,6 @@ public:
         TitleRole,      // "" when none
         HasTitleRole,
         IsFailedRole,
-        IsPreparingRole,  // the picker still prepares the picture; no local file yet
     };
     Q_ENUM(Role)
 
@@ -86,7 +85,6 @@ public:
         QString localPath;
         std::optional<QString> url;
         bool isUploading = false;  // busy: also while being prepared
-        bool preparing = false;
         bool isPrimary = false;
         std::optional<QString> title;
         bool failed = false;
@@ -152,7 +150,7 @@ private:
     void emitRowChanged(int row);
     int rowOfKey(quint64 key) const;
     // Appends a busy row; answers its key.
-    quint64 appendBusyRow(const QString &localPath, bool preparing);
+    quint64 appendBusyRow(const QString &localPath);
     // The chosen pictures: a busy row each at once, prepared by the picker in order, then
     // uploaded; a picture the picker cannot prepare leaves with `failureText`.
     void addChosen(const QStringList &paths, const QString &failureText);
