@@ -36,18 +36,6 @@ std::optional<qint64> pagingKey(const std::optional<ordered_json> &pagination, c
     return found->get<qint64>();
 }
 
-// The "total" of the paging block when it is a whole number; anything else is not read (the
-// key only helps to tell the end of the list and never fails an answer).
-std::optional<qint64> pagingTotal(const std::optional<ordered_json> &pagination)
-{
-    if (!pagination || !pagination->is_object())
-        return std::nullopt;
-    const auto found = pagination->find("total");
-    if (found == pagination->end() || !found->is_number_integer())
-        return std::nullopt;
-    return found->get<qint64>();
-}
-
 QVariant optionalId(const std::optional<qint64> &id)
 {
     return id ? QVariant::fromValue(*id) : QVariant::fromValue(nullptr);
@@ -167,19 +155,13 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh, const Cr
                 added = m_ads.append(items);
             }
 
+            // A full page is followed by one more request even when the block names it the
+            // last (ads added since may have made another page); its short answer ends it.
             m_hasMore = current < last || items.size() == kFullPage;
             // Without a last page to go by, a page that adds nothing (empty, or only ads
             // already listed) is the end: no endless requests.
             if (!lastGiven && added == 0)
                 m_hasMore = false;
-            // A full page promises nothing more when the service's block says this page is
-            // the last and every ad it counts is loaded: no page is asked past the last. Ads
-            // listed twice by the service count once.
-            if (m_hasMore && lastGiven && current >= *lastGiven) {
-                const std::optional<qint64> total = pagingTotal(pagination);
-                if (total && m_ads.count() >= *total)
-                    m_hasMore = false;
-            }
             m_page = int(current + 1);
             m_error.reset();
             m_furtherPageFailed = false;
