@@ -303,6 +303,7 @@ private slots:
 
         // The reload fails, and so does its first retry.
         env.service->script("GET", kIndex, answer(500, R"({"message":"خطای سرور"})", 200), 2);
+        QSignalSpy reloadFailed(controller.get(), &AdsController::reloadFailed);
         QVERIFY(load(*controller, [&] {
             if (change == QLatin1String("search"))
                 controller->searchAds(value);
@@ -316,18 +317,30 @@ private slots:
         QCOMPARE(controller->errorText(), QStringLiteral("خطای سرور"));
         QCOMPARE(names(*controller), firstPage);
         QVERIFY(controller->hasFailedLoads());
+        // The user's reload failed: its message goes above the rows, which views show from
+        // their top.
+        QCOMPARE(reloadFailed.size(), 1);
+        QVERIFY(!controller->furtherPageFailed());
 
         for (int retry = 1; retry <= 2; ++retry) {
             QSignalSpy replaced(controller.get(), &AdsController::rowsReplaced);
-            QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+            QVERIFY(load(*controller, [&] {
+                controller->loadMore();
+                // It loads as a further page does: no reload indicator over the rows.
+                QVERIFY(controller->isLoading() && !controller->isRefreshing());
+            }));
             QCOMPARE(env.indexRequests().size(), 2 + retry);
             QCOMPARE(env.lastIndexParam("page"), QStringLiteral("1"));
             QCOMPARE(env.lastIndexParam(param), value);
             if (retry == 1) {
-                // Still failing: the failure stays shown over the rows it left.
+                // Still failing: the failure stays shown over the rows it left, at the list's
+                // end where the next page was asked for, as a failed further page is; views
+                // leave the list where it is.
                 QVERIFY(controller->hasError());
                 QCOMPARE(names(*controller), firstPage);
                 QCOMPARE(replaced.size(), 0);
+                QVERIFY(controller->furtherPageFailed());
+                QCOMPARE(reloadFailed.size(), 1);
             } else {
                 QVERIFY(!controller->hasError());
                 QVERIFY(!controller->hasFailedLoads());

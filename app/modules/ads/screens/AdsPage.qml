@@ -657,7 +657,9 @@ Page {
                         width: list.width
                         // Not under nothing: a failed first page shows its message alone; nor
                         // under the message of a failed further page.
-                        visible: controller.hasMore && controller.count > 0
+                        // A failed reload asked again from here loads here too.
+                        visible: (controller.hasMore || (controller.isLoading && !controller.isRefreshing))
+                                 && controller.count > 0
                                  && !(controller.furtherPageFailed && !controller.isLoading)
                         height: visible ? moreSpinner.implicitHeight + 32 : 0
                         // Turns only while the next page loads (a reload has its own indicator).
