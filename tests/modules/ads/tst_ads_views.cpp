@@ -269,6 +269,56 @@ private slots:
         QVERIFY(!findItem(page, QStringLiteral("adsPageError"))->isVisible());
     }
 
+    // A pull after a failed load asks for the first page once: the pull itself, on a list
+    // short enough for its top to be near its end, is no scroll towards the end.
+    void pullAfterFailedLoadAsksOnce_data()
+    {
+        QTest::addColumn<bool>("rowsKept");
+        QTest::newRow("failed first page") << false;
+        QTest::newRow("two rows kept after a failed search") << true;
+    }
+
+    void pullAfterFailedLoadAsksOnce()
+    {
+        QFETCH(bool, rowsKept);
+        ViewEnv env;
+        const fake::ScriptedAnswer failure = answer(500, R"({"message":"خطای سرور"})");
+        if (rowsKept)
+            env.service->script("GET", kIndex, answer(200, listAnswer(2, R"({"current_page":1,"last_page":1})")), 1);
+        else
+            env.service->script("GET", kIndex, failure);
+        QQuickItem *page = env.push(QStringLiteral("AdsPage"));
+        QVERIFY(page);
+        auto *controller = qobject_cast<velmora::ads::AdsController *>(controllerOf(page));
+        QVERIFY(controller);
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() == 1 && !controller->isLoading()
+                                       && controller->property("categories").toList().size() > 0; }));
+        if (rowsKept) {
+            QCOMPARE(controller->count(), 2);
+            env.service->script("GET", kIndex, failure);
+            controller->searchAds(QStringLiteral("آیفون"));
+            QVERIFY(waitUntil([&] { return !controller->isLoading(); }));
+        }
+        QVERIFY(controller->hasError());
+        // Every scroll near the end is a new gesture long after the failure: one that counts
+        // would retry at once.
+        qint64 now = 100000;
+        controller->setClock([&now] { return now += 10000; });
+        QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+        QVERIFY(list->isVisible());
+        QVERIFY(velmora::testing::waitUntilSteady(env.view.get()));
+        const qsizetype asked = env.indexRequests().size();
+
+        velmora::testing::pullPastMark(env.view.get(), list, 200);
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() > asked && !controller->isLoading()
+                                       && !page->property("refreshing").toBool()
+                                       && !list->property("moving").toBool(); }));
+        QVERIFY(velmora::testing::waitUntilSteady(env.view.get()));
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(env.indexRequests().size(), asked + 1);
+        QVERIFY(controller->hasError());
+    }
+
     // A refresh step that fails ends the refresh: with the service silent, the list's failure
     // shows and the indicator stops at once (no waiting for the category level and tree to
     // time out too), and the next pull or retry starts a new refresh.
