@@ -878,7 +878,12 @@ private slots:
             QVERIFY(env().click(QStringLiteral("resendConfirmButton")));
             QVERIFY(waitUntil([this] { return env().popupOpen(QStringLiteral("successDialog")); }));
         } else {
-            QVERIFY(env().click(QStringLiteral("resendCancelButton")));
+            // From the keyboard: Tab walks the buttons, Enter presses the one in focus.
+            QQuickItem *cancel = env().item(QStringLiteral("resendCancelButton"));
+            for (int i = 0; i < 4 && !cancel->hasActiveFocus(); ++i)
+                QTest::keyClick(env().view.get(), Qt::Key_Tab);
+            QVERIFY(cancel->hasActiveFocus());
+            QTest::keyClick(env().view.get(), Qt::Key_Return);
             QVERIFY(waitUntil([this] { return !read(QStringLiteral("resendDialog"), "visible").toBool(); }));
             QVERIFY(env().item(QStringLiteral("submitButton"))->isEnabled());
             QCOMPARE(controller()->currentStep(), 2);
