@@ -239,10 +239,10 @@ private Q_SLOTS:
         QTest::newRow("single dash") << QStringList{QStringLiteral("-bogus")} << "C.UTF-8"
                                      << QStringLiteral("velmora: unknown option -bogus");
         QTest::newRow("with a value") << QStringList{QStringLiteral("--bogus=1")} << "C.UTF-8"
-                                      << QStringLiteral("unknown option --bogus");
+                                      << QStringLiteral("velmora: unknown option --bogus");
         QTest::newRow("after a toolkit option")
             << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--versio")} << "C.UTF-8"
-            << QStringLiteral("unknown option --versio");
+            << QStringLiteral("velmora: unknown option --versio");
         QTest::newRow("Persian") << QStringList{QStringLiteral("--bogus")} << "fa_IR.UTF-8"
                                  << QStringLiteral("گزینهٔ ناشناخته: --bogus");
     }
