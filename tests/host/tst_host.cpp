@@ -90,6 +90,17 @@ QString persianDigits(QString text)
     return text;
 }
 
+// No display at all, where a window would stop the program, and the locale `lang`.
+QProcessEnvironment withoutDisplay(const QString &lang)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LANG"), lang);
+    return env;
+}
+
 QProcessEnvironment offscreenEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -205,13 +216,8 @@ private Q_SLOTS:
         QFETCH(QString, option);
         QFETCH(QString, lang);
         QFETCH(QStringList, expected);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("LANG"), lang);
         QProcess process;
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(withoutDisplay(lang));
         process.start(QStringLiteral(VELMORA_BIN), {option});
         QVERIFY(process.waitForFinished(velmora::testing::kWaitTimeoutMs));
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
@@ -251,13 +257,8 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(QString, lang);
         QFETCH(QString, message);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("LANG"), lang);
         QProcess process;
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(withoutDisplay(lang));
         process.start(QStringLiteral(VELMORA_BIN), arguments);
         QVERIFY(process.waitForFinished(velmora::testing::kWaitTimeoutMs));
         const QString err = QString::fromUtf8(process.readAllStandardError());
