@@ -331,13 +331,13 @@ Page {
                                                   && controller.userId !== null && controller.userId !== undefined
                     visible: shown
                     height: shown ? 24 + moreSpinner.height + 24 : 0
-                    // Turns only while the next page loads.
-                    BusyIndicator {
+                    // Turns only while the next page loads, and only where it is seen.
+                    ListBusyIndicator {
                         id: moreSpinner
                         anchors.centerIn: parent
                         width: 32; height: 32
-                        visible: controller.isLoading
-                        running: visible
+                        listView: list
+                        busy: controller.isLoading
                     }
                 }
                 // Room to scroll the last content above the bottom bar.

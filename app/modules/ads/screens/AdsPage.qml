@@ -660,13 +660,14 @@ Page {
                         visible: controller.hasMore && controller.count > 0
                                  && !(controller.furtherPageFailed && !controller.isLoading)
                         height: visible ? moreSpinner.implicitHeight + 32 : 0
-                        // Turns only while the next page loads (a reload has its own indicator).
-                        BusyIndicator {
+                        // Turns only while the next page loads (a reload has its own indicator),
+                        // and only where it is seen.
+                        ListBusyIndicator {
                             id: moreSpinner
                             objectName: "adsLoadMoreSpinner"
                             anchors.centerIn: parent
-                            visible: controller.isLoading && !controller.isRefreshing
-                            running: visible
+                            listView: list
+                            busy: controller.isLoading && !controller.isRefreshing
                         }
                     }
                     // Shift+Tab from after the list goes on to the last row from here.
