@@ -358,6 +358,7 @@ Page {
         }
 
         AdDetailBottomBar {
+            id: bottomBar
             objectName: "adDetailBottomBar"
             anchors.left: parent.left
             anchors.right: parent.right
@@ -365,6 +366,17 @@ Page {
             z: 5
             ad: page.ad
             backdrop: list
+            // The gallery's steps change nothing beneath the bar while the gallery lies clear
+            // of it: the bar's blur is not drawn again for them.
+            blurFrozen: page.galleryView !== null && page.galleryView.sliding && galleryClearOfBar
+            readonly property bool galleryClearOfBar: {
+                void list.contentY, list.originY, list.height, bottomBar.y
+                if (!page.galleryView)
+                    return true
+                void page.galleryView.height
+                const top = page.galleryView.mapToItem(body, 0, 0).y
+                return top + page.galleryView.height <= bottomBar.y || top >= bottomBar.y + bottomBar.height
+            }
             chatEnabled: page.hasAd && !chatStarter.isChatBusy
             followEnabled: page.hasAd
             onCall: page.openContactSheet()
