@@ -136,6 +136,9 @@ def run_session(kind, args, fixtures, display, index, extra_env=None):
         "BENCH_SCROLL_PAGES": str(args.scroll_pages),
         # The bare window's first screen shows the application's first picture.
         "BENCH_INTRO_IMAGE": os.path.join(args.build, "app", "assets", "assets", "images", "robots", "1.webp"),
+        # Every frame moves the animations by one step of 1/60 s: a gallery's slide or a wheel's
+        # flick is drawn in the same frames by both programs, however busy the machine is.
+        "QSG_FIXED_ANIMATION_STEP": "1",
         # Compiled shaders are kept between sessions, as on a user's machine after the first
         # start; pictures and everything else start cold in every session.
         "MESA_SHADER_CACHE_DIR": os.path.join(args.scratch, "shaders-" + kind),

@@ -77,9 +77,11 @@ int envInt(const char *name, int fallback)
 // One session, step after step:
 //   1. start until the first screen is drawn with its picture (first content), then at rest;
 //   2. the ads list with its first 15 rows at rest: RSS;
-//   3. scrolling at a reader's pace, one wheel notch every BENCH_NOTCH_MS (150 ms), measured
-//      from the arrival of one page to the arrival of the BENCH_SCROLL_PAGES-th (6) after it:
-//      CPU per appended page;
+//   3. scrolling at a reader's pace, one wheel notch every BENCH_NOTCH_FRAMES frames (9: 150 ms
+//      at 60 frames a second; with QSG_FIXED_ANIMATION_STEP set, as the script does, every frame
+//      moves the animations by 1/60 s, so both programs draw the same frames whatever the
+//      machine's load), measured from the arrival of one page to the arrival of the
+//      BENCH_SCROLL_PAGES-th (6) after it: CPU per appended page;
 //   4. on to the end of the list (1,005 ads) quickly, at rest: RSS;
 //   5. with BENCH_REST=1: frames and CPU at rest on every tab and on two ad pages;
 //   6. the page of ad BENCH_GALLERY_AD_ID, whose gallery advances every 3 s, for
@@ -348,9 +350,9 @@ private:
         QCoreApplication::sendEvent(window, &event);
     }
 
-    // A reader's pace: a wheel notch every BENCH_NOTCH_MS. CPU is counted from the arrival
-    // of one page to the arrival of the BENCH_SCROLL_PAGES-th page after it, so both ends
-    // stand at the same point of a page's cycle.
+    // A reader's pace: a wheel notch every BENCH_NOTCH_FRAMES frames. CPU is counted from the
+    // arrival of one page to the arrival of the BENCH_SCROLL_PAGES-th page after it, so both
+    // ends stand at the same point of a page's cycle.
     void readingScroll(std::function<void()> then)
     {
         QQuickItem *list = m_target->list();
@@ -360,10 +362,13 @@ private:
             return;
         }
         const int pages = envInt("BENCH_SCROLL_PAGES", 6);
+        const int notchFrames = envInt("BENCH_NOTCH_FRAMES", 9);
         auto *timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
-        timer->setInterval(envInt("BENCH_NOTCH_MS", 150));
+        timer->setInterval(4);
         struct State {
+            int notchFrame = -1000;
+            qint64 notchNs = 0;
             int lastCount = 0;
             qint64 lastGrowthNs = 0;
             int startCount = -1;
@@ -404,7 +409,13 @@ private:
                 then();
                 return;
             }
-            wheelNotch(list);
+            // Every notchFrames frames (or 150 ms when nothing is drawn, at an end).
+            const int frames = m_frames.load();
+            if (frames - state->notchFrame >= notchFrames || (now - state->notchNs) / 1000000 >= 150) {
+                state->notchFrame = frames;
+                state->notchNs = now;
+                wheelNotch(list);
+            }
         });
         timer->start();
     }
