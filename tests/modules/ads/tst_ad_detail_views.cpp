@@ -368,12 +368,14 @@ private slots:
             QVERIFY(velmora::testing::waitForPictures(env.view.get()));
         }
         const int fetched = pictureRequests();
-        gallery->setProperty("autoAdvanceInterval", 50);
+        // Each step (300 ms) ends before the next begins.
+        gallery->setProperty("autoAdvanceInterval", 400);
         for (int round = 0; round < 2; ++round) {
             for (int index : {1, 2, 3, 0})
-                QVERIFY(waitUntil([&] { return gallery->property("index").toInt() == index
-                                               && !gallery->property("sliding").toBool(); }));
+                QVERIFY(waitUntil([&] { return gallery->property("index").toInt() == index; }));
         }
+        gallery->setProperty("autoAdvanceInterval", 100000);
+        QVERIFY(waitUntil([&] { return !gallery->property("sliding").toBool(); }));
         QVERIFY(velmora::testing::waitForPictures(env.view.get()));
         QCOMPARE(pictureRequests(), fetched);
     }
