@@ -14,6 +14,10 @@ Item {
     // the backdrop that happen away from this surface (the owner knows which), so the blur is
     // not drawn again for nothing. Once false again it takes the backdrop afresh.
     property bool frozen: false
+    // The opaque colour beneath the surface, when the owner knows it (nothing else lies
+    // there): without a blur the tint is then drawn already mixed with it, as one opaque fill
+    // instead of a blended one. Transparent when unknown.
+    property color beneath: "transparent"
     // The stretch of the backdrop beneath this surface, in the backdrop's coordinates.
     readonly property rect backdropArea: {
         // Re-read whenever the surface or what lies behind it moves or resizes.
@@ -61,6 +65,6 @@ Item {
     Rectangle {
         objectName: "frostedTint"
         anchors.fill: parent
-        color: frosted.tint
+        color: !frosted.blurring && frosted.beneath.a === 1 ? Qt.tint(frosted.beneath, frosted.tint) : frosted.tint
     }
 }

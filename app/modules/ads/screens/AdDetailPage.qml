@@ -27,7 +27,12 @@ Page {
     readonly property alias heroFlight: heroFlight
 
     font.family: AppTheme.fontFamily
-    background: Rectangle { color: "#FFFFFF" }
+    // Needed only while the page slides in or out over the page beneath; once it stands in
+    // place the stack hides that page and the window beneath has the same colour.
+    background: Rectangle {
+        color: "#FFFFFF"
+        visible: page.StackView.status !== StackView.Active
+    }
 
     AdsController {
         id: controller

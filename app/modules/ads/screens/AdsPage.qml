@@ -37,7 +37,9 @@ Page {
     property real _lastOffset: 0
 
     font.family: AppTheme.fontFamily
-    background: Rectangle { color: "#FFFFFF" }
+    // No fill of its own: the window beneath (or the root stack's background beside the pages
+    // of a wide window) has the page's colour already.
+    background: null
 
     AdsController {
         id: controller
