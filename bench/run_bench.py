@@ -207,6 +207,7 @@ def fmt(value, digits=2):
 # the difference), with the goal it is held to.
 RATIOS = (
     ("first content, s from start", "first_content_s", 1.15),
+    ("first content, CPU s (less swayed by the load)", "cpu_to_first_content", 1.15),
     ("scrolling at a reader's pace, CPU s per appended page", "scroll_cpu_per_page", 1.5),
     ("ad page with its gallery advancing, CPU s per 30 s", "gallery_cpu30", 1.5),
 )
@@ -309,8 +310,8 @@ def main():
     # A stopped benchmark still takes its X server, services and programs with it.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--scratch", required=True)
+    parser.add_argument("--build")
+    parser.add_argument("--scratch")
     parser.add_argument("--pairs", "--runs", dest="pairs", type=int, default=7)
     parser.add_argument("--scroll-pages", type=int, default=6)
     parser.add_argument("--no-build", action="store_true")
@@ -321,7 +322,15 @@ def main():
                              "and its figures printed (--env adds to its environment, such as "
                              "QSG_RENDERER_DEBUG=render or BENCH_STOP_AFTER=scroll)")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE")
+    parser.add_argument("--report", metavar="FILE", help="print the table of a run kept with --json")
     args = parser.parse_args()
+    if args.report:
+        with open(args.report) as f:
+            kept = json.load(f)
+        for pair in kept["pairs"]:
+            pair["figures"] = pair_figures(pair["app"], pair["bare"])
+        print_report(kept["pairs"], kept["warm_up"].get("app"), kept["warm_up"].get("bare"))
+        return
 
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     fixtures = os.path.join(args.scratch, "fixtures")
