@@ -197,6 +197,11 @@ private:
 
 void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    if (socket->property("fakeServiceForgotten").toBool()) {
+        // The router in between no longer knows this connection: the request never arrives.
+        socket->abort();
+        return;
+    }
     const QUrl url = request.url();
     RecordedRequest rec;
     rec.method = methodName(request.method());
@@ -208,6 +213,8 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
     if (!connection.isValid()) {
         connection = ++m_owner->m_connections;
         socket->setProperty("fakeServiceConnection", connection);
+        m_owner->m_sockets.removeAll(nullptr);
+        m_owner->m_sockets.append(socket);
     }
     rec.connection = connection.toInt();
 
@@ -429,6 +436,24 @@ int FakeService::releaseHeld()
     for (const auto &send : held)
         send();
     return int(held.size());
+}
+
+void FakeService::forgetIdleConnections()
+{
+    for (const QPointer<QTcpSocket> &socket : std::as_const(m_sockets)) {
+        if (socket)
+            socket->setProperty("fakeServiceForgotten", true);
+    }
+}
+
+int FakeService::openConnections() const
+{
+    int open = 0;
+    for (const QPointer<QTcpSocket> &socket : m_sockets) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            ++open;
+    }
+    return open;
 }
 
 std::optional<ScriptedAnswer> FakeService::takeScript(const QString &method, const QString &path)

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -121,6 +123,13 @@ public:
     int heldCount() const;
     int releaseHeld();
 
+    // A router or load balancer between client and service that forgets idle connections:
+    // every connection open now is forgotten, and a request that comes on one later never
+    // reaches the service (it is not recorded): the connection is reset instead.
+    void forgetIdleConnections();
+    // Connections the client holds open to the service now.
+    int openConnections() const;
+
     // `pathPattern` is relative to "/api/v1/"; a "{}" segment captures that segment,
     // decoded. Later routes for the same method and pattern win.
     void route(const QString &method, const QString &pathPattern, Handler h);
@@ -157,6 +166,7 @@ private:
     QString m_fixturesDir;
     quint16 m_port = 0;
     int m_connections = 0;
+    QList<QPointer<QTcpSocket>> m_sockets;
     QList<RecordedRequest> m_requests;
     qsizetype m_answersSent = 0;
     std::map<std::pair<QString, QString>, ScriptQueue> m_scripts;

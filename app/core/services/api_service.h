@@ -141,6 +141,10 @@ struct ApiTimeouts
     // Overall, from sending a JSON request, or from the last byte of an upload, to the whole
     // answer: an answer that keeps trickling in never restarts it.
     std::chrono::milliseconds deadline{60000};
+    // How long a connection stays pooled for reuse after its last answer: below the idle
+    // limits of common routers, NATs and load balancers (30 s and more), which forget an idle
+    // connection without a word.
+    std::chrono::seconds idleConnection{15};
 
     // The limits of a client made without explicit ones. Tests shorten them.
     static ApiTimeouts &current();
