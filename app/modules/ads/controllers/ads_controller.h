@@ -430,7 +430,8 @@ public:
     Q_INVOKABLE void loadAdDetails(qint64 id);
     // Ask the service to flip the mark; ignored without an ad or while the same toggle runs.
     // A failure leaves the ad as it was and emits the toggle's failure signal with the
-    // error's text form ("Exception: " + message) after the flag is cleared.
+    // error's text form ("Exception: " + message) after the flag is cleared; the ad's marks
+    // are then asked again and shown as the service holds them.
     Q_INVOKABLE void toggleLikeOnSelectedAd();
     Q_INVOKABLE void toggleBookmarkOnSelectedAd();
     // The owner's ads other than the one shown (the other-ads section hides at 0).
@@ -450,6 +451,7 @@ Q_SIGNALS:
 private:
     void notifyDetail();
     void runToggle(bool like);
+    void showMarksAsTheServiceHolds(qint64 adId);
     QVariant selectedAdValue() const;
 
     std::optional<AdDetails> m_selectedAd;
@@ -457,6 +459,7 @@ private:
     std::optional<QString> m_detailsError;
     bool m_isTogglingLike = false;
     bool m_isTogglingBookmark = false;
+    quint64 m_toggleRuns = 0;
     // End of ad detail ----------------------------------------------------------------------
 };
 
