@@ -708,19 +708,30 @@ private slots:
     // (in its query, its JSON body or a form field) ends the session as a sign-out does (the
     // stores are emptied, so nothing of it comes back and the next request goes out as a
     // guest's) and says so once, however many requests it refuses. A 401 for a token that is
-    // no longer the session's, or for a request without one, changes nothing.
+    // no longer the session's, or for a request without one, changes nothing. An HTTP success
+    // whose answer says "status" 401 is the same refusal.
     void refusedTokenEndsTheSession_data()
     {
         QTest::addColumn<QString>("carrier");
-        QTest::newRow("query") << QStringLiteral("query");
-        QTest::newRow("JSON body") << QStringLiteral("json");
-        QTest::newRow("form field") << QStringLiteral("form");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray unauthenticated = R"({"message":"Unauthenticated."})";
+        QTest::newRow("query") << QStringLiteral("query") << 401 << unauthenticated;
+        QTest::newRow("JSON body") << QStringLiteral("json") << 401 << unauthenticated;
+        QTest::newRow("form field") << QStringLiteral("form") << 401 << unauthenticated;
+        QTest::newRow("status 401 inside a success, query")
+            << QStringLiteral("query") << 200
+            << QByteArray(R"({"succeed":false,"status":401,"message":"Unauthenticated."})");
+        QTest::newRow("status \"401\" inside a success, JSON body")
+            << QStringLiteral("json") << 200 << QByteArray(R"({"succeed":false,"status":"401","message":"توکن نامعتبر"})");
     }
     void refusedTokenEndsTheSession()
     {
         QFETCH(QString, carrier);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
         const QString path = QStringLiteral("frontend/anything");
-        const fake::ScriptedAnswer refused{401, QByteArray(R"({"message":"Unauthenticated."})")};
+        const fake::ScriptedAnswer refused{status, body};
         m_service->script(QStringLiteral("GET"), path, refused);
         m_service->script(QStringLiteral("POST"), path, refused);
         QTemporaryFile upload;

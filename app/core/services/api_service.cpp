@@ -328,11 +328,28 @@ QString carriedToken(const QUrl &url, const ordered_json *body = nullptr,
     return QString();
 }
 
-// A 401 to a request that carried a session token is told to the listener, before the
+// Whether an answer refuses the session: a 401 status, or an answer that says "status" 401
+// inside an HTTP success (as some of the service's endpoints do).
+bool refusesSession(const ApiResult &result)
+{
+    if (!result.ok())
+        return result.error().status() == 401;
+    const ordered_json &answer = result.value();
+    if (!answer.is_object())
+        return false;
+    const auto status = answer.find("status");
+    if (status == answer.end())
+        return false;
+    if (status->is_number_integer() || status->is_number_unsigned())
+        return status->get<long long>() == 401;
+    return status->is_string() && status->get<std::string>() == "401";
+}
+
+// A refusal of a request that carried a session token is told to the listener, before the
 // request's own callback learns of it.
 void noteRejection(const QString &token, const ApiResult &result)
 {
-    if (!token.isEmpty() && !result.ok() && result.error().status() == 401 && rejectionListener())
+    if (!token.isEmpty() && rejectionListener() && refusesSession(result))
         rejectionListener()(token);
 }
 

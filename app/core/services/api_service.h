@@ -196,9 +196,11 @@ QString jsonTextForm(const nlohmann::ordered_json &value);
 QByteArray formDataDisposition(const QString &name,
                                const std::optional<QString> &fileName = std::nullopt);
 
-// Told of each 401 answer to a request that carried a session token (an "api_token" query
-// item, JSON body member or text field), with that token, before the request's own callback
-// runs: the service no longer knows that session. Process-wide; the session watch sets it.
+// Told of each answer refusing the session to a request that carried a session token (an
+// "api_token" query item, JSON body member or text field), with that token, before the
+// request's own callback runs: the service no longer knows that session. A refusal is an HTTP
+// 401, or an HTTP success whose JSON object says "status" 401 (a number or its decimal text).
+// Process-wide; the session watch sets it.
 using ApiRejectionListener = std::function<void(const QString &token)>;
 void setApiRejectionListener(ApiRejectionListener listener);
 
