@@ -604,7 +604,7 @@ private slots:
 
         const auto second = send();
         QVERIFY(second);
-        QVERIFY2(second->ok(), qPrintable(second->error().toString()));
+        QVERIFY2(second->ok(), qPrintable(second->ok() ? QString() : second->error().toString()));
         QCOMPARE(m_service->requestsTo(path).size(), 2);
         QVERIFY(m_service->requestsTo(path).last().connection != m_service->requestsTo(path).first().connection);
     }
