@@ -197,11 +197,6 @@ private:
 
 void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    if (socket->property("fakeServiceForgotten").toBool()) {
-        // The router in between no longer knows this connection: the request never arrives.
-        socket->abort();
-        return;
-    }
     const QUrl url = request.url();
     RecordedRequest rec;
     rec.method = methodName(request.method());
@@ -213,10 +208,15 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
     if (!connection.isValid()) {
         connection = ++m_owner->m_connections;
         socket->setProperty("fakeServiceConnection", connection);
-        m_owner->m_sockets.removeAll(nullptr);
-        m_owner->m_sockets.append(socket);
+        ++m_owner->m_openConnections;
+        QObject::connect(socket, &QObject::destroyed, m_owner, [owner = m_owner] { --owner->m_openConnections; });
     }
     rec.connection = connection.toInt();
+    if (rec.connection <= m_owner->m_forgottenUpTo) {
+        // The router in between no longer knows this connection: the request never arrives.
+        socket->abort();
+        return;
+    }
 
     const bool inApi = rec.rawPath.startsWith(kApiPrefix);
     const QString encodedPath = inApi ? rec.rawPath.mid(kApiPrefix.size()) : rec.rawPath;
@@ -440,20 +440,12 @@ int FakeService::releaseHeld()
 
 void FakeService::forgetIdleConnections()
 {
-    for (const QPointer<QTcpSocket> &socket : std::as_const(m_sockets)) {
-        if (socket)
-            socket->setProperty("fakeServiceForgotten", true);
-    }
+    m_forgottenUpTo = m_connections;
 }
 
 int FakeService::openConnections() const
 {
-    int open = 0;
-    for (const QPointer<QTcpSocket> &socket : m_sockets) {
-        if (socket && socket->state() == QAbstractSocket::ConnectedState)
-            ++open;
-    }
-    return open;
+    return m_openConnections;
 }
 
 std::optional<ScriptedAnswer> FakeService::takeScript(const QString &method, const QString &path)

@@ -8,8 +8,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QPointer>
-#include <QTcpSocket>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -166,7 +164,9 @@ private:
     QString m_fixturesDir;
     quint16 m_port = 0;
     int m_connections = 0;
-    QList<QPointer<QTcpSocket>> m_sockets;
+    // Connections up to this number were forgotten by the router in between.
+    int m_forgottenUpTo = 0;
+    int m_openConnections = 0;
     QList<RecordedRequest> m_requests;
     qsizetype m_answersSent = 0;
     std::map<std::pair<QString, QString>, ScriptQueue> m_scripts;
