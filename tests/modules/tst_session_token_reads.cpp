@@ -71,26 +71,6 @@ class TestSessionTokenReads : public QObject
 
     bool signIn() { return velmora::testing::signInThrough(*m_auth, QStringLiteral("9121234567")); }
 
-private slots:
-    void init()
-    {
-        m_service = std::make_unique<fake::FakeService>();
-        QVERIFY(m_service->listen());
-        m_messenger = std::make_unique<engine::BinaryMessenger>();
-        m_secure = std::make_unique<velmora::testing::FakeSecureStore>(m_messenger.get());
-        m_prefs = std::make_unique<velmora::testing::FakePreferences>(m_messenger.get());
-        m_auth = std::make_unique<AuthController>(ApiService(m_service->apiBase()), m_messenger.get());
-    }
-
-    void cleanup()
-    {
-        m_auth.reset();
-        m_prefs.reset();
-        m_secure.reset();
-        m_messenger.reset();
-        m_service.reset();
-    }
-
     // One request of every module that reads the session token, with the path it asks for.
     static void addModuleCalls()
     {
@@ -132,6 +112,26 @@ private slots:
             (new support::SupportRepository(ApiService(base), messenger, context))
                 ->fetchSupports(QString(), 1, 15, context, report<support::PagedItems>(done));
         }) << QStringLiteral("frontend/supports/index");
+    }
+
+private slots:
+    void init()
+    {
+        m_service = std::make_unique<fake::FakeService>();
+        QVERIFY(m_service->listen());
+        m_messenger = std::make_unique<engine::BinaryMessenger>();
+        m_secure = std::make_unique<velmora::testing::FakeSecureStore>(m_messenger.get());
+        m_prefs = std::make_unique<velmora::testing::FakePreferences>(m_messenger.get());
+        m_auth = std::make_unique<AuthController>(ApiService(m_service->apiBase()), m_messenger.get());
+    }
+
+    void cleanup()
+    {
+        m_auth.reset();
+        m_prefs.reset();
+        m_secure.reset();
+        m_messenger.reset();
+        m_service.reset();
     }
 
     void aFailedReadIsAFailureForASignedInUser_data() { addModuleCalls(); }

@@ -83,7 +83,8 @@ public:
     }
 
 private:
-    static void later(std::function<void()> f) { QTimer::singleShot(0, std::move(f)); }
+    // Nothing answers once the keychain is gone.
+    void later(std::function<void()> f) { QTimer::singleShot(0, &m_context, std::move(f)); }
     KeychainOutcome perform(const KeychainJob &job)
     {
         switch (job.kind) {
@@ -103,6 +104,7 @@ private:
         return {};
     }
 
+    QObject m_context;
     std::vector<std::function<void()>> m_silent;
     std::function<void(bool)> m_openPrompt;
 };
