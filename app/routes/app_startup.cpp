@@ -7,6 +7,7 @@
 #include "core/platform/platform_messenger.h"
 #include "core/platform/preferences_store.h"
 #include "core/services/api_service.h"
+#include "core/services/idle_heap_trim.h"
 #include "core/services/picture_cache.h"
 #include "core/services/picture_reports.h"
 #include "core/tts/tts_service.h"
@@ -67,6 +68,7 @@ void initMessagingAndPush()
 
 const QUrl kRootUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml"));
 const QString kPreloadName = QStringLiteral("velmoraRootPreload");
+const QString kHeapTrimName = QStringLiteral("velmoraIdleHeapTrim");
 
 // Start-up always opens onboarding.
 const QString kInitialRoute = QStringLiteral("/");
@@ -148,6 +150,12 @@ void showRootView(QQuickView *view, const QString &initialRoute, AuthController 
     navigation::AppSession::instance()->setInitialRoute(initialRoute);
     view->setTitle(QStringLiteral("velmora.ir"));
     view->setSource(kRootUrl);
+    // Memory freed while the user browsed goes back to the system once the window rests.
+    if (!view->findChild<QObject *>(kHeapTrimName, Qt::FindDirectChildrenOnly)) {
+        auto *trim = new IdleHeapTrim(view);
+        trim->setObjectName(kHeapTrimName);
+        trim->watch(view);
+    }
     for (QQmlComponent *preload : view->findChildren<QQmlComponent *>(kPreloadName, Qt::FindDirectChildrenOnly))
         preload->deleteLater();
 
