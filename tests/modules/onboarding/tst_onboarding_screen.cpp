@@ -1,6 +1,7 @@
 // The introduction screen: image width rule, the three ways out and where they lead, the
 // stored flag, the version line with and without application information, the one update
-// check with its dialog, and answers that arrive after the screen has gone.
+// check with its dialog, answers that arrive after the screen has gone, and pages built once
+// at the size they are shown.
 #include "core/auth/auth_controller.h"
 #include "core/navigation/app_session.h"
 #include "core/navigation/page_registry.h"
@@ -11,11 +12,14 @@
 #include "shell_test_support.h"
 #include "support/view_waits.h"
 
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Velmora_OnboardingPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_SettingsPlugin)
@@ -43,6 +47,24 @@ ApplicationWindow {
 }
 )";
 
+// The pages' pictures the views ask for, in order, each with whether the first page showed
+// its picture at that moment.
+class PictureRequests : public QQmlAbstractUrlInterceptor
+{
+public:
+    explicit PictureRequests(std::function<bool()> firstShown) : m_firstShown(std::move(firstShown)) {}
+    QUrl intercept(const QUrl &url, DataType) override
+    {
+        if (url.path().contains(QLatin1String("/robots/")))
+            requests.append({url.fileName(), m_firstShown()});
+        return url;
+    }
+    QList<QPair<QString, bool>> requests;
+
+private:
+    std::function<bool()> m_firstShown;
+};
+
 }  // namespace
 
 class TestOnBoardingScreen : public QObject {
@@ -64,10 +86,12 @@ class TestOnBoardingScreen : public QObject {
         QVERIFY(m_auth->isLoggedIn());
     }
 
-    void show()
+    void show(QQmlAbstractUrlInterceptor *interceptor = nullptr)
     {
         m_engine = std::make_unique<QQmlEngine>();
         prepareEngine(m_engine.get());
+        if (interceptor)
+            m_engine->addUrlInterceptor(interceptor);
         QQmlComponent component(m_engine.get());
         component.setData(kHarness, QUrl());
         QObject *root = component.create();
@@ -164,6 +188,35 @@ private slots:
         QCOMPARE(pages.first().toMap().value("image").toString(), QStringLiteral("qrc:/assets/images/robots/1.webp"));
         QCOMPARE(pages.at(2).toMap().value("title").toString(), QStringLiteral("آگهی‌ها رو راحت پیدا کن"));
         QCOMPARE(pages.last().toMap().value("image").toString(), QStringLiteral("qrc:/assets/images/robots/5.webp"));
+    }
+
+    // The first screen builds its pages at the size it shows them: right to left a new width
+    // builds every page anew, so none is built (nor its picture loaded) at the sizes the
+    // layout passes through first, and the pages past the next one come once the first page
+    // shows its picture.
+    void pagesBuiltAtTheirSize()
+    {
+        const auto firstShown = [this] {
+            QQuickItem *page = m_window ? item(QStringLiteral("introPage0")) : nullptr;
+            QQuickItem *picture = page ? findItem(page, QStringLiteral("introImage")) : nullptr;
+            return picture && picture->property("status").toInt() == 1;  // Image.Ready
+        };
+        PictureRequests pictures(firstShown);
+        show(&pictures);
+        QVERIFY(velmora::testing::waitUntil(firstShown));
+        const auto asked = [&pictures](const QString &file) {
+            return std::any_of(pictures.requests.cbegin(), pictures.requests.cend(),
+                               [&file](const auto &request) { return request.first == file; });
+        };
+        QVERIFY(velmora::testing::waitUntil([&asked] { return asked(QStringLiteral("3.webp")); }));
+        QCOMPARE(pictures.requests.first().first, QStringLiteral("1.webp"));
+        for (const auto &[file, shown] : pictures.requests) {
+            if (file != QLatin1String("1.webp") && file != QLatin1String("2.webp"))
+                QVERIFY2(shown, qPrintable(file + QStringLiteral(" asked for before the first page showed")));
+        }
+        // The pages still turn as before.
+        QVERIFY(tap(item(QStringLiteral("nextButton"))));
+        QTRY_COMPARE_WITH_TIMEOUT(screen()->property("pageIndex").toInt(), 1, velmora::testing::kWaitTimeoutMs);
     }
 
     void endRoute_data()

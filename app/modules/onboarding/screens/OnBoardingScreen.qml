@@ -27,6 +27,15 @@ Page {
     // The user has paged at least once; until then the pager settles on its first page in
     // place instead of gliding there while the screen first appears.
     property bool userPaged: false
+    // The pages past the next one are built a moment after the first one shows its picture:
+    // the first screen then appears without waiting for them, and they are ready long before
+    // a swipe or a tap brings one in (a page brought in earlier is built as it comes into view).
+    property bool neighboursWanted: false
+    Timer {
+        id: neighboursLater
+        interval: 250
+        onTriggered: screen.neighboursWanted = true
+    }
 
     font.family: AppTheme.fontFamily
     padding: 0
@@ -150,8 +159,16 @@ Page {
             onOriginXChanged: if (!screen.userPaged) Qt.callLater(screen.placeFirstPage)
             boundsBehavior: Flickable.DragAndOvershootBounds
             clip: true
-            cacheBuffer: width * 2
-            model: intro.pages
+            cacheBuffer: screen.neighboursWanted ? width * 2 : 0
+            // The pages are built once the layout has given the pager the screen's width:
+            // right to left every new width builds every page anew, and the widths the
+            // layout passes through first would build (and load the art of) all five pages
+            // twice before the first one shows.
+            readonly property bool laidOut: width > 0 && width === screen.availableWidth
+            property bool pagesWanted: false
+            onLaidOutChanged: if (laidOut) pagesWanted = true
+            Component.onCompleted: if (laidOut) pagesWanted = true
+            model: pagesWanted ? intro.pages : 0
 
             delegate: Item {
                 id: introPage
@@ -180,6 +197,7 @@ Page {
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
                         smooth: true
+                        onStatusChanged: if (status !== Image.Loading && !screen.neighboursWanted) neighboursLater.start()
                     }
                 }
 
