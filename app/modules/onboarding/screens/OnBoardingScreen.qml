@@ -164,7 +164,7 @@ Page {
             // right to left every new width builds every page anew, and the widths the
             // layout passes through first would build (and load the art of) all five pages
             // twice before the first one shows.
-            readonly property bool laidOut: width > 0 && width === screen.availableWidth
+            readonly property bool laidOut: width > 0 && Math.abs(width - screen.availableWidth) < 1
             property bool pagesWanted: false
             onLaidOutChanged: if (laidOut) pagesWanted = true
             Component.onCompleted: if (laidOut) pagesWanted = true
