@@ -3,6 +3,7 @@
 #include "core/widgets/icon_tables.h"
 #include "shell_test_support.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -96,6 +97,23 @@ private Q_SLOTS:
             QVERIFY2(standard.supportsCharacter(glyph->codePoint), name);
         }
         QVERIFY(!MaterialIcons::byName(QStringLiteral("no_such_icon")));
+    }
+
+    // The standard icons are read from their package's TrueType file, which the font library
+    // maps, and not from the package's WOFF2 copy of the same face, which it unpacks on the
+    // heap each time the face is opened.
+    void standardIconsFromTheTrueTypeFile()
+    {
+        QVERIFY(velmora::theme::registerAppFonts());
+        QFont materialFont(velmora::theme::kStandardIconFamily);
+        materialFont.setPixelSize(24);
+        const QRawFont standard = QRawFont::fromFont(materialFont);
+        QVERIFY(standard.supportsCharacter(MaterialIcons::byName(QStringLiteral("add"))->codePoint));
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY2(mapped.contains("/MaterialIcons-Regular.ttf"), "the TrueType file is not in use");
+        QVERIFY(!mapped.contains("/MaterialIcons-Regular.woff"));
     }
 
     void textFamilyIsThePersianFace()
