@@ -351,7 +351,8 @@ private slots:
 
     // The screen draws only while something changes: once laid out, its pager's own highlight
     // already has the page's size (grown at the default pace it kept the window drawing for
-    // a second after the screen appeared), and once the check is answered nothing runs.
+    // a second after the screen appeared), its first dot does not grow into place, and once
+    // the check is answered nothing runs.
     void restsOnceShown()
     {
         show();
@@ -363,6 +364,11 @@ private slots:
             return highlight ? highlight->size() : QSizeF();
         };
         QCOMPARE(highlightSize(), pager->size());
+        // The first page's dot is the current one from the start, not grown into it.
+        QQuickItem *firstDot = item(QStringLiteral("pageDot0"));
+        QVERIFY(firstDot);
+        QVERIFY2(velmora::testing::runningAnimations(firstDot).isEmpty(),
+                 qPrintable(velmora::testing::runningAnimations(firstDot).join(u'\n')));
         waitForCheck();
         QVERIFY2(velmora::testing::waitUntil([this] { return velmora::testing::runningAnimations(screen()).isEmpty(); }),
                  qPrintable(velmora::testing::runningAnimations(screen()).join(u'\n')));

@@ -280,7 +280,12 @@ Page {
                             height: 8
                             radius: 4
                             color: parent.current ? "#2563EB" : "#BFD3F2"
-                            Behavior on width { NumberAnimation { duration: 200 } }
+                            // Grows as the user pages; the first page's dot is the current
+                            // one from the start, not grown into it as the screen appears.
+                            Behavior on width {
+                                enabled: screen.userPaged
+                                NumberAnimation { duration: 200 }
+                            }
                         }
                     }
                 }
