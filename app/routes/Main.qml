@@ -23,6 +23,9 @@ Item {
 
     // Right to left for the whole window, popups included: the one rule is written there.
     WindowMirroring {}
+    // The keyboard for the whole window, popups included: Enter presses the focused button,
+    // Tab leaves a multi-line field, the control the keyboard moves to is scrolled into view.
+    WindowKeys {}
 
     Rectangle {
         anchors.fill: parent
