@@ -675,11 +675,12 @@ Item {
         border.width: selected ? 2 : 1
         border.color: selected ? AppTheme.primary : "#E0E3E8"
 
-        MouseArea {
-            anchors.fill: parent
+        // The tile is the rule's one keyboard stop: Enter or Space toggles it.
+        TapArea {
+            objectName: "ruleTap"
             enabled: !tile.rule.fixed
-            cursorShape: Qt.PointingHandCursor
-            onClicked: step.toggleTo(tile.rule, !tile.selected)
+            radius: tile.radius
+            onActivated: step.toggleTo(tile.rule, !tile.selected)
         }
 
         ColumnLayout {
@@ -697,6 +698,7 @@ Item {
                     objectName: "ruleCheck_" + tile.rule.id
                     checked: tile.selected
                     enabled: !tile.rule.fixed
+                    focusPolicy: Qt.NoFocus
                     padding: 0
                     onToggled: {
                         step.toggleTo(tile.rule, checked)
@@ -823,11 +825,9 @@ Item {
             font.pixelSize: 15
             font.bold: true
         }
-        MouseArea {
-            anchors.fill: parent
-            enabled: button.enabled
-            cursorShape: Qt.PointingHandCursor
-            onClicked: button.tapped()
+        TapArea {
+            radius: button.radius
+            onActivated: button.tapped()
         }
     }
 }
