@@ -109,7 +109,9 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             model: gallery.images
-            onCurrentIndexChanged: if (moving || dragging) gallery.index = currentIndex
+            // One Tab stop: the arrows turn the pictures, Enter opens the viewer.
+            activeFocusOnTab: count > 0
+            onCurrentIndexChanged: if (moving || dragging || activeFocus) gallery.index = currentIndex
             onMovementEnded: gallery.index = currentIndex
 
             delegate: Item {
@@ -138,9 +140,11 @@ Item {
                     size: 48
                     color: "#9E9E9E"
                 }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: gallery.openFullScreen(pageItem.index)
+                TapArea {
+                    view: pager
+                    radius: 0
+                    ringOffset: -3
+                    onActivated: gallery.openFullScreen(pageItem.index)
                 }
             }
         }
@@ -218,6 +222,7 @@ Item {
         bottomMargin: 6
         clip: true
         model: gallery.count >= 2 ? gallery.images : []
+        activeFocusOnTab: count > 0
         delegate: Item {
             id: thumb
             required property var modelData
@@ -253,9 +258,11 @@ Item {
                 border.width: thumb.index === gallery.index ? 2 : 1
                 border.color: thumb.index === gallery.index ? "#2196F3" : "#E0E0E0"
             }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: gallery.showPage(thumb.index, 280)
+            TapArea {
+                view: thumbs
+                radius: 10
+                ringOffset: -1
+                onActivated: gallery.showPage(thumb.index, 280)
             }
         }
     }
