@@ -257,10 +257,11 @@ Page {
                             }
                         }
 
-                        MouseArea {
+                        TapArea {
                             objectName: "tabArea" + tabItem.index
-                            anchors.fill: parent
-                            onClicked: {
+                            radius: 12
+                            ringOffset: -3
+                            onActivated: {
                                 tabBar.selectedIndex = tabItem.index
                                 shell.handleTabTap(tabItem.index)
                             }
