@@ -8,6 +8,7 @@
 #include "core/platform/preferences_store.h"
 #include "core/services/api_service.h"
 #include "core/services/picture_cache.h"
+#include "core/services/picture_reports.h"
 #include "core/tts/tts_service.h"
 #include "core/utils/guest_user_manager.h"
 
@@ -128,6 +129,8 @@ void prepareRootView(QQuickView *view)
     engine->addImportPath(QStringLiteral("qrc:/"));
     // Pictures are bounded, and kept on disk between sessions.
     installPictureLimits(engine, PictureCacheFactory::forUserCache());
+    // A picture from the service that fails shows its view's placeholder, without a warning.
+    quietRemotePictureFailures(engine);
     auto *registry = navigation::PageRegistry::instance();
     const QUrl firstPage = registry->pageUrl(registry->pageTypeForRoute(kInitialRoute));
     for (const QUrl &url : {kRootUrl, firstPage}) {

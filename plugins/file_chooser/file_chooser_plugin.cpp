@@ -109,7 +109,8 @@ void FileChooserPlugin::handle(const MethodCall &call, const MethodResponder &re
         return;
     }
     const bool single = call.method == QLatin1String("pickImage");
-    if (!single && call.method != QLatin1String("pickMultiImage")) {
+    const bool preparing = call.method == QLatin1String("prepare");
+    if (!single && !preparing && call.method != QLatin1String("pickMultiImage")) {
         responder.notImplemented();
         return;
     }
@@ -121,6 +122,15 @@ void FileChooserPlugin::handle(const MethodCall &call, const MethodResponder &re
         responder.error(QStringLiteral("bad_args"),
                         QStringLiteral("maxWidth and limit must be positive whole numbers and "
                                        "imageQuality a whole number from 0 to 100"));
+        return;
+    }
+    if (preparing) {
+        const QCborValue path = args.value(QStringLiteral("path"));
+        if (!path.isString() || path.toString().isEmpty()) {
+            responder.error(QStringLiteral("bad_args"), QStringLiteral("prepare needs a non-empty text \"path\""));
+            return;
+        }
+        prepare(path.toString(), request.options, responder);
         return;
     }
 
@@ -196,7 +206,7 @@ void FileChooserPlugin::finish(const Request &request, QStringList files)
         return;
     }
     // The chooser stays busy until the pictures are ready.
-    const QString folder = m_folder.isValid() ? m_folder.path() : QDir::tempPath();
+    const QString folder = preparedFolder();
     m_workers.start([this, request, files, chosen, folder] {
         QStringList paths;
         bool failed = false;
@@ -241,6 +251,33 @@ void FileChooserPlugin::answer(const Request &request, const QStringList &paths,
     } else {
         request.responder.success(paths.isEmpty() ? QCborValue(nullptr) : QCborValue(paths.first()));
     }
+}
+
+void FileChooserPlugin::prepare(const QString &path, const ImageOptions &options, const MethodResponder &responder)
+{
+    // The same worker as the picks' pictures: one at a time, in the order asked.
+    const QString folder = preparedFolder();
+    m_workers.start([this, path, options, folder, responder] {
+        const QString prepared = prepareImage(path, options, folder);
+        // Back on the plug-in's thread; the destructor waits for this worker, so `this` lives.
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, prepared, responder] {
+                if (prepared.isEmpty()) {
+                    responder.error(QStringLiteral("invalid_image"), QStringLiteral("the file is not a readable picture"));
+                    return;
+                }
+                if (prepared != path)
+                    m_made.insert(prepared);
+                responder.success(prepared);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QString FileChooserPlugin::preparedFolder() const
+{
+    return m_folder.isValid() ? m_folder.path() : QDir::tempPath();
 }
 
 void FileChooserPlugin::release(const QStringList &paths)

@@ -10,6 +10,12 @@
 //                       chose (a file dialog cannot hold the user to `limit`), `paths` the first
 //                       `limit` of them (all without a limit); the caller tells the user when
 //                       more were chosen than it can take
+//   "prepare"        {path: text, maxWidth?, imageQuality?} -> text path of the prepared
+//                    picture (the path itself without options): one chosen picture prepared
+//                    as below. Preparing never holds the chooser: a pick answered without
+//                    options comes back as soon as the chooser closes, and its pictures are
+//                    prepared one call each, in the order asked, while the user may already
+//                    pick again
 //   "release"        {paths: [text path]} -> null: the pictures this plug-in prepared among
 //                    them are deleted (a path it did not make is left alone)
 // When maxWidth or imageQuality is given, every answered picture is scaled down to at most
@@ -19,9 +25,9 @@
 // encodes whole pictures, which takes long enough to freeze the window: it runs on a worker
 // thread, and only for the files answered. The folder and everything still in it are deleted
 // when the plug-in ends.
-// Errors: "bad_args" (malformed arguments), "already_active" (a chooser is open or its
-// pictures are still being prepared), "invalid_image" (an answered file is not a readable
-// picture; nothing prepared for that pick is kept).
+// Errors: "bad_args" (malformed arguments), "already_active" (a chooser is open or the
+// pictures of a pick with options are still being prepared), "invalid_image" (an answered or
+// named file is not a readable picture; nothing prepared for that pick is kept).
 
 #include <QDir>
 #include <QImage>
@@ -88,7 +94,10 @@ private:
     void finish(const Request &request, QStringList files);
     void answer(const Request &request, const QStringList &paths, int chosen);
     void prepared(const Request &request, const QStringList &paths, bool failed, int chosen);
+    void prepare(const QString &path, const ImageOptions &options, const velmora::engine::MethodResponder &responder);
     void release(const QStringList &paths);
+    // Where prepared pictures are written.
+    QString preparedFolder() const;
     void openDialog(bool multiple, std::function<void(const QStringList &)> done);
 
     QPointer<QWidget> m_dialogParent;

@@ -9,9 +9,12 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextOption>
 #include <QVBoxLayout>
 
@@ -19,6 +22,53 @@ using velmora::engine::BinaryMessenger;
 using velmora::engine::MethodCall;
 using velmora::engine::MethodChannel;
 using velmora::engine::MethodResponder;
+
+namespace {
+
+// Holds two characters together: no line may break between them. Invisible, no width.
+constexpr QChar kWordJoiner(0x2060);
+
+// The text as the window shows it: every web address is held together, so a line never
+// breaks inside one (after its "//" or a "/" of its path) while the address fits on a line;
+// one longer than a whole line still breaks where it must.
+QString withAddressesKeptWhole(const QString &text)
+{
+    static const QRegularExpression address(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://\\S+"));
+    QString shown;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch &match : address.globalMatch(text)) {
+        shown += QStringView(text).mid(from, match.capturedStart() - from);
+        const QString found = match.captured();
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            if (i > 0)
+                shown += kWordJoiner;
+            shown += found.at(i);
+        }
+        from = match.capturedEnd();
+    }
+    shown += QStringView(text).mid(from);
+    return shown;
+}
+
+// The shared text, read-only; a copied or dragged selection carries the text without the
+// joiners that keep its addresses whole.
+class ShareTextBox : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    QMimeData *createMimeDataFromSelection() const override
+    {
+        QString selected = QTextDocumentFragment(textCursor()).toPlainText();
+        selected.remove(kWordJoiner);
+        auto *data = new QMimeData;
+        data->setText(selected);
+        return data;
+    }
+};
+
+}  // namespace
 
 void SharePlugin::registerWithRegistrar(velmora::engine::PluginRegistrar *registrar)
 {
@@ -53,7 +103,7 @@ QDialog *SharePlugin::showShareWindow(QWidget *parent, const QString &text, cons
     dialog->setLayoutDirection(Qt::RightToLeft);
     dialog->setWindowTitle(subject.trimmed().isEmpty() ? QStringLiteral("اشتراک‌گذاری") : subject);
 
-    auto *textBox = new QPlainTextEdit(dialog);
+    auto *textBox = new ShareTextBox(dialog);
     textBox->setObjectName(QStringLiteral("shareText"));
     textBox->setReadOnly(true);
     // Every line starts at the right, also one that begins with an address or a number. The
@@ -62,7 +112,7 @@ QDialog *SharePlugin::showShareWindow(QWidget *parent, const QString &text, cons
     option.setTextDirection(Qt::RightToLeft);
     option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     textBox->document()->setDefaultTextOption(option);
-    textBox->setPlainText(text);
+    textBox->setPlainText(withAddressesKeptWhole(text));
 
     // Said only once the clipboard holds the text.
     auto *copied = new QLabel(QStringLiteral("کپی شد"), dialog);

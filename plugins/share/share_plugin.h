@@ -4,7 +4,8 @@
 //   "share" {text: text, subject?: text} -> null, at once after the share window is shown
 // The desktop has no share sheet: a small dialog of the application's window (right to left,
 // modal to that window) shows the text read-only with a button that copies it to the
-// clipboard (then "کپی شد" shows) and one that closes the dialog; Escape closes it too.
+// clipboard (then "کپی شد" shows) and one that closes the dialog; Escape closes it too. A
+// web address in the text is never broken over two lines while it fits on one.
 // Errors: "bad_args" when text is missing or empty.
 
 #include <QPointer>

@@ -37,6 +37,15 @@ QString writePicture(const QTemporaryDir &dir, const QString &name, const QSize 
     return image.save(path, "PNG") ? path : QString();
 }
 
+// A camera-sized photo (3000 x 2000), which takes a while to prepare; its path, or empty.
+QString writeLargePhoto(const QTemporaryDir &dir, const QString &name)
+{
+    QImage large(3000, 2000, QImage::Format_RGB32);
+    large.fill(QColor(30, 120, 200));
+    const QString path = dir.filePath(name);
+    return large.save(path, "JPG", 90) ? path : QString();
+}
+
 // A file at `path` that no picture reader can decode; whether it was written.
 bool writeNonPicture(const QString &path)
 {
@@ -80,6 +89,7 @@ private slots:
     void chooserAnswers();
     void secondChooserWhileOneIsOpenIsRefused();
     void manyChosenForFewPlaces();
+    void preparingLeavesTheChooserFree();
     void releaseDeletesOnlyWhatWasPrepared();
     void badOptionsAreRejected_data();
     void badOptionsAreRejected();
@@ -307,10 +317,8 @@ void TestFileChooserPlugin::manyChosenForFewPlaces()
     QVERIFY(tmp.isValid());
     const auto restore = withTemporaryFolder(tmp.path());
 
-    QImage large(3000, 2000, QImage::Format_RGB32);
-    large.fill(QColor(30, 120, 200));
-    const QString first = m_dir->filePath(QStringLiteral("photo00.jpg"));
-    QVERIFY(large.save(first, "JPG", 90));
+    const QString first = writeLargePhoto(*m_dir, QStringLiteral("photo00.jpg"));
+    QVERIFY(!first.isEmpty());
     m_chosen.append(first);
     for (int i = 1; i < 30; ++i) {
         const QString copy = m_dir->filePath(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
@@ -371,6 +379,49 @@ void TestFileChooserPlugin::manyChosenForFewPlaces()
     QVERIFY(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// A picture is prepared on its own call, off the window's thread, while the chooser is free:
+// a pick made meanwhile is answered, not refused. The prepared picture lives in the
+// plug-in's folder until it is released; an unreadable file answers "invalid_image" and
+// leaves nothing behind.
+void TestFileChooserPlugin::preparingLeavesTheChooserFree()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const auto restore = withTemporaryFolder(tmp.path());
+    const QString photo = writeLargePhoto(*m_dir, QStringLiteral("large.jpg"));
+    QVERIFY(!photo.isEmpty());
+
+    std::optional<MethodResult> prepared;
+    QObject context;
+    velmora::engine::MethodChannel(&m_messenger, kChannel)
+        .invokeMethod(QStringLiteral("prepare"),
+                      QCborMap{{QStringLiteral("path"), photo}, {QStringLiteral("maxWidth"), 2048},
+                               {QStringLiteral("imageQuality"), 85}},
+                      &context, [&prepared](const MethodResult &r) { prepared = r; });
+    m_chosen = {photo};
+    const MethodResult pick = call(QStringLiteral("pickMultiImage"), {{QStringLiteral("limit"), 3}});
+    QVERIFY2(pick.isSuccess(), qPrintable(pick.errorCode));
+    QCOMPARE(pick.value.toMap().value(QStringLiteral("paths")).toArray(), QCborArray{photo});
+
+    QVERIFY(velmora::testing::waitUntil([&] { return prepared.has_value(); }));
+    QVERIFY2(prepared->isSuccess(), qPrintable(prepared->errorCode));
+    const QString path = prepared->value.toString();
+    QVERIFY(path != photo);
+    QCOMPARE(QImageReader(path).size(), QSize(2048, 1365));
+    QCOMPARE(preparedUnder(tmp.path()), QStringList{path});
+
+    const QString unreadable = m_dir->filePath(QStringLiteral("notes.jpg"));
+    QVERIFY(writeNonPicture(unreadable));
+    const MethodResult failed = call(QStringLiteral("prepare"), {{QStringLiteral("path"), unreadable},
+                                                                 {QStringLiteral("maxWidth"), 2048}});
+    QCOMPARE(failed.errorCode, QStringLiteral("invalid_image"));
+    QCOMPARE(preparedUnder(tmp.path()), QStringList{path});
+
+    QVERIFY(call(QStringLiteral("release"), {{QStringLiteral("paths"), QCborArray{path}}}).isSuccess());
+    QVERIFY(preparedUnder(tmp.path()).isEmpty());
+    QVERIFY(QFileInfo::exists(photo));
+}
+
 // "release" deletes what the plug-in prepared and nothing else; a broken picture among those
 // answered fails the pick and leaves nothing behind.
 void TestFileChooserPlugin::releaseDeletesOnlyWhatWasPrepared()
@@ -401,6 +452,10 @@ void TestFileChooserPlugin::badOptionsAreRejected_data()
     QTest::newRow("quality as text") << "pickMultiImage" << QCborMap{{QStringLiteral("imageQuality"), QStringLiteral("80")}};
     QTest::newRow("negative limit") << "pickMultiImage" << QCborMap{{QStringLiteral("limit"), -1}};
     QTest::newRow("unknown source") << "pickImage" << QCborMap{{QStringLiteral("source"), QStringLiteral("scanner")}};
+    QTest::newRow("prepare without a path") << "prepare" << QCborMap{{QStringLiteral("maxWidth"), 100}};
+    QTest::newRow("prepare with a bad width") << "prepare"
+                                              << QCborMap{{QStringLiteral("path"), QStringLiteral("/x.png")},
+                                                          {QStringLiteral("maxWidth"), -4}};
 }
 
 void TestFileChooserPlugin::badOptionsAreRejected()

@@ -154,6 +154,19 @@ void TestPlatformClients::imagePicker()
     }));
     for (const QString &path : chosen)
         QVERIFY(QFileInfo::exists(path));  // the user's own files are never released
+
+    // One chosen picture prepared on its own, and a file that is no picture.
+    const auto one = await<PlatformResult<QString>>([&](QObject *c, auto done) { picker.prepare(chosen.at(0), {100, 80}, c, done); });
+    QVERIFY(one.ok && one.value != chosen.at(0));
+    QCOMPARE(QImage(one.value).width(), 100);
+    picker.release({one.value});
+    QVERIFY(waitUntil([&] { return !QFileInfo::exists(one.value); }));
+    const QString text = dir.filePath(QStringLiteral("notes.png"));
+    QFile notes(text);
+    QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("no picture") > 0);
+    notes.close();
+    const auto unreadable = await<PlatformResult<QString>>([&](QObject *c, auto done) { picker.prepare(text, {100, 80}, c, done); });
+    QCOMPARE(unreadable.errorCode, QStringLiteral("invalid_image"));
 }
 
 void TestPlatformClients::appInfo()

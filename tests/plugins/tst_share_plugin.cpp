@@ -8,7 +8,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
+#include <QLayout>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QtTest>
 
@@ -28,6 +32,8 @@ private slots:
     void shareShowsWindowAndAnswersAtOnce_data();
     void shareShowsWindowAndAnswersAtOnce();
     void escapeClosesAndTheWindowTakesItAlong();
+    void addressStaysWholeOnItsLine_data();
+    void addressStaysWholeOnItsLine();
     void emptyTextIsRejected();
 };
 
@@ -67,7 +73,8 @@ void TestSharePlugin::shareShowsWindowAndAnswersAtOnce()
     auto *textBox = dialog->findChild<QPlainTextEdit *>(QStringLiteral("shareText"));
     QVERIFY(textBox && textBox->isReadOnly());
     const QString text = args.value(QStringLiteral("text")).toString();
-    QCOMPARE(textBox->toPlainText(), text);
+    // The text as shared (the invisible joiners that hold its address together aside).
+    QCOMPARE(textBox->toPlainText().remove(QChar(0x2060)), text);
     // Lines that begin with an address still start at the right.
     QCOMPARE(textBox->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
     // And they are drawn so: the text's ink reaches the box's right edge.
@@ -115,6 +122,73 @@ void TestSharePlugin::escapeClosesAndTheWindowTakesItAlong()
     QVERIFY(second);
     view.reset();
     QVERIFY(second.isNull());
+}
+
+// However wide the window, an address that fits on a line is never broken over two (the
+// words before it wrap instead), and a selection copied from the text is the text as shared.
+void TestSharePlugin::addressStaysWholeOnItsLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");
+    const QString address = QStringLiteral("https://velmora.ir/download");
+    QTest::newRow("after the words of a line")
+        << QStringLiteral("با ولمورا آگهی‌ها رو راحت پیدا کن و رایگان آگهی بذار! دانلود از: ") + address << address;
+    const QString ad = QStringLiteral("https://velmora.ir/ads/show/12345?ref=share");
+    QTest::newRow("between words, after a line break")
+        << QStringLiteral("پراید ۱۳۹۰ تمیز\nاین آگهی را ببینید: ") + ad + QStringLiteral(" و به دوستانتان بگویید") << ad;
+}
+
+void TestSharePlugin::addressStaysWholeOnItsLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    QWidget view;
+    view.show();
+    QPointer<QDialog> dialog = SharePlugin::showShareWindow(&view, text, QString());
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
+    auto *textBox = dialog->findChild<QPlainTextEdit *>(QStringLiteral("shareText"));
+    QVERIFY(textBox);
+
+    // Where the address's first and last characters stand in the box's own text.
+    const QString shown = textBox->toPlainText();
+    const qsizetype start = text.indexOf(address);
+    QList<int> shownAt;  // shown position of each character of `text`
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown.at(i) != QChar(0x2060))
+            shownAt.append(i);
+    }
+    QCOMPARE(shownAt.size(), text.size());
+    const int first = shownAt.at(start);
+    const int last = shownAt.at(start + address.size() - 1);
+    const auto lineOf = [textBox](int position) {
+        const QTextBlock block = textBox->document()->findBlock(position);
+        textBox->document()->documentLayout()->blockBoundingRect(block);  // laid out
+        return block.layout()->lineForTextPosition(position - block.position()).lineNumber()
+               + 1000 * block.blockNumber();
+    };
+
+    // Every width at which the address fits on a line, and the words around it do not.
+    int checked = 0;
+    int wrapped = 0;
+    const int addressWidth = textBox->fontMetrics().horizontalAdvance(address);
+    for (int width = addressWidth + 40; width <= addressWidth + 500; width += 6) {
+        dialog->resize(width, 300);
+        dialog->layout()->activate();
+        const qreal room = textBox->viewport()->width() - 2 * textBox->document()->documentMargin();
+        if (room < addressWidth + 4)
+            continue;
+        ++checked;
+        QVERIFY2(lineOf(first) == lineOf(last),
+                 qPrintable(QStringLiteral("at a width of %1 the address is broken over two lines").arg(width)));
+        wrapped += textBox->document()->findBlock(first).layout()->lineCount() > 1 ? 1 : 0;
+    }
+    QVERIFY2(checked > 20 && wrapped > 0, qPrintable(QStringLiteral("%1 widths, %2 wrapped").arg(checked).arg(wrapped)));
+
+    QGuiApplication::clipboard()->clear();
+    textBox->selectAll();
+    textBox->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    dialog->close();
 }
 
 void TestSharePlugin::emptyTextIsRejected()

@@ -152,6 +152,47 @@ private Q_SLOTS:
         QCOMPARE(refreshCount(), 3);
     }
 
+    // The highlighted tab is always the shown page's, whichever way it was reached: a tap, or
+    // the network page shown by a page of another tab ("بازگشت به آگهی‌های من" after an
+    // edit, "آگهی‌های من" of the lost-answer dialog), and a tap after that.
+    void highlightFollowsTheShownPage_data()
+    {
+        QTest::addColumn<int>("tappedFirst");
+        QTest::newRow("from the settings tab") << 4;
+        QTest::newRow("from the posting tab") << 2;
+        QTest::newRow("from the ads tab, tapped again") << 0;
+    }
+
+    void highlightFollowsTheShownPage()
+    {
+        QFETCH(int, tappedFirst);
+        createShell();
+        const auto highlighted = [this] {
+            QList<int> selected;
+            for (int i = 0; i < 5; ++i) {
+                if (findItem(m_shell, QStringLiteral("tab%1").arg(i))->property("selected").toBool())
+                    selected.append(i);
+            }
+            return selected;
+        };
+        tapTab(tappedFirst);
+        QCOMPARE(highlighted(), QList<int>{tappedFirst});
+
+        QVariant page;
+        const QVariantMap arguments{{QStringLiteral("initialTab"), 1}};
+        QVERIFY(QMetaObject::invokeMethod(m_shell, "showKeptPage", Q_RETURN_ARG(QVariant, page),
+                                          Q_ARG(QVariant, QStringLiteral("FollowsPage")), Q_ARG(QVariant, arguments)));
+        QCOMPARE(m_shell->property("currentIndex").toInt(), 3);
+        QCOMPARE(page.value<QQuickItem *>(), pageAt(3));
+        QCOMPARE(highlighted(), QList<int>{3});
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(m_shell, QStringLiteral("tabLabel3"))->property("color").value<QColor>(),
+                                  QColor("#2196F3"), velmora::testing::kWaitTimeoutMs);
+
+        tapTab(tappedFirst);
+        QCOMPARE(highlighted(), QList<int>{tappedFirst});
+        QCOMPARE(m_shell->property("currentIndex").toInt(), tappedFirst);
+    }
+
     void aNotificationHandedOverEarlierIsShownOnceAfterTheFirstFrame()
     {
         PushNavigationService::I().setFromLocalTapPayload(QStringLiteral(R"({"title":"پیش از باز شدن"})"));

@@ -289,9 +289,42 @@ FakeImagePicker::FakeImagePicker(BinaryMessenger *messenger)
 {
 }
 
+int FakeImagePicker::finishPreparation()
+{
+    std::vector<std::function<void()>> held;
+    held.swap(m_held);
+    m_chooserBusy = false;
+    for (const auto &send : held)
+        send();
+    return int(held.size());
+}
+
 void FakeImagePicker::handle(const MethodCall &call, const MethodResponder &responder)
 {
-    if (call.method == QLatin1String("pickImage")) {
+    const bool pick = call.method == QLatin1String("pickImage") || call.method == QLatin1String("pickMultiImage");
+    if (pick && m_chooserBusy) {
+        responder.error(QStringLiteral("already_active"), QStringLiteral("an image chooser is already open"));
+        return;
+    }
+    const QCborMap args = call.arguments.toMap();
+    const bool withOptions = args.contains(QStringLiteral("maxWidth")) || args.contains(QStringLiteral("imageQuality"));
+    if (holdPreparation && (call.method == QLatin1String("prepare") || (pick && withOptions))) {
+        m_chooserBusy = m_chooserBusy || pick;
+        m_held.push_back([this, call, responder] { answer(call, responder); });
+        return;
+    }
+    answer(call, responder);
+}
+
+void FakeImagePicker::answer(const MethodCall &call, const MethodResponder &responder)
+{
+    if (call.method == QLatin1String("prepare")) {
+        const QString path = text(call, "path");
+        if (unreadable.contains(path))
+            responder.error(QStringLiteral("invalid_image"), QStringLiteral("the file is not a readable picture"));
+        else
+            responder.success(path);
+    } else if (call.method == QLatin1String("pickImage")) {
         if (text(call, "source") == QLatin1String("camera")) {
             responder.error(QStringLiteral("unavailable"),
                             QStringLiteral("taking a picture with a camera is not available on this platform"));

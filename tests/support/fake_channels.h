@@ -167,16 +167,30 @@ protected:
 
 // "velmora/file_chooser". Each pickImage takes the next scripted answer (null = cancelled;
 // none left = cancelled); pickMultiImage answers `multiPaths` cut to the limit, with their
-// number as the number chosen; "release" notes its paths in `released`.
+// number as the number chosen; "prepare" answers the path itself, or "invalid_image" for a
+// path in `unreadable`; "release" notes its paths in `released`.
+// With `holdPreparation` set, pictures wait in preparation as on a slow machine, until
+// finishPreparation(): "prepare" answers then, and so does a pick with options, which (as the
+// desktop plug-in) keeps the chooser busy meanwhile: another pick gets "already_active".
 class FakeImagePicker : public FakeChannel {
 public:
     explicit FakeImagePicker(engine::BinaryMessenger *messenger);
     QList<std::optional<QString>> nextPicks;
     QStringList multiPaths;
     QStringList released;
+    QStringList unreadable;
+    bool holdPreparation = false;
+    // Sends every answer held in preparation, in the order asked; answers how many.
+    int finishPreparation();
+    int heldInPreparation() const { return int(m_held.size()); }
 
 protected:
     void handle(const engine::MethodCall &call, const engine::MethodResponder &responder) override;
+
+private:
+    void answer(const engine::MethodCall &call, const engine::MethodResponder &responder);
+    std::vector<std::function<void()>> m_held;
+    bool m_chooserBusy = false;
 };
 
 }  // namespace velmora::testing

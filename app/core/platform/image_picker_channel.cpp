@@ -37,6 +37,14 @@ bool pickedImages(const QCborValue &value, PickedImages *out)
     return true;
 }
 
+bool preparedPath(const QCborValue &value, QString *out)
+{
+    if (!value.isString() || value.toString().isEmpty())
+        return false;
+    *out = value.toString();
+    return true;
+}
+
 }  // namespace
 
 ImagePickerChannel::ImagePickerChannel(engine::BinaryMessenger *messenger) : m_messenger(messenger) {}
@@ -60,6 +68,15 @@ void ImagePickerChannel::pickMultiImage(const ImagePickOptions &options, std::op
         args.insert(QStringLiteral("limit"), *limit);
     detail::call<PickedImages>(m_messenger, kChannel, QStringLiteral("pickMultiImage"), args, context,
                                std::move(done), pickedImages);
+}
+
+void ImagePickerChannel::prepare(const QString &path, const ImagePickOptions &options, QObject *context,
+                                 std::function<void(const PlatformResult<QString> &)> done) const
+{
+    QCborMap args = optionArgs(options);
+    args.insert(QStringLiteral("path"), path);
+    detail::call<QString>(m_messenger, kChannel, QStringLiteral("prepare"), args, context, std::move(done),
+                          preparedPath);
 }
 
 void ImagePickerChannel::release(const QStringList &paths) const

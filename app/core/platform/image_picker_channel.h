@@ -3,10 +3,14 @@
 // Client of channel "velmora/file_chooser" (pictures chosen from the user's files):
 //   "pickImage"      {source: "gallery"|"camera", maxWidth?, imageQuality?} -> path | null
 //   "pickMultiImage" {limit?, maxWidth?, imageQuality?}      -> {paths: [path], chosen: int}
+//   "prepare"        {path, maxWidth?, imageQuality?}                       -> path
 //   "release"        {paths: [path]}                                        -> null
 // With maxWidth / imageQuality the pictures come back scaled down (never up) and re-encoded
 // as JPEG in temporary files of the plug-in, which keeps them until they are released (or
-// the application ends). Cancelling answers null / no paths.
+// the application ends). A pick with options answers only once all its pictures are
+// prepared, and the chooser takes no other pick meanwhile; a pick without options answers as
+// the chooser closes, and "prepare" then prepares one picture while the user may pick again.
+// Cancelling answers null / no paths.
 // Errors: "unavailable" (camera), "already_active", "invalid_image", "bad_args".
 
 #include <QObject>
@@ -47,6 +51,10 @@ public:
     // dialog cannot hold them to it): only the first `limit` come back, with the number chosen.
     void pickMultiImage(const ImagePickOptions &options, std::optional<int> limit, QObject *context,
                         std::function<void(const PlatformResult<PickedImages> &)> done) const;
+    // One chosen picture scaled down and re-encoded with `options`, off the window's thread;
+    // the answer is the prepared picture's path ("invalid_image" when it cannot be read).
+    void prepare(const QString &path, const ImagePickOptions &options, QObject *context,
+                 std::function<void(const PlatformResult<QString> &)> done) const;
     // The prepared pictures are no longer needed; nothing is answered.
     void release(const QStringList &paths) const;
 

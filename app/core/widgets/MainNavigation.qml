@@ -210,7 +210,9 @@ Page {
             Layout.fillWidth: true
             Layout.preferredHeight: 58
             color: AppTheme.surface
-            property int selectedIndex: shell.currentIndex
+            // Always the shown page's tab, whichever way it was reached (a tap, or a page
+            // shown through showKeptPage): taps only ask the shell to switch.
+            readonly property int selectedIndex: shell.currentIndex
 
             Rectangle {
                 anchors.top: parent.top
@@ -261,10 +263,7 @@ Page {
                             objectName: "tabArea" + tabItem.index
                             radius: 12
                             ringOffset: -3
-                            onActivated: {
-                                tabBar.selectedIndex = tabItem.index
-                                shell.handleTabTap(tabItem.index)
-                            }
+                            onActivated: shell.handleTabTap(tabItem.index)
                         }
                     }
                 }

@@ -5,12 +5,23 @@ import Velmora.Navigation
 import Velmora.Widgets
 
 // The page of the route "/login": the number form with the guest entry. A sent code opens the
-// code screen on top; the guest entry replaces this page with the main navigation.
+// code screen on top. The guest entry replaces this page with the main navigation when it is
+// the first page; opened over another page, it returns to that page, whose main navigation
+// stays the only one.
 Page {
     id: page
     objectName: "loginScreen"
 
     property QtObject authController: AppSession.authController
+
+    function enterAsGuest() {
+        if (!Navigator.isShown(page))
+            return
+        if (page.StackView.index > 0)
+            Navigator.popTo(page.StackView.view.get(page.StackView.index - 1, StackView.ForceLoad))
+        else
+            Navigator.replace("MainNavigation", {})
+    }
 
     // Opened over another page (a screen that needs an account), Escape and the system's back
     // action return to it through the navigator's own back key, and so does the back control
@@ -27,7 +38,7 @@ Page {
                 if (Navigator.isShown(page))
                     Navigator.push("VerifyCodeScreen", { authController: page.authController, mobile: mobile })
             }
-            onGuestLogin: Navigator.replace("MainNavigation", {})
+            onGuestLogin: page.enterAsGuest()
         }
     }
 

@@ -118,5 +118,22 @@ int main(int argc, char **argv)
         QMetaObject::invokeMethod(section, "openItemOptions", Q_RETURN_ARG(QVariant, options), Q_ARG(QVariant, 1));
         save(env, QStringLiteral("files_options_sheet"));
     }
+    // Chosen pictures still being prepared: busy tiles, counted, narrow and wide.
+    for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
+        Env env(size);
+        env.show(QStringLiteral("files"));
+        waitUntil([&] { return env.find(QStringLiteral("filesSection")) != nullptr; });
+        QObject *section = env.find(QStringLiteral("filesSection"));
+        env.picker->holdPreparation = true;
+        env.picker->multiPaths = {env.picture("one", QColor("#1E88E5")), env.picture("two", QColor("#43A047")),
+                                  env.picture("three", QColor("#FB8C00"))};
+        QVariant sheet;
+        QMetaObject::invokeMethod(section, "showSourceSheet", Q_RETURN_ARG(QVariant, sheet));
+        QMetaObject::invokeMethod(qvariant_cast<QObject *>(sheet), "choose", Q_ARG(QVariant, QStringLiteral("gallery")));
+        waitUntil([&] { return env.picker->heldInPreparation() == 3; });
+        save(env, QStringLiteral("files_preparing_%1").arg(size.width()));
+        env.picker->finishPreparation();
+        waitUntil([&] { return env.controller->tmpFilesForPayload().size() == 3; });
+    }
     return 0;
 }

@@ -234,6 +234,12 @@ int main(int argc, char **argv)
         env.click(env.item(QStringLiteral("submitButton")));
         waitUntil([&] { return env.popupOpen(QStringLiteral("errorDialog")); });
         shoot(env, QStringLiteral("add_unknown_outcome_%1x%2").arg(size.width()).arg(size.height()));
+        // Closed, and the same ad sent again: the user is asked first.
+        env.click(env.item(QStringLiteral("errorCloseButton")));
+        waitUntil([&] { return !env.named(QStringLiteral("errorDialog"))->property("visible").toBool(); });
+        env.click(env.item(QStringLiteral("submitButton")));
+        waitUntil([&] { return env.popupOpen(QStringLiteral("resendDialog")); });
+        shoot(env, QStringLiteral("add_resend_question_%1x%2").arg(size.width()).arg(size.height()));
         velmora::ApiTimeouts::current() = standard;
     }
     for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {

@@ -823,6 +823,75 @@ private slots:
         QCOMPARE(env().requests(path), 1);
     }
 
+    // After a new ad's store went unanswered and its dialog was closed, sending the same form
+    // again first asks whether the user has looked at their own ads: nothing is sent until the
+    // user chooses to send it again. A form changed since is a new submission, sent at once.
+    void resendAfterUnknownOutcomeAsksFirst_data()
+    {
+        QTest::addColumn<QString>("next");  // what the user does after pressing submit again
+        QTest::addColumn<int>("sent");      // store requests in all
+        QTest::newRow("own ads") << "myAds" << 1;
+        QTest::newRow("send again") << "resend" << 2;
+        QTest::newRow("cancel") << "cancel" << 1;
+        QTest::newRow("form changed") << "changed" << 2;
+    }
+    void resendAfterUnknownOutcomeAsksFirst()
+    {
+        QFETCH(QString, next);
+        QFETCH(int, sent);
+        m_env = std::make_unique<Env>();
+        createUpToFinalStep();
+        const QString path = QStringLiteral("frontend/ads/store");
+        fake::ScriptedAnswer lost{200, R"({"succeed": true, "message": "آگهی شما ثبت شد."})"};
+        lost.reset = true;
+        env().service->script(QStringLiteral("POST"), path, lost, 1);
+        submitAndWaitForDialog(QStringLiteral("errorDialog"));
+        QCOMPARE(read(QStringLiteral("errorDialogTitle"), "text").toString(), QStringLiteral("وضعیت ثبت آگهی نامشخص است"));
+        QVERIFY(env().click(QStringLiteral("errorCloseButton")));
+        QVERIFY(waitUntil([this] { return !read(QStringLiteral("errorDialog"), "visible").toBool(); }));
+        QCOMPARE(env().requests(path), 1);
+
+        if (next == QLatin1String("changed")) {
+            QVERIFY(env().click(QStringLiteral("ruleTile_1")));
+            QVERIFY(waitUntil([this] { return controller()->selectedPricingRuleIds().contains(1); }));
+            submitAndWaitForDialog(QStringLiteral("successDialog"));
+            QVERIFY(!env().popupOpen(QStringLiteral("resendDialog")));
+            QCOMPARE(env().requests(path), sent);
+            return;
+        }
+
+        QVERIFY(env().click(QStringLiteral("submitButton")));
+        QVERIFY(waitUntil([this] {
+            return env().popupOpen(QStringLiteral("resendDialog")) || env().popupOpen(QStringLiteral("successDialog"))
+                   || env().popupOpen(QStringLiteral("errorDialog"));
+        }));
+        // Nothing is sent yet: the user is asked first.
+        QCOMPARE(env().requests(path), 1);
+        QVERIFY(env().popupOpen(QStringLiteral("resendDialog")));
+        QCOMPARE(read(QStringLiteral("resendDialogTitle"), "text").toString(), QStringLiteral("«آگهی‌های من» را دیده‌اید؟"));
+        if (next == QLatin1String("myAds")) {
+            QVERIFY(env().click(QStringLiteral("resendMyAdsButton")));
+            QVERIFY(waitUntil([this] { return env().current() && env().current()->objectName() == "followsStandIn"
+                                              && env().settled(); }));
+            QCOMPARE(env().current()->property("initialTab").toInt(), 1);
+        } else if (next == QLatin1String("resend")) {
+            QVERIFY(env().click(QStringLiteral("resendConfirmButton")));
+            QVERIFY(waitUntil([this] { return env().popupOpen(QStringLiteral("successDialog")); }));
+        } else {
+            // From the keyboard: Tab walks the buttons, Enter presses the one in focus.
+            QQuickItem *cancel = env().item(QStringLiteral("resendCancelButton"));
+            for (int i = 0; i < 4 && !cancel->hasActiveFocus(); ++i)
+                QTest::keyClick(env().view.get(), Qt::Key_Tab);
+            QVERIFY(cancel->hasActiveFocus());
+            QTest::keyClick(env().view.get(), Qt::Key_Return);
+            QVERIFY(waitUntil([this] { return !read(QStringLiteral("resendDialog"), "visible").toBool(); }));
+            QVERIFY(env().item(QStringLiteral("submitButton"))->isEnabled());
+            QCOMPARE(controller()->currentStep(), 2);
+        }
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(env().requests(path), sent);
+    }
+
     // A failed load of the stored ad shows its text and a retry, which lands on the basic step
     // even in upgrade mode.
     void editLoadFailureAndRetry()

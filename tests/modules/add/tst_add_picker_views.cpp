@@ -214,9 +214,10 @@ private slots:
         QVERIFY(!m_env->controller->selectedLocation().has_value());
     }
 
-    // From pick to the controller: a good and a failed picture, the failed one marked and
-    // removable and never in the payload; captions and the primary choice through the
-    // options sheet; clear() empties the grid after a reset.
+    // From pick to the controller: both pictures show at once as busy tiles while they are
+    // prepared; a good and a failed picture, the failed one marked, counted, removable and
+    // never in the payload; captions and the primary choice through the options sheet;
+    // clear() empties the grid after a reset.
     void filesSection()
     {
         m_env->show(QStringLiteral("files"));
@@ -226,11 +227,17 @@ private slots:
         QVERIFY(!m_env->visible(QStringLiteral("emptyFiles")).isEmpty());
 
         m_env->picker->multiPaths = {m_env->picture("bad", Qt::red, false), m_env->picture("good", Qt::blue)};
+        m_env->picker->holdPreparation = true;
         QVariant sheet;
         QMetaObject::invokeMethod(section, "showSourceSheet", Q_RETURN_ARG(QVariant, sheet));
         QVERIFY(waitUntil([&] { return !m_env->visible(QStringLiteral("galleryChoice")).isEmpty(); }));
         click(m_env->visible(QStringLiteral("galleryChoice")).value(0));
         QVERIFY(waitUntil([&] { return m_env->visible(QStringLiteral("fileTile")).size() == 2; }));
+        QCOMPARE(m_env->visible(QStringLiteral("uploadingVeil")).size(), 2);
+        QCOMPARE(m_env->texts("filesCounter"), QStringList{QStringLiteral("2/10")});
+        QVERIFY(waitUntil([&] { return m_env->picker->heldInPreparation() == 2; }));
+        QVERIFY(m_env->texts("snackBarText").isEmpty());
+        m_env->picker->finishPreparation();
         QVERIFY(waitUntil([&] { return m_env->controller->tmpFilesForPayload().size() == 1; }));
         QVERIFY(waitUntil([&] { return m_env->visible(QStringLiteral("uploadingVeil")).isEmpty(); }));
 
@@ -242,7 +249,7 @@ private slots:
         QCOMPARE(m_env->controller->primaryFileId(), std::optional<qint64>(payload[0]["id"].get<qint64>()));
         QCOMPARE(m_env->visible(QStringLiteral("failedMark")).size(), 1);
         QCOMPARE(m_env->visible(QStringLiteral("primaryBadge")).size(), 1);
-        QCOMPARE(m_env->texts("filesCounter"), QStringList{QStringLiteral("1/10")});
+        QCOMPARE(m_env->texts("filesCounter"), QStringList{QStringLiteral("2/10")});
         QVERIFY(waitUntil([&] {
             return m_env->texts("snackBarText") == QStringList{QStringLiteral("آپلود تصویر با خطا مواجه شد.")};
         }));
@@ -272,6 +279,7 @@ private slots:
         click(m_env->visible(QStringLiteral("removeButton")).value(0));
         QVERIFY(waitUntil([&] { return m_env->visible(QStringLiteral("fileTile")).size() == 1; }));
         QCOMPARE(m_env->controller->tmpFilesForPayload().size(), size_t(1));
+        QCOMPARE(m_env->texts("filesCounter"), QStringList{QStringLiteral("1/10")});
 
         // A wizard reset: the controller and the section empty together.
         m_env->controller->resetAll();

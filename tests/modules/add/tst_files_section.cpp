@@ -89,10 +89,14 @@ class TestFilesSection : public QObject
         m_picker->multiPaths = paths;
         m_state->pickFromGallery();
     }
+    // The limit of the last library pick.
     qint64 limitAsked() const
     {
-        const auto &call = m_picker->calls.last();
-        return call.arguments.toMap().value(QLatin1String("limit")).toInteger(-1);
+        for (auto call = m_picker->calls.crbegin(); call != m_picker->calls.crend(); ++call) {
+            if (call->method == QLatin1String("pickMultiImage"))
+                return call->arguments.toMap().value(QLatin1String("limit")).toInteger(-1);
+        }
+        return -1;
     }
 
 private slots:
@@ -129,10 +133,16 @@ private slots:
         QCOMPARE(m_state->counterText(), QStringLiteral("0/10"));
         pickGallery({picture("a"), picture("b")});
         QVERIFY(waitUntil([&] { return m_state->rowCount() == 2; }));
-        QCOMPARE(limitAsked(), 10);
-        const auto pick = m_picker->calls.last().arguments.toMap();
-        QCOMPARE(pick.value(QLatin1String("maxWidth")).toInteger(), 2048);
-        QCOMPARE(pick.value(QLatin1String("imageQuality")).toInteger(), 85);
+        QCOMPARE(m_picker->calls.first().method, QStringLiteral("pickMultiImage"));
+        QCOMPARE(m_picker->calls.first().arguments.toMap().value(QLatin1String("limit")).toInteger(), 10);
+        // Each picture is prepared on its own: scaled to 2048 wide at quality 85, in pick order.
+        QVERIFY(waitUntil([&] { return m_picker->methodsCalled().count(QStringLiteral("prepare")) == 2; }));
+        for (int i = 0; i < 2; ++i) {
+            const auto prepare = m_picker->calls.at(1 + i).arguments.toMap();
+            QCOMPARE(prepare.value(QLatin1String("path")).toString(), picture(i == 0 ? "a" : "b"));
+            QCOMPARE(prepare.value(QLatin1String("maxWidth")).toInteger(), 2048);
+            QCOMPARE(prepare.value(QLatin1String("imageQuality")).toInteger(), 85);
+        }
         QVERIFY(m_state->items().at(0).isUploading);
         QVERIFY(m_state->items().at(0).localPath.endsWith(QLatin1String("a.jpg")));
         QVERIFY(settled());
@@ -163,9 +173,9 @@ private slots:
                  QUrl::fromLocalFile(m_state->items().at(0).localPath));
     }
 
-    // Decided for failed uploads: marked, not counted toward the limit or the counter,
-    // never reported, never primary (the next success is), and removable; pictures that
-    // uploaded cannot be removed.
+    // A failed upload is marked, counts toward the limit and the counter, is never reported,
+    // never primary (the next success is), and can be removed, which frees its place;
+    // pictures that uploaded cannot be removed.
     void failedUpload()
     {
         m_state->start(Json::array(), std::nullopt);
@@ -179,9 +189,9 @@ private slots:
         QVERIFY(!failed.isPrimary);
         QVERIFY(m_state->items().at(1).isPrimary);
         QCOMPARE(errors(), QStringList{kUploadFailed});
-        QCOMPARE(m_state->countedFiles(), 1);
-        QCOMPARE(m_state->counterText(), QStringLiteral("1/10"));
-        QCOMPARE(m_state->freeSlots(), 9);
+        QCOMPARE(m_state->countedFiles(), 2);
+        QCOMPARE(m_state->counterText(), QStringLiteral("2/10"));
+        QCOMPARE(m_state->freeSlots(), 8);
         QCOMPARE(ids(m_state->reportedJson()), QList<qint64>{m_state->items().at(1).id.value()});
 
         // Its options cannot make it primary: the primary stays, the caption is kept.
@@ -196,11 +206,13 @@ private slots:
         QVERIFY(m_state->removeItem(0));
         QCOMPARE(m_state->rowCount(), 1);
         QVERIFY(!m_state->items().at(0).failed);
+        QCOMPARE(m_state->counterText(), QStringLiteral("1/10"));
+        QCOMPARE(m_state->freeSlots(), 9);
     }
 
-    // The limit: the library is asked for the free places (failed uploads leave theirs
-    // free), but the picker hands back every picture chosen; only the first free ones are
-    // added, and the user is told how many were kept.
+    // The limit: the library is asked for the free places (failed uploads keep theirs), but
+    // the picker hands back every picture chosen; only the first free ones are added, and the
+    // user is told how many were kept.
     void limit_data()
     {
         QTest::addColumn<int>("stored");
@@ -214,7 +226,7 @@ private slots:
         };
         QTest::newRow("seven present, five chosen") << 7 << 0 << 5 << 3 << 10 << kept(3);
         QTest::newRow("nine present") << 9 << 0 << 2 << 1 << 10 << kept(1);
-        QTest::newRow("failed ones leave room") << 8 << 2 << 4 << 2 << 10 << kept(2);
+        QTest::newRow("failed ones take their places") << 6 << 2 << 4 << 2 << 10 << kept(2);
         QTest::newRow("room left") << 2 << 0 << 3 << 8 << 5 << QStringList();
     }
     void limit()
@@ -229,6 +241,7 @@ private slots:
         for (int i = 0; i < failedBefore; ++i)
             m_state->uploadFile(picture(QStringLiteral("f%1").arg(i), false));
         QVERIFY(settled());
+        QCOMPARE(m_state->counterText(), QStringLiteral("%1/10").arg(stored + failedBefore));
         m_errors->clear();
 
         QStringList paths;
@@ -239,10 +252,44 @@ private slots:
         QVERIFY(settled());
         QCOMPARE(limitAsked(), askedLimit);
         QTEST(errors(), "messages");
-        QCOMPARE(m_state->rowCount(), countedAfter + failedBefore);
+        QCOMPARE(m_state->rowCount(), countedAfter);
         QCOMPARE(m_state->isFull(), countedAfter >= 10);
         QCOMPARE(m_state->counterText(), QStringLiteral("%1/10").arg(countedAfter));
-        QCOMPARE(int(m_state->reportedJson().size()), countedAfter);
+        QCOMPARE(int(m_state->reportedJson().size()), countedAfter - failedBefore);
+    }
+
+    // Pictures being prepared show at once as busy tiles and take their places; a second
+    // pick meanwhile adds its own after them, and no failure is said that did not happen.
+    void picksWhilePicturesArePrepared()
+    {
+        m_state->start(storedFiles(1), std::nullopt);
+        m_picker->holdPreparation = true;
+        pickGallery({picture("a"), picture("b")});
+        QVERIFY(waitUntil([&] { return m_state->rowCount() == 3; }));
+        for (int row : {1, 2}) {
+            QVERIFY(m_state->items().at(row).isUploading);
+            QVERIFY(m_state->optionsFor(row).isEmpty());  // a busy tile ignores taps
+        }
+        QCOMPARE(m_state->counterText(), QStringLiteral("3/10"));
+
+        m_picker->multiPaths = {picture("c")};
+        m_state->pickFromGallery();
+        QVERIFY(waitUntil([&] { return m_state->rowCount() == 4; }));
+        QCOMPARE(limitAsked(), 7);
+        QVERIFY(m_state->items().at(3).isUploading);
+        QCOMPARE(m_state->counterText(), QStringLiteral("4/10"));
+        QVERIFY(errors().isEmpty());
+
+        QVERIFY(waitUntil([&] { return m_picker->heldInPreparation() == 3; }));
+        QCOMPARE(m_picker->finishPreparation(), 3);
+        QVERIFY(settled());
+        QVERIFY(errors().isEmpty());
+        QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/tmp_files/upload")).size(), 3);
+        QStringList paths;
+        for (const auto &item : m_state->items())
+            paths.append(item.localPath);
+        QCOMPARE(paths, (QStringList{QString(), picture("a"), picture("b"), picture("c")}));
+        QCOMPARE(int(m_state->reportedJson().size()), 4);
     }
 
     // Places taken while the picker is open count: only the places still free when the
@@ -261,8 +308,13 @@ private slots:
         QCOMPARE(errors(), QStringList{QStringLiteral("شما بیش از ظرفیت انتخاب کردید. فقط 2 تصویر اول اضافه شد.")});
         QCOMPARE(m_state->items().at(8).localPath, m_picker->multiPaths.at(0));
         QCOMPARE(m_state->items().at(9).localPath, m_picker->multiPaths.at(1));
-        // The picture left out goes back to the picker, which deletes what it prepared.
-        QVERIFY(waitUntil([&] { return m_picker->released == QStringList{m_picker->multiPaths.at(2)}; }));
+        // The picture left out is never prepared.
+        QStringList prepared;
+        for (const auto &call : std::as_const(m_picker->calls)) {
+            if (call.method == QLatin1String("prepare"))
+                prepared.append(call.arguments.toMap().value(QLatin1String("path")).toString());
+        }
+        QCOMPARE(prepared, m_picker->multiPaths.mid(0, 2));
 
         m_errors->clear();
         const qsizetype calls = m_picker->calls.size();
@@ -280,7 +332,9 @@ private slots:
                                                  m_picker->multiPaths.at(1)}));
     }
 
-    // Picker failures name their source; a cancelled pick adds nothing.
+    // Picker failures name their source; a cancelled pick adds nothing; a chosen file the
+    // picker cannot prepare leaves the grid with the library's failure text, and the others
+    // of its pick go on.
     void pickerFailures()
     {
         m_state->start(Json::array(), std::nullopt);
@@ -292,9 +346,20 @@ private slots:
         velmora::testing::allowStrayEffects();
         QCOMPARE(m_state->rowCount(), 0);
 
+        m_picker->unreadable = {picture("unreadable")};
+        pickGallery({picture("unreadable"), picture("fine")});
+        QVERIFY(waitUntil([&] { return m_errors->size() == 2; }));
+        QCOMPARE(errors().last(), QStringLiteral("خطا در انتخاب تصویر از گالری"));
+        QVERIFY(settled());
+        QCOMPARE(m_state->rowCount(), 1);
+        QCOMPARE(m_state->items().at(0).localPath, picture("fine"));
+        QVERIFY(m_state->items().at(0).id.has_value());
+        QCOMPARE(m_state->counterText(), QStringLiteral("1/10"));
+        m_state->clear();
+
         m_picker.reset();  // nobody answers the channel
         m_state->pickFromGallery();
-        QVERIFY(waitUntil([&] { return m_errors->size() == 2; }));
+        QVERIFY(waitUntil([&] { return m_errors->size() == 3; }));
         QCOMPARE(errors().last(), QStringLiteral("خطا در انتخاب تصویر از گالری"));
         QCOMPARE(m_state->rowCount(), 0);
     }

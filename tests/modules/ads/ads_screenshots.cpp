@@ -89,6 +89,24 @@ void recoveryAndKeyboardScreens(QSize size, const QString &suffix)
         save(env.view.get(), QStringLiteral("ads_failed_further_page") + suffix, 900);
     }
     {
+        // A search failed, then asked again from the end of the rows it left: it fails there.
+        ViewEnv env(size);
+        QQuickItem *page = openPage(env);
+        QObject *controller = controllerOf(page);
+        waitUntil([&] { return !controller->property("isLoading").toBool(); });
+        env.service->script("GET", kIndex, answer(500, R"({"succeed":false,"message":"خطای سرور؛ دوباره تلاش کنید."})"));
+        QMetaObject::invokeMethod(controller, "searchAds", Q_ARG(QString, QStringLiteral("آیفون")));
+        waitUntil([&] { return controller->property("hasError").toBool() && !controller->property("isLoading").toBool(); });
+        save(env.view.get(), QStringLiteral("ads_failed_search") + suffix, 900);
+        QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+        QTest::qWait(1100);  // past the pause before a retry
+        list->setProperty("contentY", list->property("originY").toReal() + list->property("contentHeight").toReal()
+                                          - list->height());
+        waitUntil([&] { return controller->property("furtherPageFailed").toBool()
+                               && !controller->property("isLoading").toBool(); });
+        save(env.view.get(), QStringLiteral("ads_failed_search_retried_at_end") + suffix, 900);
+    }
+    {
         ViewEnv env(size);
         QQuickItem *page = openPage(env);
         QObject *controller = controllerOf(page);

@@ -97,7 +97,7 @@ private slots:
             << listAnswer(4, R"({"current_page":1,"last_page":2.5})") << 0 << true << 1 << true;
         QTest::newRow("pagination not an object") << listAnswer(4, "[1]") << 0 << true << 1 << true;
         QTest::newRow("full last page holding the whole total")
-            << listAnswer(15, R"({"current_page":1,"last_page":1,"total":15})") << 15 << false << 2 << false;
+            << listAnswer(15, R"({"current_page":1,"last_page":1,"total":15})") << 15 << true << 2 << false;
         QTest::newRow("full last page short of the total")
             << listAnswer(15, R"({"current_page":1,"last_page":1,"total":16})") << 15 << true << 2 << false;
         QTest::newRow("full page before the last, total reached")
@@ -121,41 +121,40 @@ private slots:
     }
 
     // A full last page is followed by one more request, whose short answer ends the paging,
-    // unless the block's total shows every ad is loaded: then nothing is asked past the last
-    // page.
+    // also when the block's total counts every ad as loaded (ads may have been added since).
     void fullLastPage_data()
     {
         QTest::addColumn<QString>("total");  // the block's "total" key, "" for none
-        QTest::addColumn<QStringList>("pages");
-        QTest::newRow("without a total: once more") << QString() << QStringList{"1", "2", "3"};
-        QTest::newRow("total loaded: no more") << QStringLiteral(R"(,"total":30)") << QStringList{"1", "2"};
+        QTest::newRow("without a total") << QString();
+        QTest::newRow("total all loaded") << QStringLiteral(R"(,"total":45)");
     }
 
     void fullLastPage()
     {
         QFETCH(QString, total);
-        QFETCH(QStringList, pages);
         Env env;
         const QString path = kIndex;
-        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":1,"last_page":2)" + total + "}")), 1);
-        env.service->script("GET", path, answer(200, listAnswer(15, R"({"current_page":2,"last_page":2)" + total + "}",
-                                                               QStringLiteral("آگهی"), 16)), 1);
-        env.service->script("GET", path, answer(200, listAnswer(4, R"({"current_page":3,"last_page":3})",
-                                                               QStringLiteral("آگهی"), 31)), 1);
+        for (int page = 1; page <= 3; ++page) {
+            const QString block = QStringLiteral(R"({"current_page":%1,"last_page":3)").arg(page) + total + u'}';
+            env.service->script("GET", path, answer(200, listAnswer(15, block, QStringLiteral("آگهی"), 15 * page - 14)), 1);
+        }
+        env.service->script("GET", path, answer(200, listAnswer(0, QStringLiteral(R"({"current_page":4,"last_page":3)") + total + u'}')), 1);
         auto controller = env.controller();
         QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
-        while (controller->hasMore())
+        while (controller->hasMore() && env.indexRequests().size() < 6)
             QVERIFY(load(*controller, [&] { controller->loadMore(); }));
-        QCOMPARE(controller->count(), pages.size() == 3 ? 34 : 30);
+        QCOMPARE(controller->count(), 45);
+        QVERIFY(!controller->hasMore());
+        QVERIFY(!controller->hasError());
         QStringList asked;
         for (const auto &request : env.indexRequests())
             asked.append(request.query().queryItemValue(QStringLiteral("page")));
-        QCOMPARE(asked, pages);
+        QCOMPARE(asked, QStringList({"1", "2", "3", "4"}));
     }
 
     // Pages shift when ads are added on the service meanwhile, and an answer may list an ad
-    // twice: an ad already shown is not shown again, and an ad counted twice does not count
-    // toward "every ad is loaded" (the page after a full last page is still asked for).
+    // twice: an ad already shown is not shown again (the page after a full last page is still
+    // asked for).
     void adsListedTwiceAreShownOnce()
     {
         Env env;
@@ -304,6 +303,7 @@ private slots:
 
         // The reload fails, and so does its first retry.
         env.service->script("GET", kIndex, answer(500, R"({"message":"خطای سرور"})", 200), 2);
+        QSignalSpy reloadFailed(controller.get(), &AdsController::reloadFailed);
         QVERIFY(load(*controller, [&] {
             if (change == QLatin1String("search"))
                 controller->searchAds(value);
@@ -317,18 +317,30 @@ private slots:
         QCOMPARE(controller->errorText(), QStringLiteral("خطای سرور"));
         QCOMPARE(names(*controller), firstPage);
         QVERIFY(controller->hasFailedLoads());
+        // The user's reload failed: its message goes above the rows, which views show from
+        // their top.
+        QCOMPARE(reloadFailed.size(), 1);
+        QVERIFY(!controller->furtherPageFailed());
 
         for (int retry = 1; retry <= 2; ++retry) {
             QSignalSpy replaced(controller.get(), &AdsController::rowsReplaced);
-            QVERIFY(load(*controller, [&] { controller->loadMore(); }));
+            QVERIFY(load(*controller, [&] {
+                controller->loadMore();
+                // It loads as a further page does: no reload indicator over the rows.
+                QVERIFY(controller->isLoading() && !controller->isRefreshing());
+            }));
             QCOMPARE(env.indexRequests().size(), 2 + retry);
             QCOMPARE(env.lastIndexParam("page"), QStringLiteral("1"));
             QCOMPARE(env.lastIndexParam(param), value);
             if (retry == 1) {
-                // Still failing: the failure stays shown over the rows it left.
+                // Still failing: the failure stays shown over the rows it left, at the list's
+                // end where the next page was asked for, as a failed further page is; views
+                // leave the list where it is.
                 QVERIFY(controller->hasError());
                 QCOMPARE(names(*controller), firstPage);
                 QCOMPARE(replaced.size(), 0);
+                QVERIFY(controller->furtherPageFailed());
+                QCOMPARE(reloadFailed.size(), 1);
             } else {
                 QVERIFY(!controller->hasError());
                 QVERIFY(!controller->hasFailedLoads());

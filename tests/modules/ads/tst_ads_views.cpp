@@ -211,6 +211,114 @@ private slots:
         QCOMPARE(controller->property("count").toInt(), 15);
     }
 
+    // Offline after a failed search, the rows of the list before stay to be read: scrolling
+    // to their end asks for the search again, and when that fails too the list stays where
+    // the user is, with the message at its end (as for a failed later page) and its retry
+    // there. Only a reload the user asks for shows the list from its top.
+    void failedReloadRetriedAtTheEndStaysThere()
+    {
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        auto *controller = qobject_cast<velmora::ads::AdsController *>(controllerOf(page));
+        QVERIFY(controller);
+        qint64 now = 100000;
+        controller->setClock([&now] { return now; });
+        QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+        const auto offset = [&] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
+        const auto inView = [&](QQuickItem *item) {
+            const QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            return item->isVisible() && QRectF(QPointF(0, 0), env.view->size()).contains(shown);
+        };
+        const QString search = QStringLiteral("آیفون");
+        env.service->script("GET", kIndex, answer(500, R"({"message":"خطای سرور"})"));
+
+        controller->searchAds(search);
+        QVERIFY(waitUntil([&] { return controller->hasError() && !controller->isLoading(); }));
+        QVERIFY(waitUntil([&] { return inView(findItem(page, QStringLiteral("adsError"))); }));
+        QCOMPARE(controller->count(), 15);
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
+
+        const auto retryFromTheEnd = [&](const std::function<void()> &gesture) {
+            const qsizetype asked = env.indexRequests().size();
+            now += velmora::ads::AdsController::kRetryBackoffMs + 1;
+            gesture();
+            QVERIFY(waitUntil([&] { return env.indexRequests().size() == asked + 1 && !controller->isLoading(); }));
+            QCOMPARE(env.lastIndexParam("page"), QStringLiteral("1"));
+            QCOMPARE(env.lastIndexParam("q"), search);
+            QVERIFY(controller->hasError());
+            QCOMPARE(controller->count(), 15);
+            // The message stands at the end of the list, in view, with its retry; the top is
+            // quiet and the list has not moved to it.
+            QQuickItem *message = findItem(page, QStringLiteral("adsPageError"));
+            QVERIFY(waitUntil([&] { return inView(message) && inView(findItem(page, QStringLiteral("adsPageRetryButton"))); }));
+            QCOMPARE(message->property("text").toString(), QStringLiteral("خطای سرور"));
+            QVERIFY(!findItem(page, QStringLiteral("adsError"))->isVisible());
+            QVERIFY(velmora::testing::waitUntilSteady(env.view.get()));
+            QVERIFY2(offset() > 400, qPrintable(QString::number(offset())));
+        };
+        // Scrolled to the end of the rows, and again by the message's retry.
+        retryFromTheEnd([&] { list->setProperty("contentY", listEnd(list)); });
+        retryFromTheEnd([&] { QVERIFY(tap(findItem(page, QStringLiteral("adsPageRetryButton")))); });
+
+        // A search the user asks for that fails is told above the rows, shown from their top.
+        controller->searchAds(search);
+        QVERIFY(waitUntil([&] { return controller->hasError() && !controller->isLoading(); }));
+        QVERIFY(waitUntil([&] { return inView(findItem(page, QStringLiteral("adsError"))); }));
+        QCOMPARE(offset(), 0.0);
+        QVERIFY(!findItem(page, QStringLiteral("adsPageError"))->isVisible());
+    }
+
+    // A pull after a failed load asks for the first page once: the pull itself, on a list
+    // short enough for its top to be near its end, is no scroll towards the end.
+    void pullAfterFailedLoadAsksOnce_data()
+    {
+        QTest::addColumn<bool>("rowsKept");
+        QTest::newRow("failed first page") << false;
+        QTest::newRow("two rows kept after a failed search") << true;
+    }
+
+    void pullAfterFailedLoadAsksOnce()
+    {
+        QFETCH(bool, rowsKept);
+        ViewEnv env;
+        const fake::ScriptedAnswer failure = answer(500, R"({"message":"خطای سرور"})");
+        if (rowsKept)
+            env.service->script("GET", kIndex, answer(200, listAnswer(2, R"({"current_page":1,"last_page":1})")), 1);
+        else
+            env.service->script("GET", kIndex, failure);
+        QQuickItem *page = env.push(QStringLiteral("AdsPage"));
+        QVERIFY(page);
+        auto *controller = qobject_cast<velmora::ads::AdsController *>(controllerOf(page));
+        QVERIFY(controller);
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() == 1 && !controller->isLoading()
+                                       && controller->property("categories").toList().size() > 0; }));
+        if (rowsKept) {
+            QCOMPARE(controller->count(), 2);
+            env.service->script("GET", kIndex, failure);
+            controller->searchAds(QStringLiteral("آیفون"));
+            QVERIFY(waitUntil([&] { return !controller->isLoading(); }));
+        }
+        QVERIFY(controller->hasError());
+        // Every scroll near the end is a new gesture long after the failure: one that counts
+        // would retry at once.
+        qint64 now = 100000;
+        controller->setClock([&now] { return now += 10000; });
+        QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+        QVERIFY(list->isVisible());
+        QVERIFY(velmora::testing::waitUntilSteady(env.view.get()));
+        const qsizetype asked = env.indexRequests().size();
+
+        velmora::testing::pullPastMark(env.view.get(), list, 200);
+        QVERIFY(waitUntil([&] { return env.indexRequests().size() > asked && !controller->isLoading()
+                                       && !page->property("refreshing").toBool()
+                                       && !list->property("moving").toBool(); }));
+        QVERIFY(velmora::testing::waitUntilSteady(env.view.get()));
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(env.indexRequests().size(), asked + 1);
+        QVERIFY(controller->hasError());
+    }
+
     // A refresh step that fails ends the refresh: with the service silent, the list's failure
     // shows and the indicator stops at once (no waiting for the category level and tree to
     // time out too), and the next pull or retry starts a new refresh.

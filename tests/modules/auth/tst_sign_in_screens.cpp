@@ -157,6 +157,47 @@ private Q_SLOTS:
         QCOMPARE(h->service().requests().size(), 0);
     }
 
+    // Opened over another page (a screen that needs an account), both guest entries return to
+    // that page: the main navigation beneath stays the only one, with its pages, and nothing
+    // is built anew.
+    void guestEntriesOverAnotherPageReturnToIt_data()
+    {
+        QTest::addColumn<bool>("fromCodeScreen");
+        QTest::newRow("the sign-in screen's entry") << false;
+        QTest::newRow("the code screen's entry") << true;
+    }
+
+    void guestEntriesOverAnotherPageReturnToIt()
+    {
+        QFETCH(bool, fromCodeScreen);
+        h.reset();
+        h = std::make_unique<Harness>();
+        QVERIFY(h->show(QStringLiteral("/main")));
+        QPointer<QQuickItem> shell = h->current();
+        QCOMPARE(shell->objectName(), QStringLiteral("mainNavigation"));
+        QMetaObject::invokeMethod(h->opener(), "open",
+                                  Q_ARG(QVariant, velmora::navigation::PageRegistry::instance()->pageTypeForRoute(
+                                                      QStringLiteral("/login"))));
+        QVERIFY(h->waitForPage(QStringLiteral("loginScreen")));
+        if (fromCodeScreen) {
+            QVERIFY(reachCodeScreen(QStringLiteral("9121234567")));
+            QCOMPARE(h->depth(), 3);
+            QObject *controller = h->item(QStringLiteral("verifyCodeContent"))->property("controller").value<QObject *>();
+            controller->setProperty("guestDelay", 300);
+            QVERIFY(waitUntil([&] { return h->read("guestLoginButton", "visible").toBool(); }));
+        }
+        QVERIFY(h->click(QStringLiteral("guestLoginButton")));
+        QVERIFY(h->waitForPage(QStringLiteral("mainNavigation")));
+        QCOMPARE(h->depth(), 1);
+        QVERIFY(shell);
+        QCOMPARE(h->current(), shell.data());
+        QVERIFY(waitUntil([&] {
+            return velmora::testing::findAllNamed(h->view().contentItem(), QStringLiteral("mainNavigation")).size() == 1;
+        }));
+        QCOMPARE(h->results(), QStringList{QStringLiteral("undefined")});
+        QVERIFY(!h->auth().isLoggedIn());
+    }
+
     // Opened over another page (by a screen that needs an account), the sign-in screen goes
     // back to it with the system's back action, or with the back control every pushed page has
     // for a mouse user; as the first page it has nowhere to go, and shows no back control.

@@ -82,7 +82,8 @@ private Q_SLOTS:
         QTest::newRow("no block, full page") << QByteArray() << 15 << true << 2;
         QTest::newRow("no block, short page") << QByteArray() << 14 << false << 2;
         QTest::newRow("2 of 5") << QByteArray(R"({"current_page":2,"last_page":5})") << 3 << true << 3;
-        QTest::newRow("last page, full") << QByteArray(R"({"current_page":3,"last_page":3})") << 15 << true << 4;
+        // Once more after a full last page, even with every ad of the total loaded.
+        QTest::newRow("last page, full") << QByteArray(R"({"current_page":3,"last_page":3,"total":45})") << 15 << true << 4;
         QTest::newRow("last page, short") << QByteArray(R"({"current_page":3,"last_page":3})") << 4 << false << 4;
         QTest::newRow("no last page") << QByteArray(R"({"current_page":1})") << 2 << false << 2;
         QTest::newRow("null block") << QByteArray("null") << 15 << true << 2;

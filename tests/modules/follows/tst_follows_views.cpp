@@ -1,6 +1,8 @@
 // The profile page and the follow list sheet in a QML engine over the fake service: the
 // card and its follow toggle, the ads list, and the sheet's rows opening profiles.
 #include "follows_view_env.h"
+#include "support/pointer_input.h"
+#include "support/tap.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -105,6 +107,45 @@ private Q_SLOTS:
         QCOMPARE(textOf(page, QStringLiteral("userProfileAdsEmpty")), QStringLiteral("فعلاً آگهی‌ای برای نمایش وجود ندارد."));
         QVERIFY(!visibleItem(page, QStringLiteral("userProfileAdsList")));
         QVERIFY(!env.service->lastRequest().rawQuery.contains("api_token"));
+    }
+
+    // A pull while the ads load is not refused: each pull asks for the first page again, and
+    // the list shows the answer that arrives last, here the first pull's.
+    void pullWhileTheAdsLoadAsksAgain()
+    {
+        ViewEnv env;
+        QQuickItem *page = env.push(QStringLiteral("UserProfilePage"), {{"userId", 203}});
+        QObject *controller = controllerOf(page);
+        QVERIFY(waitUntil([&] { return findAll(page, QStringLiteral("followsAdCard")).size() > 2
+                                       && !controller->property("loadingTargetAds").toBool(); }));
+        QQuickItem *list = findItem(page, QStringLiteral("userProfileAdsList"));
+        const QString ads = QStringLiteral("frontend/ads/index");
+        const qsizetype before = env.service->requestsTo(ads).size();
+        fake::ScriptedAnswer late = answer(200, R"({"data":[{"id":71,"title":"پاسخ دیرتر"}],"pagination":{"current_page":1,"last_page":1,"per_page":15,"total":1}})");
+        late.held = true;
+        env.service->script(kGet, ads, late, 1);
+        env.service->script(kGet, ads, answer(200, R"({"data":[{"id":72,"title":"الف"},{"id":73,"title":"ب"}],"pagination":{"current_page":1,"last_page":1,"per_page":15,"total":2}})"), 1);
+
+        // From the list at rest at its top (after a pull it springs back first).
+        const auto pull = [&] {
+            QVERIFY(velmora::testing::waitUntilSteady(env.view.get()));
+            QVERIFY(waitUntil([&] { return !list->property("moving").toBool()
+                                           && list->property("contentY").toReal() == list->property("originY").toReal(); }));
+            velmora::testing::pullPastMark(env.view.get(), list, 40);
+        };
+        pull();
+        QVERIFY(waitUntil([&] { return env.service->heldCount() == 1; }));
+        QVERIFY(controller->property("loadingTargetAds").toBool());
+        QVERIFY(page->property("refreshing").toBool());
+        pull();
+        QVERIFY(waitUntil([&] { return env.service->requestsTo(ads).size() == before + 2; }));
+        QCOMPARE(env.service->requestsTo(ads).last().query().queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+        QVERIFY(waitUntil([&] { return findAll(page, QStringLiteral("followsAdCard")).size() == 2; }));
+
+        QCOMPARE(env.service->releaseHeld(), 1);
+        QVERIFY(waitUntil([&] { return !controller->property("loadingTargetAds").toBool()
+                                       && !page->property("refreshing").toBool()
+                                       && findAll(page, QStringLiteral("followsAdCard")).size() == 1; }));
     }
 
     void closedPageDropsLateAnswers()

@@ -56,6 +56,9 @@ private Q_SLOTS:
         QTest::newRow("no block, short page") << 200 << QByteArray(R"({"data":)" + items(3) + "}") << 3 << false << QString();
         QTest::newRow("1 of 2") << 200 << QByteArray(R"({"data":)" + items(2) + R"(,"pagination":{"current_page":1,"last_page":2}})")
                                 << 2 << true << QString();
+        // Once more after a full last page, even with every like of the total loaded.
+        QTest::newRow("last page, full") << 200 << QByteArray(R"({"data":)" + items(15) + R"(,"pagination":{"current_page":1,"last_page":1,"total":15}})")
+                                         << 15 << true << QString();
         QTest::newRow("null data") << 200 << QByteArray(R"({"data":null})") << 0 << false << QString();
         QTest::newRow("refused") << 401 << QByteArray(R"({"message":"Unauthenticated."})") << 0 << true
                                  << QStringLiteral("Exception: API Error: 401 - {message: Unauthenticated.}");

@@ -46,6 +46,19 @@ int main(int argc, char **argv)
         shoot(env, out + QStringLiteral("/settings_signed_in_list.png"), 560);
         shoot(env, out + QStringLiteral("/settings_signed_in_contacts.png"), 1300);
     }
+    for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
+        // The settings information still on its way.
+        Env env;
+        fake::ScriptedAnswer held{200, QByteArray(R"({"succeed":true,"status":200,"message":"","data":{}})")};
+        held.held = true;
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/settings/information"), held, 1);
+        env.signIn(QStringLiteral("9351112233"));
+        env.showPage();
+        env.view->resize(size);
+        waitUntil([&] { return env.settingsRequests() == 1; });
+        shoot(env, out + QStringLiteral("/settings_loading_%1x%2.png").arg(size.width()).arg(size.height()));
+        env.service->releaseHeld();
+    }
     {
         Env env;
         env.setUpdateMode("optional");

@@ -63,6 +63,57 @@ private slots:
         QVERIFY(waitUntil([this] { return env->profileRequests() == 2; }));
     }
 
+    // While the settings information is on its way (the service holds its answer), the page
+    // shows what the session decides: the header, the counters and the account entries with
+    // the sign-in button or the sign-out, which works; the entries the information brings
+    // follow once it is in.
+    void accountShowsWhileInformationLoads_data()
+    {
+        QTest::addColumn<QString>("mobile");  // "" signed out
+        QTest::newRow("signed in") << QStringLiteral("9121234567");
+        QTest::newRow("signed out") << QString();
+    }
+
+    void accountShowsWhileInformationLoads()
+    {
+        QFETCH(QString, mobile);
+        env = std::make_unique<Env>();
+        fake::ScriptedAnswer held{200, QByteArray(R"({"succeed":true,"status":200,"message":"","data":{}})")};
+        held.held = true;
+        env->service->script(QStringLiteral("GET"), kSettingsPath, held, 1);
+        if (!mobile.isEmpty())
+            QVERIFY(env->signIn(mobile));
+        QVERIFY(env->showPage());
+        QVERIFY(waitUntil([this] { return env->settingsRequests() == 1; }));
+        QObject *controller = findAllNamed(env->root, QStringLiteral("settingsController")).first();
+        QVERIFY(controller->property("isLoading").toBool());
+        const auto shown = [this](const char *name) {
+            QQuickItem *item = env->item(QString::fromLatin1(name));
+            return item && item->isVisible();
+        };
+        QVERIFY(waitUntil([&] { return shown("settingsProfileHeader") && shown("settingsUserStats")
+                                       && shown("settingsLoadingIndicator"); }));
+        QVERIFY(shown("settingsTile_myAds"));
+        QVERIFY(!shown("settingsSection_helpSection"));
+        if (mobile.isEmpty()) {
+            QVERIFY(shown("settingsLoginButton"));
+            QVERIFY(!shown("settingsTile_logout"));
+        } else {
+            QVERIFY(shown("settingsTile_logout"));
+            QVERIFY(env->tap("settingsTile_logout"));
+            QObject *dialog = findAllNamed(env->root, QStringLiteral("logoutConfirmDialog")).first();
+            QVERIFY(waitUntil([dialog] { return dialog->property("opened").toBool(); }));
+            QMetaObject::invokeMethod(findItem(env->root, "logoutConfirmButton"), "clicked");
+            QVERIFY(waitUntil([this] { return !env->auth->isLoggedIn(); }));
+            QVERIFY(waitUntil([&] { return shown("settingsLoginButton"); }));
+        }
+
+        env->service->releaseHeld();
+        QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool()
+                                       && shown("settingsSection_helpSection"); }));
+        QVERIFY(!shown("settingsLoadingIndicator"));
+    }
+
     // An offer opens the dialog on the first display and again after a refresh; a compulsory
     // one cannot be closed.
     void updateOffer_data()

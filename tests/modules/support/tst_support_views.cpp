@@ -2,6 +2,7 @@
 #include "support_view_env.h"
 #include "support/pointer_input.h"
 #include "support/session_steps.h"
+#include "support/view_waits.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -120,6 +121,49 @@ private Q_SLOTS:
                  QStringLiteral("message"));
         QCOMPARE(controller->property("count").toInt(), 19);
         QVERIFY(!findItem(page, QStringLiteral("supportLoadMoreButton"))->isVisible());
+    }
+
+    // A refresh leaves the list where the user scrolled it: the tab's hook (shown or tapped
+    // again) and the refresh button show the indicator over the rows and reload the first
+    // page, whose rows take the places of the old ones.
+    void refreshKeepsTheListWhereItIs_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("tab shown or tapped again") << false;
+        QTest::newRow("refresh button") << true;
+    }
+
+    void refreshKeepsTheListWhereItIs()
+    {
+        QFETCH(bool, button);
+        ViewEnv env;
+        QQuickItem *page = env.push(QStringLiteral("SupportListPage"));
+        QObject *controller = qvariant_cast<QObject *>(page->property("controller"));
+        QVERIFY(waitUntil([&] { return controller->property("count").toInt() == 20
+                                       && !controller->property("isLoading").toBool()
+                                       && !env.stack->property("busy").toBool(); }));
+        QQuickItem *list = findItem(page, QStringLiteral("supportList"));
+        const qreal scrolled = list->property("originY").toReal() + 500;
+        list->setProperty("contentY", scrolled);
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
+        QCOMPARE(list->property("contentY").toReal(), scrolled);
+        const qsizetype before = env.service->requestsTo(kIndex).size();
+
+        if (button)
+            QMetaObject::invokeMethod(findItem(page, QStringLiteral("supportRefreshButton")), "clicked");
+        else
+            QMetaObject::invokeMethod(page, "refreshList");
+        QVERIFY(page->property("refreshing").toBool());
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
+        QCOMPARE(list->property("contentY").toReal(), scrolled);
+        QVERIFY(waitUntil([&] { return !page->property("refreshing").toBool()
+                                       && !controller->property("isLoading").toBool(); }));
+        QCOMPARE(env.service->requestsTo(kIndex).size(), before + 1);
+        QCOMPARE(env.service->requestsTo(kIndex).last().query().queryItemValue(QStringLiteral("page")),
+                 QStringLiteral("1"));
+        QVERIFY(velmora::testing::waitForPolish(env.view.get()));
+        QCOMPARE(list->property("contentY").toReal(), scrolled);
+        QCOMPARE(controller->property("count").toInt(), 20);
     }
 
     // The service stops answering: a reload keeps the rows and says so in Persian; once the

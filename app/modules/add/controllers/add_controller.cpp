@@ -1007,7 +1007,7 @@ void AddController::submitAd(std::function<void(const SubmitAdResult &)> done)
     const Json payload = buildRequestPayload();
     notify();
     const bool isEdit = m_isEditMode;
-    auto onAnswer = [this, isEdit, done = std::move(done)](const ApiResultOf<Json> &result) {
+    auto onAnswer = [this, isEdit, payload, done = std::move(done)](const ApiResultOf<Json> &result) {
         SubmitAdResult outcome;
         if (result.ok()) {
             const Json &answer = result.value();
@@ -1030,6 +1030,8 @@ void AddController::submitAd(std::function<void(const SubmitAdResult &)> done)
                         outcome.payLink = text;
                 }
             }
+            if (outcome.success && !isEdit)
+                m_unconfirmedStore.reset();
         } else {
             logError(QStringLiteral("submitAd"), result.error().toString());
             outcome.success = false;
@@ -1038,6 +1040,8 @@ void AddController::submitAd(std::function<void(const SubmitAdResult &)> done)
                 // ad, and sending it again could store it twice.
                 outcome.outcomeUnknown = true;
                 outcome.message = isEdit ? kEditOutcomeUnknown : kCreateOutcomeUnknown;
+                if (!isEdit)
+                    m_unconfirmedStore = payload;
             } else {
                 outcome.message = submitFailureMessage(result.error().toString(), isEdit);
             }
@@ -1059,6 +1063,11 @@ void AddController::submitAd()
         if (self)
             emit self->submitFinished(QVariant::fromValue(result));
     });
+}
+
+bool AddController::repeatsUnconfirmedStore() const
+{
+    return !m_isEditMode && m_unconfirmedStore && *m_unconfirmedStore == buildRequestPayload();
 }
 
 void AddController::resetAll()

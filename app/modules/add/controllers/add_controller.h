@@ -203,6 +203,9 @@ public:
     Json buildBaseFields() const;
     void submitAd(std::function<void(const SubmitAdResult &result)> done);
     Q_INVOKABLE void submitAd();  // ends with submitFinished(result)
+    // A new ad whose store went unanswered is about to be sent again unchanged (the same
+    // request body): it may be stored already.
+    Q_INVOKABLE bool repeatsUnconfirmedStore() const;
     Q_INVOKABLE void resetAll();
     Q_INVOKABLE void resetSelection();
 
@@ -310,6 +313,8 @@ private:
 
     bool m_isEditMode = false;
     std::optional<qint64> m_editingAdId;
+    // The body of the last new ad whose store may have been done unseen (its answer lost).
+    std::optional<Json> m_unconfirmedStore;
     bool m_isLoadingEditForm = false;
     std::optional<QString> m_editFormError;
     int m_currentStep = 0;

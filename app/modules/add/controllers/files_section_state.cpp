@@ -135,8 +135,8 @@ void FilesSectionState::setMaxFiles(int value)
 
 int FilesSectionState::countedFiles() const
 {
-    return int(std::count_if(m_items.begin(), m_items.end(),
-                             [](const Item &item) { return !item.failed; }));
+    // A failed picture keeps its place until it is removed.
+    return int(m_items.size());
 }
 
 QString FilesSectionState::counterText() const
@@ -200,8 +200,9 @@ void FilesSectionState::pickFromCamera()
 {
     if (isFull())
         return;
-    platform::ImagePickOptions options{kMaxWidth, kImageQuality};
-    m_picker.pickImage(platform::ImageSource::Camera, options, this,
+    // Without options the picker answers as soon as its chooser closes; the picture is
+    // prepared afterwards, with its busy tile already shown.
+    m_picker.pickImage(platform::ImageSource::Camera, {}, this,
                        [this](const platform::PlatformResult<std::optional<QString>> &result) {
                            if (!result.ok) {
                                emit errorOccurred(kCameraFailed);
@@ -210,11 +211,10 @@ void FilesSectionState::pickFromCamera()
                            if (!result.value || result.value->isEmpty())
                                return;
                            if (isFull()) {
-                               m_picker.release({*result.value});
                                emit errorOccurred(kFull);
                                return;
                            }
-                           startUpload(*result.value);
+                           addChosen({*result.value}, kCameraFailed);
                        });
 }
 
@@ -224,8 +224,7 @@ void FilesSectionState::pickFromGallery()
         emit errorOccurred(kFull);
         return;
     }
-    platform::ImagePickOptions options{kMaxWidth, kImageQuality};
-    m_picker.pickMultiImage(options, freeSlots(), this,
+    m_picker.pickMultiImage({}, freeSlots(), this,
                             [this](const platform::PlatformResult<platform::PickedImages> &result) {
                                 if (!result.ok) {
                                     emit errorOccurred(kGalleryFailed);
@@ -235,11 +234,10 @@ void FilesSectionState::pickFromGallery()
                                 paths.removeAll(QString());
                                 if (paths.isEmpty())
                                     return;
-                                // The places left now: uploads of another pick may have
-                                // taken some since the picker opened.
+                                // The places left now: another pick may have taken some
+                                // since the picker opened.
                                 const int free = freeSlots();
                                 if (free == 0) {
-                                    m_picker.release(paths);
                                     emit errorOccurred(kFull);
                                     return;
                                 }
@@ -250,11 +248,9 @@ void FilesSectionState::pickFromGallery()
                                         QStringLiteral("شما بیش از ظرفیت انتخاب کردید. فقط ")
                                         + QString::number(std::min<qsizetype>(free, paths.size()))
                                         + QStringLiteral(" تصویر اول اضافه شد."));
-                                    m_picker.release(paths.mid(free));
                                     paths = paths.mid(0, free);
                                 }
-                                for (const QString &path : std::as_const(paths))
-                                    startUpload(path);
+                                addChosen(paths, kGalleryFailed);
                             });
 }
 
@@ -262,23 +258,59 @@ void FilesSectionState::uploadFile(const QString &localPath)
 {
     if (localPath.isEmpty() || isFull())
         return;
-    startUpload(localPath);
+    startUpload(appendBusyRow(localPath));
 }
 
-void FilesSectionState::startUpload(const QString &localPath)
+quint64 FilesSectionState::appendBusyRow(const QString &localPath)
 {
     Item item;
     item.key = m_nextKey++;
     item.source = QStringLiteral("tmp");
     item.localPath = localPath;
     item.isUploading = true;
-    const quint64 key = item.key;
     beginInsertRows({}, int(m_items.size()), int(m_items.size()));
     m_items.append(item);
     endInsertRows();
     emit countChanged();
+    return item.key;
+}
 
-    m_repository->uploadTmpFile(localPath, this, [this, key](const ApiResultOf<TmpFileModel> &result) {
+void FilesSectionState::addChosen(const QStringList &paths, const QString &failureText)
+{
+    const platform::ImagePickOptions options{kMaxWidth, kImageQuality};
+    for (const QString &path : paths) {
+        // No local file until the picker has prepared it.
+        const quint64 key = appendBusyRow(QString());
+        m_picker.prepare(path, options, this, [this, key, failureText](const platform::PlatformResult<QString> &result) {
+            const int row = rowOfKey(key);
+            if (row < 0) {
+                // Removed by a reset meanwhile: the picture is no longer needed.
+                if (result.ok)
+                    m_picker.release({result.value});
+                return;
+            }
+            if (!result.ok) {
+                beginRemoveRows({}, row, row);
+                m_items.removeAt(row);
+                endRemoveRows();
+                emit countChanged();
+                emit errorOccurred(failureText);
+                return;
+            }
+            Item &item = m_items[row];
+            item.localPath = result.value;
+            emitRowChanged(row);
+            startUpload(key);
+        });
+    }
+}
+
+void FilesSectionState::startUpload(quint64 key)
+{
+    const int at = rowOfKey(key);
+    if (at < 0)
+        return;
+    m_repository->uploadTmpFile(m_items.at(at).localPath, this, [this, key](const ApiResultOf<TmpFileModel> &result) {
         const int row = rowOfKey(key);
         if (row < 0)
             return;  // cleared while uploading
@@ -287,7 +319,6 @@ void FilesSectionState::startUpload(const QString &localPath)
         if (!result.ok()) {
             item.failed = true;
             emitRowChanged(row);
-            emit countChanged();
             emit errorOccurred(kUploadFailed);
             return;
         }

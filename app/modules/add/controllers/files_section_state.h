@@ -5,10 +5,17 @@
 // captioned and one of them made primary. The list is a model for the grid; the view only
 // lays it out, opens the sheets and shows the error texts this state raises.
 //
+// A chosen picture shows at once as a busy tile: it is first prepared (scaled down and
+// re-encoded by the picker, off the window's thread), then uploaded. The picker is free again
+// as soon as its chooser closes, so a second pick while pictures are prepared adds its own
+// tiles after theirs. A picture that cannot be prepared leaves the grid with the pick's
+// failure text.
+//
+// Every row counts toward the limit and the counter: stored, uploaded, busy and failed ones.
 // A failed upload stays in the grid marked as failed so the user sees what went wrong, but
-// it holds no file on the service: it is never reported, does not count toward the limit
-// or the counter, cannot be made primary, and can be removed. Pictures that uploaded (or
-// came stored with the ad) cannot be removed or reordered.
+// it holds no file on the service: it is never reported, cannot be made primary, and can be
+// removed, which frees its place. Pictures that uploaded (or came stored with the ad) cannot
+// be removed or reordered.
 //
 // Reports (`filesReported`) follow every successful upload and every saved caption or
 // primary choice: the reported files are the items with an id, in grid order, as
@@ -42,7 +49,7 @@ class FilesSectionState : public QAbstractListModel
     Q_PROPERTY(int maxFiles READ maxFiles WRITE setMaxFiles NOTIFY maxFilesChanged)
     // Every row, failed ones included.
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
-    // The rows that count toward the limit: uploaded, stored and uploading ones.
+    // The rows that count toward the limit: all of them.
     Q_PROPERTY(int countedFiles READ countedFiles NOTIFY countChanged)
     Q_PROPERTY(int freeSlots READ freeSlots NOTIFY countChanged)
     Q_PROPERTY(bool isFull READ isFull NOTIFY countChanged)
@@ -62,7 +69,7 @@ public:
         LocalPathRole,
         UrlRole,        // the web address ("" when none)
         ImageUrlRole,   // what the tile draws: the local file, else an http(s) address, else empty
-        IsUploadingRole,
+        IsUploadingRole,  // busy: being prepared or uploaded
         IsPrimaryRole,
         TitleRole,      // "" when none
         HasTitleRole,
@@ -77,7 +84,7 @@ public:
         QString source;
         QString localPath;
         std::optional<QString> url;
-        bool isUploading = false;
+        bool isUploading = false;  // busy: also while being prepared
         bool isPrimary = false;
         std::optional<QString> title;
         bool failed = false;
@@ -108,7 +115,7 @@ public:
 
     Q_INVOKABLE void pickFromCamera();
     Q_INVOKABLE void pickFromGallery();
-    // One picked picture: added at once, uploaded, reported on success.
+    // One picture ready to send: added at once, uploaded, reported on success.
     Q_INVOKABLE void uploadFile(const QString &localPath);
 
     // A row's values for the options sheet: {title, isPrimary, canBePrimary, imageUrl,
@@ -142,7 +149,12 @@ private:
     void notifyChanged();
     void emitRowChanged(int row);
     int rowOfKey(quint64 key) const;
-    void startUpload(const QString &localPath);
+    // Appends a busy row; answers its key.
+    quint64 appendBusyRow(const QString &localPath);
+    // The chosen pictures: a busy row each at once, prepared by the picker in order, then
+    // uploaded; a picture the picker cannot prepare leaves with `failureText`.
+    void addChosen(const QStringList &paths, const QString &failureText);
+    void startUpload(quint64 key);
     // Hands the pictures the picker prepared for these rows back to it.
     void releaseFiles(const QList<Item> &items) const;
 

@@ -149,10 +149,22 @@ Item {
             if (!ok || step.isSubmitting)
                 return
             step.controller.setSelectedPricingRules(step.selectedIdsSnapshot())
-            step.isSubmitting = true
-            step.awaitingResult = true
-            step.controller.submitAd()
+            // The same new ad whose store went unanswered may be stored already: the user
+            // looks at their ads first, or sends it again knowingly.
+            if (step.controller.repeatsUnconfirmedStore()) {
+                resendDialog.open()
+                return
+            }
+            step.sendAd()
         })
+    }
+
+    function sendAd() {
+        if (isSubmitting)
+            return
+        isSubmitting = true
+        awaitingResult = true
+        controller.submitAd()
     }
 
     Connections {
@@ -613,6 +625,85 @@ Item {
                     step.resetRequested()
                 }
             }
+        }
+    }
+
+    // Asked before the same new ad is sent again after its store went unanswered.
+    Dialog {
+        id: resendDialog
+        objectName: "resendDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 48 : 360, 420)
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        // What closed it: "myAds", "resend", or nothing.
+        property string action: ""
+        font.family: AppTheme.fontFamily
+
+        header: Label {
+            objectName: "resendDialogTitle"
+            text: "«آگهی‌های من» را دیده‌اید؟"
+            textFormat: Text.PlainText
+            padding: 20
+            bottomPadding: 4
+            font.pixelSize: 18
+            font.bold: true
+            color: "#E65100"
+            horizontalAlignment: Text.AlignLeft
+        }
+        contentItem: Label {
+            objectName: "resendDialogMessage"
+            text: "پاسخ سرور به ثبت قبلی همین آگهی نرسید و ممکن است آگهی ثبت شده باشد. اگر آن را در «آگهی‌های من» نمی‌بینید، دوباره ثبت کنید."
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+            font.pixelSize: 14
+        }
+        footer: DialogActions {
+            // Enter presses the focused button, as Space does.
+            Keys.onReturnPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
+            Keys.onEnterPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
+            Button {
+                objectName: "resendMyAdsButton"
+                flat: true
+                focus: true
+                text: "آگهی‌های من"
+                Material.foreground: AppTheme.primary
+                FocusRing { controlRadius: 4; visible: parent.visualFocus }
+                onClicked: {
+                    resendDialog.action = "myAds"
+                    resendDialog.close()
+                }
+            }
+            Button {
+                objectName: "resendConfirmButton"
+                flat: true
+                text: "ثبت دوباره"
+                Material.foreground: "#E65100"
+                FocusRing { controlRadius: 4; visible: parent.visualFocus }
+                onClicked: {
+                    resendDialog.action = "resend"
+                    resendDialog.close()
+                }
+            }
+            Button {
+                objectName: "resendCancelButton"
+                flat: true
+                text: "انصراف"
+                Material.foreground: AppTheme.primary
+                FocusRing { controlRadius: 4; visible: parent.visualFocus }
+                onClicked: resendDialog.close()
+            }
+        }
+        onClosed: {
+            const chosen = action
+            action = ""
+            if (chosen === "myAds")
+                step.openFollows()
+            else if (chosen === "resend")
+                step.sendAd()
         }
     }
 

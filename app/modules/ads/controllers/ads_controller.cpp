@@ -36,18 +36,6 @@ std::optional<qint64> pagingKey(const std::optional<ordered_json> &pagination, c
     return found->get<qint64>();
 }
 
-// The "total" of the paging block when it is a whole number; anything else is not read (the
-// key only helps to tell the end of the list and never fails an answer).
-std::optional<qint64> pagingTotal(const std::optional<ordered_json> &pagination)
-{
-    if (!pagination || !pagination->is_object())
-        return std::nullopt;
-    const auto found = pagination->find("total");
-    if (found == pagination->end() || !found->is_number_integer())
-        return std::nullopt;
-    return found->get<qint64>();
-}
-
 QVariant optionalId(const std::optional<qint64> &id)
 {
     return id ? QVariant::fromValue(*id) : QVariant::fromValue(nullptr);
@@ -105,8 +93,11 @@ void AdsController::fetchAds(bool refresh)
     // A further page waits for the running load; a reload replaces it.
     if (m_isLoading && !refresh)
         return;
-    // The rows of a failed reload are not extended: their criteria are no longer shown.
-    if (m_reloadPending)
+    // The rows of a failed reload are not extended: their criteria are no longer shown. That
+    // reload is asked again instead, from where the next page was asked (the list's end), and
+    // it fails there as a further page does.
+    const bool retryAtEnd = m_reloadPending && !refresh;
+    if (retryAtEnd)
         refresh = true;
     m_retryTimer.stop();
     const bool wasLoading = m_isLoading;
@@ -114,6 +105,7 @@ void AdsController::fetchAds(bool refresh)
     if (!wasLoading)
         Q_EMIT loadingChanged();
     m_isRefreshing = refresh;
+    m_retryingAtEnd = retryAtEnd;
     const quint64 serial = ++m_loadSerial;
     // A reload leaves the rows, their paging and their criteria as they are until its first
     // page arrives: a reload that fails keeps what the user was looking at.
@@ -133,13 +125,13 @@ void AdsController::fetchAds(bool refresh)
     const int askedPage = refresh ? 1 : m_page;
     m_repository->fetchAds(askedPage, criteria.categoryId, criteria.locationId, criteria.query,
                            criteria.userId, criteria.filters, this,
-                           [this, serial, askedPage, refresh, criteria](const ApiResultOf<QList<AdModel>> &result) {
-                               onPage(serial, askedPage, refresh, criteria, result);
+                           [this, serial, askedPage, refresh, retryAtEnd, criteria](const ApiResultOf<QList<AdModel>> &result) {
+                               onPage(serial, askedPage, refresh, retryAtEnd, criteria, result);
                            });
 }
 
-void AdsController::onPage(quint64 serial, int askedPage, bool refresh, const Criteria &criteria,
-                           const ApiResultOf<QList<AdModel>> &result)
+void AdsController::onPage(quint64 serial, int askedPage, bool refresh, bool retryAtEnd,
+                           const Criteria &criteria, const ApiResultOf<QList<AdModel>> &result)
 {
     // A newer load has replaced this one: its answer must not touch the list.
     if (serial != m_loadSerial)
@@ -167,19 +159,13 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh, const Cr
                 added = m_ads.append(items);
             }
 
+            // A full page is followed by one more request even when the block names it the
+            // last (ads added since may have made another page); its short answer ends it.
             m_hasMore = current < last || items.size() == kFullPage;
             // Without a last page to go by, a page that adds nothing (empty, or only ads
             // already listed) is the end: no endless requests.
             if (!lastGiven && added == 0)
                 m_hasMore = false;
-            // A full page promises nothing more when the service's block says this page is
-            // the last and every ad it counts is loaded: no page is asked past the last. Ads
-            // listed twice by the service count once.
-            if (m_hasMore && lastGiven && current >= *lastGiven) {
-                const std::optional<qint64> total = pagingTotal(pagination);
-                if (total && m_ads.count() >= *total)
-                    m_hasMore = false;
-            }
             m_page = int(current + 1);
             m_error.reset();
             m_furtherPageFailed = false;
@@ -196,10 +182,11 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh, const Cr
     if (failure) {
         m_error = failure;
         // A failed reload leaves the rows of the criteria before it; a failed further page
-        // leaves the rows it would have extended, and is asked for again.
+        // leaves the rows it would have extended, and is asked for again. A reload asked again
+        // from the list's end tells there, where the user is.
         if (refresh)
             m_reloadPending = true;
-        m_furtherPageFailed = !refresh;
+        m_furtherPageFailed = !refresh || retryAtEnd;
         m_failedAt = m_clock();
         // The gesture that led here (if it still goes on) has had its try.
         m_triedGesture = m_gesture;
@@ -208,8 +195,9 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh, const Cr
     m_isLoading = false;
     Q_EMIT loadingChanged();
     m_isRefreshing = false;
+    m_retryingAtEnd = false;
     notify();
-    if (refresh && m_error)
+    if (refresh && !retryAtEnd && m_error)
         Q_EMIT reloadFailed();
     Q_EMIT loadFinished();
 }

@@ -57,7 +57,9 @@ class AdsController : public QObject
     Q_PROPERTY(velmora::ads::AdListModel *ads READ ads CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
-    // The running load is a reload from the first page (the rows shown stay until it ends).
+    // The running load is a reload from the first page (the rows shown stay until it ends),
+    // other than a failed reload asked again from the list's end, which loads as a further
+    // page does.
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY changed)
     // A list, category level or category tree load failed and was not loaded since.
     Q_PROPERTY(bool hasFailedLoads READ hasFailedLoads NOTIFY changed)
@@ -100,7 +102,7 @@ public:
     const AdListModel &adList() const { return m_ads; }
     int count() const { return m_ads.count(); }
     bool isLoading() const { return m_isLoading; }
-    bool isRefreshing() const { return m_isRefreshing; }
+    bool isRefreshing() const { return m_isRefreshing && !m_retryingAtEnd; }
     bool hasFailedLoads() const { return m_error || m_failedLevel || m_categoriesFlatFailed; }
     bool hasMore() const { return m_hasMore; }
     int page() const { return m_page; }
@@ -163,7 +165,8 @@ Q_SIGNALS:
     void loadingChanged();
     // A first page replaced the rows: a new list, which views show from its top.
     void rowsReplaced();
-    // A reload from the first page failed; the rows stay, and views show its message.
+    // A reload from the first page failed; the rows stay, and views show its message. (A
+    // failed reload asked again from the list's end fails as a further page does instead.)
     void reloadFailed();
 
 private:
@@ -182,8 +185,8 @@ private:
     // The filter parameters of the list request, from the applied category filters; none
     // while no filter is applied.
     std::optional<nlohmann::ordered_json> requestFilters() const;
-    void onPage(quint64 serial, int askedPage, bool refresh, const Criteria &criteria,
-                const ApiResultOf<QList<AdModel>> &result);
+    void onPage(quint64 serial, int askedPage, bool refresh, bool retryAtEnd,
+                const Criteria &criteria, const ApiResultOf<QList<AdModel>> &result);
     void storeLocation(qint64 id, const QString &name, std::function<void()> then);
     void notify() { Q_EMIT changed(); }
 
@@ -195,7 +198,8 @@ private:
     platform::SecureStore m_secureStore;
     AdListModel m_ads;
     bool m_isLoading = false;
-    bool m_isRefreshing = false;
+    bool m_isRefreshing = false;  // the running load is from the first page
+    bool m_retryingAtEnd = false; // ... a failed reload asked again from the list's end
     bool m_hasMore = true;
     int m_page = 1;
     QString m_query;

@@ -155,7 +155,9 @@ Page {
 
     function showListTop() {
         scrollTopAnimation.stop()
+        _following = true
         list.contentY = list.originY
+        _following = false
     }
 
     function scrollToTop() {
@@ -512,9 +514,15 @@ Page {
 
                 readonly property real pullDistance: Math.max(0, originY - contentY)
                 onDragEnded: if (pullDistance > 70) page.refresh()
+                // The list is drawn down past its top, or is on its way back: a pull to
+                // refresh, which asks for the first page and never for the next one.
+                property bool pulling: false
+                onMovementEnded: pulling = false
                 onContentYChanged: {
+                    if (dragging && contentY < originY)
+                        pulling = true
                     const scrolled = page.scrollListener() || moving
-                    if (!page._following)
+                    if (!page._following && !pulling)
                         page.checkEndReached(scrolled)
                     atTop = contentY - originY <= 1
                     restingNearEnd = contentY - originY >= contentHeight - height - 200
@@ -659,7 +667,9 @@ Page {
                         width: list.width
                         // Not under nothing: a failed first page shows its message alone; nor
                         // under the message of a failed further page.
-                        visible: controller.hasMore && controller.count > 0
+                        // A failed reload asked again from here loads here too.
+                        visible: (controller.hasMore || (controller.isLoading && !controller.isRefreshing))
+                                 && controller.count > 0
                                  && !(controller.furtherPageFailed && !controller.isLoading)
                         height: visible ? moreSpinner.implicitHeight + 32 : 0
                         // Turns only while the next page loads (a reload has its own indicator).

@@ -37,9 +37,9 @@ Page {
             Navigator.push("AdDetailPage", { adId: adId })
     }
 
+    // A pull always asks for the first page again, also while an earlier load runs: the answer
+    // that arrives last is the one shown.
     function refreshAds() {
-        if (controller.loadingTargetAds)
-            return
         refreshing = true
         controller.refreshTargetAds()
         if (!controller.loadingTargetAds)

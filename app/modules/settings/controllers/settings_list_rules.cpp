@@ -6,6 +6,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace velmora::settings {
 
 using nlohmann::ordered_json;
@@ -385,12 +387,20 @@ QVariantList entries(const std::optional<ordered_json> &information, bool isLogg
 
 SettingsListRules::SettingsListRules(QObject *parent) : QObject(parent) {}
 
-QVariantList SettingsListRules::entries(SettingsController *controller, bool isLoggedIn) const
+QVariantList SettingsListRules::entries(SettingsController *controller, bool isLoggedIn,
+                                       bool accountOnly) const
 {
-    if (!controller)
-        return listrules::entries(std::nullopt, isLoggedIn, false, QString());
-    return listrules::entries(controller->information(), isLoggedIn, controller->hasUpdate(),
-                              controller->latestVersionName());
+    QVariantList list = controller ? listrules::entries(controller->information(), isLoggedIn,
+                                                        controller->hasUpdate(),
+                                                        controller->latestVersionName())
+                                   : listrules::entries(std::nullopt, isLoggedIn, false, QString());
+    if (accountOnly) {
+        const auto help = std::find_if(list.cbegin(), list.cend(), [](const QVariant &entry) {
+            return entry.toMap().value(QStringLiteral("key")) == QLatin1String("helpSection");
+        });
+        list.erase(help, list.cend());
+    }
+    return list;
 }
 
 QVariantMap SettingsListRules::counters(SettingsController *controller, bool isLoggedIn) const

@@ -90,8 +90,10 @@ class SettingsListRules : public QObject
 public:
     explicit SettingsListRules(QObject *parent = nullptr);
 
+    // With `accountOnly` (while the information is on its way) only the account entries,
+    // which the session decides: the later sections wait for the service's answer.
     Q_INVOKABLE QVariantList entries(velmora::settings::SettingsController *controller,
-                                     bool isLoggedIn) const;
+                                     bool isLoggedIn, bool accountOnly = false) const;
     // {likes, bookmarks, messages} as integers.
     Q_INVOKABLE QVariantMap counters(velmora::settings::SettingsController *controller,
                                      bool isLoggedIn) const;

@@ -29,6 +29,8 @@ Page {
     readonly property bool isLoggedIn: auth ? auth.isLoggedIn : false
     readonly property bool hasInformation: settingsController.information !== undefined
                                            && settingsController.information !== null
+    // The first settings information is on its way: what the session decides shows meanwhile.
+    readonly property bool awaitingInformation: settingsController.isLoading && !hasInformation
 
     font.family: AppTheme.fontFamily
     background: Rectangle { color: "#F5F6F8" }
@@ -428,18 +430,10 @@ Page {
         id: body
         anchors.fill: parent
 
-        BusyIndicator {
-            objectName: "settingsLoadingIndicator"
-            anchors.centerIn: parent
-            visible: settingsController.isLoading && !page.hasInformation
-            running: visible
-        }
-
         Flickable {
             id: flick
             objectName: "settingsScroll"
             anchors.fill: parent
-            visible: !(settingsController.isLoading && !page.hasInformation)
             contentWidth: width
             contentHeight: column.implicitHeight + 32
             clip: true
@@ -508,12 +502,24 @@ Page {
                     controller: settingsController
                     actions: pageActions
                     isLoggedIn: page.isLoggedIn
+                    accountOnly: page.awaitingInformation
                     onLogin: page.handleLoginTap()
                     onLogout: page.handleLogout()
                     onMyAds: page.openFollows(1)
                     onFollowedAds: page.openFollows(0)
                     onBookmarks: page.openBookmarks()
                     onLikes: page.openLikes()
+                }
+                // The entries the settings information brings come here once it is in.
+                Item {
+                    width: parent.width
+                    height: visible ? 72 : 0
+                    visible: page.awaitingInformation
+                    BusyIndicator {
+                        objectName: "settingsLoadingIndicator"
+                        anchors.centerIn: parent
+                        running: parent.visible
+                    }
                 }
             }
         }

@@ -14,6 +14,7 @@ import Velmora.Settings
 //   controller   the page's SettingsController (read, never loaded here)
 //   actions      the page's SettingsPageActions (links, share sheet, clipboard)
 //   isLoggedIn   the session holder's state
+//   accountOnly  only the account entries (the settings information is on its way)
 // The page answers the signals login, logout, myAds, followedAds, bookmarks and likes.
 Column {
     id: list
@@ -22,6 +23,7 @@ Column {
     property SettingsController controller: null
     property SettingsPageActions actions: null
     property bool isLoggedIn: false
+    property bool accountOnly: false
 
     signal login()
     signal logout()
@@ -40,7 +42,7 @@ Column {
         target: list.controller
         function onChanged() { list.revision += 1 }
     }
-    readonly property var entries: revision >= 0 ? SettingsListRules.entries(controller, isLoggedIn) : []
+    readonly property var entries: revision >= 0 ? SettingsListRules.entries(controller, isLoggedIn, accountOnly) : []
 
     spacing: 0
 

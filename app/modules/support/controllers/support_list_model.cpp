@@ -1,5 +1,7 @@
 #include "support_list_model.h"
 
+#include <algorithm>
+
 #include "core/utils/digit_helpers.h"
 #include "modules/support/utils/support_text.h"
 #include "modules/support/utils/support_time.h"
@@ -61,9 +63,23 @@ QVariant SupportListModel::data(const QModelIndex &index, int role) const
 
 void SupportListModel::replaceAll(const QList<SupportModel> &items)
 {
-    beginResetModel();
-    m_items = items;
-    endResetModel();
+    // Rows changed in place rather than a reset, which would put the list back at its top: a
+    // refreshed first page shows where the user had scrolled.
+    const int kept = int(std::min(m_items.size(), items.size()));
+    if (m_items.size() > kept) {
+        beginRemoveRows({}, kept, int(m_items.size()) - 1);
+        m_items.resize(kept);
+        endRemoveRows();
+    }
+    for (int i = 0; i < kept; ++i)
+        m_items[i] = items.at(i);
+    if (kept > 0)
+        Q_EMIT dataChanged(index(0), index(kept - 1));
+    if (items.size() > kept) {
+        beginInsertRows({}, kept, int(items.size()) - 1);
+        m_items.append(items.mid(kept));
+        endInsertRows();
+    }
 }
 
 void SupportListModel::append(const QList<SupportModel> &items)

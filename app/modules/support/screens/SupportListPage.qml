@@ -44,11 +44,11 @@ Page {
             controller.fetch(true)
     }
 
+    // The indicator shows over the rows wherever the list was scrolled; the list stays there.
     function showRefreshIndicator() {
         if (!Navigator.isShown(page))
             return
         refreshing = true
-        list.positionViewAtBeginning()
         controller.fetch(true)
         if (!controller.isLoading)
             refreshing = false
