@@ -176,6 +176,68 @@ Screen finalStepDialog(App &app, const QString &name)
     return app.sheet(dialog);
 }
 
+// The question before a new ad is sent again: its first sending went unanswered, its dialog
+// was closed and the user presses submit again (a short form of category 111, one place).
+Screen resendQuestion(App &app)
+{
+    app.service().script(QStringLiteral("GET"), QStringLiteral("frontend/ads/create"), fake::ScriptedAnswer{200, R"({
+      "succeed": true, "status": 200, "message": "", "data": {
+      "category": {"id": 111, "name": "آپارتمان", "slug": "cat-111"},
+      "meta": {"language": "fa", "need_payment": false, "form": "create"},
+      "base_fields": [
+        {"name": "name", "label": "عنوان آگهی", "type": "text", "input_type": "text", "required": true},
+        {"name": "description", "label": "توضیحات آگهی", "type": "textarea", "input_type": "textarea", "required": true}],
+      "custom_fields": [], "pricing_rules": []}})"});
+    fake::ScriptedAnswer lost{200, R"({"succeed": true, "message": "آگهی شما ثبت شد."})"};
+    lost.reset = true;
+    app.service().script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"), lost, 1);
+    QQuickItem *page = app.tab(2);
+    app.waitLoaded(page);
+    auto *controller = page->property("controller").value<QObject *>();
+    QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 1)));
+    QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 11)));
+    QMetaObject::invokeMethod(page, "categoryTapped", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 111)));
+    for (const QVariant &node : controller->property("allLocationsFlat").toList()) {
+        const QMetaObject *record = node.metaType().metaObject();
+        if (!record->property(record->indexOfProperty("hasChildren")).readOnGadget(node.constData()).toBool()) {
+            QMetaObject::invokeMethod(page, "locationTapped", Q_ARG(QVariant, node));
+            break;
+        }
+    }
+    shelltest::findItem(page, QStringLiteral("titleField"))->setProperty("text", QStringLiteral("آپارتمان ۹۵ متری نوساز"));
+    shelltest::findItem(page, QStringLiteral("descriptionField"))
+        ->setProperty("text", QStringLiteral("آپارتمان نوساز با نور عالی، آسانسور و پارکینگ اختصاصی"));
+    QVariant passed;
+    QMetaObject::invokeMethod(shelltest::findItem(page, QStringLiteral("basicFormStepView")), "handleNext",
+                              Q_RETURN_ARG(QVariant, passed));
+    waitUntil([&] { return controller->property("currentStep").toInt() == 1
+                           && !controller->property("isLoadingSchema").toBool()
+                           && shelltest::findItem(page, QStringLiteral("baseField_name")); }, kWait);
+    QMetaObject::invokeMethod(shelltest::findItem(page, QStringLiteral("formStep")), "handleSubmit",
+                              Q_RETURN_ARG(QVariant, passed));
+    QQuickItem *submit = nullptr;
+    waitUntil([&] {
+        submit = controller->property("currentStep").toInt() == 2 ? shelltest::findItem(page, QStringLiteral("submitButton"))
+                                                                  : nullptr;
+        return submit != nullptr;
+    }, kWait);
+    if (!submit)
+        return {};
+    // The first sending: its answer is lost, and the user closes what the page says of it.
+    QMetaObject::invokeMethod(submit, "tapped");
+    QObject *unknown = nullptr;
+    waitUntil([&] {
+        unknown = shelltest::findNamed(page, QStringLiteral("errorDialog"));
+        return unknown && unknown->property("opened").toBool();
+    }, kWait);
+    if (!unknown)
+        return {};
+    QMetaObject::invokeMethod(unknown, "close");
+    waitUntil([&] { return !unknown->property("visible").toBool() && submit->isEnabled(); }, kWait);
+    QMetaObject::invokeMethod(submit, "tapped");
+    return app.sheet(app.popup(QStringLiteral("resendDialog")));
+}
+
 // The images section of the posting wizard's first step, with one picture added.
 QQuickItem *filesSection(App &app, bool withPicture)
 {
@@ -546,6 +608,9 @@ const QList<Case> &cases()
                                 fake::ScriptedAnswer{500, R"({"message": "خطای داخلی سرور"})"});
              return finalStepDialog(a, QStringLiteral("errorDialog"));
          },
+         {{}, {}, {}}},
+        {"posting final step: resend question",
+         [](App &a) { return resendQuestion(a); },
          {{}, {}, {}}},
         {"posting category picker",
          [](App &a) {

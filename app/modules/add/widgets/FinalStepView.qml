@@ -662,13 +662,10 @@ Item {
             font.pixelSize: 14
         }
         footer: DialogActions {
-            // Enter presses the focused button, as Space does.
-            Keys.onReturnPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
-            Keys.onEnterPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
             Button {
+                id: resendMyAds
                 objectName: "resendMyAdsButton"
                 flat: true
-                focus: true
                 text: "آگهی‌های من"
                 Material.foreground: AppTheme.primary
                 FocusRing { controlRadius: 4; visible: parent.visualFocus }
@@ -697,6 +694,8 @@ Item {
                 onClicked: resendDialog.close()
             }
         }
+        // The keyboard starts on the first button, with its ring.
+        onOpened: resendMyAds.forceActiveFocus(Qt.TabFocusReason)
         onClosed: {
             const chosen = action
             action = ""

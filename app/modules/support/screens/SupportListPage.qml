@@ -244,6 +244,8 @@ Page {
             anchors.bottom: parent.bottom
             width: parent.width
             clip: true
+            // One Tab stop; the arrows move between the conversations.
+            activeFocusOnTab: count > 0
             model: controller.model
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.DragOverBounds
