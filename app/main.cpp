@@ -27,7 +27,7 @@ extern "C" Q_DECL_EXPORT int VelmoraAppMain(velmora::engine::EngineHandle *engin
     // Step 1: the platform channels, before any platform call.
     velmora::platform::setMessenger(engine->messenger());
 
-    // The look, fixed before any QML loads: Material, Persian locale, the embedded Persian face.
+    // The look, fixed before any QML loads: Material, Persian locale, the installed Persian face.
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QLocale::setDefault(velmora::l10n::appLocale());
     // Every linked feature module registers the pages other modules open by type name; a

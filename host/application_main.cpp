@@ -3,17 +3,49 @@
 #include "app_delegate.h"
 #include "command_line.h"
 #include "desktop_identity.h"
+#include "launch_activation.h"
 #include "main_window.h"
+#include "quit_signals.h"
 #include "single_instance.h"
 #include "shader_cache.h"
 
 #include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+// A later start cannot hand over to a running instance that does not answer (stopped, or
+// hung), and opening a second window would share its session: it says why, on the error
+// output and in a dialog (a start from the application menu has no terminal), and ends.
+int reportRunningInstanceNotAnswering(qint64 pid)
+{
+    const QString process = pid > 0 ? QString::number(pid) : QStringLiteral("?");
+    std::fprintf(stderr,
+                 "velmora: Velmora already runs in this session (process %s) but does not answer; "
+                 "close it or end that process, then start Velmora again.\n",
+                 qPrintable(process));
+    std::fflush(stderr);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("ولمورا"),
+                    QStringLiteral("ولمورا هم‌اکنون باز است ولی پاسخ نمی‌دهد."), QMessageBox::Ok);
+    box.setInformativeText(QStringLiteral("پنجرهٔ آن را ببندید یا فرایند %1 را پایان دهید، سپس ولمورا را دوباره باز کنید.")
+                               .arg(process));
+    box.exec();
+    return 1;
+}
+
+}  // namespace
 
 int ApplicationMain(int argc, char **argv)
 {
-    // --help and --version answer before any window or display connection exists.
+    // --help and --version answer before any window or display connection exists; an
+    // unknown option ends the program here.
     if (const std::optional<int> exitCode = handleCommandLine(argc, argv))
         return *exitCode;
+
+    // Read before the application object takes the startup id for its own first window.
+    const LaunchActivation launch = LaunchActivation::fromEnvironment();
 
     turnOffShaderDiskCachesUnlessWritable();
     QApplication application(argc, argv);
@@ -24,21 +56,29 @@ int ApplicationMain(int argc, char **argv)
     applyDesktopIdentity();
     QApplication::setLayoutDirection(Qt::RightToLeft);
 
+    // A signal to end closes the windows, as the user would, and leaves the event loop (also
+    // one a dialog runs); what follows is the usual way out.
+    QuitSignals quitSignals([](int) {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
+
     // A second start in the same session only brings the running window forward.
     SingleInstance instance;
-    if (!instance.claim())
+    switch (instance.claim(launch)) {
+    case SingleInstance::Claim::Claimed:
+        break;
+    case SingleInstance::Claim::RunningInstanceRaised:
         return 0;
+    case SingleInstance::Claim::RunningInstanceNotAnswering:
+        return reportRunningInstanceNotAnswering(instance.runningPid());
+    }
 
     AppDelegate delegate;
     delegate.install();
 
     MainWindow window;
-    instance.setRaiseHandler([&window] {
-        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
+    instance.setRaiseHandler([&window](const LaunchActivation &later) { bringForwardForLaunch(&window, later); });
     window.show();
     return application.exec();
 }

@@ -6,13 +6,20 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
-// What a later start sends, and what the running one answers once it raised its window.
+// A later start sends "raise", then a line per part of its launch ("startup-id=<id>",
+// "activation-token=<token>", percent-encoded), then an empty line; the running one answers
+// "raised" once it brought its window forward. A running instance of an earlier version reads
+// only the first line, and still raises its window.
 constexpr char kRaise[] = "raise\n";
 constexpr char kRaised[] = "raised\n";
-constexpr int kAnswerTimeoutMs = 3000;
+constexpr char kStartupIdKey[] = "startup-id=";
+constexpr char kActivationTokenKey[] = "activation-token=";
+// Lines longer than any id or token a launcher makes are not read.
+constexpr qint64 kMaxRequestBytes = 8192;
 
 QString runtimeFolder()
 {
@@ -21,6 +28,16 @@ QString runtimeFolder()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     QDir().mkpath(folder);
     return folder;
+}
+
+QByteArray encodeRequest(const LaunchActivation &launch)
+{
+    QByteArray request = kRaise;
+    if (!launch.startupId.isEmpty())
+        request += kStartupIdKey + launch.startupId.toPercentEncoding() + '\n';
+    if (!launch.activationToken.isEmpty())
+        request += kActivationTokenKey + launch.activationToken.toPercentEncoding() + '\n';
+    return request + '\n';
 }
 
 }  // namespace
@@ -39,7 +56,17 @@ QString SingleInstance::socketPath()
     return runtimeFolder() + QStringLiteral("/velmora.socket");
 }
 
-bool SingleInstance::claim()
+qint64 SingleInstance::runningPid() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!m_lock || !m_lock->getLockInfo(&pid, &host, &application))
+        return 0;
+    return pid;
+}
+
+SingleInstance::Claim SingleInstance::claim(const LaunchActivation &launch)
 {
     m_lock = std::make_unique<QLockFile>(lockPath());
     // A lock left by a process that no longer runs is taken over; one of a running process
@@ -47,12 +74,18 @@ bool SingleInstance::claim()
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
         if (m_lock->error() == QLockFile::LockFailedError) {
-            askRunningInstance();
-            return false;
+            if (askRunningInstance(launch)) {
+                qInfo().noquote() << "[Host] velmora already runs in this session: its window was raised";
+                return Claim::RunningInstanceRaised;
+            }
+            qWarning().noquote() << QStringLiteral("[Host] velmora already runs in this session (process %1), "
+                                                   "but did not answer")
+                                        .arg(runningPid());
+            return Claim::RunningInstanceNotAnswering;
         }
         // The runtime folder cannot hold a lock: better two windows than none.
         qWarning().noquote() << "[Host] the single-instance lock could not be taken; starting anyway";
-        return true;
+        return Claim::Claimed;
     }
 
     // The lock is ours, so a socket left behind is a dead instance's.
@@ -61,46 +94,65 @@ bool SingleInstance::claim()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(socketPath())) {
         qWarning().noquote() << "[Host] later starts cannot reach this one:" << m_server->errorString();
-        return true;
+        return Claim::Claimed;
     }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                if (!socket->canReadLine())
-                    return;
-                const QByteArray request = socket->readLine();
-                if (request != kRaise) {
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
+    return Claim::Claimed;
+}
+
+void SingleInstance::serve()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A start that connects and never finishes its request is not waited for.
+        QTimer::singleShot(kAnswerTimeoutMs * 2, socket, [socket] { socket->abort(); });
+        auto launch = std::make_shared<LaunchActivation>();
+        auto raiseAsked = std::make_shared<bool>(false);
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket, launch, raiseAsked] {
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine(kMaxRequestBytes);
+                if (!*raiseAsked) {
+                    if (line != kRaise) {
+                        socket->disconnectFromServer();
+                        return;
+                    }
+                    *raiseAsked = true;
+                } else if (line.startsWith(kStartupIdKey)) {
+                    launch->startupId = QByteArray::fromPercentEncoding(line.mid(int(sizeof kStartupIdKey) - 1).trimmed());
+                } else if (line.startsWith(kActivationTokenKey)) {
+                    launch->activationToken =
+                        QByteArray::fromPercentEncoding(line.mid(int(sizeof kActivationTokenKey) - 1).trimmed());
+                } else if (line == "\n") {
+                    QString with;
+                    if (!launch->startupId.isEmpty())
+                        with += QStringLiteral(", with its startup id");
+                    if (!launch->activationToken.isEmpty())
+                        with += QStringLiteral(", with its activation token");
+                    qInfo().noquote() << QStringLiteral("[Host] another start asked for the window: raised") + with;
+                    if (m_raise)
+                        m_raise(*launch);
+                    socket->write(kRaised);
+                    socket->flush();
                     socket->disconnectFromServer();
                     return;
                 }
-                qInfo().noquote() << "[Host] another start asked for the window: raised";
-                if (m_raise)
-                    m_raise();
-                socket->write(kRaised);
-                socket->flush();
-                socket->disconnectFromServer();
-            });
-        }
-    });
-    return true;
+            }
+            if (socket->bytesAvailable() > kMaxRequestBytes)
+                socket->abort();
+        });
+    }
 }
 
-void SingleInstance::askRunningInstance()
+bool SingleInstance::askRunningInstance(const LaunchActivation &launch)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
-    bool raised = false;
-    if (socket.waitForConnected(kAnswerTimeoutMs)) {
-        socket.write(kRaise);
-        if (socket.waitForBytesWritten(kAnswerTimeoutMs)) {
-            while (!socket.canReadLine() && socket.waitForReadyRead(kAnswerTimeoutMs)) {
-            }
-            raised = socket.canReadLine() && socket.readLine() == kRaised;
-        }
+    if (!socket.waitForConnected(kAnswerTimeoutMs))
+        return false;
+    socket.write(encodeRequest(launch));
+    if (!socket.waitForBytesWritten(kAnswerTimeoutMs))
+        return false;
+    while (!socket.canReadLine() && socket.waitForReadyRead(kAnswerTimeoutMs)) {
     }
-    if (raised)
-        qInfo().noquote() << "[Host] velmora already runs in this session: its window was raised";
-    else
-        qWarning().noquote() << "[Host] velmora already runs in this session, but did not answer";
+    return socket.canReadLine() && socket.readLine() == kRaised;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "launch_activation.h"
+
 #include <QObject>
 
 #include <functional>
@@ -11,28 +13,45 @@ class QLockFile;
 // One running application per user session. Two would share the stored session while each
 // shows the account it signed in with, and act on one account's ads under the other's name.
 // The first start claims the session (a lock file and a local socket in the user's runtime
-// folder); a later start asks it to raise its window and ends.
+// folder); a later start hands the running one its launch (startup id, activation token) and
+// asks it to bring its window forward, then ends.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    enum class Claim {
+        // This process is now the session's application.
+        Claimed,
+        // Another one runs and brought its window forward: this one ends.
+        RunningInstanceRaised,
+        // Another one holds the session but did not answer (stopped, or hung): this one ends
+        // too, and says so (`runningPid()` names the other process).
+        RunningInstanceNotAnswering,
+    };
+
     explicit SingleInstance(QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is now the session's application. False when another one runs:
-    // it has been asked to raise its window (each outcome is logged), and this one should end.
-    bool claim();
+    // Each outcome is logged.
+    Claim claim(const LaunchActivation &launch = {});
 
-    // What to do when a later start asks for the window.
-    void setRaiseHandler(std::function<void()> raise) { m_raise = std::move(raise); }
+    // What to do when a later start asks for the window, with that start's launch.
+    void setRaiseHandler(std::function<void(const LaunchActivation &)> raise) { m_raise = std::move(raise); }
+
+    // The process that holds the session, as its lock names it (0 when unknown).
+    qint64 runningPid() const;
 
     // Where the lock and the socket live (the runtime folder), for tests and messages.
     static QString lockPath();
     static QString socketPath();
 
+    // How long a later start waits for each step of the running one's answer.
+    static constexpr int kAnswerTimeoutMs = 3000;
+
 private:
-    void askRunningInstance();
+    bool askRunningInstance(const LaunchActivation &launch);
+    void serve();
 
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
-    std::function<void()> m_raise;
+    std::function<void(const LaunchActivation &)> m_raise;
 };

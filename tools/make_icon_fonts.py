@@ -386,6 +386,20 @@ ICONIX_FIXED = [
 ]
 
 
+COPYRIGHT = (
+    "Glyphs of Material Icons, Copyright 2014-2020 Material Design Authors, 2019-2023 Jossef "
+    "Harush (Apache License 2.0); of Material Design Icons, Copyright 2014 Austin Andrews, with "
+    "Reserved Font Name Material Design Icons, 2014 Google (font: SIL Open Font License 1.1, "
+    "icons: CC-BY-4.0); of Font Awesome 4.7, Copyright 2012-2018 Dave Gandy (SIL Open Font "
+    "License 1.1). Arrangement Copyright 2026 Velmora."
+)
+LICENSE = (
+    "This Font Software is licensed under the SIL Open Font License, Version 1.1, and carries "
+    "glyphs under the Apache License, Version 2.0 and the Creative Commons Attribution 4.0 "
+    "International licence; their texts are in the copyright file of the velmora package."
+)
+
+
 def families():
     """Family name -> list of (glyph name, code point, source)."""
     icong = [(n, 0xE800 + i, s) for i, (n, s) in enumerate(ICONG)]
@@ -446,7 +460,11 @@ def build(out_dir):
         font.familyname = family
         font.fontname = family
         font.fullname = family
-        font.copyright = "Built from Debian's icon-font packages; see the packages' copyright files."
+        # A modified version of fonts under the SIL Open Font License: it says whose glyphs it
+        # carries and under which licences, under a name of its own.
+        font.copyright = COPYRIGHT
+        font.appendSFNTName("English (US)", "License", LICENSE)
+        font.appendSFNTName("English (US)", "License URL", "https://openfontlicense.org")
         font.version = "1.0"
         for fam, name, target, kind, point in resolved:
             if fam != family:

@@ -65,9 +65,7 @@ void FileChooserPlugin::registerWithRegistrar(velmora::engine::PluginRegistrar *
 }
 
 FileChooserPlugin::FileChooserPlugin(BinaryMessenger *messenger, QWidget *dialogParent, QObject *parent)
-    : QObject(parent),
-      m_dialogParent(dialogParent),
-      m_folder(QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-images-XXXXXX")))
+    : QObject(parent), m_dialogParent(dialogParent)
 {
     // One picture at a time is enough to keep the window free; more would only compete with
     // it for the processor.
@@ -206,7 +204,7 @@ void FileChooserPlugin::finish(const Request &request, QStringList files)
         return;
     }
     // The chooser stays busy until the pictures are ready.
-    const QString folder = preparedFolder();
+    const QString folder = pictureFolder();
     m_workers.start([this, request, files, chosen, folder] {
         QStringList paths;
         bool failed = false;
@@ -223,6 +221,27 @@ void FileChooserPlugin::finish(const Request &request, QStringList files)
             this, [this, request, paths, failed, chosen] { prepared(request, paths, failed, chosen); },
             Qt::QueuedConnection);
     });
+}
+
+QString FileChooserPlugin::pictureFolder()
+{
+    // Made on the first pick that prepares pictures, not before: a session that never picks
+    // one leaves nothing behind, not even when it is killed. The user's own folders, not the
+    // shared temporary one: the pictures may show the user's home or face. The runtime folder
+    // goes with the session, so what a crash leaves is gone at the next log-in.
+    if (m_folder && m_folder->isValid())
+        return m_folder->path();
+    for (const auto location : {QStandardPaths::RuntimeLocation, QStandardPaths::CacheLocation}) {
+        const QString base = QStandardPaths::writableLocation(location);
+        if (base.isEmpty() || !QDir().mkpath(base))
+            continue;
+        m_folder = std::make_unique<QTemporaryDir>(QDir(base).filePath(QStringLiteral("velmora-images-XXXXXX")));
+        if (m_folder->isValid())
+            return m_folder->path();
+    }
+    // No folder of its own: the pictures go to the cache folder and are deleted by name.
+    m_folder.reset();
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
 
 void FileChooserPlugin::prepared(const Request &request, const QStringList &paths, bool failed, int chosen)
@@ -256,7 +275,7 @@ void FileChooserPlugin::answer(const Request &request, const QStringList &paths,
 void FileChooserPlugin::prepare(const QString &path, const ImageOptions &options, const MethodResponder &responder)
 {
     // The same worker as the picks' pictures: one at a time, in the order asked.
-    const QString folder = preparedFolder();
+    const QString folder = pictureFolder();
     m_workers.start([this, path, options, folder, responder] {
         const QString prepared = prepareImage(path, options, folder);
         // Back on the plug-in's thread; the destructor waits for this worker, so `this` lives.
@@ -273,11 +292,6 @@ void FileChooserPlugin::prepare(const QString &path, const ImageOptions &options
             },
             Qt::QueuedConnection);
     });
-}
-
-QString FileChooserPlugin::preparedFolder() const
-{
-    return m_folder.isValid() ? m_folder.path() : QDir::tempPath();
 }
 
 void FileChooserPlugin::release(const QStringList &paths)

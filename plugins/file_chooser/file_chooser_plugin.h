@@ -21,7 +21,9 @@
 // When maxWidth or imageQuality is given, every answered picture is scaled down to at most
 // maxWidth pixels wide (aspect kept, never enlarged) and re-encoded as a JPEG of quality
 // imageQuality (100 when only maxWidth is given) into a new file in the plug-in's own
-// temporary folder, whose path is answered instead of the original. Preparing decodes and
+// folder, whose path is answered instead of the original. That folder is private to the user
+// (velmora-images-XXXXXX in the runtime folder, else in the cache folder) and made on the first
+// pick that prepares pictures. Preparing decodes and
 // encodes whole pictures, which takes long enough to freeze the window: it runs on a worker
 // thread, and only for the files answered. The folder and everything still in it are deleted
 // when the plug-in ends.
@@ -40,6 +42,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "engine/method_channel.h"
@@ -78,7 +81,7 @@ public:
     // new JPEG in `folder`. Empty when the picture cannot be read or written. Safe on any
     // thread.
     static QString prepareImage(const QString &path, const ImageOptions &options,
-                                const QString &folder = QDir::tempPath());
+                                const QString &folder);
 
 private:
     struct Request {
@@ -96,14 +99,14 @@ private:
     void prepared(const Request &request, const QStringList &paths, bool failed, int chosen);
     void prepare(const QString &path, const ImageOptions &options, const velmora::engine::MethodResponder &responder);
     void release(const QStringList &paths);
-    // Where prepared pictures are written.
-    QString preparedFolder() const;
     void openDialog(bool multiple, std::function<void(const QStringList &)> done);
 
     QPointer<QWidget> m_dialogParent;
     ChooserHook m_chooser;
     bool m_active = false;
-    QTemporaryDir m_folder;
+    // The folder of prepared pictures, made when the first is prepared.
+    QString pictureFolder();
+    std::unique_ptr<QTemporaryDir> m_folder;
     QSet<QString> m_made;  // prepared pictures not yet released
     QThreadPool m_workers;
 };

@@ -50,6 +50,29 @@ QString boundedFilePath(const QString &filePath)
     return moved ? filePath : QDir(filePath).filePath(QStringLiteral("unreadable"));
 }
 
+// The file the settings use, readable and writable by its user alone: it holds the user's
+// name, mobile number and e-mail. The settings write a new file and put it in place of the old
+// one with the old one's permissions, so the file is made private before the first write, and
+// a file an earlier version left readable to others is made private too.
+QString privateFilePath(const QString &filePath)
+{
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileInfo info(filePath);
+    if (info.isFile()) {
+        if ((info.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0
+            && !QFile::setPermissions(filePath, ownerOnly)) {
+            qWarning().noquote() << "[Preferences] the preferences file could not be made private";
+        }
+        return filePath;
+    }
+    if (info.exists() || !QDir().mkpath(info.path()))
+        return filePath;  // the settings report what they cannot write
+    QFile file(filePath);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+        file.close();
+    return filePath;
+}
+
 }  // namespace
 
 void PreferencesPlugin::registerWithRegistrar(velmora::engine::PluginRegistrar *registrar)
@@ -64,7 +87,7 @@ QString PreferencesPlugin::defaultFilePath()
 }
 
 PreferencesPlugin::PreferencesPlugin(BinaryMessenger *messenger, const QString &filePath, QObject *parent)
-    : QObject(parent), m_settings(boundedFilePath(filePath), QSettings::IniFormat)
+    : QObject(parent), m_settings(privateFilePath(boundedFilePath(filePath)), QSettings::IniFormat)
 {
     QPointer<PreferencesPlugin> self(this);
     MethodChannel(messenger, QStringLiteral("velmora/preferences"), BinaryMessenger::Side::Platform)

@@ -16,7 +16,8 @@
 // (so Qt's test mode moves it too). INI keeps only text, so each type has its own section,
 // which is how a bool comes back as a bool and the text "true" stays a text. A file past
 // kMaxFileBytes is not read: it is moved aside ("preferences.ini.too-large") and the session
-// starts with the defaults, which a warning says.
+// starts with the defaults, which a warning says. The file is readable by its user alone
+// (it holds the user's name, mobile number and e-mail).
 
 #include <QObject>
 #include <QSettings>

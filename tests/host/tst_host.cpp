@@ -90,6 +90,17 @@ QString persianDigits(QString text)
     return text;
 }
 
+// No display at all, where a window would stop the program, and the locale `lang`.
+QProcessEnvironment withoutDisplay(const QString &lang)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LANG"), lang);
+    return env;
+}
+
 QProcessEnvironment offscreenEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -205,13 +216,8 @@ private Q_SLOTS:
         QFETCH(QString, option);
         QFETCH(QString, lang);
         QFETCH(QStringList, expected);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("LANG"), lang);
         QProcess process;
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(withoutDisplay(lang));
         process.start(QStringLiteral(VELMORA_BIN), {option});
         QVERIFY(process.waitForFinished(velmora::testing::kWaitTimeoutMs));
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
@@ -225,6 +231,42 @@ private Q_SLOTS:
             for (const QString &part : expected)
                 QVERIFY2(out.contains(part), qPrintable(out));
         }
+    }
+
+    // An option neither the program nor the toolkit knows ends the program with a message and
+    // a failing exit code, before any window or display connection exists.
+    void unknownOptionsEndWithAMessage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("double dash") << QStringList{QStringLiteral("--bogus")} << "C.UTF-8"
+                                     << QStringLiteral("velmora: unknown option --bogus");
+        QTest::newRow("single dash") << QStringList{QStringLiteral("-bogus")} << "C.UTF-8"
+                                     << QStringLiteral("velmora: unknown option -bogus");
+        QTest::newRow("with a value") << QStringList{QStringLiteral("--bogus=1")} << "C.UTF-8"
+                                      << QStringLiteral("velmora: unknown option --bogus");
+        QTest::newRow("after a toolkit option")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--versio")} << "C.UTF-8"
+            << QStringLiteral("velmora: unknown option --versio");
+        QTest::newRow("Persian") << QStringList{QStringLiteral("--bogus")} << "fa_IR.UTF-8"
+                                 << QStringLiteral("گزینهٔ ناشناخته: --bogus");
+    }
+    void unknownOptionsEndWithAMessage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, lang);
+        QFETCH(QString, message);
+        QProcess process;
+        process.setProcessEnvironment(withoutDisplay(lang));
+        process.start(QStringLiteral(VELMORA_BIN), arguments);
+        QVERIFY(process.waitForFinished(velmora::testing::kWaitTimeoutMs));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY2(err.startsWith(message), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("velmora --help")), qPrintable(err));
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
     }
 
     // The toolkit's own options are its: none of them reads as --help or --version.

@@ -91,6 +91,7 @@ private slots:
     void manyChosenForFewPlaces();
     void preparingLeavesTheChooserFree();
     void releaseDeletesOnlyWhatWasPrepared();
+    void picturesGoToAPrivateFolderMadeOnTheFirstPick();
     void badOptionsAreRejected_data();
     void badOptionsAreRejected();
 
@@ -110,15 +111,15 @@ private:
         });
     }
 
-    // A plug-in whose temporary files go under `folder` (the system's temporary folder is
-    // shared with every other test running); the folder setting is restored afterwards.
+    // A plug-in whose prepared pictures go under `folder`, as its user's runtime folder (the
+    // suite's is shared with every other test running); the setting is restored afterwards.
     auto withTemporaryFolder(const QString &folder)
     {
-        const QByteArray previous = qgetenv("TMPDIR");
-        qputenv("TMPDIR", folder.toUtf8());
+        const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", folder.toUtf8());
         delete m_plugin;
         makePlugin();
-        return qScopeGuard([previous] { qputenv("TMPDIR", previous); });
+        return qScopeGuard([previous] { qputenv("XDG_RUNTIME_DIR", previous); });
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -177,11 +178,11 @@ void TestFileChooserPlugin::preparedPicture()
     if (quality >= 0)
         options.imageQuality = quality;
 
-    const QString prepared = FileChooserPlugin::prepareImage(original, options);
+    const QString prepared = FileChooserPlugin::prepareImage(original, options, m_dir->path());
     m_created.append(prepared);
     QVERIFY(!prepared.isEmpty());
     QVERIFY(prepared != original);
-    QVERIFY(prepared.startsWith(QDir::tempPath()));
+    QVERIFY(prepared.startsWith(m_dir->path()));
     QVERIFY(prepared.endsWith(QStringLiteral(".jpg")));
 
     QImageReader reader(prepared);
@@ -193,7 +194,7 @@ void TestFileChooserPlugin::preparedPicture()
 void TestFileChooserPlugin::transparentPictureLandsOnWhite()
 {
     const QString original = writePicture(*m_dir, QStringLiteral("clear.png"), QSize(40, 40), Qt::transparent);
-    const QString prepared = FileChooserPlugin::prepareImage(original, {100, 90});
+    const QString prepared = FileChooserPlugin::prepareImage(original, {100, 90}, m_dir->path());
     m_created.append(prepared);
     const QImage result(prepared);
     QVERIFY(!result.isNull());
@@ -203,7 +204,7 @@ void TestFileChooserPlugin::transparentPictureLandsOnWhite()
 void TestFileChooserPlugin::withoutOptionsTheOriginalIsAnswered()
 {
     const QString original = writePicture(*m_dir, QStringLiteral("keep.png"), QSize(3000, 2000));
-    QCOMPARE(FileChooserPlugin::prepareImage(original, {}), original);
+    QCOMPARE(FileChooserPlugin::prepareImage(original, {}, m_dir->path()), original);
     QCOMPARE(FileChooserPlugin::scaledDownToWidth(QImage(100, 50, QImage::Format_RGB32), 40).size(), QSize(40, 20));
 }
 
@@ -440,6 +441,51 @@ void TestFileChooserPlugin::releaseDeletesOnlyWhatWasPrepared()
     const MethodResult r = call(QStringLiteral("pickMultiImage"), {{QStringLiteral("maxWidth"), 100}});
     QCOMPARE(r.errorCode, QStringLiteral("invalid_image"));
     QCOMPARE(preparedUnder(tmp.path()), QStringList());
+}
+
+// The prepared pictures go to a folder of the user's own, made on the first pick that prepares
+// one (a plug-in that never prepares a picture makes nothing) and readable by the user alone;
+// it goes when the plug-in ends. Nothing lands in the shared temporary folder.
+void TestFileChooserPlugin::picturesGoToAPrivateFolderMadeOnTheFirstPick()
+{
+    QTemporaryDir runtime;
+    QTemporaryDir shared;
+    QVERIFY(runtime.isValid() && shared.isValid());
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", shared.path().toUtf8());
+    const auto restoreTmp = qScopeGuard([previousTmp] { qputenv("TMPDIR", previousTmp); });
+    const auto restore = withTemporaryFolder(runtime.path());
+    const auto made = [&] { return QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); };
+    QCOMPARE(made(), QStringList());
+
+    // A pick without preparing answers the user's own files: still nothing made.
+    m_chosen = {writePicture(*m_dir, QStringLiteral("plain.png"), QSize(40, 40))};
+    QVERIFY(call(QStringLiteral("pickImage"), {}).isSuccess());
+    QCOMPARE(made(), QStringList());
+
+    m_chosen = {writePicture(*m_dir, QStringLiteral("large.png"), QSize(400, 200))};
+    const MethodResult r = call(QStringLiteral("pickImage"), {{QStringLiteral("maxWidth"), 100}});
+    QVERIFY2(r.isSuccess(), qPrintable(r.errorCode));
+    const QFileInfo prepared(r.value.toString());
+    QCOMPARE(made().size(), 1);
+    QVERIFY(made().first().startsWith(QStringLiteral("velmora-images-")));
+    QCOMPARE(prepared.absolutePath(), QDir(runtime.path()).filePath(made().first()));
+    // The mode bits of owner, group and others, as `ls -l` shows them.
+    const auto mode = [](QFileDevice::Permissions p) {
+        const int bits = int(p.toInt());
+        return ((bits >> 12) & 7) << 6 | ((bits >> 4) & 7) << 3 | (bits & 7);
+    };
+    QCOMPARE(mode(QFileInfo(prepared.absolutePath()).permissions()), 0700);
+    QCOMPARE(mode(prepared.permissions()), 0600);
+    QCOMPARE(QDir(shared.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    // A second pick uses the same folder.
+    QVERIFY(call(QStringLiteral("pickImage"), {{QStringLiteral("maxWidth"), 100}}).isSuccess());
+    QCOMPARE(made().size(), 1);
+
+    delete m_plugin;
+    m_plugin = nullptr;
+    QCOMPARE(made(), QStringList());
 }
 
 void TestFileChooserPlugin::badOptionsAreRejected_data()

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "engine/binary_messenger.h"
 #include "plugins/preferences/preferences_plugin.h"
 #include "support/channel_test_helpers.h"
@@ -47,6 +49,8 @@ private slots:
     void removeForgetsBothTypes();
     void answeredChangeIsAlreadyOnDisk();
     void unwritableFileIsAnError();
+    void fileIsReadableByItsUserAlone_data();
+    void fileIsReadableByItsUserAlone();
     void oversizedFileStartsWithDefaults_data();
     void oversizedFileStartsWithDefaults();
     void malformedCallsAreRejected_data();
@@ -154,6 +158,46 @@ void TestPreferencesPlugin::unwritableFileIsAnError()
     const MethodResult r = session.call(QStringLiteral("setBool"), QStringLiteral("k"), true);
     QVERIFY(r.isError());
     QCOMPARE(r.errorCode, QStringLiteral("preferences"));
+}
+
+// The file holds the user's name, mobile number and e-mail: whatever the umask, a new file and
+// one an earlier version left readable to everyone are readable and writable by the user alone,
+// also after every write.
+void TestPreferencesPlugin::fileIsReadableByItsUserAlone_data()
+{
+    QTest::addColumn<int>("before");  // the mode of a file already there, 0 for none
+    QTest::newRow("new file") << 0;
+    QTest::newRow("left readable to everyone") << 0644;
+    QTest::newRow("already private") << 0600;
+}
+
+void TestPreferencesPlugin::fileIsReadableByItsUserAlone()
+{
+    QFETCH(int, before);
+    const auto mode = [this] {
+        const int bits = int(QFileInfo(m_file).permissions().toInt());
+        return ((bits >> 12) & 7) << 6 | ((bits >> 4) & 7) << 3 | (bits & 7);
+    };
+    const mode_t previousMask = ::umask(022);
+    const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
+    if (before) {
+        QVERIFY(QDir().mkpath(QFileInfo(m_file).path()));
+        QFile file(m_file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[string]\nauth_user_mobile=09121234567\n");
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(m_file).constData(), mode_t(before)) == 0);
+        QCOMPARE(mode(), before);
+    }
+    Session session(m_file);
+    QCOMPARE(mode(), 0600);
+    QVERIFY(session.call(QStringLiteral("setString"), QStringLiteral("auth_user_email"), QStringLiteral("a@b.ir")).isSuccess());
+    QCOMPARE(mode(), 0600);
+    QVERIFY(session.call(QStringLiteral("remove"), QStringLiteral("auth_user_email")).isSuccess());
+    QCOMPARE(mode(), 0600);
+    if (before)
+        QCOMPARE(session.call(QStringLiteral("getString"), QStringLiteral("auth_user_mobile")).value,
+                 QCborValue(QStringLiteral("09121234567")));
 }
 
 // A preferences file is a few short texts; one past the bound (a runaway writer, a damaged

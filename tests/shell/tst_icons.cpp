@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRawFont>
+#include <QResource>
 #include <QTest>
 
 using velmora::widgets::Icong;
@@ -73,6 +74,8 @@ private Q_SLOTS:
             const QList<QPair<QString, char32_t>> &table;
         } fonts[] = {{":/assets/fonts/icong.ttf", Icong::table()}, {":/assets/fonts/iconix.ttf", Iconx::table()}};
         for (const auto &font : fonts) {
+            // Stored uncompressed, so that the font database uses them where they are mapped.
+            QCOMPARE(QResource(QString::fromLatin1(font.file)).compressionAlgorithm(), QResource::NoCompression);
             QFile file(QString::fromLatin1(font.file));
             QVERIFY(file.open(QIODevice::ReadOnly));
             QRawFont raw(file.readAll(), 32);
@@ -80,9 +83,11 @@ private Q_SLOTS:
             for (const auto &entry : font.table)
                 QVERIFY2(raw.supportsCharacter(entry.second), qPrintable(entry.first));
         }
-        QFile material(QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf"));
-        QVERIFY(material.open(QIODevice::ReadOnly));
-        QRawFont standard(material.readAll(), 32);
+        // The standard icons come from the installed font package.
+        QFont materialFont(velmora::theme::kStandardIconFamily);
+        materialFont.setPixelSize(32);
+        const QRawFont standard = QRawFont::fromFont(materialFont);
+        QCOMPARE(standard.familyName(), QStringLiteral("Material Icons"));
         for (const char *name : {"help_outline", "wifi_off", "campaign", "support_agent", "add", "groups",
                                  "location_history", "notifications_active", "volume_up", "stop_circle",
                                  "dataset", "schedule", "source", "arrow_forward"}) {
@@ -98,6 +103,15 @@ private Q_SLOTS:
         QVERIFY(velmora::theme::registerAppFonts());
         const QFontInfo info(QFont(velmora::theme::kTextFamily));
         QCOMPARE(info.family(), QStringLiteral("Noto Sans Arabic UI"));
+        // The installed face in its two weights, as the texts ask for them.
+        for (const QString &family : QStringList{velmora::theme::kTextFamily} + velmora::theme::kTextFamilyAliases) {
+            QFont regular(family);
+            QCOMPARE(QFontInfo(regular).styleName(), QStringLiteral("Regular"));
+            QFont bold(family);
+            bold.setWeight(QFont::Bold);
+            QCOMPARE(QFontInfo(bold).family(), QStringLiteral("Noto Sans Arabic UI"));
+            QCOMPARE(QFontInfo(bold).styleName(), QStringLiteral("Bold"));
+        }
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("icong")));
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("iconix")));
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("Material Icons")));

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFont>
 #include <QFontDatabase>
+#include <QResource>
 #include <QStringList>
 #include <QTextLayout>
 
@@ -10,15 +11,33 @@ namespace velmora::theme {
 
 namespace {
 
-int load(const QString &path, QStringList *families)
+// Registers a font of the application's resources. Its bytes stay where the library is
+// mapped (the fonts are stored uncompressed): the font database reads them there and keeps no
+// copy of its own.
+int loadEmbedded(const QString &path)
 {
-    const int id = QFontDatabase::addApplicationFont(path);
-    if (id < 0) {
+    const QResource resource(path);
+    if (!resource.isValid()) {
         qWarning().noquote() << "[Theme] font missing from resources:" << path;
-        return id;
+        return -1;
     }
-    *families += QFontDatabase::applicationFontFamilies(id);
+    const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
+        ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()))
+        : resource.uncompressedData();
+    const int id = QFontDatabase::addApplicationFontFromData(bytes);
+    if (id < 0)
+        qWarning().noquote() << "[Theme] font could not be read:" << path;
     return id;
+}
+
+// A face the system provides (through fontconfig) from its font package.
+bool installed(const QString &family, const char *package)
+{
+    if (QFontDatabase::hasFamily(family))
+        return true;
+    qWarning().noquote() << QStringLiteral("[Theme] the font \"%1\" is not installed (Debian package %2)")
+                                .arg(family, QLatin1String(package));
+    return false;
 }
 
 }  // namespace
@@ -31,22 +50,16 @@ bool registerAppFonts()
         return allLoaded;
     done = true;
 
-    QStringList textFamilies;
-    QStringList iconFamilies;
-    const bool text = load(QStringLiteral(":/assets/fonts/IRANSansX-Regular.ttf"), &textFamilies) >= 0
-                      && load(QStringLiteral(":/assets/fonts/IRANSansX-Bold.ttf"), &textFamilies) >= 0;
-    const bool icons = load(QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf"), &iconFamilies) >= 0
-                       && load(QStringLiteral(":/assets/fonts/icong.ttf"), &iconFamilies) >= 0
-                       && load(QStringLiteral(":/assets/fonts/iconix.ttf"), &iconFamilies) >= 0;
+    const bool text = installed(kPersianFaceFamily, "fonts-noto-ui-core");
+    const bool icons = installed(kStandardIconFamily, "fonts-material-design-icons-iconfont")
+                       && loadEmbedded(QStringLiteral(":/assets/fonts/icong.ttf")) >= 0
+                       && loadEmbedded(QStringLiteral(":/assets/fonts/iconix.ttf")) >= 0;
 
-    // The embedded Persian face keeps its own family name; the code names it "IRANSansX".
-    if (!textFamilies.isEmpty() && !textFamilies.contains(kTextFamily))
-        QFont::insertSubstitution(kTextFamily, textFamilies.first());
-    // The ads cards name the face also by its number and meta-line names.
-    if (!textFamilies.isEmpty()) {
-        for (const QString &alias : kTextFamilyAliases)
-            QFont::insertSubstitution(alias, textFamilies.first());
-    }
+    // The code names the Persian face "IRANSansX", and the ads cards also by its number and
+    // meta-line names.
+    QFont::insertSubstitution(kTextFamily, kPersianFaceFamily);
+    for (const QString &alias : kTextFamilyAliases)
+        QFont::insertSubstitution(alias, kPersianFaceFamily);
     allLoaded = text && icons;
     return allLoaded;
 }

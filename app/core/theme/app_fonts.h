@@ -10,15 +10,19 @@ inline const QString kTextFamily = QStringLiteral("IRANSansX");
 // Further names of the same face ("IRANSansXNum" for figures, "yekan" for meta lines).
 inline const QStringList kTextFamilyAliases = {QStringLiteral("IRANSansXNum"),
                                                QStringLiteral("yekan")};
-// The design system's standard icon set.
+// The Persian face those names stand for, from the system's font package (fonts-noto-ui-core).
+inline const QString kPersianFaceFamily = QStringLiteral("Noto Sans Arabic UI");
+// The design system's standard icon set, from the system's font package
+// (fonts-material-design-icons-iconfont).
 inline const QString kStandardIconFamily = QStringLiteral("Material Icons");
 // The application's own icon fonts.
 inline const QString kIcongFamily = QStringLiteral("icong");
 inline const QString kIconixFamily = QStringLiteral("iconix");
 
-// Loads the fonts embedded in the application's resources (text face in two weights, the
-// standard icon set, "icong" and "iconix") and maps "IRANSansX" onto the embedded Persian
-// face. Idempotent; returns true when every font loaded.
+// Loads the icon fonts embedded in the application's resources ("icong" and "iconix"), maps
+// "IRANSansX" and its other names onto the installed Persian face, and checks that the
+// installed faces (the Persian face and the standard icon set) are there; a missing one is
+// logged with the package that brings it. Idempotent; returns true when every font is there.
 bool registerAppFonts();
 
 // Lays out a line of Persian text and figures in the text face, plain and bold, and a word of
