@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Runs the application and the bare window in interleaved sessions and prints the table.
+"""Runs the application and the bare window in interleaved pairs of sessions and prints the table.
 
 Started by scripts/bench inside a throwaway session bus and keyring. Each session gets a fresh
 fake service (1,005 ads) on a free port and a fresh cache folder; the program measures itself
 (bench/driver) and prints one BENCH_RESULT line; the fake service's request log gives the
-connections. Medians over the runs, ratios to the bare window.
+connections and the pictures fetched while the gallery runs. Each pair gives the application's
+figures as ratios to (memory: differences from) the bare window's of the same pair; the table
+shows their medians and spread over the pairs, and each pair's line shows the machine's load.
 """
 
 import argparse
@@ -96,6 +98,21 @@ def read_connections(log_path):
     }
 
 
+def count_lines(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return sum(1 for _ in f)
+
+
+def gallery_picture_requests(log_path, from_line):
+    count = 0
+    with open(log_path, encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f):
+            match = REQUEST_LINE.match(line.strip())
+            if number >= from_line and match and match.group(2).startswith("/img/"):
+                count += 1
+    return count
+
+
 def run_session(kind, args, fixtures, display, index, extra_env=None):
     work = os.path.join(args.scratch, "%s-%s" % (kind, index))
     os.makedirs(os.path.join(work, "cache"))
@@ -113,8 +130,15 @@ def run_session(kind, args, fixtures, display, index, extra_env=None):
         "QT_QPA_PLATFORM": "xcb",
         "VELMORA_API_HOST": origin,
         "XDG_CACHE_HOME": os.path.join(work, "cache"),
-        # An ad with one picture: its page has no gallery that advances by itself.
+        # An ad with one picture (at rest), and one whose gallery of four advances by itself.
         "BENCH_AD_ID": "1013",
+        "BENCH_GALLERY_AD_ID": "1001",
+        "BENCH_SCROLL_PAGES": str(args.scroll_pages),
+        # The bare window's first screen shows the application's first picture.
+        "BENCH_INTRO_IMAGE": os.path.join(args.build, "app", "assets", "assets", "images", "robots", "1.webp"),
+        # Every frame moves the animations by one step of 1/60 s: a gallery's slide or a wheel's
+        # flick is drawn in the same frames by both programs, however busy the machine is.
+        "QSG_FIXED_ANIMATION_STEP": "1",
         # Compiled shaders are kept between sessions, as on a user's machine after the first
         # start; pictures and everything else start cold in every session.
         "MESA_SHADER_CACHE_DIR": os.path.join(args.scratch, "shaders-" + kind),
@@ -129,6 +153,7 @@ def run_session(kind, args, fixtures, display, index, extra_env=None):
 
     result = None
     program = None
+    gallery_from = None
     try:
         with open(os.path.join(work, "program.log"), "w") as program_log:
             env["BENCH_T0_NS"] = str(time.monotonic_ns())
@@ -136,6 +161,8 @@ def run_session(kind, args, fixtures, display, index, extra_env=None):
                                        stderr=program_log, text=True)
             deadline = time.monotonic() + SESSION_TIMEOUT_S
             for line in program.stdout:
+                if line.startswith("BENCH_MARK gallery"):
+                    gallery_from = count_lines(service_log)
                 if line.startswith("BENCH_RESULT "):
                     result = json.loads(line[len("BENCH_RESULT "):])
                     break
@@ -158,118 +185,202 @@ def run_session(kind, args, fixtures, display, index, extra_env=None):
             if name.startswith("qtshadercache"):
                 shutil.move(os.path.join(work, "cache", name), programs)
     result.update(read_connections(service_log))
+    if gallery_from is not None:
+        result["gallery_picture_requests"] = gallery_picture_requests(service_log, gallery_from)
+    if not args.keep:
+        shutil.rmtree(work, ignore_errors=True)
     return result
 
 
-def median(runs, key):
-    values = [r[key] for r in runs if isinstance(r.get(key), (int, float)) and r[key] >= 0]
-    return statistics.median(values) if values else None
+def number(run, key):
+    value = run.get(key)
+    return value if isinstance(value, (int, float)) and value >= 0 else None
 
 
 def fmt(value, digits=2):
     if value is None:
         return "-"
-    if isinstance(value, int) or float(value).is_integer() and digits == 0:
-        return str(int(value))
     return "%.*f" % (digits, value)
 
 
-def ratio(a, b):
-    if a is None or b is None or b == 0:
-        return "-"
-    return "%.2f" % (a / b)
+# What is compared, as the ratio of the application to the bare window (or, for memory, as
+# the difference), with the goal it is held to.
+RATIOS = (
+    ("first content, s from start", "first_content_s", 1.15),
+    ("first content, CPU s (less swayed by the load)", "cpu_to_first_content", 1.15),
+    ("scrolling at a reader's pace, CPU s per appended page", "scroll_cpu_per_page", 1.5),
+    ("ad page with its gallery advancing, CPU s per 30 s", "gallery_cpu30", 1.5),
+)
+DIFFERENCES = (
+    ("RSS with 15 ads, MB", "rss_15_mb", 40),
+    ("RSS with %d ads, MB" % TOTAL_ADS, "rss_all_mb", 40),
+)
+FIGURES = (
+    ("CPU from start to the first screen at rest, s", "cpu_start_at_rest", 2),
+    ("scrolling: seconds per appended page", "scroll_s_per_page", 2),
+    ("scrolling: frames per second", "scroll_fps", 1),
+    ("gallery: frames per 30 s", "gallery_frames", 0),
+    ("gallery: picture requests per 30 s", "gallery_picture_requests", 0),
+    ("ads loaded", "ads_loaded", 0),
+    ("API requests per session", "api_requests", 0),
+    ("API connections per session", "api_connections", 0),
+    ("picture requests per session", "picture_requests", 0),
+    ("distinct pictures per session", "distinct_pictures", 0),
+)
+REST_PLACES = (("rest_tab0", "ads tab"), ("rest_tab1", "chat tab"), ("rest_tab2", "post-an-ad tab"),
+               ("rest_tab3", "network tab"), ("rest_tab4", "settings tab"),
+               ("rest_ad", "an ad page, one picture"))
 
 
-def print_table(app, bare, load_before, load_after, runs):
-    rows = []
+def pair_figures(app, bare):
+    """One pair's ratios and differences, by key."""
+    out = {}
+    for _, key, _ in RATIOS:
+        a, b = number(app, key), number(bare, key)
+        out[key] = a / b if a is not None and b else None
+    for _, key, _ in DIFFERENCES:
+        a, b = number(app, key), number(bare, key)
+        out[key] = a - b if a is not None and b is not None else None
+    return out
 
-    def compare(label, key, digits=2):
-        a, b = median(app, key), median(bare, key)
-        rows.append((label, fmt(a, digits), fmt(b, digits), ratio(a, b)))
 
-    compare("start to first frame (s)", "first_frame_s")
-    compare("CPU in the first 6 s (s)", "cpu_first_6s")
-    compare("RSS with 15 ads (MB)", "rss_15_mb", 0)
-    compare("RSS with %d ads (MB)" % TOTAL_ADS, "rss_all_mb", 0)
-    bare_cpu, bare_frames = median(bare, "rest_tab0_cpu30"), median(bare, "rest_tab0_frames")
-    for key, label in (("rest_tab0", "ads tab"), ("rest_tab1", "chat tab"),
-                       ("rest_tab2", "post-an-ad tab"), ("rest_tab3", "network tab"),
-                       ("rest_tab4", "settings tab"), ("rest_ad", "an ad page, one picture"),
-                       ("rest_ad_gallery", "an ad page, 4 pictures")):
-        rows.append(("at rest 10 s, %s: CPU per 30 s (s)" % label,
-                     fmt(median(app, key + "_cpu30"), 3), fmt(bare_cpu, 3), "-"))
-        rows.append(("at rest 10 s, %s: frames" % label,
-                     fmt(median(app, key + "_frames"), 0), fmt(bare_frames, 0), "-"))
-    compare("CPU per appended page of 15, scrolling (s)", "scroll_cpu_per_page", 3)
-    compare("pages appended while scrolling", "scroll_pages", 0)
-    compare("API requests per session", "api_requests", 0)
-    compare("API connections per session", "api_connections", 0)
-    compare("picture requests per session", "picture_requests", 0)
-    compare("distinct pictures per session", "distinct_pictures", 0)
-    compare("picture connections per session", "picture_connections", 0)
+def summary(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return None, None, None
+    return statistics.median(values), min(values), max(values)
 
-    width = max(len(r[0]) for r in rows)
+
+def print_report(pairs, warm_app, warm_bare):
     print()
-    print("runs: %d of each, interleaved; medians; the bare window's at-rest figures are its "
-          "list at rest" % runs)
-    print("load average before: %s; after: %s" % (load_before, load_after))
+    print("%d pairs, interleaved (the order alternates); each figure of the application is "
+          "taken against the bare window's of the same pair; medians over the pairs, spread "
+          "= lowest..highest pair" % len(pairs))
     print()
-    print("| %-*s | application | bare window | ratio |" % (width, "what"))
-    print("|%s|-------------|-------------|-------|" % ("-" * (width + 2)))
-    for label, a, b, r in rows:
-        print("| %-*s | %11s | %11s | %5s |" % (width, label, a, b, r))
-    notes = {r.get("notes") for r in app + bare if r.get("notes")}
+    rows = [("what", "application", "bare window", "app/bare", "spread", "goal", "")]
+    for label, key, goal in RATIOS:
+        med, lo, hi = summary([p["figures"][key] for p in pairs])
+        app_med = summary([number(p["app"], key) for p in pairs])[0]
+        bare_med = summary([number(p["bare"], key) for p in pairs])[0]
+        rows.append((label, fmt(app_med, 3), fmt(bare_med, 3), fmt(med), "%s..%s" % (fmt(lo), fmt(hi)),
+                     "<= %.2f" % goal, "" if med is None else ("met" if med <= goal else "NOT MET")))
+    for label, key, goal in DIFFERENCES:
+        med, lo, hi = summary([p["figures"][key] for p in pairs])
+        app_med = summary([number(p["app"], key) for p in pairs])[0]
+        bare_med = summary([number(p["bare"], key) for p in pairs])[0]
+        rows.append((label, fmt(app_med, 0), fmt(bare_med, 0), "%+.0f MB" % med if med is not None else "-",
+                     "%+.0f..%+.0f" % (lo, hi) if lo is not None else "-", "<= +%d MB" % goal,
+                     "" if med is None else ("met" if med <= goal else "NOT MET")))
+    for label, key, digits in FIGURES:
+        app_med = summary([number(p["app"], key) for p in pairs])[0]
+        bare_med = summary([number(p["bare"], key) for p in pairs])[0]
+        rows.append((label, fmt(app_med, digits), fmt(bare_med, digits), "", "", "", ""))
+    print_table(rows)
+
+    if warm_app is not None:
+        print()
+        print("at rest, %d s each, in the warm-up session (not counted above)" % 5)
+        rest_rows = [("where", "frames", "CPU per 30 s", "", "", "", "")]
+        for key, label in REST_PLACES:
+            rest_rows.append((label, fmt(number(warm_app, key + "_frames"), 0),
+                              fmt(number(warm_app, key + "_cpu30"), 3), "", "", "", ""))
+        rest_rows.append(("bare window, its list", fmt(number(warm_bare or {}, "rest_tab0_frames"), 0),
+                          fmt(number(warm_bare or {}, "rest_tab0_cpu30"), 3), "", "", "", ""))
+        print_table([r[:3] for r in rest_rows])
+    notes = {r.get("notes") for p in pairs for r in (p["app"], p["bare"]) if r.get("notes")}
     for note in notes:
         print("note:", note)
 
 
+def print_table(rows):
+    widths = [max(len(str(r[i])) for r in rows) for i in range(len(rows[0]))]
+    for n, r in enumerate(rows):
+        print("| " + " | ".join(str(c).ljust(widths[i]) if i == 0 else str(c).rjust(widths[i])
+                                for i, c in enumerate(r)) + " |")
+        if n == 0:
+            print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+
+
 def load_text():
     with open("/proc/loadavg") as f:
-        return " ".join(f.read().split()[:3])
+        return f.read().split()[0]
 
 
 def main():
     # A stopped benchmark still takes its X server, services and programs with it.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--scratch", required=True)
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--only", choices=("app", "bare"))
+    parser.add_argument("--build")
+    parser.add_argument("--scratch")
+    parser.add_argument("--pairs", "--runs", dest="pairs", type=int, default=7)
+    parser.add_argument("--scroll-pages", type=int, default=6)
     parser.add_argument("--no-build", action="store_true")
+    parser.add_argument("--keep", action="store_true", help="keep every session's logs")
     parser.add_argument("--json", help="also write every run's figures to this file")
+    parser.add_argument("--one", choices=("app", "bare"),
+                        help="for a look into one program: one session of it alone, its logs kept "
+                             "and its figures printed (--env adds to its environment, such as "
+                             "QSG_RENDERER_DEBUG=render or BENCH_STOP_AFTER=scroll)")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE")
+    parser.add_argument("--report", metavar="FILE", help="print the table of a run kept with --json")
     args = parser.parse_args()
+    if args.report:
+        with open(args.report) as f:
+            kept = json.load(f)
+        for pair in kept["pairs"]:
+            pair["figures"] = pair_figures(pair["app"], pair["bare"])
+        print_report(kept["pairs"], kept["warm_up"].get("app"), kept["warm_up"].get("bare"))
+        return
 
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     fixtures = os.path.join(args.scratch, "fixtures")
     make_fixtures(os.path.join(root, "fake_service", "fixtures"), fixtures)
 
     xvfb, display = start_xvfb()
-    load_before = load_text()
-    runs = {"app": [], "bare": []}
+    if args.one:
+        args.keep = True
+        try:
+            extra = dict(item.split("=", 1) for item in args.env)
+            result = run_session(args.one, args, fixtures, display, "one", extra)
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+        print(json.dumps(result, indent=1))
+        print("logs in", os.path.join(args.scratch, "%s-one" % args.one))
+        return
+    pairs = []
+    warm = {}
     try:
-        # One short session of each first, not counted, so both start with compiled shaders.
+        # One session of each first, not counted: both then start with compiled shaders and
+        # warm files. The application's also walks every tab and an ad page at rest.
         for kind in ("app", "bare"):
-            if not args.only or kind == args.only:
-                run_session(kind, args, fixtures, display, "warm-up", {"BENCH_STOP_AFTER": "rest_tab0"})
-        for index in range(args.runs):
+            warm[kind] = run_session(kind, args, fixtures, display, "warm-up", {"BENCH_REST": "1"})
+            print("[bench] warm-up %s done, load %s" % (kind, load_text()), file=sys.stderr, flush=True)
+        for index in range(args.pairs):
             # Alternating which goes first spreads a change of the machine's load over both.
             order = ["app", "bare"] if index % 2 == 0 else ["bare", "app"]
+            load_before = load_text()
+            pair = {}
             for kind in order:
-                if args.only and kind != args.only:
-                    continue
-                result = run_session(kind, args, fixtures, display, index)
-                runs[kind].append(result)
-                print("[bench] %s run %d: first frame %.2f s, load %s" % (
-                    kind, index + 1, result.get("first_frame_s", -1), load_text()),
-                    file=sys.stderr, flush=True)
+                pair[kind] = run_session(kind, args, fixtures, display, index)
+            pair["load"] = (load_before, load_text())
+            pair["figures"] = pair_figures(pair["app"], pair["bare"])
+            pairs.append(pair)
+            f = pair["figures"]
+            print("[bench] pair %d (%s first), load %s -> %s: first content x%s, scrolling x%s, "
+                  "gallery x%s, RSS 15 ads %s MB, RSS %d ads %s MB" % (
+                      index + 1, order[0], pair["load"][0], pair["load"][1],
+                      fmt(f["first_content_s"]), fmt(f["scroll_cpu_per_page"]), fmt(f["gallery_cpu30"]),
+                      "%+.0f" % f["rss_15_mb"] if f["rss_15_mb"] is not None else "-", TOTAL_ADS,
+                      "%+.0f" % f["rss_all_mb"] if f["rss_all_mb"] is not None else "-"),
+                  file=sys.stderr, flush=True)
     finally:
         xvfb.terminate()
         xvfb.wait()
     if args.json:
         with open(args.json, "w") as f:
-            json.dump(runs, f, indent=1)
-    print_table(runs["app"], runs["bare"], load_before, load_text(), args.runs)
+            json.dump({"warm_up": warm, "pairs": pairs}, f, indent=1)
+    print_report(pairs, warm.get("app"), warm.get("bare"))
 
 
 if __name__ == "__main__":

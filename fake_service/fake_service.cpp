@@ -208,8 +208,15 @@ void FakeService::Server::handle(const QHttpServerRequest &request, QTcpSocket *
     if (!connection.isValid()) {
         connection = ++m_owner->m_connections;
         socket->setProperty("fakeServiceConnection", connection);
+        ++m_owner->m_openConnections;
+        QObject::connect(socket, &QObject::destroyed, m_owner, [owner = m_owner] { --owner->m_openConnections; });
     }
     rec.connection = connection.toInt();
+    if (rec.connection <= m_owner->m_forgottenUpTo) {
+        // The router in between no longer knows this connection: the request never arrives.
+        socket->abort();
+        return;
+    }
 
     const bool inApi = rec.rawPath.startsWith(kApiPrefix);
     const QString encodedPath = inApi ? rec.rawPath.mid(kApiPrefix.size()) : rec.rawPath;
@@ -429,6 +436,16 @@ int FakeService::releaseHeld()
     for (const auto &send : held)
         send();
     return int(held.size());
+}
+
+void FakeService::forgetIdleConnections()
+{
+    m_forgottenUpTo = m_connections;
+}
+
+int FakeService::openConnections() const
+{
+    return m_openConnections;
 }
 
 std::optional<ScriptedAnswer> FakeService::takeScript(const QString &method, const QString &path)

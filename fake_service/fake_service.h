@@ -121,6 +121,13 @@ public:
     int heldCount() const;
     int releaseHeld();
 
+    // A router or load balancer between client and service that forgets idle connections:
+    // every connection open now is forgotten, and a request that comes on one later never
+    // reaches the service (it is not recorded): the connection is reset instead.
+    void forgetIdleConnections();
+    // Connections the client holds open to the service now.
+    int openConnections() const;
+
     // `pathPattern` is relative to "/api/v1/"; a "{}" segment captures that segment,
     // decoded. Later routes for the same method and pattern win.
     void route(const QString &method, const QString &pathPattern, Handler h);
@@ -157,6 +164,9 @@ private:
     QString m_fixturesDir;
     quint16 m_port = 0;
     int m_connections = 0;
+    // Connections up to this number were forgotten by the router in between.
+    int m_forgottenUpTo = 0;
+    int m_openConnections = 0;
     QList<RecordedRequest> m_requests;
     qsizetype m_answersSent = 0;
     std::map<std::pair<QString, QString>, ScriptQueue> m_scripts;

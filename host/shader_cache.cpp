@@ -7,7 +7,13 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
-QString cacheFolderProblem(const QString &folder, qint64 minimumFreeBytes)
+qint64 diskFreeBytes(const QString &folder)
+{
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+QString cacheFolderProblem(const QString &folder, qint64 minimumFreeBytes, FreeSpaceReading freeSpace)
 {
     if (!QDir().mkpath(folder))
         return QStringLiteral("the folder cannot be created");
@@ -20,10 +26,10 @@ QString cacheFolderProblem(const QString &folder, qint64 minimumFreeBytes)
         if (probe.write(block) != block.size() || !probe.flush())
             return QStringLiteral("a file in it cannot be written");
     }
-    const QStorageInfo storage(folder);
-    if (storage.isValid() && storage.bytesAvailable() < minimumFreeBytes) {
+    const qint64 free = freeSpace ? freeSpace(folder) : -1;
+    if (free >= 0 && free < minimumFreeBytes) {
         return QStringLiteral("its disk has %1 bytes free, below %2")
-            .arg(storage.bytesAvailable())
+            .arg(free)
             .arg(minimumFreeBytes);
     }
     return {};

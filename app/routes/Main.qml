@@ -27,10 +27,15 @@ Item {
     // Tab leaves a multi-line field, the control the keyboard moves to is scrolled into view.
     WindowKeys {}
 
-    Rectangle {
-        anchors.fill: parent
-        color: root.width > AppTheme.maxContentWidth ? "#ECEFF1" : AppTheme.background
-        Behavior on color { ColorAnimation { duration: AppTheme.changeDuration } }
+    // The window's own colour is the backdrop: grey beside the pages of a wide window, the
+    // page colour otherwise. Cleared with every frame anyway, it costs no fill of its own.
+    property color backdropColor: root.width > AppTheme.maxContentWidth ? "#ECEFF1" : AppTheme.background
+    Behavior on backdropColor { ColorAnimation { duration: AppTheme.changeDuration } }
+    Binding {
+        target: root.Window.window
+        when: root.Window.window !== null
+        property: "color"
+        value: root.backdropColor
     }
 
     // Pages keep a readable width on a wide window, centred; sheets bound themselves the same way.
@@ -41,7 +46,12 @@ Item {
         height: parent.height
         anchors.horizontalCenter: parent.horizontalCenter
         clip: width < parent.width
-        background: Rectangle { color: AppTheme.background }
+        // Only where the window's colour differs from it (beside the pages of a wide window):
+        // elsewhere it would fill the window a second time with the same colour.
+        background: Rectangle {
+            color: AppTheme.background
+            visible: stack.width < root.width || !Qt.colorEqual(color, root.backdropColor)
+        }
         Component.onCompleted: {
             Navigator.stack = stack
             Navigator.resetToNamed(root.initialRoute)

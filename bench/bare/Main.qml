@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
-// The yardstick: a plain Qt Quick Material window that pages through the same ads list as
-// the application and draws the same rows (picture, title, price, shop, time and place),
-// with nothing else: no shell, no tabs, no category grid, no filters.
+// The yardstick: a plain Qt Quick Material window that shows what the application shows at
+// the measured moments, built the plain way: a first screen with the same art and texts as
+// the application's first screen, the same ads rows paged from the same service, and an ad
+// page whose gallery of the same pictures advances every 3 s. Nothing else: no shell, no
+// tabs, no category grid, no filters, no frosted bars.
 Item {
     id: root
     width: 480
@@ -16,26 +18,37 @@ Item {
     Material.accent: "#2196F3"
 
     property string apiBase: ""
+    // The application's first picture of its first screen (a file address).
+    property string introImage: ""
     property int nextPage: 1
     property bool loading: false
     property bool hasMore: true
+
+    function get(path, done) {
+        const request = new XMLHttpRequest()
+        request.onreadystatechange = function () {
+            if (request.readyState !== XMLHttpRequest.DONE)
+                return
+            done(request.status === 200 ? JSON.parse(request.responseText) : null)
+        }
+        request.open("GET", apiBase + path)
+        request.setRequestHeader("Accept", "application/json")
+        request.send()
+    }
 
     function loadMore() {
         if (loading || !hasMore)
             return
         loading = true
-        const request = new XMLHttpRequest()
-        request.onreadystatechange = function () {
-            if (request.readyState !== XMLHttpRequest.DONE)
-                return
+        get("frontend/ads/index?page=" + nextPage + "&per_page=15&location_id=1&api_token=", function (answer) {
             root.loading = false
-            if (request.status !== 200)
+            if (!answer)
                 return
-            const answer = JSON.parse(request.responseText)
             const items = answer.data || []
             for (let i = 0; i < items.length; ++i) {
                 const ad = items[i]
                 ads.append({
+                    adId: ad.id,
                     title: ad.name || "",
                     price: (ad.price && ad.price.length > 0) ? ad.price[0] : "",
                     picture: ad.imageUrl || "",
@@ -48,107 +61,317 @@ Item {
             const current = paging.current_page || root.nextPage
             root.hasMore = current < (paging.last_page || current)
             root.nextPage = current + 1
-        }
-        request.open("GET", apiBase + "frontend/ads/index?page=" + nextPage
-                     + "&per_page=15&location_id=1&api_token=")
-        request.setRequestHeader("Accept", "application/json")
-        request.send()
+        })
     }
 
-    Component.onCompleted: loadMore()
+    // The benchmark's steps.
+    function showList() {
+        if (stack.depth === 1) {
+            stack.replace(null, listPage, {}, StackView.Immediate)
+            loadMore()
+        }
+    }
+    function openAd(adId) {
+        stack.push(adPage, { adId: adId }, StackView.Immediate)
+    }
+    function closeAd() {
+        if (stack.depth > 1)
+            stack.pop(StackView.Immediate)
+    }
 
     ListModel { id: ads }
 
     Rectangle { anchors.fill: parent; color: "#FFFFFF" }
 
-    ListView {
-        id: list
-        objectName: "adsList"
+    StackView {
+        id: stack
         anchors.fill: parent
-        clip: true
-        model: ads
-        reuseItems: true
-        cacheBuffer: 800
-        ScrollBar.vertical: ScrollBar {}
-        property real lastY: 0
-        onContentYChanged: {
-            const towardsEnd = contentY > lastY
-            lastY = contentY
-            if (towardsEnd && contentY - originY >= contentHeight - height - 200)
-                root.loadMore()
-        }
+        initialItem: introPage
+    }
 
-        delegate: Item {
-            id: row
-            required property string title
-            required property string price
-            required property string picture
-            required property string shop
-            required property string time
-            required property string place
-            width: list.width
-            height: 130 + 24 + 1
+    // ---- The first screen: the same art and texts -------------------------------------------
 
+    Component {
+        id: introPage
+        Item {
+            Image {
+                objectName: "introImage"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 24
+                width: 340
+                height: parent.height * 4 / 7 - 8
+                source: root.introImage
+                sourceSize.width: 340
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+            }
             Column {
-                anchors.left: parent.left
-                anchors.right: pictureBox.left
-                anchors.top: parent.top
-                anchors.margins: 12
-                spacing: 6
-                Text {
+                y: parent.height * 4 / 7 + 32
+                x: 28
+                width: parent.width - 56
+                spacing: 12
+                Label {
                     width: parent.width
-                    text: row.title
-                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "ولمورا چیه؟"
+                    font.family: "Noto Sans Arabic UI"
+                    font.pixelSize: 22
+                    font.bold: true
+                }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    color: "#1F1F1F"
+                    text: "یه اپلیکیشن پیشرفته و هوشمند با کاربری ساده و آسان برای دیدن و ثبت آگهی. از خرید و فروش گرفته تا خدمات و هرچی که تو شهر می‌چرخه."
                     font.family: "Noto Sans Arabic UI"
-                    font.weight: Font.Black
                     font.pixelSize: 15
-                }
-                Text {
-                    width: parent.width
-                    text: row.price
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: "#2196F3"
-                    font.family: "Noto Sans Arabic UI"
-                    font.weight: Font.Black
-                    font.pixelSize: 14
-                }
-                MetaLine { visible: row.shop !== ""; glyph: "\uea12"; tint: "#D32F2F"; label: row.shop }
-                Flow {
-                    width: parent.width
-                    spacing: 10
-                    MetaLine { glyph: "\ue8b5"; label: row.time }
-                    MetaLine { glyph: "\ue55f"; label: row.place }
+                    lineHeight: 1.8
+                    color: "#475569"
                 }
             }
-
-            Item {
-                id: pictureBox
-                width: 130
-                height: 130
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 12
-                Rectangle { anchors.fill: parent; color: "#EEEEEE"; radius: 12 }
-                Image {
-                    anchors.fill: parent
-                    source: row.picture
-                    sourceSize: Qt.size(260, 260)
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                }
+            Button {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 48
+                width: parent.width - 48
+                text: "ورود به ولمورا"
+                font.family: "Noto Sans Arabic UI"
+                highlighted: true
+                onClicked: root.showList()
             }
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#F1F1F4" }
         }
+    }
 
-        footer: Item {
-            width: list.width
-            height: root.hasMore ? 80 : 0
-            BusyIndicator { anchors.centerIn: parent; visible: root.loading; running: visible }
+    // ---- The ads list -----------------------------------------------------------------------
+
+    Component {
+        id: listPage
+        ListView {
+            id: list
+            objectName: "adsList"
+            clip: true
+            model: ads
+            reuseItems: true
+            cacheBuffer: 800
+            ScrollBar.vertical: ScrollBar {}
+            property real lastY: 0
+            onContentYChanged: {
+                const towardsEnd = contentY > lastY
+                lastY = contentY
+                if (towardsEnd && contentY - originY >= contentHeight - height - 200)
+                    root.loadMore()
+            }
+
+            delegate: Item {
+                id: row
+                objectName: "adListItem"
+                required property int adId
+                required property string title
+                required property string price
+                required property string picture
+                required property string shop
+                required property string time
+                required property string place
+                width: ListView.view.width
+                height: 130 + 24 + 1
+
+                function open() { root.openAd(adId) }
+
+                Column {
+                    anchors.left: parent.left
+                    anchors.right: pictureBox.left
+                    anchors.top: parent.top
+                    anchors.margins: 12
+                    spacing: 6
+                    Text {
+                        width: parent.width
+                        text: row.title
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        color: "#1F1F1F"
+                        font.family: "Noto Sans Arabic UI"
+                        font.weight: Font.Black
+                        font.pixelSize: 15
+                    }
+                    Text {
+                        width: parent.width
+                        text: row.price
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: "#2196F3"
+                        font.family: "Noto Sans Arabic UI"
+                        font.weight: Font.Black
+                        font.pixelSize: 14
+                    }
+                    MetaLine { visible: row.shop !== ""; glyph: "\uea12"; tint: "#D32F2F"; label: row.shop }
+                    Flow {
+                        width: parent.width
+                        spacing: 10
+                        MetaLine { glyph: "\ue8b5"; label: row.time }
+                        MetaLine { glyph: "\ue55f"; label: row.place }
+                    }
+                }
+
+                Item {
+                    id: pictureBox
+                    width: 130
+                    height: 130
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 12
+                    Rectangle { anchors.fill: parent; color: "#EEEEEE"; radius: 12 }
+                    Image {
+                        anchors.fill: parent
+                        source: row.picture
+                        sourceSize: Qt.size(260, 260)
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                    }
+                }
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#F1F1F4" }
+            }
+
+            footer: Item {
+                width: ListView.view.width
+                height: root.hasMore ? 80 : 0
+                BusyIndicator { anchors.centerIn: parent; visible: root.loading; running: visible }
+            }
+        }
+    }
+
+    // ---- An ad page: the gallery of its pictures and its texts ------------------------------
+
+    Component {
+        id: adPage
+        Item {
+            id: adView
+            property int adId: 0
+            property var pictures: []
+            property string title: ""
+            property string description: ""
+            property int index: 0
+            Component.onCompleted: root.get("frontend/ads/show/" + adId + "?api_token=", function (answer) {
+                const ad = answer && answer.data ? answer.data : {}
+                adView.title = ad.name || ""
+                adView.description = ad.description || ""
+                adView.pictures = (ad.gallery || []).map(item => item.url)
+            })
+
+            Rectangle {
+                id: bar
+                width: parent.width
+                height: 58
+                color: "#F2F3F5"
+                z: 1
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.left: parent.left
+                    anchors.leftMargin: 56
+                    text: "جزئیات آگهی"
+                    font.family: "Noto Sans Arabic UI"
+                    font.pixelSize: 16
+                    font.bold: true
+                }
+            }
+
+            Flickable {
+                anchors.top: bar.bottom
+                anchors.bottom: parent.bottom
+                width: parent.width
+                contentHeight: content.height
+                clip: true
+                Column {
+                    id: content
+                    width: parent.width
+                    spacing: 12
+                    ListView {
+                        id: pager
+                        objectName: "adGalleryPager"
+                        width: parent.width
+                        height: Math.min(width, 480)
+                        orientation: ListView.Horizontal
+                        snapMode: ListView.SnapOneItem
+                        highlightRangeMode: ListView.StrictlyEnforceRange
+                        highlightMoveDuration: 300
+                        highlightResizeDuration: 0
+                        clip: true
+                        // Every page kept: no picture is loaded twice.
+                        cacheBuffer: width * Math.max(1, adView.pictures.length)
+                        model: adView.pictures
+                        currentIndex: adView.index
+                        delegate: Image {
+                            required property string modelData
+                            width: pager.width
+                            height: pager.height
+                            source: modelData
+                            sourceSize.width: 1024
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                        }
+                        Label {
+                            anchors.left: parent.left
+                            anchors.top: parent.top
+                            anchors.margins: 12
+                            text: (adView.index + 1) + " / " + adView.pictures.length
+                            color: "#FFFFFF"
+                            background: Rectangle { color: "#73000000"; radius: 10 }
+                            padding: 4
+                        }
+                    }
+                    ListView {
+                        width: parent.width
+                        height: 66
+                        orientation: ListView.Horizontal
+                        spacing: 8
+                        leftMargin: 16
+                        model: adView.pictures
+                        delegate: Rectangle {
+                            required property string modelData
+                            required property int index
+                            width: 66
+                            height: 66
+                            radius: 10
+                            color: "#EEEEEE"
+                            border.width: index === adView.index ? 2 : 1
+                            border.color: index === adView.index ? "#2196F3" : "#E0E0E0"
+                            Image {
+                                anchors.fill: parent
+                                anchors.margins: 2
+                                source: parent.modelData
+                                sourceSize.width: 160
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                            }
+                        }
+                    }
+                    Label {
+                        x: 16
+                        width: parent.width - 32
+                        wrapMode: Text.Wrap
+                        text: adView.title
+                        font.family: "Noto Sans Arabic UI"
+                        font.pixelSize: 18
+                        font.bold: true
+                    }
+                    Label {
+                        x: 16
+                        width: parent.width - 32
+                        wrapMode: Text.Wrap
+                        text: adView.description
+                        font.family: "Noto Sans Arabic UI"
+                        font.pixelSize: 14
+                    }
+                }
+            }
+
+            Timer {
+                interval: 3000
+                repeat: true
+                running: adView.pictures.length > 1
+                onTriggered: adView.index = (adView.index + 1) % adView.pictures.length
+            }
         }
     }
 

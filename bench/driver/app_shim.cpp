@@ -36,9 +36,13 @@ public:
     explicit AppTarget(QQuickView *view) : m_view(view) {}
 
     QQuickWindow *window() const override { return m_view; }
+    // The first screen is drawn with its picture (the onboarding art), as the bare window's is.
     bool contentReady() const override
     {
-        return m_view->status() == QQuickView::Ready && m_view->rootObject();
+        if (m_view->status() != QQuickView::Ready || !m_view->rootObject())
+            return false;
+        const QQuickItem *picture = bench::findItem(m_view->rootObject(), QStringLiteral("introImage"));
+        return picture && picture->property("status").toInt() == 1;  // Image.Ready
     }
     void showList() override { evaluate(QStringLiteral("Navigator.resetToNamed('/main')")); }
     QQuickItem *list() const override
@@ -53,12 +57,8 @@ public:
     }
     bool openAd(int adId) override
     {
-        if (adId > 0) {
-            evaluate(QStringLiteral("Navigator.push('AdDetailPage', { adId: %1 })").arg(adId));
-            return true;
-        }
-        QQuickItem *row = bench::findItem(list(), QStringLiteral("adListItem"));
-        return row && QMetaObject::invokeMethod(row, "open");
+        evaluate(QStringLiteral("Navigator.push('AdDetailPage', { adId: %1 })").arg(adId));
+        return true;
     }
     void closeAd() override { evaluate(QStringLiteral("Navigator.pop()")); }
 

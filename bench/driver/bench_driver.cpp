@@ -3,14 +3,18 @@
 #include "support/item_lookup.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -57,11 +61,32 @@ qint64 processStartNs()
     return start;
 }
 
-constexpr int kRestMs = 10000;
+constexpr int kRestMs = 5000;
 constexpr int kQuietMs = 1500;
 constexpr int kSettleLimitMs = 20000;
 constexpr int kTargetAds = 1000;
+constexpr int kPageSize = 15;
 
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : fallback;
+}
+
+// One session, step after step:
+//   1. start until the first screen is drawn with its picture (first content), then at rest;
+//   2. the ads list with its first 15 rows at rest: RSS;
+//   3. scrolling at a reader's pace, one wheel notch every BENCH_NOTCH_FRAMES frames (9: 150 ms
+//      at 60 frames a second; with QSG_FIXED_ANIMATION_STEP set, as the script does, every frame
+//      moves the animations by 1/60 s, so both programs draw the same frames whatever the
+//      machine's load), measured from the arrival of one page to the arrival of the
+//      BENCH_SCROLL_PAGES-th (6) after it: CPU per appended page;
+//   4. on to the end of the list (1,005 ads) quickly, at rest: RSS;
+//   5. with BENCH_REST=1: frames and CPU at rest on every tab and on two ad pages;
+//   6. the page of ad BENCH_GALLERY_AD_ID, whose gallery advances every 3 s, for
+//      BENCH_GALLERY_S (30) seconds: CPU and frames.
+// BENCH_STOP_AFTER=<a measurement's name> ends the session after it.
 class Session : public QObject
 {
 public:
@@ -90,20 +115,44 @@ public:
 
     void begin()
     {
-        const qint64 sixSeconds = 6000;
-        const qint64 elapsed = (monotonicNs() - processStartNs()) / 1000000;
-        QTimer::singleShot(std::max<qint64>(0, sixSeconds - elapsed), this, [this] {
-            m_result[QStringLiteral("cpu_first_6s")] = cpuSeconds();
-            diagnose(QStringLiteral("first_6s"));
-            m_result[QStringLiteral("rss_6s_mb")] = rss(QStringLiteral("rss_6s"));
+        // BENCH_WINDOW=<width>x<height>: the window at that size (for screenshots).
+        const QStringList size = qEnvironmentVariable("BENCH_WINDOW").split(QLatin1Char('x'));
+        if (size.size() == 2) {
+            for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                if (window->isVisible())
+                    window->resize(size[0].toInt(), size[1].toInt());
+            }
+        }
+        waitFor([this] { return m_firstContentNs.load() >= 0; }, [this] {
             const qint64 first = m_firstContentNs.load();
-            m_result[QStringLiteral("first_frame_s")] =
+            m_result[QStringLiteral("first_content_s")] =
                 first < 0 ? -1.0 : double(first - processStartNs()) / 1e9;
-            m_target->showList();
-            waitFor([this] { return listCount() >= 15; }, [this] {
-                settle([this] {
-                    m_result[QStringLiteral("rss_15_mb")] = rss(QStringLiteral("rss_15"));
-                    rest(QStringLiteral("rest_tab0"), [this] { scroll([this] { nextTab(1); }); });
+            m_result[QStringLiteral("cpu_to_first_content")] = cpuSeconds();
+            settle([this] {
+                m_result[QStringLiteral("cpu_start_at_rest")] = cpuSeconds();
+                diagnose(QStringLiteral("first_screen"));
+                shot(QStringLiteral("first_screen"));
+                if (stopAfter(QStringLiteral("first_content")))
+                    return;
+                m_target->showList();
+                waitFor([this] { return listCount() >= kPageSize; }, [this] {
+                    settle([this] {
+                        m_result[QStringLiteral("rss_15_mb")] = rss(QStringLiteral("rss_15"));
+                        shot(QStringLiteral("ads_tab"));
+                        maybeRest(QStringLiteral("rest_tab0"), [this] {
+                            readingScroll([this] {
+                                toTheEnd([this] {
+                                    m_result[QStringLiteral("rss_all_mb")] = rss(QStringLiteral("rss_all"));
+                                    if (stopAfter(QStringLiteral("rss_all")))
+                                        return;
+                                    if (m_restChecks)
+                                        nextTab(1);
+                                    else
+                                        gallery();
+                                });
+                            });
+                        });
+                    });
                 });
             });
         });
@@ -114,6 +163,14 @@ private:
     {
         QQuickItem *list = m_target->list();
         return list ? list->property("count").toInt() : 0;
+    }
+
+    bool stopAfter(const QString &name)
+    {
+        if (qEnvironmentVariable("BENCH_STOP_AFTER") != name)
+            return false;
+        finish();
+        return true;
     }
 
     // Polls `condition` every 50 ms (for at most kSettleLimitMs), then runs `then`.
@@ -145,8 +202,15 @@ private:
         }, then);
     }
 
+    void maybeRest(const QString &name, std::function<void()> then)
+    {
+        if (m_restChecks)
+            rest(name, then);
+        else
+            then();
+    }
+
     // Frames and CPU over kRestMs with nobody touching anything; CPU given per 30 s.
-    // BENCH_STOP_AFTER=<name> ends the session after that measurement (for a quick look).
     void rest(const QString &name, std::function<void()> then)
     {
         diagnose(name);
@@ -155,9 +219,7 @@ private:
         QTimer::singleShot(kRestMs, this, [=, this] {
             m_result[name + QStringLiteral("_frames")] = m_frames.load() - frames;
             m_result[name + QStringLiteral("_cpu30")] = (cpuSeconds() - cpu) * 30000.0 / kRestMs;
-            if (qEnvironmentVariable("BENCH_STOP_AFTER") == name)
-                finish();
-            else
+            if (!stopAfter(name))
                 then();
         });
     }
@@ -190,40 +252,108 @@ private:
         if (index >= m_target->tabCount()) {
             if (m_target->tabCount() > 0)
                 m_target->showTab(0);
-            settle([this] { adPage(); });
+            settle([this] { adPageAtRest(); });
             return;
         }
         m_target->showTab(index);
-        settle([=, this] { rest(QStringLiteral("rest_tab%1").arg(index), [=, this] { nextTab(index + 1); }); });
-    }
-
-    // At rest on an ad page with one picture, then on the first row's ad, whose gallery
-    // of several pictures advances by itself every 3 s.
-    void adPage()
-    {
-        const int singlePicture = qEnvironmentVariableIntValue("BENCH_AD_ID");
-        restOnAd(singlePicture, QStringLiteral("rest_ad"), [this] {
-            restOnAd(0, QStringLiteral("rest_ad_gallery"), [this] { finish(); });
+        settle([=, this] {
+            shot(QStringLiteral("tab%1").arg(index));
+            rest(QStringLiteral("rest_tab%1").arg(index), [=, this] { nextTab(index + 1); });
         });
     }
 
-    void restOnAd(int adId, const QString &name, std::function<void()> then)
+    // At rest on the page of an ad with one picture (nothing should be drawn).
+    void adPageAtRest()
     {
-        if (!m_target->openAd(adId)) {
-            then();
+        const int singlePicture = envInt("BENCH_AD_ID", 1013);
+        if (!m_target->openAd(singlePicture)) {
+            gallery();
             return;
         }
-        settle([=, this] {
-            rest(name, [=, this] {
+        settle([this] {
+            shot(QStringLiteral("ad_one_picture"));
+            rest(QStringLiteral("rest_ad"), [this] {
                 m_target->closeAd();
-                settle(then);
+                settle([this] { gallery(); });
             });
         });
     }
 
-    // Scrolls down at 240 px per 16 ms tick, waiting at the end for the next page, until
-    // kTargetAds rows or the list ends; then back to the top the same way.
-    void scroll(std::function<void()> then)
+    // The page of an ad whose gallery of several pictures advances by itself every 3 s:
+    // once its pictures are in (the page quiet between two steps), CPU and frames over
+    // BENCH_GALLERY_S seconds. "BENCH_MARK gallery" on stdout tells the script when the
+    // measured stretch starts (it counts the picture requests after it).
+    void gallery()
+    {
+        if (!m_target->openAd(envInt("BENCH_GALLERY_AD_ID", 1001))) {
+            finish();
+            return;
+        }
+        settle([this] {
+            if (!qEnvironmentVariableIsEmpty("BENCH_SHOTS")) {
+                galleryShots();
+                return;
+            }
+            diagnose(QStringLiteral("gallery"));
+            std::fputs("BENCH_MARK gallery\n", stdout);
+            std::fflush(stdout);
+            const int seconds = envInt("BENCH_GALLERY_S", 30);
+            const int frames = m_frames.load();
+            const double cpu = cpuSeconds();
+            QTimer::singleShot(seconds * 1000, this, [=, this] {
+                m_result[QStringLiteral("gallery_frames")] = m_frames.load() - frames;
+                m_result[QStringLiteral("gallery_cpu30")] = (cpuSeconds() - cpu) * 30.0 / seconds;
+                finish();
+            });
+        });
+    }
+
+    // BENCH_SHOTS=<folder>: the window as drawn at each step, as <folder>/<name>.png.
+    void shot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("BENCH_SHOTS");
+        if (!folder.isEmpty())
+            m_target->window()->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // Instead of the gallery's measurement: the page at rest, half-way through a step of the
+    // gallery, and scrolled down to the owner's other ads beneath the bottom bar.
+    void galleryShots()
+    {
+        shot(QStringLiteral("ad_gallery"));
+        QQuickItem *pager = findItem(m_target->window()->contentItem(), QStringLiteral("adDetailGalleryPager"));
+        if (!pager)
+            pager = findItem(m_target->window()->contentItem(), QStringLiteral("adGalleryPager"));
+        waitFor([pager] {
+            auto *current = pager ? pager->property("currentItem").value<QQuickItem *>() : nullptr;
+            return !current || std::abs(current->x() - pager->property("contentX").toReal()) > pager->width() * 0.3;
+        }, [this, pager] {
+            shot(QStringLiteral("ad_gallery_sliding"));
+            QQuickItem *list = findItem(m_target->window()->contentItem(), QStringLiteral("adDetailList"));
+            if (list)
+                list->setProperty("contentY", list->property("originY").toReal() + 700);
+            settle([this] {
+                shot(QStringLiteral("ad_scrolled"));
+                finish();
+            });
+        });
+    }
+
+    // One wheel notch down over the middle of the list, as a mouse wheel sends it.
+    void wheelNotch(QQuickItem *list)
+    {
+        QQuickWindow *window = m_target->window();
+        const QPointF position = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        QWheelEvent event(position, window->mapToGlobal(position), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setTimestamp(quint64((monotonicNs() - processStartNs()) / 1000000));
+        QCoreApplication::sendEvent(window, &event);
+    }
+
+    // A reader's pace: a wheel notch every BENCH_NOTCH_FRAMES frames. CPU is counted from the
+    // arrival of one page to the arrival of the BENCH_SCROLL_PAGES-th page after it, so both
+    // ends stand at the same point of a page's cycle.
+    void readingScroll(std::function<void()> then)
     {
         QQuickItem *list = m_target->list();
         if (!list) {
@@ -231,14 +361,78 @@ private:
             then();
             return;
         }
-        const int startCount = listCount();
-        const double startCpu = cpuSeconds();
-        const qint64 started = monotonicNs();
+        const int pages = envInt("BENCH_SCROLL_PAGES", 6);
+        const int notchFrames = envInt("BENCH_NOTCH_FRAMES", 9);
+        auto *timer = new QTimer(this);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(4);
+        struct State {
+            int notchFrame = -1000;
+            qint64 notchNs = 0;
+            int lastCount = 0;
+            qint64 lastGrowthNs = 0;
+            int startCount = -1;
+            double startCpu = 0;
+            qint64 startNs = 0;
+            int startFrames = 0;
+        };
+        auto state = std::make_shared<State>();
+        state->lastCount = listCount();
+        state->lastGrowthNs = monotonicNs();
+        connect(timer, &QTimer::timeout, this, [=, this] {
+            const int count = listCount();
+            const qint64 now = monotonicNs();
+            if (count > state->lastCount) {
+                state->lastCount = count;
+                state->lastGrowthNs = now;
+                if (state->startCount < 0) {
+                    state->startCount = count;
+                    state->startCpu = cpuSeconds();
+                    state->startNs = now;
+                    state->startFrames = m_frames.load();
+                } else if ((count - state->startCount) / kPageSize >= pages) {
+                    const double appended = double(count - state->startCount) / kPageSize;
+                    m_result[QStringLiteral("scroll_pages")] = appended;
+                    m_result[QStringLiteral("scroll_cpu_per_page")] = (cpuSeconds() - state->startCpu) / appended;
+                    m_result[QStringLiteral("scroll_s_per_page")] = double(now - state->startNs) / 1e9 / appended;
+                    m_result[QStringLiteral("scroll_fps")] =
+                        (m_frames.load() - state->startFrames) / (double(now - state->startNs) / 1e9);
+                    timer->deleteLater();
+                    if (!stopAfter(QStringLiteral("scroll")))
+                        then();
+                    return;
+                }
+            }
+            if ((now - state->lastGrowthNs) / 1000000 > kSettleLimitMs) {
+                m_notes.append(QStringLiteral("the list stopped growing while scrolling; "));
+                timer->deleteLater();
+                then();
+                return;
+            }
+            // Every notchFrames frames (or 150 ms when nothing is drawn, at an end).
+            const int frames = m_frames.load();
+            if (frames - state->notchFrame >= notchFrames || (now - state->notchNs) / 1000000 >= 150) {
+                state->notchFrame = frames;
+                state->notchNs = now;
+                wheelNotch(list);
+            }
+        });
+        timer->start();
+    }
+
+    // On to the end of the list (kTargetAds rows, or no more) at 240 px per 16 ms tick,
+    // waiting at the end for each next page; then at rest.
+    void toTheEnd(std::function<void()> then)
+    {
+        QQuickItem *list = m_target->list();
+        if (!list) {
+            then();
+            return;
+        }
         auto *timer = new QTimer(this);
         timer->setInterval(16);
-        auto lastCount = std::make_shared<int>(startCount);
-        auto lastGrowth = std::make_shared<qint64>(started);
-        auto down = std::make_shared<bool>(true);
+        auto lastCount = std::make_shared<int>(listCount());
+        auto lastGrowth = std::make_shared<qint64>(monotonicNs());
         connect(timer, &QTimer::timeout, this, [=, this] {
             const qreal originY = list->property("originY").toReal();
             const qreal maxY = originY + list->property("contentHeight").toReal() - list->height();
@@ -249,32 +443,14 @@ private:
                 *lastCount = count;
                 *lastGrowth = now;
             }
-            if (*down) {
-                if (y < maxY - 1) {
-                    list->setProperty("contentY", std::min(y + 240, maxY));
-                    return;
-                }
-                const bool noMore = (now - *lastGrowth) / 1000000 > 8000;
-                if (count < kTargetAds && !noMore)
-                    return;
-                const double pages = (count - startCount) / 15.0;
-                m_result[QStringLiteral("scroll_pages")] = pages;
-                m_result[QStringLiteral("scroll_cpu_per_page")] =
-                    pages > 0 ? (cpuSeconds() - startCpu) / pages : -1.0;
-                m_result[QStringLiteral("scroll_s")] = double(now - started) / 1e9;
-                m_result[QStringLiteral("ads_loaded")] = count;
-                *down = false;
-                timer->stop();
-                settle([=, this] {
-                    m_result[QStringLiteral("rss_all_mb")] = rss(QStringLiteral("rss_all"));
-                    timer->start();
-                });
+            if (y < maxY - 1) {
+                list->setProperty("contentY", std::min(y + 240, maxY));
                 return;
             }
-            if (y > originY + 1) {
-                list->setProperty("contentY", std::max(y - 240, originY));
+            const bool noMore = (now - *lastGrowth) / 1000000 > 8000;
+            if (count < kTargetAds && !noMore)
                 return;
-            }
+            m_result[QStringLiteral("ads_loaded")] = count;
             timer->deleteLater();
             settle(then);
         });
@@ -296,6 +472,7 @@ private:
     Target *m_target;
     // BENCH_TRACE=1: the time of each of the first frames on stderr.
     const bool m_trace = qEnvironmentVariableIsSet("BENCH_TRACE");
+    const bool m_restChecks = qEnvironmentVariableIsSet("BENCH_REST");
     std::atomic<int> m_frames{0};
     std::atomic<qint64> m_lastFrameNs{0};
     std::atomic<qint64> m_firstContentNs{-1};

@@ -1,7 +1,6 @@
 // The measuring half of the benchmark, run inside the program being measured (the
-// application through its library shim, or the bare window). It walks one session: start,
-// the ads list at rest, scrolling through the whole list and back, every other tab at rest,
-// ad pages at rest, and prints one line "BENCH_RESULT {json}" before it quits.
+// application through its library shim, or the bare window). It walks one session (the steps
+// are listed in bench_driver.cpp) and prints one line "BENCH_RESULT {json}" before it quits.
 #pragma once
 
 #include <QString>
@@ -25,7 +24,7 @@ public:
     virtual QQuickItem *list() const = 0;
     virtual int tabCount() const = 0;
     virtual void showTab(int index) = 0;
-    // Opens the page of that ad (0: the first row's); false when there is none.
+    // Opens the page of that ad; false when there is none.
     virtual bool openAd(int adId) = 0;
     virtual void closeAd() = 0;
 };

@@ -3,10 +3,16 @@
 #include "engine/plugin_registry.h"
 
 #include <QCborMap>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QLibrary>
-#include <QPointer>
 
 #include <functional>
+#include <utility>
 
 #include <qt6keychain/keychain.h>
 
@@ -14,8 +20,14 @@ using velmora::engine::BinaryMessenger;
 using velmora::engine::MethodCall;
 using velmora::engine::MethodChannel;
 using velmora::engine::MethodResponder;
+using velmora::secure_storage::KeychainBackend;
+using velmora::secure_storage::KeychainJob;
+using velmora::secure_storage::KeychainOutcome;
 
 namespace {
+
+const QString kTimedOut = QStringLiteral("the keychain did not answer in time");
+const QString kLocked = QStringLiteral("the keychain is locked");
 
 // Names the kind of failure only: the keychain's own text may quote more than we want to
 // show, and the value is never part of a message.
@@ -42,12 +54,6 @@ QString failureKind(QKeychain::Error error)
     return QStringLiteral("keychain service error");
 }
 
-void answerFailure(const MethodResponder &responder, const QString &operation, QKeychain::Error error)
-{
-    responder.error(QStringLiteral("keychain"),
-                    QStringLiteral("secure storage %1 failed: %2").arg(operation, failureKind(error)));
-}
-
 // A failure that a new connection to the keyring service may cure: not an answer about the
 // entry or the user's decision.
 bool worthReconnecting(QKeychain::Error error)
@@ -68,15 +74,250 @@ void dropSecretServiceConnection()
         disconnect();
 }
 
+const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
+const QString kSecretsPath = QStringLiteral("/org/freedesktop/secrets");
+const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+const QString kPromptInterface = QStringLiteral("org.freedesktop.Secret.Prompt");
+
+// Runs `handle(watcher)` once the asynchronous call `call` has its answer.
+void whenAnswered(QObject *context, const QDBusMessage &call,
+                  std::function<void(QDBusPendingCallWatcher *watcher)> handle)
+{
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [handle = std::move(handle)](QDBusPendingCallWatcher *finished) {
+                         finished->deleteLater();
+                         handle(finished);
+                     });
+}
+
+// Waits for the Completed signal of one Secret Service prompt.
+class PromptWatch : public QObject
+{
+    Q_OBJECT
+public:
+    PromptWatch(const QString &path, std::function<void(bool dismissed)> done, QObject *parent)
+        : QObject(parent), m_path(path), m_done(std::move(done))
+    {
+        QDBusConnection::sessionBus().connect(kSecrets, m_path, kPromptInterface, QStringLiteral("Completed"),
+                                              this, SLOT(completed(bool, QDBusVariant)));
+    }
+    ~PromptWatch() override
+    {
+        QDBusConnection::sessionBus().disconnect(kSecrets, m_path, kPromptInterface, QStringLiteral("Completed"),
+                                                 this, SLOT(completed(bool, QDBusVariant)));
+    }
+
+    // The prompt did not start: it will not complete either.
+    void fail() { completed(true, QDBusVariant()); }
+
+public Q_SLOTS:
+    void completed(bool dismissed, const QDBusVariant &)
+    {
+        if (!m_done)
+            return;
+        auto done = std::exchange(m_done, {});
+        deleteLater();
+        done(dismissed);
+    }
+
+private:
+    QString m_path;
+    std::function<void(bool)> m_done;
+};
+
+class SystemKeychain : public QObject, public KeychainBackend
+{
+public:
+    void checkLocked(std::function<void(bool)> done) override
+    {
+        defaultCollection([this, done](const QString &collection) {
+            if (collection.isEmpty())
+                return done(false);
+            QDBusMessage get = QDBusMessage::createMethodCall(kSecrets, collection,
+                                                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                              QStringLiteral("Get"));
+            get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+            whenAnswered(this, get, [done](QDBusPendingCallWatcher *answer) {
+                const QDBusPendingReply<QDBusVariant> locked = *answer;
+                done(!locked.isError() && locked.value().variant().toBool());
+            });
+        });
+    }
+
+    void unlock(std::function<void(bool)> done) override
+    {
+        defaultCollection([this, done](const QString &collection) {
+            if (collection.isEmpty())
+                return done(false);
+            QDBusMessage call = QDBusMessage::createMethodCall(kSecrets, kSecretsPath, kServiceInterface,
+                                                               QStringLiteral("Unlock"));
+            call << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(collection)});
+            whenAnswered(this, call, [this, done, collection](QDBusPendingCallWatcher *answer) {
+                const QDBusPendingReply<QList<QDBusObjectPath>, QDBusObjectPath> unlocked = *answer;
+                if (unlocked.isError())
+                    return done(false);
+                const QString prompt = unlocked.argumentAt<1>().path();
+                if (prompt.isEmpty() || prompt == QLatin1String("/"))
+                    return done(unlocked.argumentAt<0>().contains(QDBusObjectPath(collection)));
+                // The system's password prompt; whether it unlocked is asked afterwards.
+                auto *watch = new PromptWatch(prompt, [this, done](bool) { checkLocked([done](bool locked) {
+                                                  done(!locked);
+                                              }); },
+                                              this);
+                QDBusMessage show = QDBusMessage::createMethodCall(kSecrets, prompt, kPromptInterface,
+                                                                   QStringLiteral("Prompt"));
+                show << QString();
+                whenAnswered(watch, show, [watch](QDBusPendingCallWatcher *shown) {
+                    if (shown->isError())
+                        watch->fail();
+                });
+            });
+        });
+    }
+
+    void run(const KeychainJob &job, std::function<void(const KeychainOutcome &)> done) override
+    {
+        start(job, std::move(done), /*retried=*/false);
+    }
+
+    void abandon() override
+    {
+        QKeychain::Job *job = m_current;
+        if (!job)
+            return;
+        *m_currentAbandoned = true;
+        m_current = nullptr;
+        // The keychain library runs its jobs one at a time and starts the next when the running
+        // one reports it has finished. Reporting it now lets the next one run; it must not be
+        // deleted, as the keychain calls back into it when it answers at last, and it deletes
+        // itself then.
+        job->setAutoDelete(false);
+        m_releasing = job;
+        job->emitFinishedWithError(QKeychain::OtherError, kTimedOut);
+        m_releasing = nullptr;
+        job->setAutoDelete(true);
+    }
+
+private:
+    // The path of the collection jobs store into (the "default" alias); empty when there is
+    // none or it cannot be told.
+    void defaultCollection(std::function<void(const QString &)> done)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(kSecrets, kSecretsPath, kServiceInterface,
+                                                           QStringLiteral("ReadAlias"));
+        call << QStringLiteral("default");
+        whenAnswered(this, call, [done = std::move(done)](QDBusPendingCallWatcher *answer) {
+            const QDBusPendingReply<QDBusObjectPath> alias = *answer;
+            const QString path = alias.isError() ? QString() : alias.value().path();
+            done(path == QLatin1String("/") ? QString() : path);
+        });
+    }
+
+    static QKeychain::Job *make(const KeychainJob &job)
+    {
+        QKeychain::Job *made = nullptr;
+        switch (job.kind) {
+        case KeychainJob::Kind::Read:
+            made = new QKeychain::ReadPasswordJob(SecureStoragePlugin::serviceName());
+            break;
+        case KeychainJob::Kind::Write: {
+            auto *write = new QKeychain::WritePasswordJob(SecureStoragePlugin::serviceName());
+            write->setTextData(job.value);
+            made = write;
+            break;
+        }
+        case KeychainJob::Kind::Delete:
+            made = new QKeychain::DeletePasswordJob(SecureStoragePlugin::serviceName());
+            break;
+        }
+        made->setKey(job.key);
+        made->setAutoDelete(true);
+        made->setInsecureFallback(false);
+        return made;
+    }
+
+    static KeychainOutcome outcomeOf(const KeychainJob &job, QKeychain::Job *finished)
+    {
+        switch (finished->error()) {
+        case QKeychain::NoError:
+            return {KeychainOutcome::Status::Done,
+                    job.kind == KeychainJob::Kind::Read
+                        ? static_cast<QKeychain::ReadPasswordJob *>(finished)->textData()
+                        : QString()};
+        case QKeychain::EntryNotFound:
+            return {KeychainOutcome::Status::NotFound, QString()};
+        default:
+            return {KeychainOutcome::Status::Failed, failureKind(finished->error())};
+        }
+    }
+
+    // Jobs have no parent: the keychain backend calls back into a job even after its owner is
+    // gone, so a job must live until it finishes (it deletes itself then). The connection's
+    // context keeps the answer from reaching a keychain that no longer exists. A job that
+    // failed for want of a working connection to the keyring service runs once more on a new
+    // one, unless it was given up on.
+    void start(const KeychainJob &job, std::function<void(const KeychainOutcome &)> done, bool retried)
+    {
+        QKeychain::Job *made = make(job);
+        auto abandoned = std::make_shared<bool>(false);
+        m_current = made;
+        m_currentAbandoned = abandoned;
+        connect(made, &QKeychain::Job::finished, this,
+                [this, job, done = std::move(done), retried, abandoned](QKeychain::Job *finished) {
+                    if (finished == m_releasing)
+                        return;
+                    if (m_current == finished)
+                        m_current = nullptr;
+                    if (!retried && !*abandoned && worthReconnecting(finished->error())) {
+                        dropSecretServiceConnection();
+                        start(job, done, /*retried=*/true);
+                        return;
+                    }
+                    done(outcomeOf(job, finished));
+                });
+        made->start();
+    }
+
+    QPointer<QKeychain::Job> m_current;
+    std::shared_ptr<bool> m_currentAbandoned;
+    QKeychain::Job *m_releasing = nullptr;
+};
+
 }  // namespace
+
+namespace velmora::secure_storage {
+
+std::unique_ptr<KeychainBackend> makeSystemKeychain()
+{
+    return std::make_unique<SystemKeychain>();
+}
+
+}  // namespace velmora::secure_storage
+
+struct SecureStoragePlugin::Pending
+{
+    KeychainJob job;
+    MethodResponder responder;
+};
+
+struct SecureStoragePlugin::Run
+{
+    Pending pending;
+    bool givenUp = false;
+};
 
 void SecureStoragePlugin::registerWithRegistrar(velmora::engine::PluginRegistrar *registrar)
 {
     new SecureStoragePlugin(registrar->messenger(), registrar->messenger());
 }
 
-SecureStoragePlugin::SecureStoragePlugin(BinaryMessenger *messenger, QObject *parent) : QObject(parent)
+SecureStoragePlugin::SecureStoragePlugin(BinaryMessenger *messenger, QObject *parent,
+                                         std::unique_ptr<KeychainBackend> keychain)
+    : QObject(parent), m_keychain(std::move(keychain))
 {
+    m_limit.setSingleShot(true);
+    connect(&m_limit, &QTimer::timeout, this, &SecureStoragePlugin::timedOut);
     QPointer<SecureStoragePlugin> self(this);
     MethodChannel(messenger, QStringLiteral("velmora/secure_storage"), BinaryMessenger::Side::Platform)
         .setMethodCallHandler([self](const MethodCall &call, const MethodResponder &responder) {
@@ -85,25 +326,31 @@ SecureStoragePlugin::SecureStoragePlugin(BinaryMessenger *messenger, QObject *pa
         });
 }
 
+SecureStoragePlugin::~SecureStoragePlugin() = default;
+
 QString SecureStoragePlugin::serviceName()
 {
     return QStringLiteral("ir.velmora.app");
 }
 
-void SecureStoragePlugin::configure(QKeychain::Job *job, const QString &key)
+std::chrono::milliseconds &SecureStoragePlugin::jobLimit()
 {
-    job->setKey(key);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
+    static std::chrono::milliseconds limit{5000};
+    return limit;
 }
 
 void SecureStoragePlugin::handle(const MethodCall &call, const MethodResponder &responder)
 {
     const QCborMap args = call.arguments.toMap();
     const QCborValue key = args.value(QStringLiteral("key"));
-    const bool knownMethod = call.method == QLatin1String("read") || call.method == QLatin1String("write")
-                             || call.method == QLatin1String("delete");
-    if (!knownMethod) {
+    KeychainJob job;
+    if (call.method == QLatin1String("read")) {
+        job.kind = KeychainJob::Kind::Read;
+    } else if (call.method == QLatin1String("write")) {
+        job.kind = KeychainJob::Kind::Write;
+    } else if (call.method == QLatin1String("delete")) {
+        job.kind = KeychainJob::Kind::Delete;
+    } else {
         responder.notImplemented();
         return;
     }
@@ -111,67 +358,123 @@ void SecureStoragePlugin::handle(const MethodCall &call, const MethodResponder &
         responder.error(QStringLiteral("bad_args"), QStringLiteral("a non-empty text \"key\" is required"));
         return;
     }
-
-    // Jobs run one after another in the order they were started, so a read that follows a
-    // write sees the written value. Each answers from its finished signal. A job that failed
-    // for want of a working connection to the keyring service runs once more on a new one.
-    //
-    // Jobs have no parent: the keychain backend calls back into a job even after its owner is
-    // gone, so a job must live until it finishes (it deletes itself then). The connection's
-    // context keeps the answer from reaching a plug-in that no longer exists.
-    const QString name = key.toString();
-    if (call.method == QLatin1String("read")) {
-        runJob([] { return new QKeychain::ReadPasswordJob(serviceName()); }, name,
-               [responder](QKeychain::Job *finished) {
-                   const auto error = finished->error();
-                   if (error == QKeychain::NoError)
-                       responder.success(static_cast<QKeychain::ReadPasswordJob *>(finished)->textData());
-                   else if (error == QKeychain::EntryNotFound)
-                       responder.success(QCborValue(nullptr));
-                   else
-                       answerFailure(responder, QStringLiteral("read"), error);
-               });
-    } else if (call.method == QLatin1String("write")) {
+    job.key = key.toString();
+    if (job.kind == KeychainJob::Kind::Write) {
         const QCborValue value = args.value(QStringLiteral("value"));
         if (!value.isString()) {
             responder.error(QStringLiteral("bad_args"), QStringLiteral("write needs a text \"value\""));
             return;
         }
-        runJob([text = value.toString()] {
-                   auto *job = new QKeychain::WritePasswordJob(serviceName());
-                   job->setTextData(text);
-                   return job;
-               },
-               name, [responder](QKeychain::Job *finished) {
-                   if (finished->error() == QKeychain::NoError)
-                       responder.success(QCborValue(nullptr));
-                   else
-                       answerFailure(responder, QStringLiteral("write"), finished->error());
-               });
-    } else {
-        runJob([] { return new QKeychain::DeletePasswordJob(serviceName()); }, name,
-               [responder](QKeychain::Job *finished) {
-                   const auto error = finished->error();
-                   if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
-                       responder.success(QCborValue(nullptr));
-                   else
-                       answerFailure(responder, QStringLiteral("delete"), error);
-               });
+        job.value = value.toString();
+    }
+    m_queue.push_back(Pending{job, responder});
+    next();
+}
+
+void SecureStoragePlugin::next()
+{
+    while (!m_running && !m_queue.empty()) {
+        auto run = std::make_shared<Run>(Run{std::move(m_queue.front()), false});
+        m_queue.pop_front();
+        if (m_outstanding) {
+            // The keychain still holds a job given up on: this one would only wait behind it
+            // (or open another prompt).
+            answer(run->pending, {KeychainOutcome::Status::Failed, kTimedOut});
+            continue;
+        }
+        m_running = run;
+        m_limit.start(jobLimit());
+        start(run);
     }
 }
 
-void SecureStoragePlugin::runJob(const std::function<QKeychain::Job *()> &make, const QString &key,
-                                 const std::function<void(QKeychain::Job *)> &answer, bool retried)
+void SecureStoragePlugin::start(const std::shared_ptr<Run> &run)
 {
-    QKeychain::Job *job = make();
-    configure(job, key);
-    connect(job, &QKeychain::Job::finished, this, [this, make, key, answer, retried](QKeychain::Job *finished) {
-        if (!retried && worthReconnecting(finished->error())) {
-            dropSecretServiceConnection();
-            runJob(make, key, answer, /*retried=*/true);
+    QPointer<SecureStoragePlugin> self(this);
+    m_keychain->checkLocked([self, run](bool locked) {
+        if (!self || !self->stillRunning(run))
             return;
-        }
-        answer(finished);
+        if (!locked)
+            return self->runJob(run);
+        if (self->m_unlockAsked)
+            return self->finish(run, {KeychainOutcome::Status::Failed, kLocked});
+        // The one prompt of this run.
+        self->m_unlockAsked = true;
+        self->m_keychain->unlock([self, run](bool unlocked) {
+            if (!self || !self->stillRunning(run))
+                return;
+            if (!unlocked)
+                return self->finish(run, {KeychainOutcome::Status::Failed, kLocked});
+            self->runJob(run);
+        });
     });
-    job->start();
 }
+
+void SecureStoragePlugin::runJob(const std::shared_ptr<Run> &run)
+{
+    QPointer<SecureStoragePlugin> self(this);
+    m_keychain->run(run->pending.job, [self, run](const KeychainOutcome &outcome) {
+        if (self && self->stillRunning(run))
+            self->finish(run, outcome);
+    });
+}
+
+bool SecureStoragePlugin::stillRunning(const std::shared_ptr<Run> &run)
+{
+    if (!run->givenUp)
+        return true;
+    if (m_outstanding == run) {
+        m_outstanding.reset();
+        next();
+    }
+    return false;
+}
+
+void SecureStoragePlugin::timedOut()
+{
+    if (!m_running)
+        return;
+    std::shared_ptr<Run> run = std::exchange(m_running, {});
+    run->givenUp = true;
+    m_outstanding = run;
+    m_keychain->abandon();
+    answer(run->pending, {KeychainOutcome::Status::Failed, kTimedOut});
+    next();
+}
+
+void SecureStoragePlugin::finish(const std::shared_ptr<Run> &run, const KeychainOutcome &outcome)
+{
+    if (m_running == run) {
+        m_limit.stop();
+        m_running.reset();
+    }
+    answer(run->pending, outcome);
+    next();
+}
+
+void SecureStoragePlugin::answer(const Pending &pending, const KeychainOutcome &outcome)
+{
+    const KeychainJob &job = pending.job;
+    const MethodResponder &responder = pending.responder;
+    const QString operation = job.kind == KeychainJob::Kind::Read    ? QStringLiteral("read")
+                              : job.kind == KeychainJob::Kind::Write ? QStringLiteral("write")
+                                                                     : QStringLiteral("delete");
+    switch (outcome.status) {
+    case KeychainOutcome::Status::Done:
+        responder.success(job.kind == KeychainJob::Kind::Read ? QCborValue(outcome.text) : QCborValue(nullptr));
+        break;
+    case KeychainOutcome::Status::NotFound:
+        if (job.kind == KeychainJob::Kind::Write)
+            responder.error(QStringLiteral("keychain"),
+                            QStringLiteral("secure storage write failed: %1").arg(failureKind(QKeychain::EntryNotFound)));
+        else
+            responder.success(QCborValue(nullptr));
+        break;
+    case KeychainOutcome::Status::Failed:
+        responder.error(QStringLiteral("keychain"),
+                        QStringLiteral("secure storage %1 failed: %2").arg(operation, outcome.text));
+        break;
+    }
+}
+
+#include "secure_storage_plugin.moc"

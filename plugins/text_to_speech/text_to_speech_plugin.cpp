@@ -116,6 +116,11 @@ void TextToSpeechPlugin::createEngine()
     m_tts->setRate(m_qtRate);
     m_tts->setPitch(m_qtPitch);
     m_tts->setVolume(m_volume);
+    // A language asked for before there was an engine is matched now.
+    if (m_wantedLanguage) {
+        m_locale = matchLocale(*m_wantedLanguage, m_tts->availableLocales());
+        m_wantedLanguage.reset();
+    }
     if (m_locale)
         m_tts->setLocale(*m_locale);
     connect(m_tts, &QTextToSpeech::stateChanged, this,
@@ -159,32 +164,42 @@ void TextToSpeechPlugin::handle(const MethodCall &call, const MethodResponder &r
         if (!rate)
             return badArgs(QStringLiteral("setSpeechRate needs a number \"rate\""));
         m_qtRate = toQtRate(*rate);
-        engine()->setRate(m_qtRate);
+        if (m_tts)
+            m_tts->setRate(m_qtRate);
         responder.success(1);
     } else if (method == QLatin1String("setPitch")) {
         const auto pitch = number(args, QStringLiteral("pitch"));
         if (!pitch)
             return badArgs(QStringLiteral("setPitch needs a number \"pitch\""));
         m_qtPitch = toQtPitch(*pitch);
-        engine()->setPitch(m_qtPitch);
+        if (m_tts)
+            m_tts->setPitch(m_qtPitch);
         responder.success(1);
     } else if (method == QLatin1String("setVolume")) {
         const auto volume = number(args, QStringLiteral("volume"));
         if (!volume)
             return badArgs(QStringLiteral("setVolume needs a number \"volume\""));
         m_volume = std::clamp(*volume, 0.0, 1.0);
-        engine()->setVolume(m_volume);
+        if (m_tts)
+            m_tts->setVolume(m_volume);
         responder.success(1);
     } else if (method == QLatin1String("setLanguage") || method == QLatin1String("isLanguageAvailable")) {
         const QCborValue language = args.value(QStringLiteral("language"));
         if (!language.isString())
             return badArgs(QStringLiteral("a text \"language\" is required"));
+        if (method == QLatin1String("setLanguage") && !m_tts) {
+            // Kept until the engine is needed: set-up at start does not load it.
+            m_wantedLanguage = language.toString();
+            responder.success(1);
+            return;
+        }
         QTextToSpeech *tts = engine();
         const auto match = matchLocale(language.toString(), tts->availableLocales());
         if (method == QLatin1String("isLanguageAvailable")) {
             responder.success(match.has_value());
             return;
         }
+        m_wantedLanguage.reset();
         if (match) {
             m_locale = match;
             tts->setLocale(*match);

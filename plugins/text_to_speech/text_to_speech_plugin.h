@@ -2,7 +2,9 @@
 
 // Channel "velmora/text_to_speech"
 //   "setLanguage"          {language: "fa-IR"}  -> 1 when the engine has a matching voice
-//                                                  locale (and switched to it), else 0
+//                                                  locale (and switched to it), else 0; before
+//                                                  the engine exists, 1: the language is kept
+//                                                  and matched when the engine is created
 //   "isLanguageAvailable"  {language}            -> bool
 //   "setSpeechRate"        {rate: 0..1}          -> 1
 //   "setVolume"            {volume: 0..1}        -> 1
@@ -25,8 +27,10 @@
 //   qtPitch = clamp(pitch - 1.0, -1, 1)
 // Volume is 0..1 on both sides.
 //
-// The speech engine is created on the first call, not at start-up: loading it is slow and
-// failing to set it up (no voice, no audio device) is normal on a desktop.
+// The speech engine (and with it the audio back-end) is created on the first call that needs
+// it (speak, isLanguageAvailable), not by the settings calls of the set-up at start: loading it
+// is slow, takes some 10 MB, and failing to set it up (no voice, no audio device) is normal on
+// a desktop. The settings are kept and given to the engine when it is created.
 
 #include <QLocale>
 #include <QObject>
@@ -86,4 +90,5 @@ private:
     double m_qtPitch = 0.0;
     double m_volume = 1.0;
     std::optional<QLocale> m_locale;
+    std::optional<QString> m_wantedLanguage;
 };

@@ -567,6 +567,48 @@ private slots:
         m_service->releaseHeld();
     }
 
+    // A router or load balancer that forgets idle connections resets the next request on one
+    // it forgot; a POST, whose body goes out only once, would then fail although the service
+    // never got it. Idle connections end before such limits, so a like, a save or a submit
+    // after a pause goes on a new connection and succeeds.
+    void requestAfterAPauseGoesOnANewConnection_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("JSON POST (like, save, submit)") << false;
+        QTest::newRow("upload") << true;
+    }
+    void requestAfterAPauseGoesOnANewConnection()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(bool, upload);
+        const QString path = QStringLiteral("frontend/ads/like/7");
+        m_service->script(QStringLiteral("POST"), path, {200, R"({"succeed":true,"data":{"liked":true}})"});
+        QTemporaryDir dir;
+        const QString file = writeFile(dir, QStringLiteral("a.jpg"), QByteArray(1024, 'x'));
+        ApiTimeouts timeouts;
+        timeouts.idleConnection = 1s;
+        const ApiService client(m_service->apiBase(), timeouts);
+        auto send = [&] {
+            return waitForResult([&](ApiCallback done) {
+                if (upload)
+                    client.postMultipart(path, file, QStringLiteral("file"), {}, &m_context, done);
+                else
+                    client.post(path, nlohmann::ordered_json::object(), &m_context, done);
+            });
+        };
+        const auto first = send();
+        QVERIFY(first && first->ok());
+        // The pause: the client lets its idle connection go (well before 10 s).
+        QTest::qWaitFor([&] { return m_service->openConnections() == 0; }, 10000);
+        m_service->forgetIdleConnections();
+
+        const auto second = send();
+        QVERIFY(second);
+        QVERIFY2(second->ok(), qPrintable(second->ok() ? QString() : second->error().toString()));
+        QCOMPARE(m_service->requestsTo(path).size(), 2);
+        QVERIFY(m_service->requestsTo(path).last().connection != m_service->requestsTo(path).first().connection);
+    }
+
     // ---- What the user reads, per failure kind ---------------------------------------------
 
     // Every kind of failure the client raises, each the way it happens. A technical failure

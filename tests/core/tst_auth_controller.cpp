@@ -512,6 +512,43 @@ private slots:
         QCOMPARE(*m_auth->apiToken(), token);
     }
 
+    // A service-supplied text of megabytes (a display name of 1.5 MB) is stored bounded, so
+    // the preferences file stays far below the size the next start still reads; a name is
+    // cut and marked, an address past the bound is not stored at all.
+    void storedTextsAreBounded()
+    {
+        QVERIFY(signIn(kKnownMobile));
+        const QString avatarBefore = pref(QStringLiteral("auth_user_avatar"));
+        // Within the bound of one answer (4 MB) all together.
+        const std::string hugeName(1500 * 1024, 'n');
+        const std::string large(300 * 1024, 'x');
+        const std::string hugeAddress = "https://cdn.example/" + std::string(300 * 1024, 'a') + ".png";
+        const nlohmann::ordered_json answer{
+            {"succeed", true},
+            {"data", {{"user", {{"id", 101}, {"name", hugeName}, {"first_name", large}, {"last_name", "ا."},
+                                {"username", large}, {"email", large}, {"mobile", large},
+                                {"avatar", hugeAddress}}}}}};
+        m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/profile/me"),
+                          {200, QByteArray::fromStdString(answer.dump())});
+        QSignalSpy changed(m_auth.get(), &AuthController::changed);
+        m_auth->syncProfileSilent();
+        QVERIFY(changed.wait(velmora::testing::kWaitTimeoutMs));
+
+        qsizetype storedChars = 0;
+        for (auto it = m_prefs->values.cbegin(); it != m_prefs->values.cend(); ++it) {
+            const QString text = it.value().toString();
+            QVERIFY2(text.size() <= 1024, qPrintable(it.key()));
+            storedChars += text.size();
+        }
+        QVERIFY(storedChars < 16 * 1024);
+        const QString name = pref(QStringLiteral("auth_user_name"));
+        QVERIFY(name.startsWith(QStringLiteral("nnnn")));
+        QVERIFY(name.endsWith(QChar(0x2026)));
+        QCOMPARE(orNone(m_auth->userDisplayName()), name);
+        QCOMPARE(pref(QStringLiteral("auth_user_avatar")), avatarBefore);
+        QVERIFY(m_auth->isLoggedIn());
+    }
+
     void clearSessionSignsOutAtOnceThenEmptiesStores()
     {
         QVERIFY(signIn(kKnownMobile));
@@ -708,19 +745,30 @@ private slots:
     // (in its query, its JSON body or a form field) ends the session as a sign-out does (the
     // stores are emptied, so nothing of it comes back and the next request goes out as a
     // guest's) and says so once, however many requests it refuses. A 401 for a token that is
-    // no longer the session's, or for a request without one, changes nothing.
+    // no longer the session's, or for a request without one, changes nothing. An HTTP success
+    // whose answer says "status" 401 is the same refusal.
     void refusedTokenEndsTheSession_data()
     {
         QTest::addColumn<QString>("carrier");
-        QTest::newRow("query") << QStringLiteral("query");
-        QTest::newRow("JSON body") << QStringLiteral("json");
-        QTest::newRow("form field") << QStringLiteral("form");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray unauthenticated = R"({"message":"Unauthenticated."})";
+        QTest::newRow("query") << QStringLiteral("query") << 401 << unauthenticated;
+        QTest::newRow("JSON body") << QStringLiteral("json") << 401 << unauthenticated;
+        QTest::newRow("form field") << QStringLiteral("form") << 401 << unauthenticated;
+        QTest::newRow("status 401 inside a success, query")
+            << QStringLiteral("query") << 200
+            << QByteArray(R"({"succeed":false,"status":401,"message":"Unauthenticated."})");
+        QTest::newRow("status \"401\" inside a success, JSON body")
+            << QStringLiteral("json") << 200 << QByteArray(R"({"succeed":false,"status":"401","message":"توکن نامعتبر"})");
     }
     void refusedTokenEndsTheSession()
     {
         QFETCH(QString, carrier);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
         const QString path = QStringLiteral("frontend/anything");
-        const fake::ScriptedAnswer refused{401, QByteArray(R"({"message":"Unauthenticated."})")};
+        const fake::ScriptedAnswer refused{status, body};
         m_service->script(QStringLiteral("GET"), path, refused);
         m_service->script(QStringLiteral("POST"), path, refused);
         QTemporaryFile upload;

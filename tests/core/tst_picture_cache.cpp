@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -164,6 +165,42 @@ private slots:
         reply->readAll();
         reply->deleteLater();
         QCOMPARE(client->cache()->metaData(url).isValid(), stored);
+    }
+
+    // The cache keeps at most half of what its disk has free, so it never fills the disk that
+    // the graphics driver's cache shares; with no room worth keeping, pictures show all the
+    // same, downloaded each session.
+    void boundedByTheFreeSpaceItFinds_data()
+    {
+        QTest::addColumn<qint64>("freeBytes");
+        QTest::addColumn<qint64>("cacheBytes");
+        QTest::addColumn<int>("downloads");
+        constexpr qint64 mb = 1024 * 1024;
+        QTest::newRow("plenty free") << 10 * 1024 * mb << PictureCacheFactory::kDefaultMaximumBytes << 1;
+        QTest::newRow("60 MB free") << 60 * mb << 30 * mb << 1;
+        QTest::newRow("a nearly full disk") << mb << qint64(0) << 2;
+        QTest::newRow("free space unknown") << qint64(-1) << PictureCacheFactory::kDefaultMaximumBytes << 1;
+    }
+    void boundedByTheFreeSpaceItFinds()
+    {
+        QFETCH(qint64, freeBytes);
+        QFETCH(qint64, cacheBytes);
+        QFETCH(int, downloads);
+        static qint64 reading = 0;
+        reading = freeBytes;
+        fake::FakeService service;
+        QVERIFY(service.listen());
+        QTemporaryDir dir;
+        PictureCacheFactory factory(dir.path(), PictureCacheFactory::kDefaultMaximumBytes,
+                                    [](const QString &) { return reading; });
+        std::unique_ptr<QNetworkAccessManager> client(factory.create(nullptr));
+        auto *cache = qobject_cast<QNetworkDiskCache *>(client->cache());
+        QCOMPARE(cache ? cache->maximumCacheSize() : qint64(0), cacheBytes);
+
+        const QString url = service.pictureUrl(QStringLiteral("bounded"), 40, 30);
+        for (int session = 0; session < 2; ++session)
+            QCOMPARE(showInNewSession(factory, url).status, 1);
+        QCOMPARE(requestsTo(service, QStringLiteral("/img/bounded.png")), downloads);
     }
 };
 

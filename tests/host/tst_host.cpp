@@ -330,6 +330,33 @@ private Q_SLOTS:
             QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
+    // The driver's disk cache stays on only when the disk has room for it beyond everything
+    // the application writes to the same cache folder (its picture cache): a disk with room
+    // for the driver alone at start fills up once the pictures are in, and the driver's
+    // mapped files then kill the process.
+    void shaderCacheNeedsRoomBeyondThePictures_data()
+    {
+        QTest::addColumn<qint64>("freeBytes");
+        QTest::addColumn<bool>("usable");
+        constexpr qint64 mb = 1024 * 1024;
+        QTest::newRow("room for the driver only") << 50 * mb << false;
+        QTest::newRow("room for the pictures only") << 100 * mb << false;
+        QTest::newRow("room for both") << 120 * mb << true;
+        QTest::newRow("free space unknown") << qint64(-1) << true;
+    }
+    void shaderCacheNeedsRoomBeyondThePictures()
+    {
+        QFETCH(qint64, freeBytes);
+        QFETCH(bool, usable);
+        static qint64 reading = 0;
+        reading = freeBytes;
+        QTemporaryDir dir;
+        const QString problem = cacheFolderProblem(dir.filePath(QStringLiteral("cache")), kShaderCacheMinimumFreeBytes,
+                                                   [](const QString &) { return reading; });
+        QVERIFY2(problem.isEmpty() == usable, qPrintable(problem));
+        QVERIFY(kShaderCacheMinimumFreeBytes >= kDriverCacheFreeBytes + kApplicationCacheBytes);
+    }
+
     void startUpReadsTheStoredSessionThroughTheRealPlugins()
     {
         const QString key = QStringLiteral("auth_api_token");

@@ -71,27 +71,8 @@ class TestSessionTokenReads : public QObject
 
     bool signIn() { return velmora::testing::signInThrough(*m_auth, QStringLiteral("9121234567")); }
 
-private slots:
-    void init()
-    {
-        m_service = std::make_unique<fake::FakeService>();
-        QVERIFY(m_service->listen());
-        m_messenger = std::make_unique<engine::BinaryMessenger>();
-        m_secure = std::make_unique<velmora::testing::FakeSecureStore>(m_messenger.get());
-        m_prefs = std::make_unique<velmora::testing::FakePreferences>(m_messenger.get());
-        m_auth = std::make_unique<AuthController>(ApiService(m_service->apiBase()), m_messenger.get());
-    }
-
-    void cleanup()
-    {
-        m_auth.reset();
-        m_prefs.reset();
-        m_secure.reset();
-        m_messenger.reset();
-        m_service.reset();
-    }
-
-    void aFailedReadIsAFailureForASignedInUser_data()
+    // One request of every module that reads the session token, with the path it asks for.
+    static void addModuleCalls()
     {
         QTest::addColumn<Call>("call");
         QTest::addColumn<QString>("path");
@@ -133,6 +114,27 @@ private slots:
         }) << QStringLiteral("frontend/supports/index");
     }
 
+private slots:
+    void init()
+    {
+        m_service = std::make_unique<fake::FakeService>();
+        QVERIFY(m_service->listen());
+        m_messenger = std::make_unique<engine::BinaryMessenger>();
+        m_secure = std::make_unique<velmora::testing::FakeSecureStore>(m_messenger.get());
+        m_prefs = std::make_unique<velmora::testing::FakePreferences>(m_messenger.get());
+        m_auth = std::make_unique<AuthController>(ApiService(m_service->apiBase()), m_messenger.get());
+    }
+
+    void cleanup()
+    {
+        m_auth.reset();
+        m_prefs.reset();
+        m_secure.reset();
+        m_messenger.reset();
+        m_service.reset();
+    }
+
+    void aFailedReadIsAFailureForASignedInUser_data() { addModuleCalls(); }
     void aFailedReadIsAFailureForASignedInUser()
     {
         QFETCH(Call, call);
@@ -192,7 +194,8 @@ private slots:
                            report<QList<ads::AdModel>>(done));
         });
         AuthController::secureStoreLimit() = limit;
-        QCOMPARE(m_secure->heldCount(), 1);
+        // A guest's request does not ask the keyring at all.
+        QCOMPARE(m_secure->heldCount(), signedIn ? 1 : 0);
         if (signedIn) {
             QCOMPARE(outcome.value_or(QStringLiteral("<success>")),
                      QStringLiteral("Exception: ") + SessionWatch::kTokenNotReadText);
@@ -201,6 +204,68 @@ private slots:
             QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/ads/index")).size(), 1);
             QCOMPARE(m_service->lastRequest().query().queryItemValue(QStringLiteral("api_token")), QString());
         }
+    }
+
+    // While the session holder holds no session, no module reads a token or sends one, though
+    // the stores still hold one (left by a session the start-up read gave up on, say): what
+    // the screens say (signed out) and what the requests carry agree, and a locked keyring is
+    // not asked on every guest request.
+    void noTokenIsReadOrSentWithoutASession_data() { addModuleCalls(); }
+    void noTokenIsReadOrSentWithoutASession()
+    {
+        QFETCH(Call, call);
+        const QString stale = QStringLiteral("stale-session-token");
+        m_secure->values.insert(QStringLiteral("auth_api_token"), stale);
+        for (const char *key : {"api_token", "token", "auth_api_token"})
+            m_prefs->values.insert(QString::fromLatin1(key), stale);
+        m_auth->watchSession();
+        QVERIFY(!m_auth->isLoggedIn());
+        m_service->clearRequests();
+
+        run(call);
+        QCOMPARE(m_secure->calls.size(), 0);
+        for (const auto &request : m_service->requests()) {
+            QVERIFY2(!request.rawQuery.contains(stale.toLatin1()) && !request.body.contains(stale.toLatin1()),
+                     qPrintable(request.path));
+        }
+    }
+
+    // The start-up read of the session that runs past its limit starts the application signed
+    // out; its late answer is dropped, and the guest's list and like that follow carry no token
+    // (the like is not recorded on the account the settings page says is signed out).
+    void aLateStartUpReadLeavesTheRequestsWithoutToken()
+    {
+        using namespace std::chrono_literals;
+        const QString token = QStringLiteral("late-session-token");
+        m_secure->values.insert(QStringLiteral("auth_api_token"), token);
+        m_secure->holdReads = true;
+        const auto limit = AuthController::secureStoreLimit();
+        AuthController::secureStoreLimit() = 300ms;
+        bool restored = false;
+        m_auth->restoreSessionFromStorage(m_auth.get(), [&restored] { restored = true; });
+        const bool restoredInTime = waitUntil([&] { return restored; });
+        AuthController::secureStoreLimit() = limit;
+        QVERIFY(restoredInTime);
+        m_auth->watchSession();
+        QVERIFY(!m_auth->isLoggedIn());
+        m_secure->holdReads = false;
+        m_secure->releaseHeld();
+        QVERIFY(!m_auth->isLoggedIn());
+
+        m_service->clearRequests();
+        QObject context;
+        auto *repository = new ads::AdsRepository(ApiService(m_service->apiBase()), m_messenger.get(), {}, &context);
+        bool listed = false;
+        repository->fetchAds(1, std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt, &context,
+                             [&listed](const auto &) { listed = true; });
+        QVERIFY(waitUntil([&] { return listed; }));
+        bool liked = false;
+        repository->toggleLike(1, &context, [&liked](const auto &) { liked = true; });
+        QVERIFY(waitUntil([&] { return liked; }));
+        QCOMPARE(m_service->requests().size(), 2);
+        for (const auto &request : m_service->requests())
+            QCOMPARE(request.query().queryItemValue(QStringLiteral("api_token"), QUrl::FullyDecoded), QString());
+        QVERIFY(!m_auth->isLoggedIn());
     }
 };
 

@@ -3,6 +3,7 @@
 // device); the channel's rate and pitch scales map onto Qt's.
 
 #include <QCborMap>
+#include <QTextToSpeech>
 #include <QtTest>
 
 #include "engine/binary_messenger.h"
@@ -48,6 +49,7 @@ private slots:
     void emptyTextCompletesAtOnce();
     void settingsAnswerOne();
     void languageAnswersAgree();
+    void setUpLeavesTheEngineForTheFirstSpeak();
     void malformedCallsAreRejected();
 };
 
@@ -220,6 +222,37 @@ void TestTextToSpeechPlugin::languageAnswersAgree()
         QVERIFY(available.value.isBool());
         QCOMPARE(set.value, QCborValue(available.value.toBool() ? 1 : 0));
     }
+}
+
+// The set-up at start (language, rate, pitch, volume, waiting) loads no engine and no audio
+// back-end; the first speak does, with every setting given before.
+void TestTextToSpeechPlugin::setUpLeavesTheEngineForTheFirstSpeak()
+{
+    BinaryMessenger messenger;
+    TextToSpeechPlugin plugin(&messenger);
+    const QList<std::pair<QString, QCborMap>> setUp = {
+        {QStringLiteral("setLanguage"), {{QStringLiteral("language"), QStringLiteral("en-US")}}},
+        {QStringLiteral("setSpeechRate"), {{QStringLiteral("rate"), 0.45}}},
+        {QStringLiteral("setPitch"), {{QStringLiteral("pitch"), 1.2}}},
+        {QStringLiteral("setVolume"), {{QStringLiteral("volume"), 0.8}}},
+        {QStringLiteral("awaitSpeakCompletion"), {{QStringLiteral("await"), true}}},
+    };
+    for (const auto &[method, args] : setUp)
+        QVERIFY2(callAndWait(&messenger, kChannel, method, args).value == QCborValue(1), qPrintable(method));
+    QVERIFY(!plugin.findChild<QTextToSpeech *>());
+
+    const MethodResult spoken = callAndWait(&messenger, kChannel, QStringLiteral("speak"),
+                                            QCborMap{{QStringLiteral("text"), QStringLiteral("hello")}},
+                                            kSpeakTimeoutMs);
+    QVERIFY2(spoken.isSuccess(), qPrintable(spoken.errorCode));
+    auto *engine = plugin.findChild<QTextToSpeech *>();
+    QVERIFY(engine);
+    QCOMPARE(engine->rate(), TextToSpeechPlugin::toQtRate(0.45));
+    QCOMPARE(engine->pitch(), TextToSpeechPlugin::toQtPitch(1.2));
+    QCOMPARE(engine->volume(), 0.8);
+    const auto english = TextToSpeechPlugin::matchLocale(QStringLiteral("en-US"), engine->availableLocales());
+    if (english)
+        QCOMPARE(engine->locale(), *english);
 }
 
 void TestTextToSpeechPlugin::malformedCallsAreRejected()

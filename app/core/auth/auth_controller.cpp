@@ -88,6 +88,23 @@ std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
     return text->trimmed();
 }
 
+// The most characters of one stored text of the session. The service supplies them, and the
+// preferences file that keeps them is put aside at start when it grows past its bound, with
+// the guest id and the profile in it: a name of megabytes must not get there.
+constexpr qsizetype kStoredTextMaxLength = 1024;
+
+// A user field as stored: trimmed; a text past the bound is cut and marked, except an
+// address, which cut would lead elsewhere and is not stored at all.
+std::optional<QString> storableText(const QString &key, const std::optional<QString> &text)
+{
+    const auto trimmed = nonBlankTrimmed(text);
+    if (!trimmed || trimmed->size() <= kStoredTextMaxLength)
+        return trimmed;
+    if (key == kAvatarKey)
+        return std::nullopt;
+    return boundedText(*trimmed, kStoredTextMaxLength);
+}
+
 int parseWholeNumber(const QString &text, int fallback)
 {
     bool ok = false;
@@ -375,7 +392,7 @@ void AuthController::persistSession(bool removeMissing, std::function<void(Token
     // the stores must match this answer exactly.
     auto writeOrSkip = [&](const QString &key, const std::optional<QString> &value,
                            std::function<void(const QString &)> keep) {
-        if (const auto text = nonBlankTrimmed(value)) {
+        if (const auto text = storableText(key, value)) {
             steps.push_back(writePref(key, *text, keep ? std::function<void()>([keep, t = *text] { keep(t); })
                                                        : std::function<void()>()));
         } else if (removeMissing) {
@@ -459,7 +476,7 @@ void AuthController::persistSession(bool removeMissing, std::function<void(Token
                               [this, remaining] { m_cache.remainingDays = remaining; }));
 
     // Mobile: stored as received, shown with a local "0".
-    if (const auto mobile = nonBlankTrimmed(user ? user->mobile : std::nullopt)) {
+    if (const auto mobile = storableText(kMobileKey, user ? user->mobile : std::nullopt)) {
         steps.push_back(writePref(kMobileKey, *mobile, {}));
         steps.push_back(writePref(kDisplayMobileKey, *mobile, [this, m = *mobile] {
             m_cache.mobile = localMobile(m);

@@ -4,6 +4,7 @@
 #include "secure_call_limit.h"
 
 #include <QDebug>
+#include <QTimer>
 
 namespace velmora {
 
@@ -35,9 +36,22 @@ bool SessionWatch::signedIn() const
     return m_holder && m_holder->isLoggedIn();
 }
 
+bool SessionWatch::holdsNoSession() const
+{
+    return m_holder && !m_holder->isLoggedIn();
+}
+
 void SessionWatch::readToken(const platform::SecureStore &store, QObject *context,
                              std::function<void(const TokenResult &)> done)
 {
+    if (instance()->holdsNoSession()) {
+        // A guest's request: the keyring is not asked (a locked one would ask for its
+        // password on every request).
+        QTimer::singleShot(0, context, [done = std::move(done)] {
+            done(TokenResult(std::optional<QString>()));
+        });
+        return;
+    }
     using Read = platform::PlatformResult<std::optional<QString>>;
     // A keyring held by its password prompt fails the read once the session's limit has
     // passed, as one that refused would: a guest browses on, nothing waits for ever.

@@ -38,9 +38,14 @@ public:
     void attach(AuthController *holder);
     // Whether the attached holder has a session now (false while none is attached).
     bool signedIn() const;
+    // Whether a holder is attached and holds no session: then no request reads or sends a
+    // token, whatever the stores still hold (a session the start-up read gave up on, say).
+    bool holdsNoSession() const;
 
     // Reads the stored session token ("auth_api_token") as stored (none when nothing is
-    // stored). A read that the secure store fails, or does not answer within
+    // stored). While the holder holds no session the store is not asked: the answer is none,
+    // so what the screens say and what the requests carry agree. A read that the secure
+    // store fails, or does not answer within
     // AuthController::secureStoreLimit(), counts as none while no session is held, so a guest
     // browses on whatever the keyring does; while a session is held it is a failure with
     // kTokenNotReadText, so a signed-in user's request never goes out as a guest's, and the

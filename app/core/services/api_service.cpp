@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cstring>
 
 namespace velmora {
@@ -278,10 +279,16 @@ std::variant<QUrl, ApiException> requestUrl(const QString &baseUrl, const QStrin
         ApiException::Kind::Format);
 }
 
-QNetworkRequest baseRequest(const QUrl &url)
+QNetworkRequest baseRequest(const QUrl &url, const ApiTimeouts &timeouts)
 {
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
+    // A connection left idle in the pool past a router's or load balancer's idle limit is
+    // forgotten by it: the next request on it is reset, and a POST, whose body goes out only
+    // once, then fails although the service never saw it. Ending idle connections first sends
+    // a request after a pause on a new one.
+    request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute,
+                         int(std::max<qint64>(1, timeouts.idleConnection.count())));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
@@ -321,11 +328,28 @@ QString carriedToken(const QUrl &url, const ordered_json *body = nullptr,
     return QString();
 }
 
-// A 401 to a request that carried a session token is told to the listener, before the
+// Whether an answer refuses the session: a 401 status, or an answer that says "status" 401
+// inside an HTTP success (as some of the service's endpoints do).
+bool refusesSession(const ApiResult &result)
+{
+    if (!result.ok())
+        return result.error().status() == 401;
+    const ordered_json &answer = result.value();
+    if (!answer.is_object())
+        return false;
+    const auto status = answer.find("status");
+    if (status == answer.end())
+        return false;
+    if (status->is_number_integer() || status->is_number_unsigned())
+        return status->get<long long>() == 401;
+    return status->is_string() && status->get<std::string>() == "401";
+}
+
+// A refusal of a request that carried a session token is told to the listener, before the
 // request's own callback learns of it.
 void noteRejection(const QString &token, const ApiResult &result)
 {
-    if (!token.isEmpty() && !result.ok() && result.error().status() == 401 && rejectionListener())
+    if (!token.isEmpty() && rejectionListener() && refusesSession(result))
         rejectionListener()(token);
 }
 
@@ -719,7 +743,7 @@ void ApiService::get(const QString &path, QObject *context, ApiCallback callback
     }
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer, token);
-    job->watch(networkClient()->get(baseRequest(std::get<QUrl>(url))), m_timeouts.deadline,
+    job->watch(networkClient()->get(baseRequest(std::get<QUrl>(url), m_timeouts)), m_timeouts.deadline,
                /*upload=*/false);
 }
 
@@ -737,7 +761,7 @@ void ApiService::post(const QString &path, const ordered_json &body, QObject *co
                             processApiResponse(answer.status, answer.contentType, answer.body), token);
     }
 
-    QNetworkRequest request = baseRequest(std::get<QUrl>(url));
+    QNetworkRequest request = baseRequest(std::get<QUrl>(url), m_timeouts);
     request.setRawHeader("Content-Type", "application/json");
     const QByteArray data = QByteArray::fromStdString(
         body.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
@@ -788,7 +812,7 @@ void ApiService::postMultipart(const QString &path, const QString &filePath,
     multiPart->append(filePart);
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.multipart, token);
-    QNetworkReply *reply = networkClient()->post(baseRequest(std::get<QUrl>(url)), multiPart);
+    QNetworkReply *reply = networkClient()->post(baseRequest(std::get<QUrl>(url), m_timeouts), multiPart);
     multiPart->setParent(reply);
     job->watch(reply, m_timeouts.deadline, /*upload=*/true);
 }

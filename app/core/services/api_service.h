@@ -141,6 +141,10 @@ struct ApiTimeouts
     // Overall, from sending a JSON request, or from the last byte of an upload, to the whole
     // answer: an answer that keeps trickling in never restarts it.
     std::chrono::milliseconds deadline{60000};
+    // How long a connection stays pooled for reuse after its last answer: below the idle
+    // limits of common routers, NATs and load balancers (30 s and more), which forget an idle
+    // connection without a word.
+    std::chrono::seconds idleConnection{15};
 
     // The limits of a client made without explicit ones. Tests shorten them.
     static ApiTimeouts &current();
@@ -192,9 +196,11 @@ QString jsonTextForm(const nlohmann::ordered_json &value);
 QByteArray formDataDisposition(const QString &name,
                                const std::optional<QString> &fileName = std::nullopt);
 
-// Told of each 401 answer to a request that carried a session token (an "api_token" query
-// item, JSON body member or text field), with that token, before the request's own callback
-// runs: the service no longer knows that session. Process-wide; the session watch sets it.
+// Told of each answer refusing the session to a request that carried a session token (an
+// "api_token" query item, JSON body member or text field), with that token, before the
+// request's own callback runs: the service no longer knows that session. A refusal is an HTTP
+// 401, or an HTTP success whose JSON object says "status" 401 (a number or its decimal text).
+// Process-wide; the session watch sets it.
 using ApiRejectionListener = std::function<void(const QString &token)>;
 void setApiRejectionListener(ApiRejectionListener listener);
 

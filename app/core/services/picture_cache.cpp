@@ -1,11 +1,14 @@
 #include "core/services/picture_cache.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
+#include <algorithm>
 #include <memory>
 
 namespace velmora {
@@ -82,17 +85,41 @@ public:
 
 }  // namespace
 
-PictureCacheFactory::PictureCacheFactory(QString directory, qint64 maximumBytes)
-    : m_directory(std::move(directory)), m_maximumBytes(maximumBytes)
+PictureCacheFactory::PictureCacheFactory(QString directory, qint64 maximumBytes,
+                                         FreeSpaceReading freeSpace)
+    : m_directory(std::move(directory)), m_maximumBytes(maximumBytes), m_freeSpace(freeSpace)
 {
+}
+
+qint64 PictureCacheFactory::diskFreeBytes(const QString &directory)
+{
+    // The folder is made by the cache on its first picture: until then its nearest existing
+    // parent stands on the same disk.
+    QDir dir(directory);
+    while (!dir.exists() && !dir.isRoot()) {
+        if (!dir.cdUp())
+            break;
+    }
+    const QStorageInfo storage(dir.absolutePath());
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+qint64 PictureCacheFactory::cacheBytes() const
+{
+    const qint64 free = m_freeSpace ? m_freeSpace(m_directory) : -1;
+    const qint64 bytes = free < 0 ? m_maximumBytes : std::min(m_maximumBytes, free / 2);
+    return bytes < kMinimumBytes ? 0 : bytes;
 }
 
 QNetworkAccessManager *PictureCacheFactory::create(QObject *parent)
 {
     QNetworkAccessManager *manager = BoundedDownloadFactory::create(parent);
+    const qint64 bytes = cacheBytes();
+    if (bytes <= 0)
+        return manager;
     auto *cache = new PictureDiskCache(manager);
     cache->setCacheDirectory(m_directory);
-    cache->setMaximumCacheSize(m_maximumBytes);
+    cache->setMaximumCacheSize(bytes);
     manager->setCache(cache);
     return manager;
 }

@@ -12,12 +12,28 @@ namespace velmora {
 // from there while the service's cache headers allow. Only answers whose content type is a
 // picture are stored, and a kept picture that no longer decodes is dropped and downloaded
 // again; the REST client has its own client without any cache.
+//
+// The cache takes at most half of the space its disk has free when a client is made, so it
+// never fills the disk that the graphics driver's own cache shares (the host keeps that cache
+// on only with room beyond kDefaultMaximumBytes); with less than kMinimumBytes to take,
+// pictures are not kept at all.
 class PictureCacheFactory : public BoundedDownloadFactory
 {
 public:
     static constexpr qint64 kDefaultMaximumBytes = 100 * 1024 * 1024;
+    static constexpr qint64 kMinimumBytes = 1024 * 1024;
 
-    explicit PictureCacheFactory(QString directory, qint64 maximumBytes = kDefaultMaximumBytes);
+    // The bytes free for the user on the disk that holds `directory` (or would hold it, when
+    // it does not exist yet); -1 when that cannot be told.
+    static qint64 diskFreeBytes(const QString &directory);
+    using FreeSpaceReading = qint64 (*)(const QString &directory);
+
+    explicit PictureCacheFactory(QString directory, qint64 maximumBytes = kDefaultMaximumBytes,
+                                 FreeSpaceReading freeSpace = diskFreeBytes);
+
+    // What a client made now may keep: the bound, cut to half of the free space; 0 for no
+    // disk cache.
+    qint64 cacheBytes() const;
 
     QNetworkAccessManager *create(QObject *parent) override;
 
@@ -30,6 +46,7 @@ public:
 private:
     QString m_directory;
     qint64 m_maximumBytes;
+    FreeSpaceReading m_freeSpace;
 };
 
 }  // namespace velmora

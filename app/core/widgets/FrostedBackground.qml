@@ -10,7 +10,28 @@ Item {
     property color tint: Qt.rgba(0.949, 0.953, 0.961, 0.72)
     // The blur's standard deviation in pixels.
     property real sigma: 28
-    readonly property bool blurring: backdrop !== null && GraphicsInfo.api !== GraphicsInfo.Software
+    // While true the blur keeps showing what it last took from the backdrop: for changes of
+    // the backdrop that happen away from this surface (the owner knows which), so the blur is
+    // not drawn again for nothing. Once false again it takes the backdrop afresh.
+    property bool frozen: false
+    // The opaque colour beneath the surface, when the owner knows it (nothing else lies
+    // there): without a blur the tint is then drawn already mixed with it, as one opaque fill
+    // instead of a blended one. Transparent when unknown.
+    property color beneath: "transparent"
+    // The stretch of the backdrop beneath this surface, in the backdrop's coordinates.
+    readonly property rect backdropArea: {
+        // Re-read whenever the surface or what lies behind it moves or resizes.
+        void frosted.x, frosted.y, frosted.width, frosted.height
+        void (frosted.backdrop ? frosted.backdrop.width + frosted.backdrop.height : 0)
+        return frosted.backdropRect()
+    }
+    // Some of the backdrop lies beneath: a surface beside its backdrop (a page's header above
+    // the page's body) has nothing to blur, and its blur would only be drawn transparent.
+    readonly property bool overBackdrop: backdrop !== null && backdropArea.width > 0 && backdropArea.height > 0
+                                         && backdropArea.x < backdrop.width && backdropArea.y < backdrop.height
+                                         && backdropArea.x + backdropArea.width > 0
+                                         && backdropArea.y + backdropArea.height > 0
+    readonly property bool blurring: overBackdrop && GraphicsInfo.api !== GraphicsInfo.Software
                                      && GraphicsInfo.api !== GraphicsInfo.Unknown
 
     clip: true
@@ -26,16 +47,12 @@ Item {
         id: behind
         anchors.fill: parent
         visible: false
-        live: true
+        live: !frosted.frozen
         recursive: false
         sourceItem: frosted.blurring ? frosted.backdrop : null
-        sourceRect: {
-            // Re-read whenever the surface or what lies behind it moves or resizes.
-            void frosted.x, frosted.y, frosted.width, frosted.height
-            void (frosted.backdrop ? frosted.backdrop.width + frosted.backdrop.height : 0)
-            return frosted.backdropRect()
-        }
+        sourceRect: frosted.backdropArea
     }
+    onFrozenChanged: if (!frozen) behind.scheduleUpdate()
 
     FastBlur {
         anchors.fill: parent
@@ -48,6 +65,6 @@ Item {
     Rectangle {
         objectName: "frostedTint"
         anchors.fill: parent
-        color: frosted.tint
+        color: !frosted.blurring && frosted.beneath.a === 1 ? Qt.tint(frosted.beneath, frosted.tint) : frosted.tint
     }
 }

@@ -27,7 +27,9 @@ Page {
     ]
     readonly property int supportTab: 1
 
-    background: Rectangle { color: AppTheme.background }
+    // No background of its own: every tab's page and the tab bar cover the shell, and the
+    // window beneath has the same colour.
+    background: null
 
     // The page of a tab, or null while the tab has not been visited.
     function pageAt(index) {

@@ -223,6 +223,50 @@ private slots:
         QCOMPARE((like ? saveFailed : likeFailed).size(), 0);
     }
 
+    // A toggle whose answer is lost after the service flipped the mark (a connection reset on
+    // the way back) fails, and the page then shows the mark as the service holds it, not the
+    // one it had before: the ad's marks are asked again.
+    void aFailedToggleShowsTheServicesMark_data()
+    {
+        QTest::addColumn<bool>("like");
+        QTest::newRow("like") << true;
+        QTest::newRow("save") << false;
+    }
+    void aFailedToggleShowsTheServicesMark()
+    {
+        QFETCH(bool, like);
+        Env env;
+        signIn(env);
+        auto controller = env.controller();
+        QVERIFY(loadDetails(*controller, 1001));
+        QCOMPARE(like ? controller->selectedAd()->viewerState.liked : controller->selectedAd()->viewerState.bookmarked,
+                 false);
+
+        // The service flips the mark (as for the toggle whose answer is lost), then the answer
+        // to the page's own toggle never comes back.
+        const QString path = like ? kLike : kBookmark;
+        bool flipped = false;
+        velmora::ApiService(env.service->apiBase())
+            .post(path + QStringLiteral("?api_token=tok-1"), nlohmann::ordered_json::object(), this,
+                  [&flipped](const velmora::ApiResult &result) { flipped = result.ok(); });
+        QVERIFY(waitUntil([&] { return flipped; }));
+        fake::ScriptedAnswer lost;
+        lost.reset = true;
+        env.service->script(QStringLiteral("POST"), path, lost, 1);
+
+        QSignalSpy failed(controller.get(), like ? &AdsController::likeToggleFailed : &AdsController::bookmarkToggleFailed);
+        if (like)
+            controller->toggleLikeOnSelectedAd();
+        else
+            controller->toggleBookmarkOnSelectedAd();
+        QVERIFY(waitUntil([&] { return failed.size() > 0; }));
+        QVERIFY(waitUntil([&] {
+            const auto &state = controller->selectedAd()->viewerState;
+            return like ? state.liked : state.bookmarked;
+        }));
+        QCOMPARE(env.service->requestsTo(kShow).size(), 2);
+    }
+
     void aToggleWithoutAnAdDoesNothing()
     {
         Env env;

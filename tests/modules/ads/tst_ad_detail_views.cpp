@@ -347,6 +347,71 @@ private slots:
         QCOMPARE(counter->property("text").toString(), QStringLiteral("2 / 2"));
     }
 
+    // The gallery keeps its pages while the page lives: once every picture has been shown,
+    // stepping on through the pictures fetches none of them again.
+    void galleryFetchesEachPictureOnce()
+    {
+        ViewEnv env;
+        QQuickItem *page = openDetail(env, 1001);  // four pictures
+        QQuickItem *gallery = findItem(page, QStringLiteral("adDetailGallery"));
+        QCOMPARE(gallery->property("count").toInt(), 4);
+        const auto pictureRequests = [&] {
+            int count = 0;
+            for (const fake::RecordedRequest &request : env.service->requests())
+                count += request.path.startsWith(QLatin1String("/img/ad-1001")) ? 1 : 0;
+            return count;
+        };
+        // Round the gallery once, each picture in view until it is in.
+        for (int index : {1, 2, 3, 0}) {
+            QMetaObject::invokeMethod(gallery, "showPage", Q_ARG(QVariant, index), Q_ARG(QVariant, 0));
+            QVERIFY(velmora::testing::waitForPolish(env.view.get()));
+            QVERIFY(velmora::testing::waitForPictures(env.view.get()));
+        }
+        const int fetched = pictureRequests();
+        // Each step (300 ms) ends before the next begins.
+        gallery->setProperty("autoAdvanceInterval", 400);
+        for (int round = 0; round < 2; ++round) {
+            for (int index : {1, 2, 3, 0})
+                QVERIFY(waitUntil([&] { return gallery->property("index").toInt() == index; }));
+        }
+        gallery->setProperty("autoAdvanceInterval", 100000);
+        QVERIFY(waitUntil([&] { return !gallery->property("sliding").toBool(); }));
+        QVERIFY(velmora::testing::waitForPictures(env.view.get()));
+        QCOMPARE(pictureRequests(), fetched);
+    }
+
+    // The bottom bar blurs the list beneath it. A step of the gallery changes nothing there
+    // while the gallery lies clear of the bar, so the blur keeps what it shows; where the
+    // gallery reaches under the bar (a short window) it follows the gallery. At rest it
+    // follows the list.
+    void bottomBarBlurFollowsOnlyWhatLiesBeneath_data()
+    {
+        QTest::addColumn<int>("windowHeight");
+        QTest::addColumn<bool>("frozenWhileSliding");
+        QTest::newRow("gallery clear of the bar") << 860 << true;
+        QTest::newRow("gallery under the bar") << 560 << false;
+    }
+
+    void bottomBarBlurFollowsOnlyWhatLiesBeneath()
+    {
+        QFETCH(int, windowHeight);
+        QFETCH(bool, frozenWhileSliding);
+        ViewEnv env(QSize(480, windowHeight));
+        QQuickItem *page = openDetail(env, 1001);  // four pictures
+        QQuickItem *gallery = findItem(page, QStringLiteral("adDetailGallery"));
+        QQuickItem *bar = findItem(page, QStringLiteral("adDetailBottomBar"));
+        gallery->setProperty("autoAdvanceInterval", 100000);
+        QVERIFY(waitUntilSteady(env.view.get()));
+        QVERIFY(!gallery->property("sliding").toBool());
+        QVERIFY(!bar->property("blurFrozen").toBool());
+
+        QMetaObject::invokeMethod(gallery, "showPage", Q_ARG(QVariant, 1), Q_ARG(QVariant, 300));
+        QVERIFY(gallery->property("sliding").toBool());
+        QCOMPARE(bar->property("blurFrozen").toBool(), frozenWhileSliding);
+        QVERIFY(waitUntil([&] { return !gallery->property("sliding").toBool(); }));
+        QVERIFY(!bar->property("blurFrozen").toBool());
+    }
+
     // Pulling the list down past the threshold loads the ad again: the whole content gives
     // way to the spinner until it is back, and the owner's other ads start from page 1. A
     // short pull springs back and loads nothing.

@@ -2,6 +2,7 @@
 // for present, missing and bad paging keys, reloads that replace a running load, the city
 // kept in the secure store, and the user messages of failures.
 #include "ads_test_env.h"
+#include "core/auth/auth_controller.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -484,6 +485,46 @@ private slots:
         controller->initLocationAndFetchAds();
         velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), 1);
+    }
+
+    // A keyring that keeps the city's read or write waiting (its password prompt left open, a
+    // service that never answers) holds the list no longer than the session's own bound: the
+    // whole country is shown after a read past it, the stored city after a write past it.
+    void citySilentKeyring_data()
+    {
+        QTest::addColumn<bool>("silentReads");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("reads never answered") << true << AdsController::kWholeCountryId << kWholeCountry;
+        QTest::newRow("writes never answered") << false << qint64(3) << QStringLiteral("تهران");
+    }
+    void citySilentKeyring()
+    {
+        QFETCH(bool, silentReads);
+        QFETCH(qint64, id);
+        QFETCH(QString, name);
+        using namespace std::chrono_literals;
+        Env env;
+        env.secure->values.insert(AdsController::kLocationIdKey, QStringLiteral("3"));
+        env.secure->values.insert(AdsController::kLocationNameKey, QStringLiteral("تهران"));
+        env.secure->holdReads = silentReads;
+        env.secure->holdWriteAnswers = !silentReads;
+        const auto limit = velmora::AuthController::secureStoreLimit();
+        velmora::AuthController::secureStoreLimit() = 300ms;
+        auto controller = env.controller();
+        const bool loaded = load(*controller, [&] { controller->initLocationAndFetchAds(); });
+        velmora::AuthController::secureStoreLimit() = limit;
+        QVERIFY(loaded);
+        QCOMPARE(controller->locationId(), id);
+        QCOMPARE(controller->locationName(), name);
+        QCOMPARE(env.lastIndexParam("location_id"), QString::number(id));
+
+        // A choice made while the keyring stays silent still reloads the list.
+        velmora::AuthController::secureStoreLimit() = 300ms;
+        const bool chosen = load(*controller, [&] { controller->setLocation(2, QStringLiteral("کرج")); });
+        velmora::AuthController::secureStoreLimit() = limit;
+        QVERIFY(chosen);
+        QCOMPARE(env.lastIndexParam("location_id"), QStringLiteral("2"));
     }
 
     // A chosen city is the one restored at the next start.

@@ -468,6 +468,33 @@ private slots:
         QVERIFY2(waitUntil(atRest), qPrintable(runningAnimations(page).join(u'\n')));
     }
 
+    // The footer spinner of a further page turns only where it is seen: a page asked for
+    // while the list rests short of its end (the spinner below the view) leaves it still
+    // until the list reaches it.
+    void loadMoreSpinnerTurnsOnlyInView()
+    {
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QVERIFY2(waitUntil([&] { return runningAnimations(page).isEmpty(); }),
+                 qPrintable(runningAnimations(page).join(u'\n')));
+        env.service->script("GET", kIndex,
+                            answer(200, listAnswer(15, R"({"current_page":2,"last_page":5})"), 3000), 1);
+        QQuickItem *list = findItem(page, QStringLiteral("adsList"));
+        QQuickItem *spinner = findItem(page, QStringLiteral("adsLoadMoreSpinner"));
+        list->setProperty("contentY", listEnd(list) - 150);
+        QVERIFY(waitUntil([&] { return controller->property("isLoading").toBool(); }));
+        QVERIFY(spinner->isVisible());
+        QVERIFY(!spinner->property("running").toBool());
+        QVERIFY2(runningAnimations(page).isEmpty(), qPrintable(runningAnimations(page).join(u'\n')));
+
+        list->setProperty("contentY", listEnd(list));
+        QVERIFY(spinner->property("running").toBool());
+        QVERIFY(waitUntil([&] { return controller->property("count").toInt() == 30; }));
+        QVERIFY(!spinner->property("running").toBool());
+    }
+
     void states_data()
     {
         QTest::addColumn<int>("status");

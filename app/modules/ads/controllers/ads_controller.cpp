@@ -1,6 +1,8 @@
 #include "ads_controller.h"
 
 #include "core/app_config.h"
+#include "core/auth/auth_controller.h"
+#include "core/auth/secure_call_limit.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -271,13 +273,15 @@ void AdsController::initLocationAndFetchAds()
         });
     };
 
-    m_secureStore.read(
-        kLocationIdKey, this,
+    // The keyring may keep a call waiting (its password prompt) or never answer: each call is
+    // bounded like the session's own, and the whole country follows a call past its bound.
+    readLocationKey(
+        kLocationIdKey,
         [this, apply](const platform::PlatformResult<std::optional<QString>> &storedId) {
             if (!storedId.ok)
                 return apply(kWholeCountryId, kWholeCountryName);
-            m_secureStore.read(
-                kLocationNameKey, this,
+            readLocationKey(
+                kLocationNameKey,
                 [apply, storedId](const platform::PlatformResult<std::optional<QString>> &storedName) {
                     if (!storedName.ok)
                         return apply(kWholeCountryId, kWholeCountryName);
@@ -297,16 +301,35 @@ void AdsController::setLocation(qint64 id, const QString &name)
     storeLocation(id, name, [this] { fetchAds(true); });
 }
 
+void AdsController::readLocationKey(
+    const QString &key, std::function<void(const platform::PlatformResult<std::optional<QString>> &)> done)
+{
+    using Read = platform::PlatformResult<std::optional<QString>>;
+    secure_call::withinLimit<Read>(
+        this, AuthController::secureStoreLimit(),
+        [this, key](auto answer) { m_secureStore.read(key, this, std::move(answer)); }, std::move(done));
+}
+
+void AdsController::writeLocationKey(const QString &key, const QString &value,
+                                     std::function<void(const platform::PlatformStatus &)> done)
+{
+    secure_call::withinLimit<platform::PlatformStatus>(
+        this, AuthController::secureStoreLimit(),
+        [this, key, value](auto answer) { m_secureStore.write(key, value, this, std::move(answer)); },
+        std::move(done));
+}
+
 void AdsController::storeLocation(qint64 id, const QString &name, std::function<void()> then)
 {
-    // A failed write is not worth a message: the choice holds for this run all the same.
-    m_secureStore.write(kLocationIdKey, QString::number(id), this,
-                        [this, name, then](const platform::PlatformStatus &written) {
-                            if (!written.ok)
-                                return then();
-                            m_secureStore.write(kLocationNameKey, name, this,
-                                                [then](const platform::PlatformStatus &) { then(); });
-                        });
+    // A failed write, or one past its bound, is not worth a message: the choice holds for
+    // this run all the same.
+    writeLocationKey(kLocationIdKey, QString::number(id),
+                     [this, name, then](const platform::PlatformStatus &written) {
+                         if (!written.ok)
+                             return then();
+                         writeLocationKey(kLocationNameKey, name,
+                                          [then](const platform::PlatformStatus &) { then(); });
+                     });
 }
 
 // ---- Error texts -----------------------------------------------------------------------------

@@ -188,6 +188,11 @@ private:
     void onPage(quint64 serial, int askedPage, bool refresh, bool retryAtEnd,
                 const Criteria &criteria, const ApiResultOf<QList<AdModel>> &result);
     void storeLocation(qint64 id, const QString &name, std::function<void()> then);
+    // The city's secure-store calls, each within the session's bound (a failure past it).
+    void readLocationKey(const QString &key,
+                         std::function<void(const platform::PlatformResult<std::optional<QString>> &)> done);
+    void writeLocationKey(const QString &key, const QString &value,
+                          std::function<void(const platform::PlatformStatus &)> done);
     void notify() { Q_EMIT changed(); }
 
     QVariant categoryIdValue() const;
@@ -429,7 +434,8 @@ public:
     Q_INVOKABLE void loadAdDetails(qint64 id);
     // Ask the service to flip the mark; ignored without an ad or while the same toggle runs.
     // A failure leaves the ad as it was and emits the toggle's failure signal with the
-    // error's text form ("Exception: " + message) after the flag is cleared.
+    // error's text form ("Exception: " + message) after the flag is cleared; the ad's marks
+    // are then asked again and shown as the service holds them.
     Q_INVOKABLE void toggleLikeOnSelectedAd();
     Q_INVOKABLE void toggleBookmarkOnSelectedAd();
     // The owner's ads other than the one shown (the other-ads section hides at 0).
@@ -449,6 +455,7 @@ Q_SIGNALS:
 private:
     void notifyDetail();
     void runToggle(bool like);
+    void showMarksAsTheServiceHolds(qint64 adId);
     QVariant selectedAdValue() const;
 
     std::optional<AdDetails> m_selectedAd;
@@ -456,6 +463,7 @@ private:
     std::optional<QString> m_detailsError;
     bool m_isTogglingLike = false;
     bool m_isTogglingBookmark = false;
+    quint64 m_toggleRuns = 0;
     // End of ad detail ----------------------------------------------------------------------
 };
 

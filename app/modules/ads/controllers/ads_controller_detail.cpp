@@ -69,9 +69,10 @@ void AdsController::runToggle(bool like)
     if (!m_selectedAd || busy)
         return;
     busy = true;
+    ++m_toggleRuns;
     notifyDetail();
 
-    auto done = [this, like](const ApiResultOf<bool> &result) {
+    auto done = [this, like, adId = m_selectedAd->id](const ApiResultOf<bool> &result) {
         bool &flag = like ? m_isTogglingLike : m_isTogglingBookmark;
         std::optional<QString> failure;
         if (result.ok()) {
@@ -87,6 +88,7 @@ void AdsController::runToggle(bool like)
             qDebug().noquote() << (like ? QStringLiteral("[AdsController] toggleLike error: ")
                                         : QStringLiteral("[AdsController] toggleBookmark error: "))
                                       + *failure;
+            showMarksAsTheServiceHolds(adId);
         }
         flag = false;
         notifyDetail();
@@ -102,6 +104,21 @@ void AdsController::runToggle(bool like)
         m_repository->toggleLike(m_selectedAd->id, this, done);
     else
         m_repository->toggleBookmark(m_selectedAd->id, this, done);
+}
+
+void AdsController::showMarksAsTheServiceHolds(qint64 adId)
+{
+    // A failed toggle may still have flipped the mark (its answer lost on the way back): the
+    // ad's marks are asked again. A toggle started meanwhile has the last word.
+    const quint64 run = m_toggleRuns;
+    m_repository->fetchAdDetails(adId, this, [this, adId, run](const ApiResultOf<AdDetails> &result) {
+        if (!result.ok() || run != m_toggleRuns || !m_selectedAd || m_selectedAd->id != adId)
+            return;
+        const ViewerState &held = result.value().viewerState;
+        m_selectedAd = m_selectedAd->copyWith(
+            m_selectedAd->viewerState.copyWith(held.bookmarked, held.liked));
+        notifyDetail();
+    });
 }
 
 int AdsController::otherAdsCount(qint64 currentAdId) const

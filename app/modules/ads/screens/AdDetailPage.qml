@@ -27,7 +27,12 @@ Page {
     readonly property alias heroFlight: heroFlight
 
     font.family: AppTheme.fontFamily
-    background: Rectangle { color: "#FFFFFF" }
+    // Needed only while the page slides in or out over the page beneath; once it stands in
+    // place the stack hides that page and the window beneath has the same colour.
+    background: Rectangle {
+        color: "#FFFFFF"
+        visible: page.StackView.status !== StackView.Active
+    }
 
     AdsController {
         id: controller
@@ -346,13 +351,13 @@ Page {
                                                   && controller.userId !== null && controller.userId !== undefined
                     visible: shown
                     height: shown ? 24 + moreSpinner.height + 24 : 0
-                    // Turns only while the next page loads.
-                    BusyIndicator {
+                    // Turns only while the next page loads, and only where it is seen.
+                    ListBusyIndicator {
                         id: moreSpinner
                         anchors.centerIn: parent
                         width: 32; height: 32
-                        visible: controller.isLoading
-                        running: visible
+                        listView: list
+                        busy: controller.isLoading
                     }
                 }
                 // Room to scroll the last content above the bottom bar.
@@ -373,6 +378,7 @@ Page {
         }
 
         AdDetailBottomBar {
+            id: bottomBar
             objectName: "adDetailBottomBar"
             anchors.left: parent.left
             anchors.right: parent.right
@@ -380,6 +386,17 @@ Page {
             z: 5
             ad: page.ad
             backdrop: list
+            // The gallery's steps change nothing beneath the bar while the gallery lies clear
+            // of it: the bar's blur is not drawn again for them.
+            blurFrozen: page.galleryView !== null && page.galleryView.sliding && galleryClearOfBar
+            readonly property bool galleryClearOfBar: {
+                void list.contentY, list.originY, list.height, bottomBar.y
+                if (!page.galleryView)
+                    return true
+                void page.galleryView.height
+                const top = page.galleryView.mapToItem(body, 0, 0).y
+                return top + page.galleryView.height <= bottomBar.y || top >= bottomBar.y + bottomBar.height
+            }
             chatEnabled: page.hasAd && !chatStarter.isChatBusy
             followEnabled: page.hasAd
             onCall: page.openContactSheet()

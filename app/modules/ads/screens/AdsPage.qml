@@ -37,7 +37,9 @@ Page {
     property real _lastOffset: 0
 
     font.family: AppTheme.fontFamily
-    background: Rectangle { color: "#FFFFFF" }
+    // No fill of its own: the window beneath (or the root stack's background beside the pages
+    // of a wide window) has the page's colour already.
+    background: null
 
     AdsController {
         id: controller
@@ -672,13 +674,14 @@ Page {
                                  && controller.count > 0
                                  && !(controller.furtherPageFailed && !controller.isLoading)
                         height: visible ? moreSpinner.implicitHeight + 32 : 0
-                        // Turns only while the next page loads (a reload has its own indicator).
-                        BusyIndicator {
+                        // Turns only while the next page loads (a reload has its own indicator),
+                        // and only where it is seen.
+                        ListBusyIndicator {
                             id: moreSpinner
                             objectName: "adsLoadMoreSpinner"
                             anchors.centerIn: parent
-                            visible: controller.isLoading && !controller.isRefreshing
-                            running: visible
+                            listView: list
+                            busy: controller.isLoading && !controller.isRefreshing
                         }
                     }
                     // Shift+Tab from after the list goes on to the last row from here.

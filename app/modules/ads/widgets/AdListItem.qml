@@ -177,11 +177,13 @@ Item {
         Rectangle {
             anchors.fill: parent
             color: "#EEEEEE"
-            visible: placeholder.status !== Image.Ready
+            visible: placeholder.status !== Image.Ready && !networkPicture.visible
             MaterialIcon { anchors.centerIn: parent; name: "image"; size: 40; color: "#9E9E9E" }
         }
+        // Until the ad's own picture has arrived; it covers the whole square once it has.
         Image {
             id: placeholder
+            visible: !networkPicture.visible
             anchors.fill: parent
             source: "qrc:/assets/images/shared/512-ads.webp"
             sourceSize: Qt.size(260, 260)
@@ -191,6 +193,7 @@ Item {
         // The ad's own picture covers the placeholder once it has loaded; only http(s)
         // addresses reach it (the model gives "" for any other).
         Image {
+            id: networkPicture
             objectName: "adNetworkImage"
             anchors.fill: parent
             source: row.ad.imageUrl || ""

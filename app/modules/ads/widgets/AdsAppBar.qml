@@ -36,6 +36,8 @@ Item {
     FrostedBackground {
         anchors.fill: parent
         backdrop: bar.backdrop
+        // Without a backdrop only the page's colour lies beneath the bar.
+        beneath: bar.backdrop ? "transparent" : AppTheme.background
     }
     Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: Qt.rgba(0, 0, 0, 0.08) }
     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Qt.rgba(0, 0, 0, 0.08) }

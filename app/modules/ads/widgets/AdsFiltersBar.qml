@@ -136,6 +136,8 @@ Item {
 
     FrostedBackground {
         anchors.fill: parent
+        // Under the list, not over it: only the page's colour lies beneath the bar.
+        beneath: AppTheme.background
     }
 
     BottomWavePainter {

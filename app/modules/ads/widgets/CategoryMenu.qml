@@ -40,6 +40,11 @@ Item {
     // grid with its rows): only the tiles there, and a screen's worth around them, are built.
     property real viewportTop: 0
     property real viewportHeight: height
+    // Scrolled wholly out of the list's view, nothing of the grid is drawn: a list draws what
+    // lies beyond its view as well, and the tiles would cost every frame of a scroll through
+    // the ads below them. The tiles stay as they are (the keyboard still reaches them).
+    readonly property bool outOfView: viewportTop >= height || viewportTop + viewportHeight <= 0
+    opacity: outOfView ? 0 : 1
     // The list is asked to show this stretch of the grid (a tile reached by the keyboard).
     signal revealRequested(real top, real bottom)
     readonly property bool loneBackTile: tileModel.count === 1 && showBackTile

@@ -23,7 +23,9 @@ Rectangle {
     radius: 12
     color: "#FFFFFF"
     border.color: "#EEEEEE"
-    clip: true
+    // Only the shimmer band of a busy tile reaches beyond it. A tile that clips is drawn on
+    // its own, apart from every other tile and row of the list.
+    clip: busy
 
     readonly property var iconList: cell.tile ? cell.tile.icon : []
     readonly property string kind: cell.tile ? cell.tile.kind : ""

@@ -175,6 +175,10 @@ void SupportRepository::getStoredApiToken(std::function<void(const ApiResultOf<Q
             done(stored.value().value_or(QString()));
         });
     };
+    // Without a session no token is looked up at all, not even an older one left in the
+    // preferences.
+    if (SessionWatch::instance()->holdsNoSession())
+        return fromSecureStore();
     auto step = std::make_shared<std::function<void(int)>>();
     *step = [this, done, fromSecureStore, weakStep = std::weak_ptr(step)](int index) {
         if (index >= kPreferenceTokenKeys.size()) {

@@ -11,6 +11,8 @@ Item {
 
     property var ad: null
     property Item backdrop: null
+    // The blur keeps what it shows while the page knows nothing changes beneath the bar.
+    property bool blurFrozen: false
     property bool chatEnabled: false
     property bool followEnabled: false
     readonly property bool hasAd: ad !== null && ad !== undefined
@@ -25,6 +27,7 @@ Item {
     FrostedBackground {
         anchors.fill: parent
         backdrop: bar.backdrop
+        frozen: bar.blurFrozen
         sigma: 28
         tint: Qt.rgba(1, 1, 1, 0.85)
     }

@@ -24,6 +24,9 @@ Item {
     // The decoded width of the square pager's pictures; a flight that shows the same picture
     // asks for the same width and so finds it decoded already.
     readonly property int pictureWidth: 1024
+    // The pager stands between two pictures: a step of its own, a thumbnail's or a swipe.
+    readonly property bool sliding: pager.moving
+                                    || (pager.currentItem !== null && Math.abs(pager.currentItem.x - pager.contentX) > 0.5)
 
     signal openFullScreen(int index)
 
@@ -108,6 +111,9 @@ Item {
             highlightResizeDuration: 0
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            // Every page stays once built, so a picture is fetched and decoded once while the
+            // page lives, not again at every step.
+            cacheBuffer: width * Math.max(1, gallery.count - 1)
             model: gallery.images
             // One Tab stop: the arrows turn the pictures, Enter opens the viewer.
             activeFocusOnTab: count > 0
@@ -120,13 +126,19 @@ Item {
                 required property int index
                 readonly property string heroTag: modelData.heroTag
                 property alias picture: picture
+                // The picture loads when its page first comes into view, as a page built only
+                // then would, and stays loaded.
+                property bool reached: false
+                readonly property bool inView: Math.abs(x - pager.contentX) < pager.width
+                onInViewChanged: if (inView) reached = true
+                Component.onCompleted: reached = inView
                 width: pager.width
                 height: pager.height
                 Rectangle { anchors.fill: parent; color: "#EEEEEE" }
                 Image {
                     id: picture
                     anchors.fill: parent
-                    source: pageItem.modelData.url
+                    source: pageItem.reached ? pageItem.modelData.url : ""
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     cache: true
