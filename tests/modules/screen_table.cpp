@@ -415,6 +415,26 @@ const QList<Case> &cases()
          [](App &a) { QQuickItem *p = a.tab(2); a.waitLoaded(p); return Screen{p}; },
          // The description's count ("0/1000") reads left to right at the line's end.
          {{}, {}, {QStringLiteral("descriptionCounter")}}},
+        // A place chosen: "فرم جدید" beside "ادامه" can be pressed, and the place card shows it.
+        {"posting wizard, a form begun",
+         [](App &a) {
+             QQuickItem *p = a.tab(2);
+             a.waitLoaded(p);
+             auto *controller = p->property("controller").value<QObject *>();
+             waitUntil([&] { return !controller->property("allLocationsFlat").toList().isEmpty(); }, kWait);
+             for (const QVariant &node : controller->property("allLocationsFlat").toList()) {
+                 const QMetaObject *record = node.metaType().metaObject();
+                 if (!record->property(record->indexOfProperty("hasChildren")).readOnGadget(node.constData()).toBool()) {
+                     QMetaObject::invokeMethod(p, "locationTapped", Q_ARG(QVariant, node));
+                     break;
+                 }
+             }
+             QQuickItem *newForm = a.waitFor(QStringLiteral("basicSecondaryButton"));
+             if (!newForm || !waitUntil([&] { return newForm->isEnabled(); }, kWait))
+                 return Screen{};
+             return Screen{p};
+         },
+         {{}, {}, {QStringLiteral("descriptionCounter")}}},
         {"posting form, an empty slider field",
          [](App &a) {
              QQuickItem *p = a.tab(2);

@@ -4,9 +4,10 @@
 // then the keyboard alone walks the screen: Tab from stop to stop (and Shift+Tab back from the
 // first, for what stands after a list too long to walk), at a list or grid its arrow keys from
 // row to row, and in each row its own controls. A screen fails for each control no stop
-// reaches, each stop that holds the focus without showing a mark in view, each button or tap
-// target that Enter does not press as Space does (down while held, acting when let go), each
-// sheet or dialog that opens without taking the keyboard, in its text field when it has one.
+// reaches, each stop that holds the focus without showing a mark in view, each text field that
+// keeps Tab as typed text, each button or tap target that Enter does not press as Space does
+// (down while held, acting when let go), each sheet or dialog that opens without taking the
+// keyboard, in its text field when it has one.
 // Every failure names the screen and the item.
 #include "core/navigation/page_registry.h"
 #include "modules/feature_modules.h"
@@ -205,11 +206,21 @@ bool rippleShows(const QQuickItem *ripple)
     return qAbs(luminance(mixed) - luminance(fill)) >= 0.05;
 }
 
+bool isText(const QQuickItem *item)
+{
+    return isA(item, "QQuickTextInput") || isA(item, "QQuickTextEdit");
+}
+
+QString textOf(const QQuickItem *item)
+{
+    return isText(item) ? item->property("text").toString() : QString();
+}
+
 // A ring of ours shown over the control, or the style's own focus highlight where it shows;
 // a text input shows its cursor.
 bool hasMark(const QQuickItem *item)
 {
-    if (isA(item, "QQuickTextInput") || isA(item, "QQuickTextEdit"))
+    if (isText(item))
         return item->property("cursorVisible").toBool() && shown(item);
     if ((item->objectName() == QLatin1String("focusRing") && shown(item))
         || (isA(item, "QQuickMaterialRipple") && rippleShows(item)))
@@ -295,7 +306,7 @@ public:
         // What only holds the keyboard for the screen (its surface, its scrolling body) is none.
         if (QQuickItem *first = m_window->activeFocusItem(); first && within(first, m_scope) && !isSurface(first)
             && (first->activeFocusOnTab() || pressable(first)))
-            visit(first, false);
+            visit(first);
         QPointer<QQuickItem> firstStop;
         QSet<StopKey> tabbed;
         for (const Qt::Key direction : {Qt::Key_Tab, Qt::Key_Backtab}) {
@@ -305,15 +316,24 @@ public:
                 firstStop->forceActiveFocus(Qt::TabFocusReason);
             }
             for (int i = 0; i < kMaxStops; ++i) {
+                const QPointer<QQuickItem> before = m_window->activeFocusItem();
+                const QString typed = before ? textOf(before) : QString();
                 if (!key(direction))
                     break;
                 QPointer<QQuickItem> stop = m_window->activeFocusItem();
+                // A text field that keeps Tab as a typed character holds the keyboard there.
+                if (stop && stop == before && isText(stop) && textOf(stop) != typed) {
+                    failures << QStringLiteral("%1 keeps %2 as typed text instead of letting the keyboard leave")
+                                    .arg(describe(stop), direction == Qt::Key_Tab ? QStringLiteral("Tab")
+                                                                                  : QStringLiteral("Shift+Tab"));
+                    break;
+                }
                 if (!stop || tabbed.contains(keyOf(stop)) || (direction == Qt::Key_Backtab && m_seen.contains(keyOf(stop))))
                     break;
                 tabbed.insert(keyOf(stop));
                 if (!firstStop)
                     firstStop = stop;
-                visit(stop, true);
+                visit(stop);
                 QQuickItem *view = nullptr;
                 // (A control that acts as Enter goes down may have taken its screen away.)
                 if (stop && rowOf(stop, &view) && !m_walked.contains(view)) {
@@ -346,7 +366,7 @@ private:
         return drawn;
     }
 
-    void visit(QQuickItem *stop, bool tryEnter)
+    void visit(QQuickItem *stop)
     {
         if (m_seen.contains(keyOf(stop)))
             return;
@@ -359,7 +379,7 @@ private:
         if (!hasMark(stop))
             failures << QStringLiteral("%1 holds the focus without a focus mark").arg(describe(stop));
         // Pressed, not let go: the next key takes the focus away and cancels the press.
-        if (tryEnter && pressable(stop)) {
+        if (pressable(stop)) {
             const QString name = describe(stop);
             QPointer<QQuickItem> pressed = stop;
             key(Qt::Key_Return, false);
@@ -380,7 +400,7 @@ private:
             QQuickItem *inner = m_window->activeFocusItem();
             if (!inner || !within(inner, row) || inner == from)
                 break;
-            visit(inner, true);
+            visit(inner);
         }
         for (int back = 0; back <= forward + 1 && m_window->activeFocusItem() != from; ++back)
             key(Qt::Key_Backtab);
@@ -398,7 +418,7 @@ private:
             QQuickItem *row = stop ? rowOf(stop, &in) : nullptr;
             if (!row || in != view)
                 return false;
-            visit(stop, false);
+            visit(stop);
             if (!rows.contains(row)) {
                 rows.insert(row);
                 visitRowControls(row, stop);
