@@ -4,10 +4,11 @@
 // then the keyboard alone walks the screen: Tab from stop to stop (and Shift+Tab back from the
 // first, for what stands after a list too long to walk), at a list or grid its arrow keys from
 // row to row, and in each row its own controls. A screen fails for each control no stop
-// reaches, each stop that holds the focus without showing a mark in view, each text field that
-// keeps Tab as typed text, each button or tap target that Enter does not press as Space does
-// (down while held, acting when let go), each sheet or dialog that opens without taking the
-// keyboard, in its text field when it has one.
+// reaches, each stop that holds the focus without showing a mark in view or under something
+// drawn over it (a bar over a list), each text field that keeps Tab as typed text, each button
+// or tap target that Enter does not press as Space does (down while held, acting when let go),
+// each sheet or dialog that opens without taking the keyboard, in its text field when it has
+// one.
 // Every failure names the screen and the item.
 #include "core/navigation/page_registry.h"
 #include "modules/feature_modules.h"
@@ -22,6 +23,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace layouttest;
 using namespace screentable;
@@ -289,6 +292,60 @@ StopKey keyOf(QQuickItem *item)
     return {item, index};
 }
 
+// The drawn control a stop stands for: a tap target's control (the item its mouse area
+// fills), or the stop itself.
+const QQuickItem *controlOf(const QQuickItem *stop)
+{
+    if (!isTapTarget(stop) || !stop->parentItem())
+        return stop;
+    const QQuickItem *area = stop->parentItem();
+    const QQuickItem *holder = area->parentItem();
+    if (isA(area, "QQuickMouseArea") && holder && sceneRect(area).contains(sceneRect(holder)))
+        return holder;
+    return area;
+}
+
+// The window's items in the order they are drawn: an item, then its children by z.
+void paintOrder(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    out.append(item);
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(), [](const QQuickItem *a, const QQuickItem *b) {
+        return a->z() < b->z();
+    });
+    for (QQuickItem *child : std::as_const(children))
+        paintOrder(child, out);
+}
+
+// An item that hides what is drawn before it: a solid fill, a picture or an effect (a blur).
+bool hides(const QQuickItem *item)
+{
+    if (isA(item, "QQuickRectangle"))
+        return item->property("color").value<QColor>().alphaF() >= 0.5;
+    if (isA(item, "QQuickImage"))
+        return item->property("status").toInt() == 1;  // Image.Ready
+    return isA(item, "QQuickShaderEffect");
+}
+
+// What the window draws over the middle of the stop's shown part (a bar over a list, a sheet),
+// apart from the stop's own control; null when nothing does.
+const QQuickItem *drawnOver(QQuickItem *stop)
+{
+    const QQuickItem *control = controlOf(stop);
+    const QPointF middle = visibleRect(stop).center();
+    QList<QQuickItem *> order;
+    paintOrder(stop->window()->contentItem(), order);
+    for (qsizetype i = order.indexOf(stop) + 1; i > 0 && i < order.size(); ++i) {
+        const QQuickItem *over = order.at(i);
+        if (!within(over, control) && hides(over) && effectiveOpacity(over) >= 0.5
+            && visibleRect(over).contains(middle))
+            return over;
+    }
+    return nullptr;
+}
+
 class Walk
 {
 public:
@@ -378,6 +435,8 @@ private:
             return;
         if (!hasMark(stop))
             failures << QStringLiteral("%1 holds the focus without a focus mark").arg(describe(stop));
+        else if (const QQuickItem *over = drawnOver(stop))
+            failures << QStringLiteral("%1 holds the focus under %2, drawn over it").arg(describe(stop), describe(over));
         // Pressed, not let go: the next key takes the focus away and cancels the press.
         if (pressable(stop)) {
             const QString name = describe(stop);
@@ -444,19 +503,6 @@ private:
     QSet<StopKey> m_seen;
     QSet<QQuickItem *> m_walked;
 };
-
-// The drawn control a stop stands for: a tap target's control (the item its mouse area
-// fills), or the stop itself.
-const QQuickItem *controlOf(const QQuickItem *stop)
-{
-    if (!isTapTarget(stop) || !stop->parentItem())
-        return stop;
-    const QQuickItem *area = stop->parentItem();
-    const QQuickItem *holder = area->parentItem();
-    if (isA(area, "QQuickMouseArea") && holder && sceneRect(area).contains(sceneRect(holder)))
-        return holder;
-    return area;
-}
 
 // A stop reaches a control when it is the control, lies inside it (the tap target of a mouse
 // area) or is the tap target beside it in the same drawn control. A standard control that
