@@ -103,6 +103,39 @@ qreal scrolledTo(qreal position, qreal extent, qreal low, qreal high, qreal mini
     return std::clamp(wanted, minimum, std::max(minimum, maximum));
 }
 
+// The paint order of two siblings: later-painted items lie over earlier ones.
+bool paintedOver(const QQuickItem *item, const QQuickItem *under)
+{
+    if (!qFuzzyCompare(item->z(), under->z()))
+        return item->z() > under->z();
+    const QList<QQuickItem *> siblings = under->parentItem()->childItems();
+    return siblings.indexOf(const_cast<QQuickItem *>(item)) > siblings.indexOf(const_cast<QQuickItem *>(under));
+}
+
+// How much of the flickable's top and bottom a bar drawn over it hides (a frosted bar that
+// blurs the list beneath it): a sibling painted over it that spans its width at one edge.
+QPair<qreal, qreal> coveredEdges(const QQuickItem *flickable)
+{
+    qreal top = 0;
+    qreal bottom = 0;
+    const QQuickItem *parent = flickable->parentItem();
+    if (!parent)
+        return {top, bottom};
+    const qreal height = flickable->height();
+    for (const QQuickItem *sibling : parent->childItems()) {
+        if (sibling == flickable || !sibling->isVisible() || sibling->opacity() <= 0 || !paintedOver(sibling, flickable))
+            continue;
+        const QRectF bar = sibling->mapRectToItem(flickable, QRectF(0, 0, sibling->width(), sibling->height()));
+        if (bar.width() < flickable->width() / 2 || bar.height() >= height / 2)
+            continue;
+        if (bar.top() <= 1 && bar.bottom() > 0)
+            top = std::max(top, bar.bottom());
+        else if (bar.bottom() >= height - 1 && bar.top() < height)
+            bottom = std::max(bottom, height - bar.top());
+    }
+    return {top, bottom};
+}
+
 }  // namespace
 
 WindowKeys::WindowKeys(QQuickItem *parent)
@@ -268,19 +301,24 @@ void WindowKeys::reveal(QQuickItem *item)
             continue;
         const QRectF shown = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()))
                                  .adjusted(-kRevealMargin, -kRevealMargin, kRevealMargin, kRevealMargin);
+        // `hiddenBefore` and `hiddenAfter`: what bars drawn over the viewport hide of its two ends.
         const auto axis = [&](const char *position, const char *origin, const char *size, const char *before,
-                              const char *after, qreal extent, qreal low, qreal high) {
+                              const char *after, qreal extent, qreal hiddenBefore, qreal hiddenAfter, qreal low,
+                              qreal high) {
             const qreal start = holder->property(origin).toReal() - holder->property(before).toReal();
             const qreal end = holder->property(origin).toReal() + holder->property(size).toReal()
                 + holder->property(after).toReal() - extent;
             const qreal now = holder->property(position).toReal();
-            const qreal moved = scrolledTo(now, extent, low, high, start, end);
+            const qreal moved = scrolledTo(now + hiddenBefore, extent - hiddenBefore - hiddenAfter, low, high,
+                                           start + hiddenBefore, end + hiddenBefore)
+                - hiddenBefore;
             if (!qFuzzyCompare(moved + 1, now + 1))
                 holder->setProperty(position, moved);
         };
-        axis("contentY", "originY", "contentHeight", "topMargin", "bottomMargin", holder->height(), shown.top(),
-             shown.bottom());
-        axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", holder->width(), shown.left(),
+        const auto [hiddenTop, hiddenBottom] = coveredEdges(holder);
+        axis("contentY", "originY", "contentHeight", "topMargin", "bottomMargin", holder->height(), hiddenTop,
+             hiddenBottom, shown.top(), shown.bottom());
+        axis("contentX", "originX", "contentWidth", "leftMargin", "rightMargin", holder->width(), 0, 0, shown.left(),
              shown.right());
     }
 }

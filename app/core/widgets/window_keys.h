@@ -27,7 +27,8 @@ public:
     ~WindowKeys() override;
 
     // Scrolls every flickable that holds `item` (innermost first) until the item, with a
-    // small margin for its focus ring, lies within its viewport.
+    // small margin for its focus ring, lies within its viewport and clear of a bar drawn over
+    // the viewport's top or bottom.
     static void reveal(QQuickItem *item);
 
 protected:
