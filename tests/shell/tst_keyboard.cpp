@@ -19,6 +19,7 @@
 
 #include <QAbstractItemModel>
 #include <QMetaProperty>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickView>
 #include <QTest>
@@ -596,6 +597,10 @@ private Q_SLOTS:
         QTest::newRow("contact sheet, Enter on copy") << "AdDetailPage:contact" << "focus:contactSheetCopy,Enter"
                                                       << "snack:شماره کپی شد";
         QTest::newRow("first message sheet") << "AdDetailPage:firstMessage" << "" << "focus:firstMessageField";
+        // The keyboard passing through the gallery leaves its pictures and thumbnails where they
+        // stood: a list shows the control that has the keyboard without shifting what fits.
+        QTest::newRow("ad gallery, Tab through") << "AdDetailPage:owner" << "tabTo:adDetailGalleryThumbs,Tab"
+                                                 << "still:adDetailGalleryPager+adDetailGalleryThumbs";
         QTest::newRow("range filter sheet") << "AdsPage:range" << "" << "focusIn:adFilterSheetDrawer:input";
         QTest::newRow("update dialog") << "SettingsPage:update" << "" << "ringIn:appUpdateDialog";
 
@@ -640,6 +645,18 @@ private Q_SLOTS:
 
         if (effect == QLatin1String("readingOrder"))
             return checkAdsReadingOrder();
+        // Where the lists named after "still:" stand before the keys.
+        QList<QPair<QPointer<QQuickItem>, QPointF>> lists;
+        if (effect.startsWith(QLatin1String("still:"))) {
+            for (const QString &name : effect.mid(6).split(u'+')) {
+                QQuickItem *list = named(name);
+                QVERIFY2(list && waitUntil([&] { return list->property("count").toInt() > 1
+                                                        && !list->property("moving").toBool(); }),
+                         qPrintable(name));
+                velmora::testing::waitUntilSteady(m_view.get());
+                lists.append({list, QPointF(list->property("contentX").toReal(), list->property("contentY").toReal())});
+            }
+        }
 
         for (const QString &key : keys.split(u',', Qt::SkipEmptyParts)) {
             if (key.startsWith(QLatin1String("type:"))) {
@@ -707,6 +724,16 @@ private Q_SLOTS:
                                             : item && item->objectName() == effect.mid(5);
                 return placed && showsFocus(item);
             }), qPrintable(focusedName(m_view.get())));
+        } else if (effect.startsWith(QLatin1String("still:"))) {
+            velmora::testing::waitUntilSteady(m_view.get());
+            for (const auto &[list, before] : std::as_const(lists)) {
+                QVERIFY(list);
+                QVERIFY2(waitUntil([&] { return !list->property("moving").toBool(); }), qPrintable(list->objectName()));
+                const QPointF after(list->property("contentX").toReal(), list->property("contentY").toReal());
+                QVERIFY2(qFuzzyCompare(after.x() + 1, before.x() + 1) && qFuzzyCompare(after.y() + 1, before.y() + 1),
+                         qPrintable(QStringLiteral("%1 moved from %2,%3 to %4,%5").arg(list->objectName())
+                                        .arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+            }
         } else if (effect.startsWith(QLatin1String("snack:"))) {
             QVERIFY(waitUntil([&] {
                 QQuickItem *text = named(QStringLiteral("snackBarText"));
