@@ -91,16 +91,23 @@ QQuickItem *currentRowTap(QQuickItem *view)
     return tap && tap->isEnabled() ? tap : view;
 }
 
-// Moves the flickable's content along one axis so that [low, high] (content coordinates)
-// lies within [position, position + extent], without leaving the content's bounds.
-qreal scrolledTo(qreal position, qreal extent, qreal low, qreal high, qreal minimum, qreal maximum)
+// Moves the flickable's content along one axis so that [low, high] (content coordinates), with
+// `margin` either side where it fits, lies within [position, position + extent], without
+// leaving the content's bounds. Content that fits its viewport stays where the view put it.
+qreal scrolledTo(qreal position, qreal extent, qreal low, qreal high, qreal margin, qreal minimum, qreal maximum)
 {
+    if (maximum <= minimum)
+        return position;
+    if (high - low + 2 * margin <= extent) {
+        low -= margin;
+        high += margin;
+    }
     qreal wanted = position;
     if (high - low > extent || low < position)
         wanted = low;
     else if (high > position + extent)
         wanted = high - extent;
-    return std::clamp(wanted, minimum, std::max(minimum, maximum));
+    return std::clamp(wanted, minimum, maximum);
 }
 
 // The paint order of two siblings: later-painted items lie over earlier ones.
@@ -299,8 +306,7 @@ void WindowKeys::reveal(QQuickItem *item)
         auto *content = holder->property("contentItem").value<QQuickItem *>();
         if (!content)
             continue;
-        const QRectF shown = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()))
-                                 .adjusted(-kRevealMargin, -kRevealMargin, kRevealMargin, kRevealMargin);
+        const QRectF shown = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
         // `hiddenBefore` and `hiddenAfter`: what bars drawn over the viewport hide of its two ends.
         const auto axis = [&](const char *position, const char *origin, const char *size, const char *before,
                               const char *after, qreal extent, qreal hiddenBefore, qreal hiddenAfter, qreal low,
@@ -310,7 +316,7 @@ void WindowKeys::reveal(QQuickItem *item)
                 + holder->property(after).toReal() - extent;
             const qreal now = holder->property(position).toReal();
             const qreal moved = scrolledTo(now + hiddenBefore, extent - hiddenBefore - hiddenAfter, low, high,
-                                           start + hiddenBefore, end + hiddenBefore)
+                                           kRevealMargin, start + hiddenBefore, end + hiddenBefore)
                 - hiddenBefore;
             if (!qFuzzyCompare(moved + 1, now + 1))
                 holder->setProperty(position, moved);
