@@ -118,6 +118,33 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return !shown(page, QStringLiteral("bookmarksMoreProgress")); }));
     }
 
+    // The next page starts loading a little before the list's end: its spinner, built beyond
+    // the last row, shows from then on but turns only once the user scrolls it into view, and
+    // stops when the answer comes.
+    void moreSpinnerTurnsOnlyInView()
+    {
+        ViewEnv env;
+        QQuickItem *page = openPage(env);
+        QQuickItem *list = findItem(page, QStringLiteral("bookmarksList"));
+        QVERIFY(waitUntil([&] { return list->property("count").toInt() == 15; }));
+        fake::ScriptedAnswer later = answer(500, R"({"message":"خطا"})");
+        later.held = true;
+        env.service->script(QStringLiteral("GET"), kIndex, later);
+        QQuickItem *spinner = findItem(page, QStringLiteral("bookmarksMoreProgress"));
+        QVERIFY(spinner);
+        const qreal end = list->property("contentHeight").toReal() + list->property("originY").toReal()
+                          - list->height();
+        list->setProperty("contentY", end - 200);
+        QVERIFY(waitUntil([&] { return env.service->heldCount() == 1; }));
+        QVERIFY(spinner->isVisible());
+        QVERIFY(!spinner->property("running").toBool());
+
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QVERIFY(waitUntil([&] { return spinner->property("running").toBool(); }));
+        env.service->releaseHeld();
+        QVERIFY(waitUntil([&] { return !spinner->property("running").toBool() && !spinner->isVisible(); }));
+    }
+
     void removingShowsTheOutcome_data()
     {
         QTest::addColumn<int>("status");

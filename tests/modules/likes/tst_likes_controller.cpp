@@ -85,6 +85,24 @@ private Q_SLOTS:
         QCOMPARE(controller.page(), error.isEmpty() ? 2 : 1);
     }
 
+    // The page's end turns its spinner on what the controller says: a further page that loads
+    // must say so as a reload does, and say when it is done.
+    void aFurtherPageSaysItLoads()
+    {
+        Env env;
+        env.signIn();
+        env.service->script(QStringLiteral("GET"), kIndex, answer(200, QByteArray(R"({"data":)" + items(15) + "}")));
+        LikesController controller;
+        QVERIFY(fetched(controller, true));
+        QVERIFY(controller.hasMore());
+        QList<bool> said;
+        connect(&controller, &LikesController::changed, &controller, [&] { said << controller.isLoading(); });
+        controller.loadMore();
+        QCOMPARE(said, QList<bool>{true});
+        QVERIFY(waitUntil([&] { return !controller.isLoading(); }));
+        QCOMPARE(said.last(), false);
+    }
+
     void withoutATokenNothingIsSent()
     {
         Env env;

@@ -56,8 +56,9 @@ void BookmarksController::fetch(bool refresh, std::function<void()> done)
         m_error.reset();
         m_pagination.reset();
         m_items.replaceAll({});
-        notify();
     }
+    // Also for a further page: the list's end shows that it loads.
+    notify();
     const int asked = m_page;
     m_repository->fetchBookmarkedAds(asked, this, [this, asked, done](const ApiResultOf<QList<ads::AdModel>> &result) {
         if (result.ok()) {

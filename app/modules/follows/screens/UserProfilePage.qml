@@ -170,11 +170,11 @@ Page {
                 footer: Item {
                     width: adsList.width
                     height: controller.loadingMoreTargetAds ? 64 : 16
-                    BusyIndicator {
+                    ListBusyIndicator {
                         objectName: "userProfileLoadMoreProgress"
                         anchors.centerIn: parent
-                        visible: controller.loadingMoreTargetAds
-                        running: visible
+                        listView: adsList
+                        busy: controller.loadingMoreTargetAds
                     }
                 }
             }

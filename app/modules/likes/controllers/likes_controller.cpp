@@ -43,8 +43,9 @@ void LikesController::fetch(bool refresh, std::function<void()> done)
         m_error.reset();
         m_pagination.reset();
         m_items.replaceAll({});
-        Q_EMIT changed();
     }
+    // Also for a further page: the list's end shows that it loads.
+    Q_EMIT changed();
     const int asked = m_page;
     m_repository->fetchLikedAds(asked, this, [this, asked, done](const ApiResultOf<QList<ads::AdModel>> &result) {
         if (result.ok()) {

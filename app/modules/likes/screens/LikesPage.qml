@@ -124,12 +124,12 @@ Page {
         footer: Item {
             width: list.width
             height: controller.hasMore && page.count > 0 ? 64 : 16
-            // Turns only while the next page loads.
-            BusyIndicator {
+            // Turns only while the next page loads, and only where it is seen.
+            ListBusyIndicator {
                 objectName: "likesMoreProgress"
                 anchors.centerIn: parent
-                visible: controller.hasMore && page.count > 0 && controller.isLoading
-                running: visible
+                listView: list
+                busy: controller.hasMore && page.count > 0 && controller.isLoading
             }
         }
     }

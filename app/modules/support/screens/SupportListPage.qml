@@ -287,11 +287,11 @@ Page {
                 width: list.width
                 topPadding: 8
                 spacing: 8
-                BusyIndicator {
+                ListBusyIndicator {
                     objectName: "supportLoadMoreProgress"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: page.isLoadingMore
-                    running: visible
+                    listView: list
+                    busy: page.isLoadingMore
                     height: visible ? implicitHeight : 0
                 }
                 Button {
