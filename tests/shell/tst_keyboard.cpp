@@ -648,6 +648,12 @@ private Q_SLOTS:
         // Where the lists named after "still:" stand before the keys.
         QList<QPair<QPointer<QQuickItem>, QPointF>> lists;
         if (effect.startsWith(QLatin1String("still:"))) {
+            // The gallery turns its pictures by itself every few seconds: not during this row,
+            // and it stands on a picture before the lists are read.
+            if (QQuickItem *gallery = named(QStringLiteral("adDetailGallery"))) {
+                gallery->setProperty("autoAdvanceInterval", 1000000);
+                QVERIFY(waitUntil([&] { return !gallery->property("sliding").toBool(); }));
+            }
             for (const QString &name : effect.mid(6).split(u'+')) {
                 QQuickItem *list = named(name);
                 QVERIFY2(list && waitUntil([&] { return list->property("count").toInt() > 1
