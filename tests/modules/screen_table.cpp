@@ -176,6 +176,20 @@ Screen finalStepDialog(App &app, const QString &name)
     return app.sheet(dialog);
 }
 
+// On the posting page, the first place without places under it, tapped as in its sheet. The
+// places arrive apart from the categories: the choice waits until they are there.
+void choosePlace(QQuickItem *page, QObject *controller)
+{
+    waitUntil([&] { return !controller->property("allLocationsFlat").toList().isEmpty(); }, kWait);
+    for (const QVariant &node : controller->property("allLocationsFlat").toList()) {
+        const QMetaObject *record = node.metaType().metaObject();
+        if (!record->property(record->indexOfProperty("hasChildren")).readOnGadget(node.constData()).toBool()) {
+            QMetaObject::invokeMethod(page, "locationTapped", Q_ARG(QVariant, node));
+            break;
+        }
+    }
+}
+
 // The question before a new ad is sent again: its first sending went unanswered, its dialog
 // was closed and the user presses submit again (a short form of category 111, one place).
 Screen resendQuestion(App &app)
@@ -197,13 +211,7 @@ Screen resendQuestion(App &app)
     QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 1)));
     QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 11)));
     QMetaObject::invokeMethod(page, "categoryTapped", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 111)));
-    for (const QVariant &node : controller->property("allLocationsFlat").toList()) {
-        const QMetaObject *record = node.metaType().metaObject();
-        if (!record->property(record->indexOfProperty("hasChildren")).readOnGadget(node.constData()).toBool()) {
-            QMetaObject::invokeMethod(page, "locationTapped", Q_ARG(QVariant, node));
-            break;
-        }
-    }
+    choosePlace(page, controller);
     shelltest::findItem(page, QStringLiteral("titleField"))->setProperty("text", QStringLiteral("آپارتمان ۹۵ متری نوساز"));
     shelltest::findItem(page, QStringLiteral("descriptionField"))
         ->setProperty("text", QStringLiteral("آپارتمان نوساز با نور عالی، آسانسور و پارکینگ اختصاصی"));
@@ -420,15 +428,7 @@ const QList<Case> &cases()
          [](App &a) {
              QQuickItem *p = a.tab(2);
              a.waitLoaded(p);
-             auto *controller = p->property("controller").value<QObject *>();
-             waitUntil([&] { return !controller->property("allLocationsFlat").toList().isEmpty(); }, kWait);
-             for (const QVariant &node : controller->property("allLocationsFlat").toList()) {
-                 const QMetaObject *record = node.metaType().metaObject();
-                 if (!record->property(record->indexOfProperty("hasChildren")).readOnGadget(node.constData()).toBool()) {
-                     QMetaObject::invokeMethod(p, "locationTapped", Q_ARG(QVariant, node));
-                     break;
-                 }
-             }
+             choosePlace(p, p->property("controller").value<QObject *>());
              QQuickItem *newForm = a.waitFor(QStringLiteral("basicSecondaryButton"));
              if (!newForm || !waitUntil([&] { return newForm->isEnabled(); }, kWait))
                  return Screen{};
