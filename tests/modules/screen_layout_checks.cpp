@@ -35,32 +35,6 @@ bool typeStartsWith(const QObject *object, const char *prefix)
     return false;
 }
 
-QRectF sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
-
-// The part of the item left after its ancestors' clipping, in scene coordinates.
-QRectF visibleRect(const QQuickItem *item)
-{
-    QRectF rect = sceneRect(item);
-    for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
-        if (a->clip())
-            rect = rect.intersected(sceneRect(a));
-    }
-    if (item->window())
-        rect = rect.intersected(QRectF(QPointF(0, 0), item->window()->size()));
-    return rect;
-}
-
-qreal effectiveOpacity(const QQuickItem *item)
-{
-    qreal o = 1;
-    for (const QQuickItem *a = item; a; a = a->parentItem())
-        o *= a->opacity();
-    return o;
-}
-
 void collect(QQuickItem *item, QList<QQuickItem *> &out)
 {
     if (!item->isVisible() || item->opacity() < 0.01)
@@ -284,6 +258,32 @@ std::optional<bool> drawnPointsLeft(const QImage &window, QQuickItem *glyph)
     return std::nullopt;
 }
 }  // namespace
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+QRectF visibleRect(const QQuickItem *item)
+{
+    QRectF rect = sceneRect(item);
+    for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
+        if (a->clip())
+            rect = rect.intersected(sceneRect(a));
+    }
+    if (item->window())
+        rect = rect.intersected(QRectF(QPointF(0, 0), item->window()->size()));
+    return rect;
+}
+
+qreal effectiveOpacity(const QQuickItem *item)
+{
+    qreal o = 1;
+    for (const QQuickItem *a = item; a; a = a->parentItem())
+        o *= a->opacity();
+    return o;
+}
+
 
 QList<QQuickItem *> shownItems(QQuickItem *root)
 {

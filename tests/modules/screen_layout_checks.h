@@ -40,6 +40,12 @@ struct Screen {
 // and not clipped away by an ancestor.
 QList<QQuickItem *> shownItems(QQuickItem *root);
 
+// The item's rectangle in scene coordinates; the part of it its ancestors' clipping and the
+// window leave; its opacity with its ancestors'.
+QRectF sceneRect(const QQuickItem *item);
+QRectF visibleRect(const QQuickItem *item);
+qreal effectiveOpacity(const QQuickItem *item);
+
 // The rectangle of the item's drawn text in scene coordinates (texts, text inputs, edits).
 QRectF inkRect(QQuickItem *text);
 

@@ -3,7 +3,11 @@
 // leave every pushed page (and never the main navigation), the first input of a screen or
 // sheet has the keyboard when it opens, Enter presses the focused button and checks the code,
 // the focused button shows it, the arrows turn the onboarding pages, Tab walks the ads page
-// in reading order and reaches into a sheet, and Escape closes a sheet.
+// in reading order and reaches into a sheet, and Escape closes a sheet. Then the roads a
+// keyboard user walks from the first key to the end, with nothing tapped or called: posting
+// an ad, editing and deleting an own ad through its manage sheet, reporting, liking, saving
+// and sharing an ad. With VELMORA_KEYBOARD_SHOTS set to a folder (under xvfb-run), the
+// posting road is saved there as pictures for a person to look at.
 #include "core/auth/auth_controller.h"
 #include "core/navigation/app_session.h"
 #include "core/navigation/page_registry.h"
@@ -14,6 +18,8 @@
 #include "whole_app_steps.h"
 
 #include <QAbstractItemModel>
+#include <QMetaProperty>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickView>
 #include <QTest>
@@ -22,6 +28,28 @@ using namespace shelltest;
 using velmora::testing::waitUntil;
 
 namespace {
+
+// The posting form of category 111 the service answers in the posting road: title and
+// description, three services.
+const QByteArray kShortForm = R"({"succeed": true, "status": 200, "message": "", "data": {
+  "category": {"id": 111, "name": "آپارتمان", "slug": "cat-111"},
+  "meta": {"language": "fa", "need_payment": false, "form": "create"},
+  "base_fields": [
+    {"name": "name", "label": "عنوان آگهی", "type": "text", "input_type": "text", "required": true, "max_length": 50},
+    {"name": "description", "label": "توضیحات آگهی", "type": "textarea", "input_type": "textarea", "required": true}],
+  "custom_fields": [],
+  "pricing_rules": [
+    {"id": 1, "name": "نردبان", "description": "آگهی به بالای فهرست می‌رود", "price": 50000, "discount_percent": 0, "final_price": 50000, "form": "both", "required": false},
+    {"id": 5, "name": "انتشار پایه", "price": 0, "discount_percent": 0, "final_price": 0, "form": "", "required": true}]}})";
+
+// The id of a node of the posting wizard's trees (a record of its own) or of a map.
+qint64 idOf(const QVariant &node)
+{
+    const QMetaObject *record = node.metaType().metaObject();
+    if (record && record->indexOfProperty("id") >= 0)
+        return record->property(record->indexOfProperty("id")).readOnGadget(node.constData()).toLongLong();
+    return node.toMap().value(QStringLiteral("id")).toLongLong();
+}
 
 const char *kOpener = R"(
 import QtQuick
@@ -160,6 +188,252 @@ class TestKeyboard : public QObject
     {
         QObject *sheet = velmora::testing::findNamed(m_view->contentItem(), name);
         return !sheet || !sheet->property("visible").toBool();
+    }
+
+    // ---- The keyboard alone ----
+
+    void key(Qt::Key k)
+    {
+        QTest::keyClick(m_view.get(), k);
+        QCoreApplication::processEvents();
+    }
+
+    // Tab, as often as it takes, until the keyboard is on `target` or inside it.
+    bool tabTo(QQuickItem *target, int most = 150)
+    {
+        for (int i = 0; i < most && target && !within(m_view->activeFocusItem(), target); ++i)
+            key(Qt::Key_Tab);
+        return target && within(m_view->activeFocusItem(), target);
+    }
+
+    // In a list that has the keyboard: the arrow key until the row with the keyboard is the
+    // one `wanted` picks (it reads the row's item).
+    bool arrowTo(Qt::Key arrow, const std::function<bool(QQuickItem *)> &wanted, int most = 80)
+    {
+        for (int i = 0; i < most; ++i) {
+            QQuickItem *focus = m_view->activeFocusItem();
+            if (focus && wanted(focus->parentItem()))
+                return true;
+            key(arrow);
+        }
+        return false;
+    }
+
+    // With VELMORA_KEYBOARD_SHOTS set, the window once it stands still.
+    void shot(const QString &name)
+    {
+        if (qEnvironmentVariableIsEmpty("VELMORA_KEYBOARD_SHOTS"))
+            return;
+        velmora::testing::waitUntilSteady(m_view.get());
+        saveShotIfAsked(m_view.get(), "VELMORA_KEYBOARD_SHOTS", name);
+    }
+
+    // The posting page's step once its controller stands there with nothing loading.
+    bool atStep(QQuickItem *page, int step)
+    {
+        auto *controller = page->property("controller").value<QObject *>();
+        return waitUntil([&] {
+            return page->property("screen").toString() == QLatin1String("steps")
+                   && controller->property("currentStep").toInt() == step
+                   && !controller->property("isLoadingSchema").toBool()
+                   && !controller->property("isLoadingEditForm").toBool();
+        });
+    }
+
+    // From the wizard's first step of `page` to its success dialog: "ادامه", the form step's
+    // next button, the submit button, each reached with Tab and pressed with Enter.
+    QObject *submitWizard(QQuickItem *page)
+    {
+        if (!atStep(page, 0) || !tabTo(findItem(page, QStringLiteral("basicNextButton"))))
+            return nullptr;
+        shot(QStringLiteral("posting 09 continue focused"));
+        key(Qt::Key_Return);
+        if (!atStep(page, 1) || !tabTo(findItem(page, QStringLiteral("nextStepButton"))))
+            return nullptr;
+        shot(QStringLiteral("posting 10 form step next focused"));
+        key(Qt::Key_Return);
+        if (!atStep(page, 2) || !tabTo(findItem(page, QStringLiteral("submitButton"))))
+            return nullptr;
+        shot(QStringLiteral("posting 11 final step submit focused"));
+        key(Qt::Key_Return);
+        QObject *dialog = nullptr;
+        waitUntil([&] {
+            dialog = findNamed(page, QStringLiteral("successDialog"));
+            return dialog && dialog->property("opened").toBool();
+        });
+        return dialog && dialog->property("opened").toBool() ? dialog : nullptr;
+    }
+
+    void postAnAd()
+    {
+        m_service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/create"),
+                          fake::ScriptedAnswer{200, kShortForm});
+        QVERIFY(tabTo(named(QStringLiteral("tabArea2"))));
+        key(Qt::Key_Return);
+        QQuickItem *page = named(QStringLiteral("addPage"));
+        QVERIFY(page);
+        auto *controller = page->property("controller").value<QObject *>();
+        QVERIFY(waitUntil([&] { return page->isVisible() && !controller->property("visibleCategories").toList().isEmpty()
+                                       && !controller->property("allLocationsFlat").toList().isEmpty(); }));
+        shot(QStringLiteral("posting 01 first step"));
+
+        // The category: its card, then the sheet's search and its list.
+        QVERIFY(tabTo(findItem(page, QStringLiteral("categoryCard"))));
+        shot(QStringLiteral("posting 02 category card focused"));
+        key(Qt::Key_Return);
+        QObject *sheet = shownSheet(QStringLiteral("categorySheet"));
+        QVERIFY(sheet);
+        // Level by level: real estate, apartments, apartments for sale. Each level opens with
+        // the keyboard in its search; Tab leads to its list.
+        const QList<qint64> trail{1, 11, 111};
+        for (const qint64 id : trail) {
+            QVERIFY(waitUntil([&] { return focusedName(m_view.get()) == QLatin1String("searchField"); }));
+            QQuickItem *list = nullptr;
+            QVERIFY(waitUntil([&] {
+                list = findItem(surfaceOf(sheet), QStringLiteral("categoryList"));
+                return list && list->isVisible() && list->property("count").toInt() > 0;
+            }));
+            QVERIFY(tabTo(list));
+            QVERIFY(arrowTo(Qt::Key_Down, [&](QQuickItem *row) { return row && idOf(row->property("category")) == id; }));
+            shot(QStringLiteral("posting 03 category level %1").arg(trail.indexOf(id) + 1));
+            key(Qt::Key_Return);
+        }
+        QVERIFY(waitUntil([&] { return gone(QStringLiteral("categorySheet")); }));
+        QCOMPARE(idOf(controller->property("selectedCategory")), 111);
+
+        // The place: a place without places under it, found by its name.
+        QVariant leaf;
+        for (const QVariant &node : controller->property("allLocationsFlat").toList()) {
+            const QMetaObject *record = node.metaType().metaObject();
+            if (record && !record->property(record->indexOfProperty("hasChildren")).readOnGadget(node.constData()).toBool()) {
+                leaf = node;
+                break;
+            }
+        }
+        QVERIFY(leaf.isValid());
+        const QMetaObject *record = leaf.metaType().metaObject();
+        const QString place = record->property(record->indexOfProperty("name")).readOnGadget(leaf.constData()).toString();
+        QVERIFY(tabTo(findItem(page, QStringLiteral("locationCard"))));
+        key(Qt::Key_Return);
+        sheet = shownSheet(QStringLiteral("locationSheet"));
+        QVERIFY(sheet);
+        QVERIFY(waitUntil([&] { return focusedName(m_view.get()) == QLatin1String("searchField"); }));
+        velmora::testing::typeText(m_view.get(), place);
+        QQuickItem *list = findItem(surfaceOf(sheet), QStringLiteral("locationList"));
+        QVERIFY(waitUntil([&] { return list && list->isVisible()
+                                       && findItem(surfaceOf(sheet), QStringLiteral("locationStepView"))
+                                              ->property("isSearching").toBool(); }));
+        shot(QStringLiteral("posting 05 place searched"));
+        QVERIFY(tabTo(list));
+        QVERIFY(arrowTo(Qt::Key_Down, [&](QQuickItem *row) { return row && idOf(row->property("location")) == idOf(leaf); }));
+        shot(QStringLiteral("posting 06 place chosen with the arrows"));
+        key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return gone(QStringLiteral("locationSheet")); }));
+        QCOMPARE(idOf(controller->property("selectedLocation")), idOf(leaf));
+
+        // Title and description typed; Tab leaves the description for the next control.
+        QVERIFY(tabTo(findItem(page, QStringLiteral("titleField"))));
+        velmora::testing::typeText(m_view.get(), QStringLiteral("آپارتمان ۹۵ متری نوساز"));
+        key(Qt::Key_Tab);
+        QCOMPARE(focusedName(m_view.get()), QStringLiteral("descriptionField"));
+        velmora::testing::typeText(m_view.get(), QStringLiteral("آپارتمان نوساز با نور عالی، آسانسور و پارکینگ اختصاصی"));
+        shot(QStringLiteral("posting 07 title and description typed"));
+        key(Qt::Key_Tab);
+        QVERIFY(focusedName(m_view.get()) != QLatin1String("descriptionField"));
+        QCOMPARE(findItem(page, QStringLiteral("descriptionField"))->property("text").toString(),
+                 QStringLiteral("آپارتمان نوساز با نور عالی، آسانسور و پارکینگ اختصاصی"));
+        shot(QStringLiteral("posting 08 Tab left the description"));
+
+        QObject *dialog = submitWizard(page);
+        QVERIFY(dialog);
+        QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/ads/store")).size(), 1);
+        QVERIFY(waitUntil([&] { return within(m_view->activeFocusItem(), surfaceOf(dialog)); }));
+        shot(QStringLiteral("posting 12 success dialog"));
+        QVERIFY(tabTo(findItem(surfaceOf(dialog), QStringLiteral("successCloseButton"))));
+        shot(QStringLiteral("posting 13 success dialog button focused"));
+        key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return !dialog->property("visible").toBool(); }));
+    }
+
+    // The network tab on the user's own ads, and the manage sheet of the first one.
+    QObject *manageFirstOwnAd()
+    {
+        if (!tabTo(named(QStringLiteral("tabArea3"))))
+            return nullptr;
+        key(Qt::Key_Return);
+        QQuickItem *segment = nullptr;
+        if (!waitUntil([&] { segment = named(QStringLiteral("followsSegmentMyAdsTap")); return segment && segment->isVisible(); })
+            || !tabTo(segment))
+            return nullptr;
+        key(Qt::Key_Return);
+        QQuickItem *list = named(QStringLiteral("myAdsTabList"));
+        if (!waitUntil([&] { return list && list->isVisible() && list->property("count").toInt() > 0
+                                    && named(QStringLiteral("followsTabs"))->property("position").toReal() == 1; })
+            || !tabTo(list))
+            return nullptr;
+        key(Qt::Key_Return);
+        return shownSheet(QStringLiteral("manageAdSheet"));
+    }
+
+    void editOwnAd()
+    {
+        QObject *sheet = manageFirstOwnAd();
+        QVERIFY(sheet);
+        const qint64 adId = sheet->property("adId").toLongLong();
+        QVERIFY(waitUntil([&] { return within(m_view->activeFocusItem(), surfaceOf(sheet)); }));
+        QVERIFY(tabTo(findItem(surfaceOf(sheet), QStringLiteral("manageAdEdit"))));
+        key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return settled() && current()->objectName() == QLatin1String("addPage"); }));
+        QObject *dialog = submitWizard(current());
+        QVERIFY(dialog);
+        QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/ads/update/%1").arg(adId)).size(), 1);
+        QVERIFY(tabTo(findItem(surfaceOf(dialog), QStringLiteral("successCloseButton"))));
+        key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return settled() && current()->objectName() == QLatin1String("mainNavigation"); }));
+    }
+
+    void deleteOwnAd()
+    {
+        QObject *sheet = manageFirstOwnAd();
+        QVERIFY(sheet);
+        const qint64 adId = sheet->property("adId").toLongLong();
+        QVERIFY(tabTo(findItem(surfaceOf(sheet), QStringLiteral("manageAdDelete"))));
+        key(Qt::Key_Return);
+        QObject *question = shownSheet(QStringLiteral("deleteAdDialog"));
+        QVERIFY(question);
+        QVERIFY(tabTo(findItem(surfaceOf(question), QStringLiteral("deleteAdConfirm"))));
+        key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return !m_service->requestsTo(QStringLiteral("frontend/ads/softDestroy/%1").arg(adId)).isEmpty(); }));
+    }
+
+    // The ad page of ad 1065, its actions reached with Tab; `action` pressed with Enter.
+    QQuickItem *pressAdAction(const QString &action)
+    {
+        QQuickItem *page = open(QStringLiteral("AdDetailPage"), {{QStringLiteral("adId"), 1065}});
+        if (!page || !waitUntil([&] { return page->property("hasAd").toBool(); })
+            || !tabTo(findItem(page, action)))
+            return nullptr;
+        key(Qt::Key_Return);
+        return page;
+    }
+
+    void reportAnAd()
+    {
+        QVERIFY(pressAdAction(QStringLiteral("adDetailReport")));
+        QObject *sheet = shownSheet(QStringLiteral("adReportBottomSheet"));
+        QVERIFY(sheet);
+        // The reasons are one stop: the second chosen with the arrows and Enter.
+        QQuickItem *reasons = findItem(surfaceOf(sheet), QStringLiteral("adReportReasons"));
+        QVERIFY(tabTo(reasons));
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        auto *report = sheet->property("controller").value<QObject *>();
+        const QStringList all = report->property("reasons").toStringList();
+        QVERIFY(all.size() > 1);
+        QCOMPARE(report->property("selectedReason").toString(), all.at(1));
+        QVERIFY(tabTo(findItem(surfaceOf(sheet), QStringLiteral("adReportConfirm"))));
+        key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return !m_service->requestsTo(QStringLiteral("frontend/supports/store")).isEmpty(); }));
     }
 
     // Opens the sheet of a row ("<page>:<sheet>") over its page and answers it.
@@ -323,8 +597,19 @@ private Q_SLOTS:
         QTest::newRow("contact sheet, Enter on copy") << "AdDetailPage:contact" << "focus:contactSheetCopy,Enter"
                                                       << "snack:شماره کپی شد";
         QTest::newRow("first message sheet") << "AdDetailPage:firstMessage" << "" << "focus:firstMessageField";
+        // The keyboard passing through the gallery leaves its pictures and thumbnails where they
+        // stood: a list shows the control that has the keyboard without shifting what fits.
+        QTest::newRow("ad gallery, Tab through") << "AdDetailPage:owner" << "tabTo:adDetailGalleryThumbs,Tab"
+                                                 << "still:adDetailGalleryPager+adDetailGalleryThumbs";
         QTest::newRow("range filter sheet") << "AdsPage:range" << "" << "focusIn:adFilterSheetDrawer:input";
         QTest::newRow("update dialog") << "SettingsPage:update" << "" << "ringIn:appUpdateDialog";
+
+        // Tab and Shift+Tab leave a multi-line field; they type no tab into it.
+        QTest::newRow("new ticket, Tab leaves the message") << "CreateTicketPage" << "focus:ticketMessageField,Tab"
+                                                            << "focus:ticketSendButton";
+        QTest::newRow("new ticket, Shift+Tab leaves the message") << "CreateTicketPage"
+                                                                  << "focus:ticketMessageField,Shift+Tab"
+                                                                  << "focus:ticketTitleField";
 
         // The clear button of the mobile field hands the keyboard back to the field.
         QTest::newRow("sign-in, clear the number") << "LoginScreen" << "type:912,click:mobileClearButton"
@@ -360,6 +645,24 @@ private Q_SLOTS:
 
         if (effect == QLatin1String("readingOrder"))
             return checkAdsReadingOrder();
+        // Where the lists named after "still:" stand before the keys.
+        QList<QPair<QPointer<QQuickItem>, QPointF>> lists;
+        if (effect.startsWith(QLatin1String("still:"))) {
+            // The gallery turns its pictures by itself every few seconds: not during this row,
+            // and it stands on a picture before the lists are read.
+            if (QQuickItem *gallery = named(QStringLiteral("adDetailGallery"))) {
+                gallery->setProperty("autoAdvanceInterval", 1000000);
+                QVERIFY(waitUntil([&] { return !gallery->property("sliding").toBool(); }));
+            }
+            for (const QString &name : effect.mid(6).split(u'+')) {
+                QQuickItem *list = named(name);
+                QVERIFY2(list && waitUntil([&] { return list->property("count").toInt() > 1
+                                                        && !list->property("moving").toBool(); }),
+                         qPrintable(name));
+                velmora::testing::waitUntilSteady(m_view.get());
+                lists.append({list, QPointF(list->property("contentX").toReal(), list->property("contentY").toReal())});
+            }
+        }
 
         for (const QString &key : keys.split(u',', Qt::SkipEmptyParts)) {
             if (key.startsWith(QLatin1String("type:"))) {
@@ -427,6 +730,16 @@ private Q_SLOTS:
                                             : item && item->objectName() == effect.mid(5);
                 return placed && showsFocus(item);
             }), qPrintable(focusedName(m_view.get())));
+        } else if (effect.startsWith(QLatin1String("still:"))) {
+            velmora::testing::waitUntilSteady(m_view.get());
+            for (const auto &[list, before] : std::as_const(lists)) {
+                QVERIFY(list);
+                QVERIFY2(waitUntil([&] { return !list->property("moving").toBool(); }), qPrintable(list->objectName()));
+                const QPointF after(list->property("contentX").toReal(), list->property("contentY").toReal());
+                QVERIFY2(qFuzzyCompare(after.x() + 1, before.x() + 1) && qFuzzyCompare(after.y() + 1, before.y() + 1),
+                         qPrintable(QStringLiteral("%1 moved from %2,%3 to %4,%5").arg(list->objectName())
+                                        .arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+            }
         } else if (effect.startsWith(QLatin1String("snack:"))) {
             QVERIFY(waitUntil([&] {
                 QQuickItem *text = named(QStringLiteral("snackBarText"));
@@ -440,6 +753,42 @@ private Q_SLOTS:
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown effect ") + effect));
         }
+    }
+
+    // The roads a keyboard user walks, each from the first key to its end.
+    void roads_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("post an ad, first step to the success dialog") << "post";
+        QTest::newRow("edit an own ad through its manage sheet") << "edit";
+        QTest::newRow("delete an own ad through its manage sheet") << "delete";
+        QTest::newRow("report an ad") << "report";
+        QTest::newRow("like an ad") << "frontend/ads/like/1065";
+        QTest::newRow("save an ad") << "frontend/ads/bookmark/1065";
+        QTest::newRow("share an ad") << "share";
+    }
+    void roads()
+    {
+        QFETCH(QString, road);
+        QVERIFY(signIn());
+        QVERIFY(show(QStringLiteral("/main")));
+        if (road == QLatin1String("post"))
+            return postAnAd();
+        if (road == QLatin1String("edit"))
+            return editOwnAd();
+        if (road == QLatin1String("delete"))
+            return deleteOwnAd();
+        if (road == QLatin1String("report"))
+            return reportAnAd();
+        if (road == QLatin1String("share")) {
+            velmora::testing::FakeShare share(m_platform->messenger.get());
+            QVERIFY(pressAdAction(QStringLiteral("adDetailShare")));
+            QVERIFY(waitUntil([&] { return share.shared.size() == 1; }));
+            return;
+        }
+        const bool like = road.contains(QLatin1String("like"));
+        QVERIFY(pressAdAction(like ? QStringLiteral("adDetailLike") : QStringLiteral("adDetailBookmark")));
+        QVERIFY(waitUntil([&] { return !m_service->requestsTo(road).isEmpty(); }));
     }
 
 private:

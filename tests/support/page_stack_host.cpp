@@ -21,6 +21,7 @@ import Velmora.Widgets
 Item {
     width: 480; height: 860
     WindowMirroring {}
+    WindowKeys {}
     Material.primary: "#2196F3"
     Material.accent: "#2196F3"
     StackView {

@@ -35,12 +35,13 @@ Item {
             color: "#FFFFFF"
         }
 
-        MouseArea {
+        TapArea {
             id: tap
             objectName: "offlineButtonArea"
-            anchors.fill: parent
+            radius: width / 2
+            cursorShape: Qt.ArrowCursor
             // Never behind other messages: it shows at once.
-            onClicked: SnackBar.show("No internet connection!",
+            onActivated: SnackBar.show("No internet connection!",
                                      { duration: 2000, color: "#E53935", icon: "wifi_off", floating: true,
                                        source: "offline", interrupts: true })
         }

@@ -261,10 +261,11 @@ Page {
                             }
                         }
 
-                        MouseArea {
+                        TapArea {
                             objectName: "tabArea" + tabItem.index
-                            anchors.fill: parent
-                            onClicked: shell.handleTabTap(tabItem.index)
+                            radius: 12
+                            ringOffset: -3
+                            onActivated: shell.handleTabTap(tabItem.index)
                         }
                     }
                 }

@@ -150,6 +150,9 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        // Tab moves between the buttons and shows where it is; the box's own arrows would
+        // move the keyboard without showing it.
+        Component.onCompleted: contentItem.keyNavigationEnabled = false
         Button {
             objectName: "dismissButton"
             text: "Dismiss"
@@ -157,10 +160,16 @@ Dialog {
             onClicked: dialog.dismiss()
         }
         Button {
+            id: closeButton
             objectName: "closeButton"
             text: "Close"
             highlighted: true
             onClicked: dialog.dismiss()
+            FocusRing {
+                anchors.fill: closeButton.background
+                controlRadius: 2
+                visible: closeButton.visualFocus
+            }
         }
     }
 }

@@ -148,11 +148,10 @@ Page {
                     size: 40
                     color: "#FFFFFF"
                 }
-                MouseArea {
+                TapArea {
                     objectName: "avatarArea"
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: editor.pickImage()
+                    radius: width / 2
+                    onActivated: editor.pickImage()
                 }
             }
             Button {
@@ -415,6 +414,11 @@ Page {
                     Material.foreground: "#FFFFFF"
                     Material.elevation: 0
                     onClicked: editor.submit()
+                    FocusRing {
+                        anchors.fill: saveButton.background
+                        controlRadius: 2
+                        visible: saveButton.visualFocus
+                    }
                     BusyIndicator {
                         objectName: "saveProgress"
                         anchors.centerIn: parent

@@ -16,9 +16,6 @@ AbstractButton {
     implicitWidth: 200
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    // From the keyboard Enter and Return press it too, not only Space.
-    Keys.onReturnPressed: event => { event.accepted = true; if (button.enabled) button.clicked() }
-    Keys.onEnterPressed: event => { event.accepted = true; if (button.enabled) button.clicked() }
     font.family: AppTheme.fontFamily
     font.pixelSize: 15
     font.weight: Font.Bold

@@ -60,6 +60,7 @@ import Velmora.Widgets
 Item {
     width: 480; height: 900
     WindowMirroring {}
+    WindowKeys {}
     Material.primary: "#2196F3"
     Material.accent: "#2196F3"
     property alias stack: stack

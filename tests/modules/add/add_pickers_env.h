@@ -48,6 +48,7 @@ Rectangle {
     id: harness
     color: "#9E9E9E"
     WindowMirroring {}
+    WindowKeys {}
     Material.primary: "#2196F3"
     Material.accent: "#D32F2F"
     property var controller

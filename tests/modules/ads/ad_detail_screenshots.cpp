@@ -24,6 +24,20 @@ void save(QQuickWindow *window, const QString &name, int settleMs = 800)
     qInfo().noquote() << "saved" << path << image.size();
 }
 
+// Tab until the keyboard is on the control named so (or inside it).
+bool tabTo(QQuickWindow *window, QQuickItem *page, const QString &name)
+{
+    QQuickItem *target = findItem(page, name);
+    for (int i = 0; i < 100 && target; ++i) {
+        for (QQuickItem *at = window->activeFocusItem(); at; at = at->parentItem()) {
+            if (at == target)
+                return true;
+        }
+        QTest::keyClick(window, Qt::Key_Tab);
+    }
+    return false;
+}
+
 QQuickItem *openDetail(ViewEnv &env, qint64 id)
 {
     QQuickItem *page = env.push(QStringLiteral("AdDetailPage"), {{QStringLiteral("adId"), id}});
@@ -116,6 +130,15 @@ int main(int argc, char **argv)
         ViewEnv env(QSize(1200, 900));
         openDetail(env, 1065);
         save(env.view.get(), QStringLiteral("ad_detail_top_wide"), 2000);
+    }
+    {
+        // The keyboard on "پسندیدم" of a wide window: its ring shows.
+        ViewEnv env(QSize(1200, 900));
+        env.view->requestActivate();
+        QTest::qWaitForWindowActive(env.view.get());
+        QQuickItem *page = openDetail(env, 1065);
+        if (tabTo(env.view.get(), page, QStringLiteral("adDetailLike")))
+            save(env.view.get(), QStringLiteral("ad_detail_keyboard_like_wide"), 1000);
     }
     {
         // The zoomed viewer on a wide window.

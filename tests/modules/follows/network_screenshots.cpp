@@ -4,6 +4,7 @@
 // (Material controls are drawn only with OpenGL).
 #include "follows_view_env.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -67,6 +68,39 @@ int main(int argc, char **argv)
         save(env.view.get(), QStringLiteral("network_counts_failed_end_of_list"));
         env.view->resize(1200, 900);
         save(env.view.get(), QStringLiteral("network_counts_failed_end_of_list_wide"));
+    }
+
+    {
+        // The manage sheet on a wide window with the keyboard on its edit entry: its ring shows.
+        ViewEnv wide;
+        wide.view->resize(1200, 900);
+        wide.view->requestActivate();
+        QTest::qWaitForWindowActive(wide.view.get());
+        QQuickItem *page = wide.push(QStringLiteral("FollowsPage"), {{"initialTab", 1}});
+        QObject *controller = qvariant_cast<QObject *>(page->property("controller"));
+        waitUntil([&] { return !controller->property("loadingMyAds").toBool(); });
+        QVariant sheet;
+        QQuickItem *tab = nullptr;
+        waitUntil([&] {
+            tab = findItem(page, QStringLiteral("myAdsTab"));
+            auto *ads = tab ? qobject_cast<QAbstractItemModel *>(tab->property("model").value<QObject *>()) : nullptr;
+            return ads && ads->rowCount() > 0;
+        });
+        QMetaObject::invokeMethod(tab, "openManageSheet",
+                                  Q_RETURN_ARG(QVariant, sheet), Q_ARG(QVariant, 0));
+        QObject *sheetObject = qvariant_cast<QObject *>(sheet);
+        waitUntil([&] { return sheetObject && sheetObject->property("opened").toBool(); });
+        QQuickItem *edit = findItem(wide.view->contentItem(), QStringLiteral("manageAdEdit"));
+        const auto onEdit = [&] {
+            for (QQuickItem *at = wide.view->activeFocusItem(); at; at = at->parentItem()) {
+                if (at == edit)
+                    return true;
+            }
+            return false;
+        };
+        for (int i = 0; i < 20 && edit && !onEdit(); ++i)
+            QTest::keyClick(wide.view.get(), Qt::Key_Tab);
+        save(wide.view.get(), QStringLiteral("network_manage_sheet_keyboard_wide"));
     }
 
     ViewEnv env;

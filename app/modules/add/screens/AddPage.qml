@@ -370,9 +370,13 @@ Page {
         readonly property string levelKey: "category_popup_" + (wizardController.currentCategoryParentId !== undefined
                                                                && wizardController.currentCategoryParentId !== null
                                                                ? wizardController.currentCategoryParentId : 0)
+        // The keyboard in the picker's search field, on opening and on every new level.
+        onOpened: if (categoryPicker.count > 0) categoryPicker.itemAt(0).takeKeyboard()
         contentItem: Item {
             Repeater {
+                id: categoryPicker
                 model: categorySheet.visible ? [categorySheet.levelKey] : []
+                onItemAdded: (index, item) => { if (categorySheet.opened) item.takeKeyboard() }
                 delegate: CategoryStepView {
                     objectName: "categoryStepView"
                     width: categorySheet.width
@@ -400,9 +404,12 @@ Page {
         readonly property string levelKey: "location_popup_" + (wizardController.currentLocationParentId !== undefined
                                                                && wizardController.currentLocationParentId !== null
                                                                ? wizardController.currentLocationParentId : 0)
+        onOpened: if (locationPicker.count > 0) locationPicker.itemAt(0).takeKeyboard()
         contentItem: Item {
             Repeater {
+                id: locationPicker
                 model: locationSheet.visible ? [locationSheet.levelKey] : []
+                onItemAdded: (index, item) => { if (locationSheet.opened) item.takeKeyboard() }
                 delegate: LocationStepView {
                     objectName: "locationStepView"
                     width: locationSheet.width

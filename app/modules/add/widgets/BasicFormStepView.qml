@@ -418,12 +418,11 @@ Item {
                 color: "#9E9E9E"
             }
         }
-        MouseArea {
+        TapArea {
             id: cardArea
-            anchors.fill: parent
+            radius: card.radius
             hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: card.tapped()
+            onActivated: card.tapped()
         }
     }
 
@@ -463,11 +462,9 @@ Item {
             font.pixelSize: 15
             font.bold: true
         }
-        MouseArea {
-            anchors.fill: parent
-            enabled: button.enabled
-            cursorShape: Qt.PointingHandCursor
-            onClicked: button.tapped()
+        TapArea {
+            radius: button.radius
+            onActivated: button.tapped()
         }
     }
 }

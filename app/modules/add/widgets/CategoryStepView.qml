@@ -67,6 +67,11 @@ Rectangle {
         crumbBar.jumpToEnd()
     }
 
+    // The sheet opens with the keyboard in its search field.
+    function takeKeyboard() {
+        searchField.forceActiveFocus()
+    }
+
     function applySearch() {
         if (searchField.text !== query) {
             query = searchField.text
@@ -198,6 +203,9 @@ Rectangle {
                 layoutDirection: Qt.RightToLeft
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                // The crumbs are Tab stops of their own; the list's arrows would hand the
+                // keyboard to a crumb's box, which shows no mark.
+                keyNavigationEnabled: false
                 model: picker.crumbs
                 function jumpToEnd() { Qt.callLater(() => { if (crumbBar.count > 0) crumbBar.positionViewAtEnd() }) }
                 onCountChanged: jumpToEnd()
@@ -227,11 +235,11 @@ Rectangle {
                         leftPadding: 4; rightPadding: 4; topPadding: 6; bottomPadding: 6
                         readonly property bool tappable: !crumbRow.isLast
                         function activate() { if (tappable) picker.crumbTap(crumbRow.modelData) }
-                        MouseArea {
-                            anchors.fill: parent
+                        TapArea {
                             enabled: parent.tappable
-                            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                            onClicked: parent.activate()
+                            radius: 4
+                            ringOffset: -1
+                            onActivated: parent.activate()
                         }
                     }
                     DirectionGlyph {
@@ -315,6 +323,8 @@ Rectangle {
                 anchors.fill: parent
                 visible: picker.screen === "list"
                 clip: true
+                // One Tab stop; the arrows move between the rows.
+                activeFocusOnTab: count > 0
                 model: picker.screen === "list" ? picker.filteredCategories : []
                 header: Column {
                     width: list.width
@@ -324,6 +334,7 @@ Rectangle {
                         objectName: "backRow"
                         width: parent.width
                         height: 52
+                        focusPolicy: Qt.StrongFocus
                         onClicked: picker.back()
                         contentItem: RowLayout {
                             spacing: 12
@@ -355,6 +366,12 @@ Rectangle {
                         height: 56
                         property var category: row.modelData
                         onClicked: picker.tap(row.modelData)
+                        KeyboardTap {
+                            view: list
+                            radius: 0
+                            ringOffset: -2
+                            onActivated: picker.tap(row.modelData)
+                        }
                         contentItem: RowLayout {
                             spacing: 12
                             Item {

@@ -662,13 +662,10 @@ Item {
             font.pixelSize: 14
         }
         footer: DialogActions {
-            // Enter presses the focused button, as Space does.
-            Keys.onReturnPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
-            Keys.onEnterPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
             Button {
+                id: resendMyAds
                 objectName: "resendMyAdsButton"
                 flat: true
-                focus: true
                 text: "آگهی‌های من"
                 Material.foreground: AppTheme.primary
                 FocusRing { controlRadius: 4; visible: parent.visualFocus }
@@ -697,6 +694,8 @@ Item {
                 onClicked: resendDialog.close()
             }
         }
+        // The keyboard starts on the first button, with its ring.
+        onOpened: resendMyAds.forceActiveFocus(Qt.TabFocusReason)
         onClosed: {
             const chosen = action
             action = ""
@@ -766,11 +765,12 @@ Item {
         border.width: selected ? 2 : 1
         border.color: selected ? AppTheme.primary : "#E0E3E8"
 
-        MouseArea {
-            anchors.fill: parent
+        // The tile is the rule's one keyboard stop: Enter or Space toggles it.
+        TapArea {
+            objectName: "ruleTap"
             enabled: !tile.rule.fixed
-            cursorShape: Qt.PointingHandCursor
-            onClicked: step.toggleTo(tile.rule, !tile.selected)
+            radius: tile.radius
+            onActivated: step.toggleTo(tile.rule, !tile.selected)
         }
 
         ColumnLayout {
@@ -788,6 +788,7 @@ Item {
                     objectName: "ruleCheck_" + tile.rule.id
                     checked: tile.selected
                     enabled: !tile.rule.fixed
+                    focusPolicy: Qt.NoFocus
                     padding: 0
                     onToggled: {
                         step.toggleTo(tile.rule, checked)
@@ -914,11 +915,9 @@ Item {
             font.pixelSize: 15
             font.bold: true
         }
-        MouseArea {
-            anchors.fill: parent
-            enabled: button.enabled
-            cursorShape: Qt.PointingHandCursor
-            onClicked: button.tapped()
+        TapArea {
+            radius: button.radius
+            onActivated: button.tapped()
         }
     }
 }

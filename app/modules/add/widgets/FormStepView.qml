@@ -259,6 +259,7 @@ Item {
     }
 
     component FooterButton: Button {
+        id: footerButton
         property bool filled: false
         Layout.fillWidth: true
         Layout.preferredWidth: 1
@@ -270,6 +271,7 @@ Item {
             color: parent.filled ? (parent.down ? "#1976D2" : "#2196F3") : (parent.down ? "#E3F2FD" : "transparent")
             border.width: parent.filled ? 0 : 1
             border.color: "#2196F3"
+            FocusRing { controlRadius: 8; visible: footerButton.visualFocus }
         }
         contentItem: Label {
             text: parent.text
@@ -325,6 +327,7 @@ Item {
                             radius: 8
                             color: retryButton.down ? "#E3F2FD" : "transparent"
                             border.color: "#2196F3"
+                            FocusRing { controlRadius: 8; visible: retryButton.visualFocus }
                         }
                         contentItem: RowLayout {
                             spacing: 6

@@ -61,6 +61,11 @@ Rectangle {
         crumbBar.jumpToEnd()
     }
 
+    // The sheet opens with the keyboard in its search field.
+    function takeKeyboard() {
+        searchField.forceActiveFocus()
+    }
+
     function applySearch() {
         const trimmed = searchField.text.trim()
         if (trimmed !== query) {
@@ -125,10 +130,11 @@ Rectangle {
                     objectName: "clearSearchButton"
                     visible: picker.query !== ""
                     name: "close"; size: 18; color: "#9E9E9E"
-                    MouseArea {
-                        anchors.fill: parent
+                    TapArea {
                         anchors.margins: -8
-                        onClicked: searchField.text = ""
+                        radius: 12
+                        ringOffset: -6
+                        onActivated: searchField.text = ""
                     }
                 }
             }
@@ -153,6 +159,9 @@ Rectangle {
                 layoutDirection: Qt.RightToLeft
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                // The crumbs are Tab stops of their own; the list's arrows would hand the
+                // keyboard to a crumb's box, which shows no mark.
+                keyNavigationEnabled: false
                 model: picker.crumbs
                 function jumpToEnd() { Qt.callLater(() => { if (crumbBar.count > 0) crumbBar.positionViewAtEnd() }) }
                 onCountChanged: jumpToEnd()
@@ -178,11 +187,11 @@ Rectangle {
                         leftPadding: 4; rightPadding: 4; topPadding: 6; bottomPadding: 6
                         readonly property bool tappable: !crumbRow.isLast
                         function activate() { if (tappable) picker.crumbTap(crumbRow.modelData) }
-                        MouseArea {
-                            anchors.fill: parent
+                        TapArea {
                             enabled: parent.tappable
-                            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                            onClicked: parent.activate()
+                            radius: 4
+                            ringOffset: -1
+                            onActivated: parent.activate()
                         }
                     }
                     DirectionGlyph {
@@ -257,6 +266,8 @@ Rectangle {
                 anchors.fill: parent
                 visible: picker.screen === "list"
                 clip: true
+                // One Tab stop; the arrows move between the rows.
+                activeFocusOnTab: count > 0
                 model: picker.screen === "list" ? picker.filteredLocations : []
                 header: Column {
                     width: list.width
@@ -265,6 +276,7 @@ Rectangle {
                         width: parent.width
                         height: visible ? 50 : 0
                         visible: picker.canGoBack && picker.backAvailable && !picker.isSearching
+                        focusPolicy: Qt.StrongFocus
                         onClicked: picker.back()
                         contentItem: RowLayout {
                             spacing: 12
@@ -286,6 +298,7 @@ Rectangle {
                         objectName: "allIranRow"
                         width: parent.width
                         height: 60
+                        focusPolicy: Qt.StrongFocus
                         onClicked: picker.handleAllIranTap()
                         contentItem: RowLayout {
                             spacing: 12
@@ -325,6 +338,12 @@ Rectangle {
                         height: 52
                         property var location: row.modelData
                         onClicked: picker.tap(row.modelData)
+                        KeyboardTap {
+                            view: list
+                            radius: 0
+                            ringOffset: -2
+                            onActivated: picker.tap(row.modelData)
+                        }
                         contentItem: RowLayout {
                             spacing: 12
                             MaterialIcon { name: "location_on"; size: 22; color: AppTheme.adsAccent }

@@ -235,6 +235,11 @@ Page {
             font.pixelSize: 15
         }
 
+        AdRowsKeys {
+            id: otherAdsKeys
+            view: list
+        }
+
         ListView {
             id: list
             objectName: "adDetailList"
@@ -247,6 +252,8 @@ Page {
             // Scrolls (and pulls to refresh) even when the content is short.
             boundsBehavior: Flickable.DragOverBounds
             flickableDirection: Flickable.VerticalFlick
+            // The rows' arrows are their own (AdRowsKeys): the list never takes the keyboard.
+            keyNavigationEnabled: false
             cacheBuffer: 800
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             model: showsContent ? controller.ads : null
@@ -306,6 +313,8 @@ Page {
                 AdDetailUserAdsList {
                     width: parent.width
                     shown: controller.count >= 0 && (controller.otherAdsCount(page.adId) > 0 || controller.isLoading)
+                    keys: otherAdsKeys
+                    hasRows: controller.count >= 0 && controller.otherAdsCount(page.adId) > 0
                 }
             }
 
@@ -314,13 +323,19 @@ Page {
                 id: row
                 required property var ad
                 required property var adId
+                required property int index
                 readonly property bool shown: adId !== page.adId
                 width: list.width
                 height: shown ? implicitHeight : 0
                 visible: shown
+                function takeKeyboard(reason) { rowItem.focusFromKeyboard(reason) }
                 AdListItem {
+                    id: rowItem
                     width: row.width
                     ad: row.ad
+                    onTabOut: backwards => otherAdsKeys.leave(backwards)
+                    Keys.onDownPressed: otherAdsKeys.move(row.index, 1)
+                    Keys.onUpPressed: otherAdsKeys.move(row.index, -1)
                 }
                 Rectangle { width: row.width; height: 1; color: "#F1F1F4" }
             }

@@ -503,8 +503,10 @@ Page {
                 cacheBuffer: 800
                 // No current row: a list view hands its scope's focus to its current row
                 // whenever the rows change, which would take the keyboard from wherever the
-                // user is in the list (the category tiles at its top).
+                // user is in the list (the category tiles at its top). For the same reason its
+                // arrows do not move a current row: Tab walks the rows.
                 currentIndex: -1
+                keyNavigationEnabled: false
                 // Scrolls (and pulls to refresh) even when the rows do not fill it.
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds

@@ -172,6 +172,9 @@ Item {
         spacing: 8
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // The button and the chips are Tab stops of their own; the list's arrows would hand
+        // the keyboard to a chip's slot, which shows no mark.
+        keyNavigationEnabled: false
         model: bar.entries
         delegate: Loader {
             id: slot

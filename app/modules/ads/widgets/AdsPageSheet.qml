@@ -30,6 +30,14 @@ Drawer {
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: sheet.surface }
     }
     padding: 0
+    // The sheet takes the keyboard; a menu with a search field takes it there.
+    focus: true
+    onOpened: {
+        for (let i = 0; i < box.children.length; ++i) {
+            if (typeof box.children[i].takeKeyboard === "function")
+                box.children[i].takeKeyboard()
+        }
+    }
     onClosed: destroy()
 
     Item {

@@ -192,11 +192,10 @@ Popup {
             font.pixelSize: 14
             font.bold: true
         }
-        MouseArea {
+        TapArea {
             id: area
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: button.tapped()
+            radius: button.radius
+            onActivated: button.tapped()
         }
     }
 

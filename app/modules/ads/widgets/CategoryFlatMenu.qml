@@ -35,6 +35,11 @@ Rectangle {
         onChanged: Qt.callLater(crumbBar.scrollToEnd)
     }
 
+    // The sheet opens with the keyboard in the search field.
+    function takeKeyboard() {
+        searchField.forceActiveFocus()
+    }
+
     function finish(report) {
         closeRequested()
         Qt.callLater(report)
@@ -134,6 +139,7 @@ Rectangle {
                 font.pixelSize: 14
                 horizontalAlignment: TextInput.AlignRight
                 clip: true
+                activeFocusOnTab: true
                 inputMethodHints: Qt.ImhNoPredictiveText
                 onTextChanged: menuState.searchText = text
                 Text {
@@ -174,6 +180,7 @@ Rectangle {
             width: parent.width
             height: parent.height - y
             clip: true
+            activeFocusOnTab: count > 0
             model: menuState.rows
             delegate: CategoryFlatMenuRow {
                 width: rows.width

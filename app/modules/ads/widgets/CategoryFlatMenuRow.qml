@@ -110,9 +110,11 @@ Item {
 
     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#EEEEEE" }
 
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: row.tapped(row.modelData)
+    // A row of the sheet's list: the list is one Tab stop and its arrows move between rows.
+    TapArea {
+        view: row.ListView.view
+        radius: 0
+        ringOffset: -2
+        onActivated: row.tapped(row.modelData)
     }
 }

@@ -33,6 +33,11 @@ Rectangle {
         onChanged: Qt.callLater(crumbBar.scrollToEnd)
     }
 
+    // The sheet opens with the keyboard in the search field.
+    function takeKeyboard() {
+        searchField.forceActiveFocus()
+    }
+
     function tapPlace(id, name) {
         const outcome = menuState.tapPlace(id)
         if (outcome === "jump") {
@@ -113,6 +118,7 @@ Rectangle {
                 font.pixelSize: 14
                 horizontalAlignment: TextInput.AlignRight
                 clip: true
+                activeFocusOnTab: true
                 onTextChanged: menuState.onSearchChanged(text)
                 Text {
                     anchors.fill: parent
@@ -131,7 +137,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: menuState.searchText.length > 0
                 name: "close"; size: 18; color: "#9E9E9E"
-                MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: searchField.text = "" }
+                TapArea { anchors.margins: -8; radius: 17; ringOffset: -4; onActivated: searchField.text = "" }
             }
         }
 
@@ -152,6 +158,7 @@ Rectangle {
             width: parent.width
             height: parent.height - y
             clip: true
+            activeFocusOnTab: count > 0
             model: menuState.rows
             delegate: LocationFlatMenuRow {
                 width: rows.width

@@ -44,10 +44,11 @@ Item {
                         font.weight: cell.modelData.isLast ? Font.Bold : Font.DemiBold
                         color: cell.modelData.isLast ? "#000000" : "#2E5AAC"
                         opacity: cell.modelData.isLast ? 0.5 : 1.0
-                        MouseArea {
-                            anchors.fill: parent
+                        TapArea {
                             enabled: !cell.modelData.isLast
-                            onClicked: bar.crumbTapped(cell.index)
+                            radius: 4
+                            ringOffset: 2
+                            onActivated: bar.crumbTapped(cell.index)
                         }
                     }
                     Item {

@@ -67,9 +67,11 @@ Rectangle {
 
     Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#E6E8EB" }
 
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: row.tapped(row.modelData)
+    // A row of the sheet's list: the list is one Tab stop and its arrows move between rows.
+    TapArea {
+        view: row.ListView.view
+        radius: 0
+        ringOffset: -2
+        onActivated: row.tapped(row.modelData)
     }
 }

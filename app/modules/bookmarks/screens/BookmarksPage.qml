@@ -103,6 +103,8 @@ Page {
         visible: !(controller.isLoading && page.count === 0) && !(controller.hasError && page.count === 0)
         clip: true
         spacing: 10
+        // One Tab stop; the arrows move from card to card.
+        activeFocusOnTab: count > 0
         model: controller.model
         // Always pullable, also when empty.
         flickableDirection: Flickable.VerticalFlick
@@ -133,6 +135,7 @@ Page {
             priceText: model.priceText
             imageUrl: model.imageUrl
             publishedAtHuman: model.publishedAtHuman
+            view: list
             onTapped: page.openDetail(adId)
             onRemoveRequested: page.remove(adId)
         }

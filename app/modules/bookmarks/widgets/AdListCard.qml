@@ -17,6 +17,9 @@ Rectangle {
     property string imageUrl
     property string publishedAtHuman
 
+    // The list the card is a row of: its arrows move from card to card.
+    property Item view: null
+
     signal tapped()
     signal removeRequested()
 
@@ -28,11 +31,12 @@ Rectangle {
     color: "white"
     border.color: "#E5E7EB"
 
-    MouseArea {
+    TapArea {
         objectName: "savedAdCardTap"
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: card.tapped()
+        view: card.view
+        radius: card.radius
+        ringOffset: -1
+        onActivated: card.tapped()
     }
 
     Rectangle {

@@ -355,11 +355,10 @@ Page {
             font.bold: segment.selected
             color: segment.selected ? AppTheme.primary : "#4B5563"
         }
-        MouseArea {
+        TapArea {
             objectName: segment.objectName + "Tap"
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: segment.tapped()
+            radius: segment.radius
+            onActivated: segment.tapped()
         }
     }
 }

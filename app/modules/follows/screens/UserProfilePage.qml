@@ -138,6 +138,8 @@ Page {
                 visible: controller.targetAds.count > 0
                 clip: true
                 spacing: 10
+                // One Tab stop; the arrows move from card to card.
+                activeFocusOnTab: count > 0
                 model: controller.targetAds
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
@@ -162,6 +164,7 @@ Page {
                     width: adsList.width - 32
                     showOwner: false
                     showManage: false
+                    view: adsList
                     onTapped: page.openAd(adId)
                 }
                 footer: Item {

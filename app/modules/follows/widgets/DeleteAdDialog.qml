@@ -47,6 +47,9 @@ Dialog {
 
     footer: DialogButtonBox {
         alignment: Qt.AlignLeft
+        // Tab moves between the buttons and shows where it is; the box's own arrows would
+        // move the keyboard without showing it.
+        Component.onCompleted: contentItem.keyNavigationEnabled = false
         Button {
             objectName: "deleteAdCancel"
             flat: true

@@ -162,6 +162,7 @@ Rectangle {
                     radius: 10
                     color: header.isFollowing ? Qt.rgba(0.129, 0.588, 0.953, 0.12) : AppTheme.primary
                     border.color: header.isFollowing ? Qt.rgba(0.129, 0.588, 0.953, 0.35) : "transparent"
+                    FocusRing { controlRadius: 10; visible: followButton.visualFocus }
                 }
                 contentItem: Row {
                     spacing: 6
@@ -212,12 +213,11 @@ Rectangle {
                 color: "#6B7280"
             }
         }
-        MouseArea {
+        TapArea {
             objectName: "statTap"
-            anchors.fill: parent
+            ringOffset: 4
             enabled: typeof stat.action === "function"
-            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: stat.action()
+            onActivated: stat.action()
         }
     }
 }

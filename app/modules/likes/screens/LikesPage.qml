@@ -90,6 +90,8 @@ Page {
         visible: !(controller.isLoading && page.count === 0) && !(controller.hasError && page.count === 0)
         clip: true
         spacing: 10
+        // One Tab stop; the arrows move from card to card.
+        activeFocusOnTab: count > 0
         model: controller.model
         // Always pullable, also when empty.
         flickableDirection: Flickable.VerticalFlick
@@ -114,6 +116,7 @@ Page {
             required property var model
             x: 16
             width: list.width - 32
+            view: list
             like: ({ adId: model.adId, name: model.name, title: model.title, locations: model.locations,
                      priceText: model.priceText, imageUrl: model.imageUrl, likerId: model.likerId,
                      likerName: model.likerName, sheetLikerName: model.sheetLikerName })

@@ -24,6 +24,8 @@ Drawer {
     x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(content.implicitHeight + 32, parent ? parent.height * 0.9 : 800)
     modal: true
+    // The sheet takes the keyboard: Tab walks its rows.
+    focus: true
     dragMargin: 0
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
     background: Rectangle {
@@ -114,12 +116,10 @@ Drawer {
             }
             DirectionGlyph { size: 22; color: row.shown }
         }
-        MouseArea {
+        TapArea {
             objectName: row.objectName + "Tap"
-            anchors.fill: parent
-            enabled: row.enabled
-            cursorShape: Qt.PointingHandCursor
-            onClicked: row.tapped()
+            radius: row.radius
+            onActivated: row.tapped()
         }
     }
 }

@@ -15,6 +15,8 @@ Rectangle {
     property var like: ({})
 
     readonly property int pictureSize: 88
+    // The list the card is a row of: its arrows move from card to card.
+    property Item view: null
 
     implicitWidth: 360
     implicitHeight: pictureSize + 24
@@ -47,11 +49,12 @@ Rectangle {
         LikeActionsSheet {}
     }
 
-    MouseArea {
+    TapArea {
         objectName: "likeListCardTap"
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: card.openBottomSheet(card.like)
+        view: card.view
+        radius: card.radius
+        ringOffset: -1
+        onActivated: card.openBottomSheet(card.like)
     }
 
     Rectangle {

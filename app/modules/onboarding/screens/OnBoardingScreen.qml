@@ -107,9 +107,6 @@ Page {
     // The pages read right to left: Left turns to the next one, Right back to the one before.
     Keys.onLeftPressed: event => { event.accepted = true; nextPage() }
     Keys.onRightPressed: event => { event.accepted = true; previousPage() }
-    // Enter presses the focused button, as Space does.
-    Keys.onReturnPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
-    Keys.onEnterPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
 
     background: Rectangle {
         gradient: Gradient {

@@ -168,7 +168,6 @@ Page {
                 anchors.left: parent.left
                 anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                layoutDirection: Qt.RightToLeft
                 spacing: 8
                 Button {
                     objectName: "logoutCancelButton"
@@ -299,6 +298,7 @@ Page {
         background: Rectangle {
             radius: 12
             color: stat.down ? "#F3F4F6" : "transparent"
+            FocusRing { controlRadius: 12; visible: stat.visualFocus }
         }
         contentItem: Item {
             Column {

@@ -129,9 +129,6 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 0
-        // Enter presses the focused button, as Space does.
-        Keys.onReturnPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
-        Keys.onEnterPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
 
         // Header band in a pale tint of the accent.
         Rectangle {

@@ -160,6 +160,7 @@ Column {
             radius: 14
             color: tile.down ? "#F3F4F6" : (tile.hovered ? "#FAFAFA" : "#FFFFFF")
             border.color: "#EEEEEE"
+            FocusRing { controlRadius: 14; visible: tile.visualFocus }
             // A faint shadow under the card.
             Rectangle {
                 z: -1

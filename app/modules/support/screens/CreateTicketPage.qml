@@ -175,6 +175,11 @@ Page {
                     enabled: !controller.isSubmitting
                     highlighted: true
                     Material.accent: AppTheme.primary
+                    FocusRing {
+                        anchors.fill: sendButton.background
+                        controlRadius: 2
+                        visible: sendButton.visualFocus
+                    }
                     contentItem: Item {
                         Text {
                             anchors.centerIn: parent

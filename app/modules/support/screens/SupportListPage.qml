@@ -244,6 +244,8 @@ Page {
             anchors.bottom: parent.bottom
             width: parent.width
             clip: true
+            // One Tab stop; the arrows move between the conversations.
+            activeFocusOnTab: count > 0
             model: controller.model
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.DragOverBounds
@@ -293,6 +295,7 @@ Page {
                     height: visible ? implicitHeight : 0
                 }
                 Button {
+                    id: loadMoreButton
                     objectName: "supportLoadMoreButton"
                     x: 16
                     width: parent.width - 32
@@ -308,6 +311,7 @@ Page {
                         border.color: AppTheme.primary
                         border.width: 1
                         implicitHeight: 44
+                        FocusRing { controlRadius: 10; visible: loadMoreButton.visualFocus }
                     }
                     text: "بارگذاری بیشتر"
                     onClicked: page.loadMore()
@@ -400,10 +404,9 @@ Page {
             font.pixelSize: 14
             font.bold: segment.selected
         }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: segment.tapped()
+        TapArea {
+            radius: segment.radius
+            onActivated: segment.tapped()
         }
     }
 }

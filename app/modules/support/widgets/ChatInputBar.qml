@@ -91,6 +91,7 @@ Rectangle {
             radius: width / 2
             color: sendButton.down ? Qt.darker(AppTheme.primary, 1.15) : AppTheme.primary
             opacity: bar.sending ? 0.7 : 1
+            FocusRing { controlRadius: width / 2; visible: sendButton.visualFocus }
         }
         contentItem: Item {
             MaterialIcon {

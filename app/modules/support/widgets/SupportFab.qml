@@ -26,6 +26,7 @@ AbstractButton {
             radius: 16
             color: Qt.rgba(0, 0, 0, 0.18)
         }
+        FocusRing { controlRadius: 16; visible: fab.visualFocus }
     }
     contentItem: Item {
         Row {

@@ -34,6 +34,14 @@ ItemDelegate {
     horizontalPadding: 0
     onClicked: tapped(supportId)
 
+    // A row of the list: the list is one Tab stop and its arrows move between the rows.
+    KeyboardTap {
+        view: row.ListView.view
+        radius: 0
+        ringOffset: -2
+        onActivated: row.tapped(row.supportId)
+    }
+
     background: Rectangle {
         color: row.down ? "#EEF2F7" : (row.hovered ? "#F9FAFB" : "white")
         Rectangle {

@@ -64,11 +64,13 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 AbstractButton {
+                    id: openAdButton
                     objectName: "threadOpenAdButton"
                     visible: header.canOpenAd
                     implicitWidth: linkRow.implicitWidth + 8
                     implicitHeight: 28
                     onClicked: header.openAd()
+                    FocusRing { controlRadius: 6; visible: openAdButton.visualFocus }
                     contentItem: Item {
                         Row {
                             id: linkRow

@@ -159,9 +159,10 @@ ColumnLayout {
             anchors.verticalCenter: parent.verticalCenter
             color: "#616161"
         }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: root.openMultiSelectSheet()
+        TapArea {
+            objectName: "multiSelectionTap"
+            radius: multiBox.radius
+            onActivated: root.openMultiSelectSheet()
         }
     }
 
@@ -194,10 +195,11 @@ ColumnLayout {
                         name: "close"
                         size: 14
                         color: "#5D4037"
-                        MouseArea {
-                            anchors.fill: parent
+                        TapArea {
                             anchors.margins: -6
-                            onClicked: root.removeChosen(modelData.valueText)
+                            radius: 13
+                            ringOffset: 0
+                            onActivated: root.removeChosen(modelData.valueText)
                         }
                     }
                 }
@@ -236,6 +238,9 @@ ColumnLayout {
         x: parent ? (parent.width - width) / 2 : 0
         height: Math.min(sheetColumn.implicitHeight + 24, (parent ? parent.height : 600) * 0.8)
         modal: true
+        // The sheet takes the keyboard: Tab reaches the options (one stop, the arrows move
+        // between them) and the buttons.
+        focus: true
 
         ColumnLayout {
             id: sheetColumn
@@ -258,6 +263,7 @@ ColumnLayout {
                 Layout.fillHeight: true
                 Layout.preferredHeight: contentHeight
                 clip: true
+                activeFocusOnTab: count > 0
                 model: root.optionModels
                 // The checkbox at the row's leading edge (right to left: the right), the label
                 // after it. Qt's check delegate puts its box at the trailing edge under the
@@ -276,6 +282,12 @@ ColumnLayout {
                         sheet.working = copy
                     }
                     onClicked: toggle()
+                    KeyboardTap {
+                        view: optionList
+                        radius: 0
+                        ringOffset: -2
+                        onActivated: optionRow.toggle()
+                    }
                     contentItem: RowLayout {
                         spacing: 8
                         CheckBox {
@@ -310,9 +322,15 @@ ColumnLayout {
                 }
                 Item { Layout.fillWidth: true }
                 Button {
+                    id: confirmButton
                     objectName: "confirmButton"
                     text: "تأیید"
                     highlighted: true
+                    FocusRing {
+                        anchors.fill: confirmButton.background
+                        controlRadius: 2
+                        visible: confirmButton.visualFocus
+                    }
                     onClicked: {
                         root.selectedValues = sheet.working.slice()
                         root.emitMultiChanged()

@@ -176,9 +176,11 @@ Rectangle {
                         name: "image"; size: 36; color: "#9E9E9E"
                     }
 
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: section.openItemOptions(tile.index)
+                    TapArea {
+                        objectName: "fileTileTap"
+                        radius: tile.radius
+                        ringOffset: -2
+                        onActivated: section.openItemOptions(tile.index)
                     }
 
                     // Upload in progress.
@@ -289,6 +291,7 @@ Rectangle {
         }
 
         Button {
+            id: addImageButton
             objectName: "addImageButton"
             visible: !filesState.isFull
             Layout.fillWidth: true
@@ -318,6 +321,7 @@ Rectangle {
                 color: "#FFFFFF"
                 border.color: AppTheme.adsAccent
                 border.width: 1
+                FocusRing { controlRadius: 10; visible: addImageButton.visualFocus }
             }
         }
     }
@@ -330,6 +334,8 @@ Rectangle {
         edge: Qt.BottomEdge
         modal: true
         dim: true
+        // The sheet takes the keyboard: Tab walks its two choices.
+        focus: true
         width: parent ? AppTheme.contentWidth(parent.width) : 400
         x: parent ? (parent.width - width) / 2 : 0
         height: sourceColumn.implicitHeight + 48
@@ -378,6 +384,7 @@ Rectangle {
                 ItemDelegate {
                     objectName: "galleryChoice"
                     Layout.fillWidth: true
+                    focusPolicy: Qt.StrongFocus
                     onClicked: sourceSheet.choose("gallery")
                     contentItem: RowLayout {
                         spacing: 12
@@ -394,6 +401,7 @@ Rectangle {
                 ItemDelegate {
                     objectName: "cameraChoice"
                     Layout.fillWidth: true
+                    focusPolicy: Qt.StrongFocus
                     onClicked: sourceSheet.choose("camera")
                     contentItem: RowLayout {
                         spacing: 12

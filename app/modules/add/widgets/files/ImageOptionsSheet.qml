@@ -13,6 +13,9 @@ Drawer {
     edge: Qt.BottomEdge
     modal: true
     dim: true
+    // The sheet opens with the keyboard in the caption.
+    focus: true
+    onOpened: titleField.forceActiveFocus()
     width: parent ? AppTheme.contentWidth(parent.width) : 400
     x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(content.implicitHeight + 48, parent ? parent.height * 0.9 : 600)
@@ -110,6 +113,7 @@ Drawer {
                 font.pixelSize: 14
             }
             Button {
+                id: saveButton
                 objectName: "saveButton"
                 Layout.fillWidth: true
                 highlighted: true
@@ -118,6 +122,11 @@ Drawer {
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 15
                 onClicked: sheet.save()
+                FocusRing {
+                    anchors.fill: saveButton.background
+                    controlRadius: 2
+                    visible: saveButton.visualFocus
+                }
             }
         }
     }

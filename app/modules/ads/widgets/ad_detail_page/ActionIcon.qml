@@ -54,10 +54,9 @@ Item {
         }
     }
 
-    MouseArea {
-        anchors.fill: parent
+    TapArea {
         enabled: action.enabledForTap
-        cursorShape: Qt.PointingHandCursor
-        onClicked: action.tapped()
+        radius: 10
+        onActivated: action.tapped()
     }
 }

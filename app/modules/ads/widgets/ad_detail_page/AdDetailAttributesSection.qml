@@ -115,12 +115,11 @@ Column {
                                     font.underline: line.modelData.isLink
                                     font.family: AppTheme.fontFamily
                                     font.pixelSize: 14
-                                    MouseArea {
+                                    TapArea {
                                         objectName: "adDetailAttributeLinkTap"
-                                        anchors.fill: parent
                                         enabled: line.modelData.isLink
-                                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                                        onClicked: section.openUrl(line.modelData.text)
+                                        radius: 4
+                                        onActivated: section.openUrl(line.modelData.text)
                                     }
                                 }
                             }

@@ -115,7 +115,9 @@ Item {
             // page lives, not again at every step.
             cacheBuffer: width * Math.max(1, gallery.count - 1)
             model: gallery.images
-            onCurrentIndexChanged: if (moving || dragging) gallery.index = currentIndex
+            // One Tab stop: the arrows turn the pictures, Enter opens the viewer.
+            activeFocusOnTab: count > 0
+            onCurrentIndexChanged: if (moving || dragging || activeFocus) gallery.index = currentIndex
             onMovementEnded: gallery.index = currentIndex
 
             delegate: Item {
@@ -150,9 +152,11 @@ Item {
                     size: 48
                     color: "#9E9E9E"
                 }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: gallery.openFullScreen(pageItem.index)
+                TapArea {
+                    view: pager
+                    radius: 0
+                    ringOffset: -3
+                    onActivated: gallery.openFullScreen(pageItem.index)
                 }
             }
         }
@@ -230,6 +234,7 @@ Item {
         bottomMargin: 6
         clip: true
         model: gallery.count >= 2 ? gallery.images : []
+        activeFocusOnTab: count > 0
         delegate: Item {
             id: thumb
             required property var modelData
@@ -265,9 +270,11 @@ Item {
                 border.width: thumb.index === gallery.index ? 2 : 1
                 border.color: thumb.index === gallery.index ? "#2196F3" : "#E0E0E0"
             }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: gallery.showPage(thumb.index, 280)
+            TapArea {
+                view: thumbs
+                radius: 10
+                ringOffset: -1
+                onActivated: gallery.showPage(thumb.index, 280)
             }
         }
     }

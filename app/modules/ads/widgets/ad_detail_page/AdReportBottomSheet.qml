@@ -25,6 +25,9 @@ Drawer {
     x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(column.implicitHeight + 24, parent ? parent.height * 0.9 : 700)
     modal: true
+    // The sheet takes the keyboard: the reasons are one Tab stop, chosen with the arrows and
+    // Enter or Space.
+    focus: true
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
     background: Rectangle {
         color: "#FFFFFF"
@@ -95,6 +98,8 @@ Drawer {
             width: parent.width
             height: Math.min(contentHeight, (sheet.parent ? sheet.parent.height * 0.9 : 700) - 56 - 84)
             interactive: contentHeight > height
+            activeFocusOnTab: count > 0
+            keyNavigationEnabled: true
             boundsBehavior: Flickable.DragOverBounds
             model: reportState.reasons
             delegate: ItemDelegate {
@@ -104,6 +109,12 @@ Drawer {
                 width: reasons.width
                 height: 48
                 onClicked: reportState.selectedReason = modelData
+                KeyboardTap {
+                    view: reasons
+                    radius: 0
+                    ringOffset: -2
+                    onActivated: reportState.selectedReason = reasonRow.modelData
+                }
                 contentItem: Item {
                     Text {
                         anchors.left: parent.left
@@ -137,6 +148,7 @@ Drawer {
 
         Item { width: 1; height: 12 }
         Button {
+            id: confirmButton
             objectName: "adReportConfirm"
             x: 16
             width: parent.width - 32
@@ -163,6 +175,11 @@ Drawer {
                 }
             }
             onClicked: reportState.submitReport(sheet.adId, sheet.adTitle)
+            FocusRing {
+                anchors.fill: confirmButton.background
+                controlRadius: 2
+                visible: confirmButton.visualFocus
+            }
         }
         Item { width: 1; height: 12 }
     }

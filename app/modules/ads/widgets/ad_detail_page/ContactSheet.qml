@@ -35,8 +35,6 @@ Drawer {
     Flickable {
         anchors.fill: parent
         contentHeight: content.implicitHeight + 32
-        Keys.onReturnPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
-        Keys.onEnterPressed: event => ButtonKeys.press(event, Window.activeFocusItem)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
 
@@ -140,11 +138,17 @@ Drawer {
                 }
             }
             Button {
+                id: callButton
                 objectName: "contactSheetCall"
                 visible: sheet.number !== ""
                 width: parent.width
                 height: 52
                 Material.background: "#1976D2"
+                FocusRing {
+                    anchors.fill: callButton.background
+                    controlRadius: 2
+                    visible: callButton.visualFocus
+                }
                 contentItem: Row {
                     LayoutMirroring.enabled: false
                     spacing: 10
@@ -168,23 +172,31 @@ Drawer {
                 width: parent.width
                 spacing: 10
                 Button {
+                    id: smsButton
                     objectName: "contactSheetSms"
                     width: (parent.width - 10) / 2
                     flat: true
                     text: "ارسال پیامک"
                     font.family: AppTheme.fontFamily
                     contentItem: IconLabel { icon: "sms"; label: parent.text }
-                    background: Rectangle { radius: 10; border.color: "#BDBDBD"; color: "transparent" }
+                    background: Rectangle {
+                        radius: 10; border.color: "#BDBDBD"; color: "transparent"
+                        FocusRing { controlRadius: 10; visible: smsButton.visualFocus }
+                    }
                     onClicked: sheet.smsRequested(sheet.number, AdDetailRules.smsGreeting(sheet.ad ? sheet.ad.name : ""))
                 }
                 Button {
+                    id: copyButton
                     objectName: "contactSheetCopy"
                     width: (parent.width - 10) / 2
                     flat: true
                     text: "کپی شماره"
                     font.family: AppTheme.fontFamily
                     contentItem: IconLabel { icon: "content_copy"; label: parent.text }
-                    background: Rectangle { radius: 10; border.color: "#BDBDBD"; color: "transparent" }
+                    background: Rectangle {
+                        radius: 10; border.color: "#BDBDBD"; color: "transparent"
+                        FocusRing { controlRadius: 10; visible: copyButton.visualFocus }
+                    }
                     onClicked: sheet.copyRequested(sheet.number)
                 }
             }

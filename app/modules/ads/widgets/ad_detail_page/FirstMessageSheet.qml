@@ -88,15 +88,20 @@ Drawer {
                 width: parent.width
                 spacing: 10
                 Button {
+                    id: cancelButton
                     objectName: "firstMessageCancel"
                     width: (parent.width - 10) / 2
                     text: "انصراف"
                     flat: true
                     font.family: AppTheme.fontFamily
-                    background: Rectangle { radius: 10; border.color: "#BDBDBD"; color: "transparent" }
+                    background: Rectangle {
+                        radius: 10; border.color: "#BDBDBD"; color: "transparent"
+                        FocusRing { controlRadius: 10; visible: cancelButton.visualFocus }
+                    }
                     onClicked: sheet.cancel()
                 }
                 Button {
+                    id: sendButton
                     objectName: "firstMessageSend"
                     width: (parent.width - 10) / 2
                     text: "ارسال و شروع چت"
@@ -104,6 +109,11 @@ Drawer {
                     Material.background: AppTheme.primary
                     font.family: AppTheme.fontFamily
                     onClicked: sheet.send()
+                    FocusRing {
+                        anchors.fill: sendButton.background
+                        controlRadius: 2
+                        visible: sendButton.visualFocus
+                    }
                 }
             }
         }

@@ -83,7 +83,10 @@ Page {
         clip: true
         model: page.images
         currentIndex: page.index
+        // One Tab stop: the arrows turn the pictures (not while one is zoomed).
+        activeFocusOnTab: count > 0
         onMovementEnded: page.index = currentIndex
+        onCurrentIndexChanged: if (activeFocus) page.index = currentIndex
         delegate: ZoomableImagePage {
             required property var modelData
             width: pager.width
@@ -91,6 +94,7 @@ Page {
             url: modelData.fullUrl
             previewUrl: modelData.url
             heroTag: modelData.heroTag
+            view: pager
             onZoomChanged: (value) => page.handleZoomChanged(value)
         }
     }

@@ -14,9 +14,9 @@ Rectangle {
     opacity: enabled ? 1.0 : 0.35
 
     MaterialIcon { anchors.centerIn: parent; name: button.icon; size: 20; color: "#FFFFFF" }
-    MouseArea {
-        anchors.fill: parent
-        enabled: button.enabled
-        onClicked: button.pressed()
+    TapArea {
+        radius: button.radius
+        cursorShape: Qt.ArrowCursor
+        onActivated: button.pressed()
     }
 }

@@ -16,6 +16,8 @@ Item {
     // so a picture that flew in from the gallery does not blink out when it lands.
     property string previewUrl
     property string heroTag
+    // The viewer's pager: from the keyboard it is one stop whose arrows turn the pictures.
+    property Item view: null
     property bool zoomed: false
     property bool loading: picture.status === Image.Loading
     readonly property real zoomScale: picture.scale
@@ -133,6 +135,14 @@ Item {
 
     TapHandler {
         onDoubleTapped: zoomable.resetZoom()
+    }
+    // From the keyboard the picture is the pager's row: Enter or Space does what a double tap
+    // does, and Tab goes on to the zoom buttons.
+    KeyboardTap {
+        view: zoomable.view
+        radius: 0
+        ringOffset: -3
+        onActivated: zoomable.resetZoom()
     }
 
     MaterialIcon {

@@ -212,6 +212,7 @@ Item {
                     color: clearButton.down ? "#14D32F2F" : "transparent"
                     border.width: 1
                     border.color: AppTheme.adsAccent
+                    FocusRing { controlRadius: 10; visible: clearButton.visualFocus }
                 }
                 onClicked: sheet.clearFilter()
             }
@@ -238,6 +239,7 @@ Item {
                     radius: 10
                     color: !applyButton.enabled ? "#E6E7EA"
                                                 : (applyButton.down ? "#B71C1C" : AppTheme.adsAccent)
+                    FocusRing { controlRadius: 10; visible: applyButton.visualFocus }
                 }
                 onClicked: sheet.applyFilter()
             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Velmora.Theme
+import Velmora.Widgets
 import Velmora.Ads
 
 // A filter whose value is one or several badges, shown as chips in each badge's own colours
@@ -105,10 +106,9 @@ Item {
                         font.weight: chip.selected ? Font.Bold : Font.Normal
                     }
 
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: badgeState.tapOption(chip.modelData.key)
+                    TapArea {
+                        radius: chip.radius
+                        onActivated: badgeState.tapOption(chip.modelData.key)
                     }
                 }
             }

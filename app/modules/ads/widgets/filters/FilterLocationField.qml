@@ -48,6 +48,11 @@ Item {
                             source ? source.locationsFlatRootName : null, root.initialValue)
     }
 
+    // The sheet opens with the keyboard in the search.
+    function focusFirstInput() {
+        searchInput.forceActiveFocus()
+    }
+
     function tapRow(row) {
         if (row.kind === "back") {
             locationState.goBack()
@@ -146,6 +151,9 @@ Item {
                 layoutDirection: Qt.LeftToRight
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
+                // The crumbs are Tab stops of their own; the list's arrows would hand the
+                // keyboard to a crumb's box, which shows no mark.
+                keyNavigationEnabled: false
                 model: locationState.crumbs
                 function scrollToEnd() {
                     if (count > 0)
@@ -168,11 +176,11 @@ Item {
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 13
                         font.weight: crumb.modelData.isLast ? Font.Bold : Font.DemiBold
-                        MouseArea {
-                            anchors.fill: parent
+                        TapArea {
                             enabled: !crumb.modelData.isLast
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: locationState.tapCrumb(crumb.modelData.id)
+                            radius: 4
+                            ringOffset: -1
+                            onActivated: locationState.tapCrumb(crumb.modelData.id)
                         }
                     }
                     DirectionGlyph {
@@ -195,6 +203,8 @@ Item {
         anchors.bottom: parent.bottom
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        // One Tab stop; the arrows move between the rows, Enter or Space taps one.
+        activeFocusOnTab: count > 0
         model: locationState.rows
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         delegate: Item {
@@ -216,10 +226,11 @@ Item {
             width: rowList.width
             height: kind === "allIran" ? 56 : 52
 
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: root.tapRow(row.modelData)
+            TapArea {
+                view: rowList
+                radius: 0
+                ringOffset: -2
+                onActivated: root.tapRow(row.modelData)
             }
 
             DirectionGlyph {
@@ -272,6 +283,7 @@ Item {
                     visible: row.toggles && (locationState.isMulti || row.kind === "selectAll")
                     checkable: false
                     checked: row.checked
+                    focusPolicy: Qt.NoFocus
                     Material.accent: AppTheme.adsAccent
                     onClicked: root.tapRow(row.modelData)
                 }
@@ -281,6 +293,7 @@ Item {
                     visible: row.toggles && !locationState.isMulti && row.kind !== "selectAll"
                     checkable: false
                     checked: row.checked
+                    focusPolicy: Qt.NoFocus
                     Material.accent: AppTheme.adsAccent
                     // A radio button that is on stays on; only its row clears the choice.
                     onClicked: if (!row.checked) root.tapRow(row.modelData)

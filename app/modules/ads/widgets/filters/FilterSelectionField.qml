@@ -30,6 +30,14 @@ Item {
 
     Component.onCompleted: optionsState.start(root.field, root.initialValue)
 
+    // The sheet opens with the keyboard in the field's search (or its text, without options).
+    function focusFirstInput() {
+        if (optionsState.hasOptions)
+            searchInput.forceActiveFocus()
+        else
+            plainInput.forceActiveFocus()
+    }
+
     TextField {
         id: plainInput
         objectName: "filterSelectionText"
@@ -149,10 +157,11 @@ Item {
                     font.weight: Font.Bold
                 }
 
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: optionsState.tapOption(row.modelData.key)
+                // The row is the option's one keyboard stop; its mark below only shows the choice.
+                TapArea {
+                    radius: 0
+                    ringOffset: -2
+                    onActivated: optionsState.tapOption(row.modelData.key)
                 }
 
                 Item {
@@ -168,6 +177,7 @@ Item {
                         visible: optionsState.single
                         checkable: false
                         checked: row.selected
+                        focusPolicy: Qt.NoFocus
                         Material.accent: AppTheme.adsAccent
                         onClicked: optionsState.tapOption(row.modelData.key)
                     }
@@ -177,6 +187,7 @@ Item {
                         visible: !optionsState.single
                         checkable: false
                         checked: row.selected
+                        focusPolicy: Qt.NoFocus
                         Material.accent: AppTheme.adsAccent
                         onClicked: optionsState.setOptionChecked(row.modelData.key, !row.selected)
                     }

@@ -24,6 +24,9 @@ Rectangle {
     property bool showOwner: false
     property bool showManage: false
 
+    // The list the card is a row of: its arrows move from card to card.
+    property Item view: null
+
     signal tapped()
 
     readonly property int pictureSize: 96
@@ -40,11 +43,12 @@ Rectangle {
         return Qt.rgba(c.r, c.g, c.b, alpha)
     }
 
-    MouseArea {
+    TapArea {
         objectName: "followsAdCardTap"
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: card.tapped()
+        view: card.view
+        radius: card.radius
+        ringOffset: -1
+        onActivated: card.tapped()
     }
 
     // The picture, or the storefront placeholder when there is none or it fails.

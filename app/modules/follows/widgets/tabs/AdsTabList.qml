@@ -93,6 +93,8 @@ Item {
         visible: tab.count > 0
         clip: true
         spacing: 10
+        // One Tab stop; the arrows move from card to card.
+        activeFocusOnTab: count > 0
         model: tab.model
         // Pullable even when the cards do not fill the tab.
         flickableDirection: Flickable.VerticalFlick
@@ -118,6 +120,7 @@ Item {
             width: list.width - 32
             showOwner: tab.showOwner
             showManage: tab.showManage
+            view: list
             onTapped: tab.cardTapped(index, adId)
         }
     }

@@ -1,0 +1,708 @@
+#include "screen_table.h"
+
+#include <QTemporaryDir>
+
+using namespace layouttest;
+
+namespace screentable {
+
+namespace {
+
+QQuickItem *detail(App &app, qint64 id, const QString &shownPart = {})
+{
+    QQuickItem *page = app.push(QStringLiteral("AdDetailPage"), {{QStringLiteral("adId"), id}});
+    auto *controller = page->property("controller").value<QObject *>();
+    waitUntil([&] { return !controller->property("isLoadingDetails").toBool() && page->property("hasAd").toBool(); }, kWait);
+    if (!shownPart.isEmpty()) {
+        // Scrolled so that part stands near the top; again if a late layout moves it.
+        QQuickItem *part = app.waitFor(shownPart);
+        auto *list = shelltest::findItem(page, QStringLiteral("adDetailList"));
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        waitUntil([&] {
+            const qreal wanted = part->mapToItem(content, QPointF(0, 0)).y() - 80;
+            if (qAbs(list->property("contentY").toReal() - wanted) < 1)
+                return part->mapToScene(QPointF(0, 0)).y() < page->height() / 2;
+            list->setProperty("contentY", wanted);
+            return false;
+        }, kWait);
+    }
+    return page;
+}
+
+// The filter sheet of the ads page's filter labelled so, at the car level (eight filters).
+Screen filterSheet(App &app, const QString &label)
+{
+    QQuickItem *page = app.tab(0);
+    app.waitLoaded(page);
+    auto *controller = page->property("controller").value<QObject *>();
+    if (!shelltest::askForCarLevel(controller))
+        return {};
+    QQuickItem *bar = app.find(QStringLiteral("adsFiltersBar"));
+    const QVariant entry = shelltest::filterEntry(bar, controller, label);
+    if (!entry.isValid())
+        return {};
+    QMetaObject::invokeMethod(bar, "openFilterSheet", Q_ARG(QVariant, entry));
+    return app.sheet(app.popup(QStringLiteral("adFilterSheetDrawer")));
+}
+
+// The ads page at the car level (category 211): the crumb strip shows its trail.
+QQuickItem *adsPageAtCars(App &app)
+{
+    QQuickItem *page = app.tab(0);
+    app.waitLoaded(page);
+    auto *controller = page->property("controller").value<QObject *>();
+    if (!shelltest::askForCarLevel(controller))
+        return nullptr;
+    if (!waitUntil([&] { return controller->property("breadcrumbs").toList().size() > 2
+                                && !controller->property("isNavigating").toBool(); }, kWait))
+        return nullptr;
+    app.waitLoaded(page);
+    // The strip is on screen with its last crumb.
+    app.waitFor(QStringLiteral("breadcrumbChip2"));
+    return page;
+}
+
+// A sheet's menu one or two levels down, so its crumbs and its back row show: `menu` is the
+// objectName of the view whose `navigation` walks the tree, `ids` the nodes opened in turn.
+Screen sheetBelowTop(App &app, QObject *popup, const QString &menu, const QList<int> &ids)
+{
+    Screen screen = app.sheet(popup);
+    QQuickItem *view = screen.scope ? app.waitFor(menu) : nullptr;
+    auto *navigation = view ? view->property("navigation").value<QObject *>() : nullptr;
+    if (!navigation)
+        return {};
+    const bool places = navigation->metaObject()->indexOfMethod("tapPlace(qint64)") >= 0;
+    for (int id : ids) {
+        QString outcome;
+        QMetaObject::invokeMethod(navigation, places ? "tapPlace" : "tapItem", Q_RETURN_ARG(QString, outcome),
+                                  Q_ARG(qint64, id));
+    }
+    return screen;
+}
+
+// The node of that id among the posting controller's shown level, once it is there.
+QVariant wizardNode(QObject *controller, const char *listProperty, int wanted)
+{
+    QVariant node;
+    waitUntil([&] {
+        for (const QVariant &n : controller->property(listProperty).toList()) {
+            // The controller's nodes are records of its own (gadgets), not maps.
+            const QMetaObject *record = n.metaType().metaObject();
+            const int id = record ? record->property(record->indexOfProperty("id")).readOnGadget(n.constData()).toInt()
+                                  : n.toMap().value(QStringLiteral("id")).toInt();
+            if (id == wanted)
+                node = n;
+        }
+        return node.isValid();
+    }, kWait);
+    return node;
+}
+
+// The posting wizard's picker opened one level down (category 2 or province 2).
+Screen pickerBelowTop(App &app, const char *open, const QString &sheetName, const char *listProperty,
+                      const char *openChildren)
+{
+    QQuickItem *page = app.tab(2);
+    app.waitLoaded(page);
+    auto *controller = page->property("controller").value<QObject *>();
+    QMetaObject::invokeMethod(page, open);
+    Screen screen = app.sheet(app.popup(sheetName));
+    const QVariant node = wizardNode(controller, listProperty, 2);
+    QMetaObject::invokeMethod(controller, openChildren, Q_ARG(QVariant, node));
+    // The level's own crumb is shown once the picker has made its view of the level.
+    waitUntil([&] {
+        QQuickItem *crumbs = app.find(QStringLiteral("crumbList"));
+        return crumbs && crumbs->property("count").toInt() > 1;
+    }, kWait);
+    return screen;
+}
+
+// The ads page at the car level (eight filters): its filters bar.
+QQuickItem *carLevelFiltersBar(App &app)
+{
+    QQuickItem *page = adsPageAtCars(app);
+    if (!page)
+        return nullptr;
+    auto *controller = page->property("controller").value<QObject *>();
+    QQuickItem *bar = app.find(QStringLiteral("adsFiltersBar"));
+    if (!waitUntil([&] { return bar->property("entries").toList().size() > 1
+                                && !controller->property("isNavigating").toBool(); }, kWait))
+        return nullptr;
+    return bar;
+}
+
+// The manage sheet of the user's first own ad (network page, "my ads" tab).
+QObject *manageSheet(App &app)
+{
+    QQuickItem *page = app.push(QStringLiteral("FollowsPage"), {{QStringLiteral("initialTab"), 1}});
+    QQuickItem *tab = app.waitFor(QStringLiteral("myAdsTab"));
+    if (!tab)
+        return nullptr;
+    app.waitLoaded(page);
+    auto *ads = qobject_cast<QAbstractItemModel *>(tab->property("model").value<QObject *>());
+    waitUntil([&] { return ads && ads->rowCount() > 0; }, kWait);
+    QMetaObject::invokeMethod(tab, "openManageSheet", Q_ARG(QVariant, 0));
+    return app.popup(QStringLiteral("manageAdSheet"));
+}
+
+// The posting wizard on a stored ad at the step given (0: basic, 1: form, 2: final).
+QQuickItem *storedAdWizard(App &app, qint64 adId, int step, bool upgrade = false)
+{
+    QQuickItem *page = app.push(QStringLiteral("AddPage"), {{QStringLiteral("adId"), adId},
+                                                           {QStringLiteral("initialStep"), step},
+                                                           {QStringLiteral("isUpgrade"), upgrade}});
+    auto *controller = page->property("controller").value<QObject *>();
+    waitUntil([&] { return page->property("screen").toString() == QLatin1String("steps")
+                           && !controller->property("isLoadingSchema").toBool(); }, kWait);
+    waitUntil([&] { return controller->property("currentStep").toInt() == step; }, kWait);
+    return page;
+}
+
+// The dialog the final step of an upgrade shows after its submit (the posting tab has a
+// final step of its own: the pushed page's is looked for).
+Screen finalStepDialog(App &app, const QString &name)
+{
+    QQuickItem *page = storedAdWizard(app, 1001, 2, true);
+    QQuickItem *submit = nullptr;
+    waitUntil([&] { submit = shelltest::findItem(page, QStringLiteral("submitButton")); return submit != nullptr; }, kWait);
+    if (!submit)
+        return {};
+    QMetaObject::invokeMethod(submit, "tapped");
+    QObject *dialog = nullptr;
+    waitUntil([&] {
+        dialog = shelltest::findNamed(page, name);
+        return dialog && dialog->property("opened").toBool();
+    }, kWait);
+    return app.sheet(dialog);
+}
+
+// On the posting page, the first place without places under it, tapped as in its sheet. The
+// places arrive apart from the categories: the choice waits until they are there.
+void choosePlace(QQuickItem *page, QObject *controller)
+{
+    waitUntil([&] { return !controller->property("allLocationsFlat").toList().isEmpty(); }, kWait);
+    for (const QVariant &node : controller->property("allLocationsFlat").toList()) {
+        const QMetaObject *record = node.metaType().metaObject();
+        if (!record->property(record->indexOfProperty("hasChildren")).readOnGadget(node.constData()).toBool()) {
+            QMetaObject::invokeMethod(page, "locationTapped", Q_ARG(QVariant, node));
+            break;
+        }
+    }
+}
+
+// The question before a new ad is sent again: its first sending went unanswered, its dialog
+// was closed and the user presses submit again (a short form of category 111, one place).
+Screen resendQuestion(App &app)
+{
+    app.service().script(QStringLiteral("GET"), QStringLiteral("frontend/ads/create"), fake::ScriptedAnswer{200, R"({
+      "succeed": true, "status": 200, "message": "", "data": {
+      "category": {"id": 111, "name": "آپارتمان", "slug": "cat-111"},
+      "meta": {"language": "fa", "need_payment": false, "form": "create"},
+      "base_fields": [
+        {"name": "name", "label": "عنوان آگهی", "type": "text", "input_type": "text", "required": true},
+        {"name": "description", "label": "توضیحات آگهی", "type": "textarea", "input_type": "textarea", "required": true}],
+      "custom_fields": [], "pricing_rules": []}})"});
+    fake::ScriptedAnswer lost{200, R"({"succeed": true, "message": "آگهی شما ثبت شد."})"};
+    lost.reset = true;
+    app.service().script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"), lost, 1);
+    QQuickItem *page = app.tab(2);
+    app.waitLoaded(page);
+    auto *controller = page->property("controller").value<QObject *>();
+    QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 1)));
+    QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 11)));
+    QMetaObject::invokeMethod(page, "categoryTapped", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 111)));
+    choosePlace(page, controller);
+    shelltest::findItem(page, QStringLiteral("titleField"))->setProperty("text", QStringLiteral("آپارتمان ۹۵ متری نوساز"));
+    shelltest::findItem(page, QStringLiteral("descriptionField"))
+        ->setProperty("text", QStringLiteral("آپارتمان نوساز با نور عالی، آسانسور و پارکینگ اختصاصی"));
+    QVariant passed;
+    QMetaObject::invokeMethod(shelltest::findItem(page, QStringLiteral("basicFormStepView")), "handleNext",
+                              Q_RETURN_ARG(QVariant, passed));
+    waitUntil([&] { return controller->property("currentStep").toInt() == 1
+                           && !controller->property("isLoadingSchema").toBool()
+                           && shelltest::findItem(page, QStringLiteral("baseField_name")); }, kWait);
+    QMetaObject::invokeMethod(shelltest::findItem(page, QStringLiteral("formStep")), "handleSubmit",
+                              Q_RETURN_ARG(QVariant, passed));
+    QQuickItem *submit = nullptr;
+    waitUntil([&] {
+        submit = controller->property("currentStep").toInt() == 2 ? shelltest::findItem(page, QStringLiteral("submitButton"))
+                                                                  : nullptr;
+        return submit != nullptr;
+    }, kWait);
+    if (!submit)
+        return {};
+    // The first sending: its answer is lost, and the user closes what the page says of it.
+    QMetaObject::invokeMethod(submit, "tapped");
+    QObject *unknown = nullptr;
+    waitUntil([&] {
+        unknown = shelltest::findNamed(page, QStringLiteral("errorDialog"));
+        return unknown && unknown->property("opened").toBool();
+    }, kWait);
+    if (!unknown)
+        return {};
+    QMetaObject::invokeMethod(unknown, "close");
+    waitUntil([&] { return !unknown->property("visible").toBool() && submit->isEnabled(); }, kWait);
+    QMetaObject::invokeMethod(submit, "tapped");
+    return app.sheet(app.popup(QStringLiteral("resendDialog")));
+}
+
+// The images section of the posting wizard's first step, with one picture added.
+QQuickItem *filesSection(App &app, bool withPicture)
+{
+    QQuickItem *page = app.tab(2);
+    app.waitLoaded(page);
+    QQuickItem *section = app.waitFor(QStringLiteral("filesSection"));
+    if (section && withPicture) {
+        static QTemporaryDir dir;
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(QColor(30, 120, 200));
+        const QString path = dir.filePath(QStringLiteral("picture.png"));
+        picture.save(path);
+        auto *state = section->property("sectionState").value<QObject *>();
+        QMetaObject::invokeMethod(state, "uploadFile", Q_ARG(QString, path));
+        // Uploaded: the picture is the ad's primary one.
+        waitUntil([&] { return call(state, "reportedPrimaryIdValue").isValid(); }, kWait);
+    }
+    return section;
+}
+
+using S = Side;
+
+}  // namespace
+
+QVariant call(QObject *object, const char *method)
+{
+    QVariant result;
+    QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result));
+    return result;
+}
+
+void waitForFrames(QQuickWindow *window)
+{
+    int frames = 0;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
+    window->update();
+    waitUntil([&] { window->update(); return frames >= 2; }, kWait);
+    QObject::disconnect(connection);
+}
+
+// screen -> how it is opened -> what it must show where.
+const QList<Case> &cases()
+{
+    static const QList<Case> table = {
+        {"ad detail, sections",
+         [](App &a) { return Screen{detail(a, 1065, QStringLiteral("adDetailAttributesSection"))}; },
+         {{QStringLiteral("مشخصات"), QStringLiteral("توضیحات آگهی")}, {}, {}}},
+        {"ad detail, other ads of the owner",
+         [](App &a) { return Screen{detail(a, 1065, QStringLiteral("adDetailUserAdsList"))}; },
+         {{QStringLiteral("سایر آگهی‌های این کاربر")}, {}, {}}},
+        {"report sheet",
+         [](App &a) { return a.sheet(call(detail(a, 1065), "openReportSheet").value<QObject *>()); },
+         {{QStringLiteral("گزارش آگهی"), QStringLiteral("کلاهبرداری")},
+          {{QStringLiteral("adReportBack"), S::End}, {QStringLiteral("adReportRadio"), S::End}},
+          {}}},
+        {"contact sheet",
+         [](App &a) { return a.sheet(call(detail(a, 1065), "openContactSheet").value<QObject *>()); },
+         {{QStringLiteral("نکات امنیتی قبل از تماس")}, {{QStringLiteral("contactSheetClose"), S::End}},
+          {QStringLiteral("contactCallButton")}}},
+        {"first message sheet",
+         [](App &a) { return a.sheet(call(detail(a, 1065), "askFirstMessage").value<QObject *>()); },
+         {{QStringLiteral("پیام شما به آگهی‌دهنده")}, {}, {}}},
+        {"viewer, zoomed twice",
+         [](App &a) {
+             QQuickItem *page = detail(a, 1065);
+             QMetaObject::invokeMethod(page, "openFullScreen", Q_ARG(QVariant, 0));
+             QQuickItem *viewer = nullptr;
+             waitUntil([&] {
+                 viewer = a.current();
+                 return viewer && viewer->objectName() == QLatin1String("fullScreenGalleryPage") && a.idle();
+             }, kWait);
+             QQuickItem *pager = viewer ? shelltest::findItem(viewer, QStringLiteral("fullScreenGalleryPager")) : nullptr;
+             auto *picture = pager ? pager->property("currentItem").value<QQuickItem *>() : nullptr;
+             if (!picture)
+                 return Screen{};
+             waitUntil([&] { return !picture->property("loading").toBool(); }, kWait);
+             QMetaObject::invokeMethod(picture, "zoomStep");
+             QMetaObject::invokeMethod(picture, "zoomStep");
+             return Screen{viewer};
+         },
+         {{}, {{QStringLiteral("fullScreenGalleryBack"), S::Start}}, {}}},
+        {"ad detail, top",
+         [](App &a) { return Screen{detail(a, 1065)}; },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"ads page",
+         [](App &a) { QQuickItem *p = a.tab(0); a.waitLoaded(p); return Screen{p}; },
+         {{}, {}, {}}},
+        {"category sheet",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openCategoryFlow", Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
+             return a.sheet(a.popup(QStringLiteral("categorySheet")));
+         },
+         {{}, {{QStringLiteral("categoryFlatMenuClose"), S::End}}, {}}},
+        {"city sheet",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openCityFlow");
+             return a.sheet(a.popup(QStringLiteral("locationSheet")));
+         },
+         {{QStringLiteral("انتخاب شهر")}, {{QStringLiteral("locationFlatMenuClose"), S::End}}, {}}},
+        // Below the top level: every crumb bar's dividers and the back rows point the reading way.
+        {"ads page, crumbs",
+         [](App &a) { return Screen{adsPageAtCars(a)}; },
+         {{}, {{QStringLiteral("breadcrumbsHome"), S::Start}}, {}, /*frosted*/ false, /*arrowsRead*/ 6}},
+        {"category sheet, second level",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openCategoryFlow", Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
+             return sheetBelowTop(a, a.popup(QStringLiteral("categorySheet")), QStringLiteral("categoryFlatMenu"), {2, 21});
+         },
+         {{QStringLiteral("بازگشت")}, {{QStringLiteral("categoryFlatMenuClose"), S::End}}, {}, /*frosted*/ false, /*arrowsRead*/ 4}},
+        {"city sheet, a province",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openCityFlow");
+             return sheetBelowTop(a, a.popup(QStringLiteral("locationSheet")), QStringLiteral("locationFlatMenu"), {2});
+         },
+         {{QStringLiteral("برگشت")}, {{QStringLiteral("locationFlatMenuClose"), S::End}}, {}, /*frosted*/ false, /*arrowsRead*/ 3}},
+        {"search dialog",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             return a.sheet(call(p, "openSearchDialog").value<QObject *>());
+         },
+         {{}, {}, {}, /*frosted*/ true}},
+        {"filter sheet, year range",
+         [](App &a) { return filterSheet(a, QStringLiteral("سال ساخت")); },
+         {{QStringLiteral("سال ساخت")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
+        {"filter sheet, place",
+         [](App &a) { return filterSheet(a, QStringLiteral("محله یا شهر")); },
+         {{}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
+        {"filter sheet, place, a province",
+         [](App &a) {
+             Screen screen = filterSheet(a, QStringLiteral("محله یا شهر"));
+             QQuickItem *field = screen.scope ? a.waitFor(QStringLiteral("filterLocationField")) : nullptr;
+             auto *navigation = field ? field->property("fieldState").value<QObject *>() : nullptr;
+             if (!navigation)
+                 return Screen{};
+             QString outcome;
+             QMetaObject::invokeMethod(navigation, "tapPlace", Q_RETURN_ARG(QString, outcome), Q_ARG(qint64, 2));
+             return screen;
+         },
+         {{QStringLiteral("برگشت")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}, /*frosted*/ false, /*arrowsRead*/ 3}},
+        {"filter sheet, a selection",
+         [](App &a) { return filterSheet(a, QStringLiteral("برند خودرو")); },
+         {{QStringLiteral("برند خودرو")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
+        {"filter list sheet",
+         [](App &a) {
+             QQuickItem *bar = carLevelFiltersBar(a);
+             return bar ? a.sheet(call(bar, "openFilterList").value<QObject *>()) : Screen{};
+         },
+         {{QStringLiteral("فیلترها")}, {{QStringLiteral("adFilterListRowChevron"), S::End}}, {}}},
+        {"badges sheet",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             a.waitLoaded(p);
+             QQuickItem *row = nullptr;
+             waitUntil([&] {
+                 for (QQuickItem *item : shownItems(p)) {
+                     if (item->objectName() == QLatin1String("adListItem")
+                         && !item->property("ad").toMap().value(QStringLiteral("allBadges")).toList().isEmpty())
+                         row = item;
+                 }
+                 return row != nullptr;
+             }, kWait);
+             return row ? a.sheet(call(row, "openAllBadgesSheet").value<QObject *>()) : Screen{};
+         },
+         {{}, {}, {}}},
+        {"posting wizard",
+         [](App &a) { QQuickItem *p = a.tab(2); a.waitLoaded(p); return Screen{p}; },
+         // The description's count ("0/1000") reads left to right at the line's end.
+         {{}, {}, {QStringLiteral("descriptionCounter")}}},
+        // A place chosen: "فرم جدید" beside "ادامه" can be pressed, and the place card shows it.
+        {"posting wizard, a form begun",
+         [](App &a) {
+             QQuickItem *p = a.tab(2);
+             a.waitLoaded(p);
+             choosePlace(p, p->property("controller").value<QObject *>());
+             QQuickItem *newForm = a.waitFor(QStringLiteral("basicSecondaryButton"));
+             if (!newForm || !waitUntil([&] { return newForm->isEnabled(); }, kWait))
+                 return Screen{};
+             return Screen{p};
+         },
+         {{}, {}, {QStringLiteral("descriptionCounter")}}},
+        {"posting form, an empty slider field",
+         [](App &a) {
+             QQuickItem *p = a.tab(2);
+             a.waitLoaded(p);
+             auto *controller = p->property("controller").value<QObject *>();
+             // Apartments for sale (1, 11, 111): their form has slider fields, none filled
+             // ("متراژ", "سال ساخت", "شارژ ماهانه").
+             QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 1)));
+             QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 11)));
+             QMetaObject::invokeMethod(controller, "onCategoryTap", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 111)));
+             QMetaObject::invokeMethod(controller, "goToSchemaStep");
+             QQuickItem *slider = nullptr;
+             waitUntil([&] {
+                 for (QObject *field : velmora::testing::findAllNamed(a.view->contentItem(), QStringLiteral("sliderField"))) {
+                     if (field->property("title").toString() == QStringLiteral("متراژ"))
+                         slider = qobject_cast<QQuickItem *>(field);
+                 }
+                 return slider != nullptr;
+             }, kWait);
+             QQuickItem *form = a.find(QStringLiteral("formFlickable"));
+             if (!slider || !form)
+                 return Screen{};
+             // That field near the top of the form; again if a late layout moves it.
+             auto *content = form->property("contentItem").value<QQuickItem *>();
+             waitUntil([&] {
+                 const qreal wanted = slider->mapToItem(content, QPointF(0, 0)).y() - 40;
+                 if (qAbs(form->property("contentY").toReal() - wanted) < 1)
+                     return true;
+                 form->setProperty("contentY", wanted);
+                 return false;
+             }, kWait);
+             return Screen{p};
+         },
+         // Digits and a web address read left to right.
+         {{}, {}, {QStringLiteral("sliderEntry"), QStringLiteral("gregorianEntry"), QStringLiteral("linkEntry")}}},
+        {"support list",
+         [](App &a) {
+             QQuickItem *p = a.tab(1);
+             auto *controller = p->property("controller").value<QObject *>();
+             waitUntil([&] { return controller->property("count").toInt() > 0; }, kWait);
+             a.waitLoaded(p);
+             return Screen{p};
+         },
+         {{}, {}, {}}},
+        {"new ticket",
+         [](App &a) { return Screen{a.push(QStringLiteral("CreateTicketPage"))}; },
+         {{QStringLiteral("عنوان"), QStringLiteral("متن پیام"), QStringLiteral("قبل از ارسال")},
+          {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"network page",
+         [](App &a) { QQuickItem *p = a.tab(3); a.waitLoaded(p); return Screen{p}; },
+         {{}, {}, {}}},
+        {"network page, own ads",
+         [](App &a) {
+             QQuickItem *p = a.push(QStringLiteral("FollowsPage"), {{QStringLiteral("initialTab"), 1}});
+             QQuickItem *tab = a.waitFor(QStringLiteral("myAdsTab"));
+             auto *ads = tab ? qobject_cast<QAbstractItemModel *>(tab->property("model").value<QObject *>()) : nullptr;
+             waitUntil([&] { return ads && ads->rowCount() > 0; }, kWait);
+             a.waitLoaded(p);
+             return Screen{p};
+         },
+         {{}, {}, {}}},
+        {"manage sheet of an own ad",
+         [](App &a) { return a.sheet(manageSheet(a)); },
+         {{}, {}, {}}},
+        {"delete dialog of an own ad",
+         [](App &a) {
+             QObject *sheet = manageSheet(a);
+             if (!sheet)
+                 return Screen{};
+             QMetaObject::invokeMethod(sheet, "deleteRequested");
+             return a.sheet(a.popup(QStringLiteral("deleteAdDialog")));
+         },
+         // Both questions put cancel first, at the right.
+         {{}, {{QStringLiteral("deleteAdCancel"), S::Start}}, {}}},
+        {"followers sheet",
+         [](App &a) {
+             QQuickItem *p = a.push(QStringLiteral("FollowsPage"));
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openFollowSheet", Q_ARG(QVariant, true));
+             // A sheet drawn on the page itself, not a popup.
+             QQuickItem *sheet = nullptr;
+             waitUntil([&] {
+                 sheet = shelltest::findItem(p, QStringLiteral("followUsersListSheet"));
+                 return sheet && sheet->property("opened").toBool();
+             }, kWait);
+             return Screen{sheet};
+         },
+         {{}, {}, {}}},
+        {"like actions sheet",
+         [](App &a) {
+             QQuickItem *p = a.push(QStringLiteral("LikesPage"));
+             a.waitLoaded(p);
+             QQuickItem *card = a.waitFor(QStringLiteral("likeListCard"));
+             if (!card)
+                 return Screen{};
+             QMetaObject::invokeMethod(card, "openBottomSheet", Q_ARG(QVariant, card->property("like")));
+             return a.sheet(a.popup(QStringLiteral("likeActionsSheet")));
+         },
+         {{}, {}, {}}},
+        {"likes",
+         [](App &a) { QQuickItem *p = a.push(QStringLiteral("LikesPage")); a.waitLoaded(p); return Screen{p}; },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"saved ads",
+         [](App &a) { QQuickItem *p = a.push(QStringLiteral("BookmarksPage")); a.waitLoaded(p); return Screen{p}; },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"settings",
+         [](App &a) {
+             QQuickItem *p = a.tab(4);
+             waitUntil([&] { return p->property("hasInformation").toBool(); }, kWait);
+             a.waitLoaded(p);
+             // Out of the way: the page offers the service's compulsory update by itself.
+             if (QObject *offer = a.popup(QStringLiteral("appUpdateDialog")))
+                 QMetaObject::invokeMethod(offer, "close");
+             a.waitFor(QStringLiteral("settingsList"));
+             return Screen{p};
+         },
+         {{}, {}, {}}},
+        {"update dialog over onboarding",
+         [](App &a) {
+             // The service offers a compulsory update: onboarding shows it by itself.
+             QQuickItem *p = a.pushNamed(QStringLiteral("/"));
+             QObject *dialog = nullptr;
+             waitUntil([&] {
+                 dialog = shelltest::findNamed(p, QStringLiteral("onBoardingUpdateDialog"));
+                 return dialog && dialog->property("opened").toBool();
+             }, kWait);
+             return a.sheet(dialog);
+         },
+         {{}, {}, {}}},
+        {"sign-out question",
+         [](App &a) {
+             QQuickItem *p = a.tab(4);
+             waitUntil([&] { return p->property("hasInformation").toBool(); }, kWait);
+             if (QObject *offer = a.popup(QStringLiteral("appUpdateDialog")))
+                 QMetaObject::invokeMethod(offer, "close");
+             QMetaObject::invokeMethod(p, "handleLogout");
+             return a.sheet(a.popup(QStringLiteral("logoutConfirmDialog")));
+         },
+         {{}, {{QStringLiteral("logoutCancelButton"), S::Start}}, {}}},
+        {"update dialog",
+         [](App &a) {
+             // The service offers a compulsory update: the settings page shows it by itself.
+             a.tab(4);
+             return a.sheet(a.popup(QStringLiteral("appUpdateDialog")));
+         },
+         {{}, {}, {}}},
+        {"profile editor",
+         [](App &a) { return Screen{a.push(QStringLiteral("EditProfileScreen"))}; },
+         // The public address and the user name are Latin and read left to right.
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}},
+          {QStringLiteral("publicAddress"), QStringLiteral("usernameField")}}},
+        {"posting images: source sheet",
+         [](App &a) {
+             QQuickItem *section = filesSection(a, false);
+             QMetaObject::invokeMethod(section, "showSourceSheet");
+             return a.sheet(a.popup(QStringLiteral("imageSourceSheet")));
+         },
+         {{}, {}, {}}},
+        {"posting images: picture options sheet",
+         [](App &a) {
+             QQuickItem *section = filesSection(a, true);
+             QMetaObject::invokeMethod(section, "openItemOptions", Q_ARG(QVariant, 0));
+             return a.sheet(a.popup(QStringLiteral("imageOptionsSheet")));
+         },
+         {{}, {}, {}}},
+        {"posting form: multi-choice sheet",
+         [](App &a) {
+             storedAdWizard(a, 1053, 1);
+             QQuickItem *days = a.waitFor(QStringLiteral("customField_work_days"));
+             QQuickItem *field = days ? shelltest::findItem(days, QStringLiteral("selectionField")) : nullptr;
+             if (!field)
+                 return Screen{};
+             QMetaObject::invokeMethod(field, "openMultiSelectSheet");
+             return a.sheet(a.popup(QStringLiteral("multiSelectSheet")));
+         },
+         // Each checkbox at its row's leading edge.
+         {{}, {{QStringLiteral("optionCheck"), S::Start}}, {}}},
+        {"posting final step",
+         [](App &a) { return Screen{storedAdWizard(a, 1001, 2)}; },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        // An upgrade: the dialog stays until the user answers it (an edit's goes on to the
+        // user's ads by itself).
+        {"posting final step: saved",
+         [](App &a) {
+             return finalStepDialog(a, QStringLiteral("successDialog"));
+         },
+         {{}, {}, {}}},
+        {"posting final step: failed",
+         [](App &a) {
+             a.service().script(QStringLiteral("POST"), QStringLiteral("frontend/ads/update/1001"),
+                                fake::ScriptedAnswer{500, R"({"message": "خطای داخلی سرور"})"});
+             return finalStepDialog(a, QStringLiteral("errorDialog"));
+         },
+         {{}, {}, {}}},
+        {"posting final step: resend question",
+         [](App &a) { return resendQuestion(a); },
+         {{}, {}, {}}},
+        {"posting category picker",
+         [](App &a) {
+             QQuickItem *p = a.tab(2);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openCategoryBottomSheet");
+             return a.sheet(a.popup(QStringLiteral("categorySheet")));
+         },
+         {{}, {}, {}}},
+        {"posting city picker",
+         [](App &a) {
+             QQuickItem *p = a.tab(2);
+             a.waitLoaded(p);
+             QMetaObject::invokeMethod(p, "openLocationBottomSheet");
+             return a.sheet(a.popup(QStringLiteral("locationSheet")));
+         },
+         {{}, {}, {}}},
+        {"posting category picker, second level",
+         [](App &a) {
+             return pickerBelowTop(a, "openCategoryBottomSheet", QStringLiteral("categorySheet"), "visibleCategories",
+                                   "openChildren");
+         },
+         {{}, {}, {}, /*frosted*/ false, /*arrowsRead*/ 4}},
+        {"posting city picker, a province",
+         [](App &a) {
+             return pickerBelowTop(a, "openLocationBottomSheet", QStringLiteral("locationSheet"), "visibleLocations",
+                                   "openLocationChildren");
+         },
+         {{}, {}, {}, /*frosted*/ false, /*arrowsRead*/ 3}},
+        {"owner's profile",
+         [](App &a) {
+             QQuickItem *p = a.push(QStringLiteral("UserProfilePage"), {{QStringLiteral("userId"), 201}});
+             a.waitLoaded(p);
+             return Screen{p};
+         },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"support thread",
+         [](App &a) {
+             QQuickItem *p = a.push(QStringLiteral("SupportThreadPage"), {{QStringLiteral("supportId"), 502}});
+             a.waitLoaded(p);
+             return Screen{p};
+         },
+         {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
+        {"notification dialog",
+         [](App &a) {
+             QVariant dialog;
+             QMetaObject::invokeMethod(a.current(), "showNotificationDialog", Q_RETURN_ARG(QVariant, dialog),
+                                       Q_ARG(QVariant, QStringLiteral("title=پیام تازه&body=آگهی شما تأیید شد")));
+             return a.sheet(dialog.value<QObject *>());
+         },
+         {{}, {}, {}}},
+        {"code screen",
+         [](App &a) {
+             return Screen{a.push(QStringLiteral("VerifyCodeScreen"), {{QStringLiteral("mobile"), QStringLiteral("9121234567")}})};
+         },
+         // The code boxes run left to right.
+         {{}, {}, {QStringLiteral("codeBoxes")}}},
+        {"profile completion",
+         [](App &a) { return Screen{a.push(QStringLiteral("ProfileCompletionScreen"))}; },
+         {{}, {}, {}}},
+        {"sign-in",
+         [](App &a) { return Screen{a.pushNamed(QStringLiteral("/login"))}; },
+         {{}, {}, {QStringLiteral("mobileNumberRow")}}},
+    };
+    return table;
+}
+
+void addScreenRows()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < cases().size(); ++i)
+        QTest::newRow(cases().at(i).name) << i;
+}
+
+}  // namespace screentable

@@ -1,0 +1,198 @@
+#pragma once
+
+// The table of every screen of the application (each page, sheet and dialog) and how it is
+// opened in the real root view against the fake service, signed in: the right-to-left layout
+// test and the keyboard reach test walk the same screens.
+
+#include "core/auth/auth_controller.h"
+#include "core/navigation/app_session.h"
+#include "core/services/api_service.h"
+#include "fake_service.h"
+#include "screen_layout_checks.h"
+#include "shell_test_support.h"
+#include "support/channel_test_helpers.h"
+#include "support/fake_channels.h"
+#include "support/view_waits.h"
+#include "whole_app_steps.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace screentable {
+
+using layouttest::Screen;
+using layouttest::shownItems;
+using velmora::testing::waitUntil;
+
+constexpr int kWait = 30000;
+
+inline const char *kOpener = R"(
+import QtQuick
+import Velmora.Navigation
+QtObject {
+    function push(type, props) { return Navigator.push(type, props) }
+    function pushNamed(name) { return Navigator.pushNamed(name) }
+}
+)";
+
+// The application as it runs: the root view on "/main" with a signed-in user.
+class App
+{
+public:
+    explicit App(QSize size)
+    {
+        m_service = std::make_unique<fake::FakeService>();
+        if (!m_service->listen())
+            qFatal("the fake service cannot listen");
+        qputenv("VELMORA_API_HOST", m_service->origin().toUtf8());
+        m_platform = std::make_unique<shelltest::Platform>();
+        m_picker = std::make_unique<velmora::testing::FakeImagePicker>(m_platform->messenger.get());
+        m_auth = std::make_unique<velmora::AuthController>(velmora::ApiService(m_service->apiBase()),
+                                                           m_platform->messenger.get());
+        velmora::navigation::AppSession::instance()->setAuthController(m_auth.get());
+        signIn();
+        velmora::navigation::AppSession::instance()->setInitialRoute(QStringLiteral("/main"));
+        view = std::make_unique<QQuickView>();
+        shelltest::prepareEngine(view->engine());
+        view->resize(size);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setSource(QUrl(QStringLiteral("qrc:/Velmora/Routes/Main.qml")));
+        if (view->status() != QQuickView::Ready)
+            qWarning() << view->errors();
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get(), kWait))
+            qWarning("the window was not shown");
+        waitUntil([this] { return current() && current()->objectName() == QLatin1String("mainNavigation") && idle(); },
+                  kWait);
+    }
+
+    ~App()
+    {
+        if (!velmora::testing::waitForPictures(view.get()))
+            qWarning("a picture was still loading when the view went");
+        view.reset();
+        velmora::navigation::AppSession::instance()->setAuthController(nullptr);
+        m_auth.reset();
+        m_picker.reset();
+        m_platform.reset();
+        m_service.reset();
+    }
+
+    QQuickItem *stack() const { return shelltest::findItem(view->rootObject(), QStringLiteral("rootStack")); }
+    QQuickItem *current() const { return stack()->property("currentItem").value<QQuickItem *>(); }
+    bool idle() const { return !stack()->property("busy").toBool(); }
+
+    QQuickItem *push(const QString &type, const QVariantMap &props = {})
+    {
+        QVariant page;
+        QMetaObject::invokeMethod(opener(), "push", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, type),
+                                  Q_ARG(QVariant, props));
+        waitUntil([this] { return idle(); }, kWait);
+        return page.value<QQuickItem *>();
+    }
+    QQuickItem *pushNamed(const QString &name)
+    {
+        QVariant page;
+        QMetaObject::invokeMethod(opener(), "pushNamed", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, name));
+        waitUntil([this] { return idle(); }, kWait);
+        return current();
+    }
+
+    // The main navigation's tab page, shown.
+    QQuickItem *tab(int index) { return shelltest::showTab(current(), index); }
+
+    QQuickItem *find(const QString &name) const { return shelltest::findItem(view->contentItem(), name); }
+    // A sheet or dialog by its objectName, once it exists.
+    QObject *popup(const QString &name)
+    {
+        QObject *found = nullptr;
+        waitUntil([&] { found = shelltest::findNamed(view->contentItem(), name); return found != nullptr; }, kWait);
+        return found;
+    }
+    // A page once it has loaded what it shows: no busy indicator of it runs any more.
+    void waitLoaded(QQuickItem *page)
+    {
+        waitUntil([&] {
+            for (QQuickItem *item : shownItems(page)) {
+                if (item->inherits("QQuickBusyIndicator"))
+                    return false;
+            }
+            return true;
+        }, kWait);
+    }
+    QQuickItem *waitFor(const QString &name)
+    {
+        QQuickItem *found = nullptr;
+        waitUntil([&] { found = find(name); return found && found->isVisible(); }, kWait);
+        return found;
+    }
+
+    // A sheet or dialog as a screen, once it has opened and settled.
+    Screen sheet(QObject *popup)
+    {
+        if (!popup)
+            return {};
+        waitUntil([&] { return popup->property("opened").toBool(); }, kWait);
+        auto *content = popup->property("contentItem").value<QQuickItem *>();
+        QQuickItem *item = content ? content->parentItem() : nullptr;
+        while (item && item->parentItem() && !item->parentItem()->inherits("QQuickOverlay"))
+            item = item->parentItem();
+        return {item, popup};
+    }
+
+    fake::FakeService &service() { return *m_service; }
+    std::unique_ptr<QQuickView> view;
+
+private:
+    void signIn()
+    {
+        const QString mobile = QStringLiteral("9121234567");
+        std::optional<bool> sent, verified;
+        m_auth->sendOtp(mobile, m_auth.get(), [&](bool ok) { sent = ok; });
+        waitUntil([&] { return sent.has_value(); }, kWait);
+        m_auth->verifyOtp(mobile, QStringLiteral("1234"), m_auth.get(), [&](bool ok) { verified = ok; });
+        waitUntil([&] { return verified.has_value(); }, kWait);
+    }
+
+    QObject *opener()
+    {
+        if (!m_opener) {
+            QQmlComponent c(view->engine());
+            c.setData(kOpener, QUrl());
+            m_opener = c.create();
+            m_opener->setParent(view->rootObject());
+        }
+        return m_opener;
+    }
+
+    std::unique_ptr<fake::FakeService> m_service;
+    std::unique_ptr<shelltest::Platform> m_platform;
+    std::unique_ptr<velmora::testing::FakeImagePicker> m_picker;
+    std::unique_ptr<velmora::AuthController> m_auth;
+    QObject *m_opener = nullptr;
+};
+
+struct Case {
+    const char *name;
+    std::function<Screen(App &)> open;
+    layouttest::Expectation expect;
+};
+
+// screen -> how it is opened -> what it must show where.
+const QList<Case> &cases();
+
+// One row a screen, named after it, with the column "index" into cases().
+void addScreenRows();
+
+QVariant call(QObject *object, const char *method);
+
+// Layouts settle when the window draws: wait for two frames after the screen opened.
+void waitForFrames(QQuickWindow *window);
+
+}  // namespace screentable

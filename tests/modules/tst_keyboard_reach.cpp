@@ -1,0 +1,610 @@
+// Every control of every screen from the keyboard. Each page, sheet and dialog of the layout
+// test's table is opened in the real root view; every shown, enabled item that answers a tap
+// (a mouse area or tap handler with a handler, a standard button or delegate) is collected;
+// then the keyboard alone walks the screen: Tab from stop to stop (and Shift+Tab back from the
+// first, for what stands after a list too long to walk), at a list or grid its arrow keys from
+// row to row, and in each row its own controls. A screen fails for each control no stop
+// reaches, each stop that holds the focus without showing a mark in view or under something
+// drawn over it (a bar over a list), each text field that keeps Tab as typed text, each button
+// or tap target that Enter does not press as Space does (down while held, acting when let go),
+// each sheet or dialog that opens without taking the keyboard, in its text field when it has
+// one.
+// Every failure names the screen and the item.
+#include "core/navigation/page_registry.h"
+#include "modules/feature_modules.h"
+#include "screen_layout_checks.h"
+#include "screen_table.h"
+#include "shell_test_support.h"
+
+#include <QKeySequence>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace layouttest;
+using namespace screentable;
+
+namespace {
+
+// More than any screen has stops before a long list ends (the ads list grows while it is
+// walked: the walk turns round there).
+constexpr int kMaxStops = 80;
+
+bool isA(const QObject *object, const char *className)
+{
+    return object && object->inherits(className);
+}
+
+// The shared tap target of a drawn control (KeyboardTap), whatever its objectName.
+bool isTapTarget(const QQuickItem *item)
+{
+    return item && QByteArray(item->metaObject()->className()).startsWith("KeyboardTap");
+}
+
+bool within(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (; item; item = item->parentItem()) {
+        if (item == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// Whether a QML handler or a connection listens to the object's signal of that name.
+bool listened(const QObject *object, const char *signal)
+{
+    const QMetaObject *meta = object->metaObject();
+    const int index = meta->indexOfSignal(signal);
+    if (index < 0)
+        return false;
+    // isSignalConnected is protected: it is read through a type that only publishes it.
+    struct Peek : QObject {
+        using QObject::isSignalConnected;
+    };
+    return static_cast<const Peek *>(object)->isSignalConnected(meta->method(index));
+}
+
+bool answersTap(const QQuickItem *item)
+{
+    if (isA(item, "QQuickAbstractButton"))
+        return true;
+    if (isA(item, "QQuickMouseArea")) {
+        const auto buttons = Qt::MouseButtons(item->property("acceptedButtons").toInt());
+        return (buttons & Qt::LeftButton)
+               && (listened(item, "clicked(QQuickMouseEvent*)") || listened(item, "pressed(QQuickMouseEvent*)")
+                   || listened(item, "released(QQuickMouseEvent*)")
+                   || listened(item, "doubleClicked(QQuickMouseEvent*)")
+                   || listened(item, "pressAndHold(QQuickMouseEvent*)"));
+    }
+    for (QObject *child : item->children()) {
+        if (isA(child, "QQuickTapHandler") && child->property("enabled").toBool()
+            && (listened(child, "tapped(QEventPoint,Qt::MouseButton)")
+                || listened(child, "singleTapped(QEventPoint,Qt::MouseButton)")
+                || listened(child, "doubleTapped(QEventPoint,Qt::MouseButton)")))
+            return true;
+    }
+    return false;
+}
+
+// Shown and usable: visible, enabled, not transparent, not empty, and not cut away by an
+// ancestor. A control that a page or form has scrolled out of view counts (the keyboard has
+// to reach it there); a row a list or grid has scrolled away does not (its arrows reach it).
+bool usable(const QQuickItem *item)
+{
+    if (!item->isVisible() || !item->isEnabled() || item->width() <= 0 || item->height() <= 0
+        || effectiveOpacity(item) < 0.01)
+        return false;
+    const QRectF rect = sceneRect(item);
+    for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
+        const bool scrolls = isA(a, "QQuickFlickable") && !isA(a, "QQuickItemView");
+        if (a->clip() && !scrolls && !rect.intersects(sceneRect(a)))
+            return false;
+    }
+    return true;
+}
+
+// A barrier over the screen (a tap outside a sheet closes it): Escape is its key.
+bool isBarrier(const QQuickItem *item)
+{
+    const QRectF rect = sceneRect(item);
+    const QSizeF window = item->window()->size();
+    return rect.width() * rect.height() >= 0.95 * window.width() * window.height();
+}
+
+void collectTargets(QQuickItem *item, QList<QPointer<QQuickItem>> &out)
+{
+    if (!item->isVisible())
+        return;
+    if (answersTap(item) && usable(item) && !isBarrier(item))
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectTargets(child, out);
+}
+
+QString typeName(const QObject *object)
+{
+    QString name = QString::fromLatin1(object->metaObject()->className());
+    name.remove(QRegularExpression(QStringLiteral("_QML(TYPE)?_\\d+$")));
+    if (name.startsWith(QLatin1String("QQuick")))
+        name = name.mid(6);
+    return name;
+}
+
+QString firstText(const QQuickItem *item)
+{
+    for (const char *property : {"text", "label", "title"}) {
+        const QVariant value = item->property(property);
+        if (value.typeId() == QMetaType::QString && !value.toString().trimmed().isEmpty())
+            return value.toString().trimmed();
+    }
+    for (const QQuickItem *child : item->childItems()) {
+        if (!child->isVisible())
+            continue;
+        const QString text = firstText(child);
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+// "where/Type [name] «text»": the nearest named ancestor, the item's type and name, and the
+// first text it or its control shows.
+QString describe(const QQuickItem *item)
+{
+    if (!item)
+        return QStringLiteral("(gone)");
+    static const QSet<QString> plain = {QStringLiteral("keyboardTap"), QStringLiteral("focusRing")};
+    QString where;
+    for (const QQuickItem *a = item->parentItem(); a && where.isEmpty(); a = a->parentItem()) {
+        if (!a->objectName().isEmpty() && !plain.contains(a->objectName()))
+            where = a->objectName();
+    }
+    const QQuickItem *control = isTapTarget(item) && item->parentItem() ? item->parentItem() : item;
+    QString text = firstText(control);
+    if (text.size() > 30)
+        text = text.left(30) + QStringLiteral("…");
+    QString out = where.isEmpty() ? QString() : where + QLatin1Char('/');
+    out += typeName(item);
+    if (!item->objectName().isEmpty())
+        out += QStringLiteral(" [%1]").arg(item->objectName());
+    if (!text.isEmpty())
+        out += QStringLiteral(" «%1»").arg(text);
+    return out;
+}
+
+bool shown(const QQuickItem *item)
+{
+    if (!item->isVisible() || effectiveOpacity(item) < 0.01)
+        return false;
+    const QRectF all = sceneRect(item);
+    const QRectF left = visibleRect(item);
+    return !left.isEmpty() && left.width() * left.height() >= 0.5 * all.width() * all.height();
+}
+
+qreal luminance(const QColor &c)
+{
+    return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+}
+
+// The style's focus highlight of a standard control (its ripple) counts where it can be seen:
+// over the page or a light fill, not over a strong colour it hardly darkens.
+bool rippleShows(const QQuickItem *ripple)
+{
+    if (!ripple->property("active").toBool() || !shown(ripple))
+        return false;
+    const QColor tint = ripple->property("color").value<QColor>();
+    QColor fill = Qt::white;
+    const QQuickItem *under = ripple->parentItem();
+    if (isA(under, "QQuickRectangle") && under->property("color").value<QColor>().alphaF() > 0.5)
+        fill = under->property("color").value<QColor>();
+    const qreal a = tint.alphaF();
+    const QColor mixed = QColor::fromRgbF(fill.redF() * (1 - a) + tint.redF() * a,
+                                          fill.greenF() * (1 - a) + tint.greenF() * a,
+                                          fill.blueF() * (1 - a) + tint.blueF() * a);
+    return qAbs(luminance(mixed) - luminance(fill)) >= 0.05;
+}
+
+bool isText(const QQuickItem *item)
+{
+    return isA(item, "QQuickTextInput") || isA(item, "QQuickTextEdit");
+}
+
+QString textOf(const QQuickItem *item)
+{
+    return isText(item) ? item->property("text").toString() : QString();
+}
+
+// A ring of ours shown over the control, or the style's own focus highlight where it shows;
+// a text input shows its cursor.
+bool hasMark(const QQuickItem *item)
+{
+    if (isText(item))
+        return item->property("cursorVisible").toBool() && shown(item);
+    if ((item->objectName() == QLatin1String("focusRing") && shown(item))
+        || (isA(item, "QQuickMaterialRipple") && rippleShows(item)))
+        return true;
+    for (const QQuickItem *child : item->childItems()) {
+        if (child->isVisible() && hasMark(child))
+            return true;
+    }
+    return false;
+}
+
+// The list or grid (and its row) that holds the item in one of its rows; null outside rows.
+QQuickItem *rowOf(QQuickItem *item, QQuickItem **view)
+{
+    for (QQuickItem *a = item; a && a->parentItem(); a = a->parentItem()) {
+        QQuickItem *holder = a->parentItem()->parentItem();
+        if (isA(holder, "QQuickItemView") && holder->property("contentItem").value<QQuickItem *>() == a->parentItem()
+            && holder->property("headerItem").value<QQuickItem *>() != a
+            && holder->property("footerItem").value<QQuickItem *>() != a) {
+            *view = holder;
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+// The key that moves a list or grid to its next row, as it reads (right to left here).
+Qt::Key forwardKey(const QQuickItem *view)
+{
+    const bool rightToLeft = view->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
+    const bool sideways = isA(view, "QQuickGridView")
+                              ? view->property("flow").toInt() == 0  // GridView.FlowLeftToRight
+                              : view->property("orientation").toInt() == Qt::Horizontal;
+    if (!sideways)
+        return Qt::Key_Down;
+    return rightToLeft ? Qt::Key_Left : Qt::Key_Right;
+}
+
+// A control Enter presses: a standard button or combo box, or one of our tap targets.
+bool pressable(const QQuickItem *item)
+{
+    return isA(item, "QQuickAbstractButton") || isA(item, "QQuickComboBox") || isTapTarget(item);
+}
+
+// What holds the focus without being a control: a sheet's or dialog's own surface.
+bool isSurface(const QQuickItem *item)
+{
+    return isA(item, "QQuickPopupItem");
+}
+
+// A stop as the walk knows it: the item, and the row it stands for when a list or grid
+// reuses its rows for others as it scrolls.
+using StopKey = QPair<QQuickItem *, int>;
+
+StopKey keyOf(QQuickItem *item)
+{
+    QQuickItem *view = nullptr;
+    QQuickItem *row = rowOf(item, &view);
+    int index = -1;
+    if (row) {
+        const QPointF centre = row->mapToItem(view->property("contentItem").value<QQuickItem *>(),
+                                              QPointF(row->width() / 2, row->height() / 2));
+        QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, centre.x()),
+                                  Q_ARG(qreal, centre.y()));
+    }
+    return {item, index};
+}
+
+// The drawn control a stop stands for: a tap target's control (the item its mouse area
+// fills), or the stop itself.
+const QQuickItem *controlOf(const QQuickItem *stop)
+{
+    if (!isTapTarget(stop) || !stop->parentItem())
+        return stop;
+    const QQuickItem *area = stop->parentItem();
+    const QQuickItem *holder = area->parentItem();
+    if (isA(area, "QQuickMouseArea") && holder && sceneRect(area).contains(sceneRect(holder)))
+        return holder;
+    return area;
+}
+
+// The window's items in the order they are drawn: an item, then its children by z.
+void paintOrder(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    out.append(item);
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(), [](const QQuickItem *a, const QQuickItem *b) {
+        return a->z() < b->z();
+    });
+    for (QQuickItem *child : std::as_const(children))
+        paintOrder(child, out);
+}
+
+// An item that hides what is drawn before it: a solid fill, a picture or an effect (a blur).
+bool hides(const QQuickItem *item)
+{
+    if (isA(item, "QQuickRectangle"))
+        return item->property("color").value<QColor>().alphaF() >= 0.5;
+    if (isA(item, "QQuickImage"))
+        return item->property("status").toInt() == 1;  // Image.Ready
+    return isA(item, "QQuickShaderEffect");
+}
+
+// What the window draws over the middle of the stop's shown part (a bar over a list, a sheet),
+// apart from the stop's own control; null when nothing does.
+const QQuickItem *drawnOver(QQuickItem *stop)
+{
+    const QQuickItem *control = controlOf(stop);
+    const QPointF middle = visibleRect(stop).center();
+    QList<QQuickItem *> order;
+    paintOrder(stop->window()->contentItem(), order);
+    for (qsizetype i = order.indexOf(stop) + 1; i > 0 && i < order.size(); ++i) {
+        const QQuickItem *over = order.at(i);
+        if (!within(over, control) && hides(over) && effectiveOpacity(over) >= 0.5
+            && visibleRect(over).contains(middle))
+            return over;
+    }
+    return nullptr;
+}
+
+class Walk
+{
+public:
+    Walk(QQuickWindow *window, QQuickItem *scope)
+        : m_window(window), m_scope(scope)
+    {
+    }
+
+    // Tab round the window until a stop Tab reached comes again, then Shift+Tab back from the
+    // first stop (what stands after a list too long to walk forwards is reached that way).
+    // At a stop in a row of a list or grid, its arrow keys walk the rows, and each row's own
+    // controls are visited.
+    void run()
+    {
+        // What only holds the keyboard for the screen (its surface, its scrolling body) is none.
+        if (QQuickItem *first = m_window->activeFocusItem(); first && within(first, m_scope) && !isSurface(first)
+            && (first->activeFocusOnTab() || pressable(first)))
+            visit(first);
+        QPointer<QQuickItem> firstStop;
+        QSet<StopKey> tabbed;
+        for (const Qt::Key direction : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            if (direction == Qt::Key_Backtab) {
+                if (!firstStop)
+                    break;
+                firstStop->forceActiveFocus(Qt::TabFocusReason);
+            }
+            for (int i = 0; i < kMaxStops; ++i) {
+                const QPointer<QQuickItem> before = m_window->activeFocusItem();
+                const QString typed = before ? textOf(before) : QString();
+                if (!key(direction))
+                    break;
+                QPointer<QQuickItem> stop = m_window->activeFocusItem();
+                // A text field that keeps Tab as a typed character holds the keyboard there.
+                if (stop && stop == before && isText(stop) && textOf(stop) != typed) {
+                    failures << QStringLiteral("%1 keeps %2 as typed text instead of letting the keyboard leave")
+                                    .arg(describe(stop), direction == Qt::Key_Tab ? QStringLiteral("Tab")
+                                                                                  : QStringLiteral("Shift+Tab"));
+                    break;
+                }
+                if (!stop || tabbed.contains(keyOf(stop)) || (direction == Qt::Key_Backtab && m_seen.contains(keyOf(stop))))
+                    break;
+                tabbed.insert(keyOf(stop));
+                if (!firstStop)
+                    firstStop = stop;
+                visit(stop);
+                QQuickItem *view = nullptr;
+                // (A control that acts as Enter goes down may have taken its screen away.)
+                if (stop && rowOf(stop, &view) && !m_walked.contains(view)) {
+                    m_walked.insert(view);
+                    walkRows(view, stop);
+                }
+            }
+        }
+    }
+
+    QList<QPointer<QQuickItem>> stops;
+    QStringList failures;
+
+private:
+    // Presses a key and waits until the window has drawn what it did.
+    bool key(Qt::Key k, bool release = true)
+    {
+        int frames = 0;
+        const auto connection = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [&] { ++frames; });
+        if (release)
+            QTest::keyClick(m_window, k, k == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        else
+            QTest::keyPress(m_window, k);
+        m_window->update();
+        const bool drawn = waitUntil([&] { return frames >= 1; }, kWait);
+        QObject::disconnect(connection);
+        if (qEnvironmentVariableIsSet("VELMORA_KEYBOARD_WALK"))
+            qDebug().noquote() << "key" << QKeySequence(k).toString() << (release ? "" : "(held)") << "->"
+                               << describe(m_window->activeFocusItem());
+        return drawn;
+    }
+
+    void visit(QQuickItem *stop)
+    {
+        if (m_seen.contains(keyOf(stop)))
+            return;
+        m_seen.insert(keyOf(stop));
+        stops.append(stop);
+        if (qEnvironmentVariableIsSet("VELMORA_KEYBOARD_WALK"))
+            qDebug().noquote() << "stop" << describe(stop);
+        if (!within(stop, m_scope) || isSurface(stop))
+            return;
+        if (!hasMark(stop))
+            failures << QStringLiteral("%1 holds the focus without a focus mark").arg(describe(stop));
+        else if (const QQuickItem *over = drawnOver(stop))
+            failures << QStringLiteral("%1 holds the focus under %2, drawn over it").arg(describe(stop), describe(over));
+        // Pressed, not let go: the next key takes the focus away and cancels the press.
+        if (pressable(stop)) {
+            const QString name = describe(stop);
+            QPointer<QQuickItem> pressed = stop;
+            key(Qt::Key_Return, false);
+            if (!pressed || m_window->activeFocusItem() != pressed)
+                failures << QStringLiteral("%1 acts as Enter goes down, before it is let go").arg(name);
+            else if (!pressed->property("down").toBool())
+                failures << QStringLiteral("Enter does not press %1").arg(name);
+        }
+    }
+
+    // The row's own controls after the one that has the keyboard: Tab to each while the
+    // keyboard stays in the row, then Shift+Tab as often back to where it was.
+    void visitRowControls(QQuickItem *row, QQuickItem *from)
+    {
+        int forward = 0;
+        for (; forward < 20; ++forward) {
+            key(Qt::Key_Tab);
+            QQuickItem *inner = m_window->activeFocusItem();
+            if (!inner || !within(inner, row) || inner == from)
+                break;
+            visit(inner);
+        }
+        for (int back = 0; back <= forward + 1 && m_window->activeFocusItem() != from; ++back)
+            key(Qt::Key_Backtab);
+    }
+
+    // From the row that has the keyboard, the view's arrow key as long as it brings the
+    // keyboard to another row. A pager that turns by itself may move the keyboard on between
+    // two keys: the row it went to counts as reached.
+    void walkRows(QQuickItem *view, QQuickItem *first)
+    {
+        const Qt::Key next = forwardKey(view);
+        QSet<QQuickItem *> rows;
+        const auto arrive = [&](QQuickItem *stop) {
+            QQuickItem *in = nullptr;
+            QQuickItem *row = stop ? rowOf(stop, &in) : nullptr;
+            if (!row || in != view)
+                return false;
+            visit(stop);
+            if (!rows.contains(row)) {
+                rows.insert(row);
+                visitRowControls(row, stop);
+            }
+            return true;
+        };
+        QQuickItem *at = first;
+        if (!arrive(first))
+            return;
+        for (int i = 0; i < 2 * view->property("count").toInt() + 2; ++i) {
+            QQuickItem *now = m_window->activeFocusItem();
+            if (now != at && !arrive(now))
+                return;
+            at = now;
+            if (!key(next) || m_window->activeFocusItem() == at || !arrive(m_window->activeFocusItem()))
+                return;
+            at = m_window->activeFocusItem();
+        }
+    }
+
+    QQuickWindow *m_window;
+    QQuickItem *m_scope;
+    QSet<StopKey> m_seen;
+    QSet<QQuickItem *> m_walked;
+};
+
+// A stop reaches a control when it is the control, lies inside it (the tap target of a mouse
+// area) or is the tap target beside it in the same drawn control. A standard control that
+// declines the keyboard (no Tab focus) inside a drawn control that is a stop only shows that
+// control's state (a check box in a row) and is reached with it.
+bool reaches(const QQuickItem *stop, const QQuickItem *target)
+{
+    if (within(stop, target))
+        return true;
+    if (isTapTarget(stop) && stop->parentItem() == target->parentItem() && isA(target, "QQuickMouseArea"))
+        return true;
+    return isA(target, "QQuickAbstractButton") && !(target->property("focusPolicy").toInt() & Qt::TabFocus)
+           && within(target, controlOf(stop));
+}
+
+QQuickItem *firstEditable(QQuickItem *item)
+{
+    if (!item->isVisible() || !item->isEnabled())
+        return nullptr;
+    if ((isA(item, "QQuickTextInput") || isA(item, "QQuickTextEdit"))
+        && !item->property("readOnly").toBool() && usable(item))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = firstEditable(child))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class TestKeyboardReach : public QObject
+{
+    Q_OBJECT
+
+    int m_targets = 0;
+    int m_screens = 0;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        shelltest::prepareApplication();
+        velmora::navigation::PageRegistry::instance()->clearForTesting();
+        velmora::navigation::PageRegistry::registerShellPages();
+        velmora::registerFeatureModules();
+    }
+
+    void cleanupTestCase()
+    {
+        qInfo("%d screens, %d controls that answer a tap", m_screens, m_targets);
+    }
+
+    void everyControl_data() { addScreenRows(); }
+    void everyControl()
+    {
+        QFETCH(int, index);
+        App app(QSize(480, 860));
+        const Screen screen = cases().at(index).open(app);
+        QVERIFY2(screen.scope, "the screen did not open");
+        waitForFrames(app.view.get());
+        QQuickWindow *window = app.view.get();
+
+        QStringList failures;
+        // A sheet or dialog takes the keyboard when it opens (keys would otherwise go to the
+        // page under it); one with a text field takes it there.
+        if (screen.popup && !waitUntil([&] { return within(window->activeFocusItem(), screen.scope); }))
+            failures << QStringLiteral("it opens without taking the keyboard");
+        else if (screen.popup && firstEditable(screen.scope)) {
+            const bool typing = waitUntil([&] {
+                QQuickItem *focus = window->activeFocusItem();
+                return focus && within(focus, screen.scope)
+                       && (isA(focus, "QQuickTextInput") || isA(focus, "QQuickTextEdit"));
+            });
+            if (!typing)
+                failures << QStringLiteral("it opens without the keyboard in its text field %1")
+                                .arg(describe(firstEditable(screen.scope)));
+        }
+
+        QList<QPointer<QQuickItem>> targets;
+        collectTargets(screen.scope, targets);
+        Walk walk(window, screen.scope);
+        walk.run();
+        failures += walk.failures;
+        for (const QPointer<QQuickItem> &target : std::as_const(targets)) {
+            if (!target)
+                continue;  // a row the list let go while it scrolled
+            const bool reached = std::any_of(walk.stops.cbegin(), walk.stops.cend(), [&](const QPointer<QQuickItem> &stop) {
+                return stop && reaches(stop, target);
+            });
+            if (!reached)
+                failures << QStringLiteral("%1 cannot be reached from the keyboard").arg(describe(target));
+        }
+        ++m_screens;
+        m_targets += targets.size();
+        qInfo("%s: %lld controls that answer a tap, %lld stops", QTest::currentDataTag(), qlonglong(targets.size()),
+              qlonglong(walk.stops.size()));
+        // Each on a line of its own: a long list is not cut short.
+        for (const QString &failure : std::as_const(failures))
+            qWarning().noquote() << "  " << failure;
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 failures (listed above)").arg(failures.size())));
+    }
+};
+
+QTEST_MAIN(TestKeyboardReach)
+#include "tst_keyboard_reach.moc"
