@@ -62,11 +62,12 @@ bool listened(const QObject *object, const char *signal)
     const int index = meta->indexOfSignal(signal);
     if (index < 0)
         return false;
-    // isSignalConnected is protected: it is read through a type that only publishes it.
+    // isSignalConnected is protected: a derived type hands out a pointer to it, which is
+    // called on the object as it is (no cast to a type the object is not).
     struct Peek : QObject {
-        using QObject::isSignalConnected;
+        static auto check() { return &Peek::isSignalConnected; }
     };
-    return static_cast<const Peek *>(object)->isSignalConnected(meta->method(index));
+    return (object->*Peek::check())(meta->method(index));
 }
 
 bool answersTap(const QQuickItem *item)
