@@ -231,7 +231,7 @@ private Q_SLOTS:
         QPointer<QObject> shown;
         if (opened.endsWith(QLatin1String("Stat"))) {
             QVERIFY(tap(findItem(findItem(page, opened), QStringLiteral("statTap"))));
-            QVERIFY(waitUntil([&] { return (shown = findItem(page, QStringLiteral("followUsersListSheet"))) != nullptr; }));
+            QVERIFY(waitUntil([&] { return (shown = velmora::testing::findNamed(page, QStringLiteral("followUsersListSheet"))) != nullptr; }));
             QVERIFY(findAll(shown, QStringLiteral("followUserRow")).size() > 0);
         } else {
             shown = env.openSheet(page, 0);
@@ -248,7 +248,8 @@ private Q_SLOTS:
             env.auth->clearSession();
         QVERIFY(waitUntil([&] { return !shown || !shown->property("opened").toBool(); }));
         QVERIFY(waitUntil([&] { return !velmora::testing::findNamed(env.overlay(), QStringLiteral("manageAdSheet")); }));
-        QVERIFY(!findItem(page, QStringLiteral("followUsersListSheet")) || !findItem(page, QStringLiteral("followUsersListSheet"))->isVisible());
+        QPointer<QObject> followSheet = velmora::testing::findNamed(page, QStringLiteral("followUsersListSheet"));
+        QVERIFY(waitUntil([&] { return !followSheet || !followSheet->property("visible").toBool(); }));
         // A deletion question closed this way deletes nothing.
         velmora::testing::allowStrayEffects();
         for (const auto &request : env.service->requests())
@@ -387,8 +388,8 @@ private Q_SLOTS:
                                        && !env.controller(page)->property("loadingCounts").toBool(); }));
         const int before = env.service->requestsTo(QStringLiteral("frontend/follows/followers")).size();
         QVERIFY(tap(findItem(findItem(page, QStringLiteral("followersStat")), QStringLiteral("statTap"))));
-        QVERIFY(!findItem(page, QStringLiteral("followUsersListSheet")));
-        QVERIFY(waitUntil([&] { return findItem(page, QStringLiteral("followUsersListSheet")) != nullptr; }));
+        QVERIFY(!velmora::testing::findNamed(page, QStringLiteral("followUsersListSheet")));
+        QVERIFY(waitUntil([&] { return velmora::testing::findNamed(page, QStringLiteral("followUsersListSheet")) != nullptr; }));
         QCOMPARE(env.service->requestsTo(QStringLiteral("frontend/follows/followers")).size(), before + 1);
         QCOMPARE(textOf(page, QStringLiteral("followUsersSheetTitle")), QStringLiteral("دنبال‌کنندگان"));
     }
