@@ -345,8 +345,9 @@ void WindowKeys::focusChanged()
     const Place before = m_focus;
     QQuickItem *surface = surfaceOf(now);
 
+    // (A sheet that steps aside while a page covers its own keeps where it was opened from.)
     for (qsizetype i = m_openers.size() - 1; i >= 0; --i) {
-        if (!m_openers.at(i).first || !m_openers.at(i).first->isVisible())
+        if (!m_openers.at(i).first)
             m_openers.removeAt(i);
     }
     const auto openerOf = [this](QQuickItem *of) -> qsizetype {
@@ -362,7 +363,7 @@ void WindowKeys::focusChanged()
         const qsizetype at = openerOf(surface);
         if (at < 0)
             m_openers.append({surface, before});
-        else if (canTake(before.item) || !canTake(m_openers.at(at).second.item))
+        else if (canTake(before.item))
             m_openers[at].second = before;
     }
 
@@ -441,6 +442,11 @@ void WindowKeys::settleFocus()
     QQuickItem *target = m_keyboardInput ? landingOf(m_return) : m_return.item.data();
     if (!canTake(target))
         return;
+    // Given back: the next opening of that sheet starts anew.
+    for (qsizetype i = m_openers.size() - 1; m_closing && i >= 0; --i) {
+        if (m_openers.at(i).first == m_closing)
+            m_openers.removeAt(i);
+    }
     const Qt::FocusReason reason = m_keyboardInput ? Qt::TabFocusReason : Qt::OtherFocusReason;
     if (target->hasActiveFocus()) {
         // Given back by the toolkit without its ring.

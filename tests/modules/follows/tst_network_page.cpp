@@ -31,6 +31,15 @@ int rows(QObject *controller, const char *model)
     return qobject_cast<QAbstractItemModel *>(qvariant_cast<QObject *>(controller->property(model)))->rowCount();
 }
 
+bool within(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (; item; item = item->parentItem()) {
+        if (item == ancestor)
+            return true;
+    }
+    return false;
+}
+
 bool shown(QObject *root, const QString &name)
 {
     QQuickItem *item = findItem(root, name);
@@ -373,6 +382,47 @@ private Q_SLOTS:
         QCOMPARE(textOf(page, QStringLiteral("myAdsTabEmpty")), QStringLiteral("هنوز هیچ آگهی فعالی ثبت نکردی."));
         QVERIFY(!shown(page, QStringLiteral("followingFeedTabList")));
         QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("0"));
+    }
+
+    // From the keyboard: Enter on the followers count opens the sheet on its first person;
+    // Enter there opens that profile, which the sheet does not cover; back again the sheet is
+    // where it was, and Escape closes it with the keyboard on the count, ring and all.
+    void followSheetFromTheKeyboard()
+    {
+        NetworkEnv env;
+        QQuickItem *page = env.open();
+        QVERIFY(env.loaded(page));
+        QObject *controller = env.controller(page);
+        QVERIFY(waitUntil([&] { return !controller->property("loadingCounts").toBool()
+                                       && !controller->property("followers").toList().isEmpty(); }));
+        QQuickWindow *window = env.view.get();
+        QQuickItem *count = findItem(findItem(page, QStringLiteral("followersStat")), QStringLiteral("statTap"));
+        QQuickItem *countKey = findItem(count, QStringLiteral("keyboardTap"));
+        (countKey ? countKey : count)->forceActiveFocus(Qt::TabFocusReason);
+        const auto onPerson = [&] {
+            QQuickItem *focus = window->activeFocusItem();
+            for (QQuickItem *a = focus; a; a = a->parentItem()) {
+                if (a->objectName() == QLatin1String("followUserRowTap"))
+                    return true;
+            }
+            return false;
+        };
+        QTest::keyClick(window, Qt::Key_Return);
+        QPointer<QObject> sheet;
+        QVERIFY(waitUntil([&] { return (sheet = velmora::testing::findNamed(page, QStringLiteral("followUsersListSheet")))
+                                       && sheet->property("opened").toBool(); }));
+        QVERIFY(waitUntil(onPerson));
+
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return env.depth() == 3 && !sheet->property("visible").toBool(); }));
+        QVERIFY(env.helper()->metaObject()->invokeMethod(env.helper(), "pop", Q_ARG(QVariant, QVariant())));
+        QVERIFY(waitUntil([&] { return env.depth() == 2 && sheet && sheet->property("opened").toBool(); }));
+        QVERIFY(waitUntil(onPerson));
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !sheet; }));
+        QVERIFY2(waitUntil([&] { return window->activeFocusItem() && within(window->activeFocusItem(), count); }),
+                 qPrintable(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QStringLiteral("none")));
     }
 
     void followersTapWithEmptyListLoadsThenOpensTheSheet()
