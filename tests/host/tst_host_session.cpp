@@ -50,12 +50,14 @@ public:
         m_output += QString::fromUtf8(m_process.readAll());
         return m_output;
     }
+    // Whether it says `text` before it ends.
     bool says(const QString &text)
     {
-        return waitUntil([&] {
+        waitUntil([&] {
             m_process.waitForReadyRead(20);
-            return output().contains(text);
+            return output().contains(text) || m_process.state() == QProcess::NotRunning;
         });
+        return output().contains(text);
     }
     bool ends() { return waitUntil([&] { return m_process.state() == QProcess::NotRunning; }); }
 
@@ -267,6 +269,32 @@ private Q_SLOTS:
         QCOMPARE(entries(runtime()).filter(QStringLiteral("velmora")), QStringList());
         QCOMPARE(entries(tmp()), QStringList());
 
+        Velmora next(environment());
+        QVERIFY2(next.says(kShown), qPrintable(next.output()));
+    }
+
+    // A signal to end is not the last word when the shut-down it began does not finish (here
+    // an application whose own never does): the same signal again ends the program at once,
+    // by that signal, where only a kill the user has to look up would have. The next start
+    // then runs as usual.
+    void secondSignalEndsASlowShutDownAtOnce_data() { signalsEndAsClosingTheWindow_data(); }
+    void secondSignalEndsASlowShutDownAtOnce()
+    {
+        QFETCH(int, signal);
+        {
+            QProcessEnvironment env = environment();
+            env.insert(QStringLiteral("VELMORA_APP_LIBRARY"), QStringLiteral(SLOW_SHUTDOWN_APP));
+            Velmora running(env);
+            QVERIFY2(running.says(QStringLiteral("[Stub] running")), qPrintable(running.output()));
+            ::kill(running.pid(), signal);
+            QVERIFY2(running.says(QStringLiteral("[Stub] shutting down")), qPrintable(running.output()));
+            QCOMPARE(running.process().state(), QProcess::Running);
+
+            ::kill(running.pid(), signal);
+            QVERIFY2(running.ends(), qPrintable(running.output()));
+            QCOMPARE(running.process().exitStatus(), QProcess::CrashExit);
+            QCOMPARE(running.process().exitCode(), signal);
+        }
         Velmora next(environment());
         QVERIFY2(next.says(kShown), qPrintable(next.output()));
     }
