@@ -1,4 +1,5 @@
 #include "app_delegate.h"
+#include "application_main.h"
 #include "command_line.h"
 #include "main_window.h"
 #include "shader_cache.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -355,6 +357,19 @@ private Q_SLOTS:
                                                    [](const QString &) { return reading; });
         QVERIFY2(problem.isEmpty() == usable, qPrintable(problem));
         QVERIFY(kShaderCacheMinimumFreeBytes >= kDriverCacheFreeBytes + kApplicationCacheBytes);
+    }
+
+    // The dialog of a later start that cannot hand over to the running one speaks the
+    // application's language, its button too (the toolkit's own would read "OK"), and names
+    // the process to end.
+    void runningInstanceDialogSpeaksPersian()
+    {
+        const std::unique_ptr<QMessageBox> box = makeRunningInstanceDialog(QStringLiteral("4242"));
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->buttons().first()->text(), QStringLiteral("باشه"));
+        QCOMPARE(static_cast<QAbstractButton *>(box->defaultButton()), box->buttons().first());
+        QCOMPARE(box->text(), QStringLiteral("ولمورا هم‌اکنون باز است ولی پاسخ نمی‌دهد."));
+        QVERIFY(box->informativeText().contains(QStringLiteral("4242")));
     }
 
     void startUpReadsTheStoredSessionThroughTheRealPlugins()

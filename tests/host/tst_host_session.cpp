@@ -4,13 +4,18 @@
 // a running one that does not answer does not swallow later starts; a signal to end leaves
 // nothing behind.
 #include "launch_activation.h"
+#include "single_instance.h"
 
 #include "support/channel_test_helpers.h"
 #include "support/scratch_home.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -323,6 +328,88 @@ private Q_SLOTS:
         QVERIFY2(third.ends(), qPrintable(third.output()));
         QCOMPARE(third.process().exitCode(), 0);
         QVERIFY2(third.output().contains(QStringLiteral("its window was raised")), qPrintable(third.output()));
+    }
+
+    // A running instance that is busy (still starting, or shutting down after its window
+    // closed: its event loop does not turn, and it may not even listen) is waited for, not
+    // reported as hung: a later start hands over its launch once it answers, or takes the
+    // session itself once it has ended. The test holds the session in its place: its lock
+    // and, where it listens, its socket.
+    void busyRunningInstanceIsWaitedFor_data()
+    {
+        QTest::addColumn<bool>("listening");  // its socket takes connections, which it does not serve yet
+        QTest::addColumn<bool>("answers");    // at last it answers, rather than ending
+        QTest::newRow("starting, not listening yet, then ended") << false << false;
+        QTest::newRow("listening but busy, then answers") << true << true;
+        QTest::newRow("listening but shutting down, then ended") << true << false;
+    }
+    void busyRunningInstanceIsWaitedFor()
+    {
+        QFETCH(bool, listening);
+        QFETCH(bool, answers);
+        auto lock = std::make_unique<QLockFile>(runtime() + QStringLiteral("/velmora.lock"));
+        QVERIFY(lock->tryLock(0));
+        auto server = std::make_unique<QLocalServer>();
+        if (listening)
+            QVERIFY(server->listen(runtime() + QStringLiteral("/velmora.socket")));
+
+        Velmora later(environment());
+        QVERIFY2(later.says(QStringLiteral("is busy: waiting for it")), qPrintable(later.output()));
+        QCOMPARE(later.process().state(), QProcess::Running);
+        if (answers) {
+            // Its event loop turns at last: the waiting request is read and answered.
+            QVERIFY(waitUntil([&] { return server->hasPendingConnections(); }));
+            QLocalSocket *socket = server->nextPendingConnection();
+            QByteArray request;
+            QVERIFY(waitUntil([&] {
+                request += socket->readAll();
+                return request.endsWith("\n\n");
+            }));
+            QVERIFY(request.startsWith("raise\n"));
+            socket->write("raised\n");
+            socket->flush();
+            socket->disconnectFromServer();
+            QVERIFY2(later.ends(), qPrintable(later.output()));
+            QCOMPARE(later.process().exitCode(), 0);
+            QVERIFY2(later.output().contains(QStringLiteral("its window was raised")), qPrintable(later.output()));
+        } else {
+            server.reset();
+            lock.reset();
+            QVERIFY2(later.says(kShown), qPrintable(later.output()));
+            QCOMPARE(later.process().state(), QProcess::Running);
+        }
+        QVERIFY2(!later.output().contains(QStringLiteral("does not answer")), qPrintable(later.output()));
+    }
+
+    // One that neither answers nor ends is reported at last, once the start's patience
+    // (shortened here) has run out, whether it listens or not. The test process holds the
+    // session, and does not serve its socket while the start waits.
+    void hungRunningInstanceIsReportedAfterTheWait_data()
+    {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("not listening") << false;
+        QTest::newRow("listening") << true;
+    }
+    void hungRunningInstanceIsReportedAfterTheWait()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(bool, listening);
+        const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime().toUtf8());
+        const auto restore = qScopeGuard([previous] { qputenv("XDG_RUNTIME_DIR", previous); });
+        QLockFile lock(SingleInstance::lockPath());
+        QVERIFY(lock.tryLock(0));
+        QLocalServer server;
+        if (listening)
+            QVERIFY(server.listen(SingleInstance::socketPath()));
+
+        SingleInstance later;
+        later.setPatience(1s);
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(later.claim(), SingleInstance::Claim::RunningInstanceNotAnswering);
+        QVERIFY2(waited.elapsed() >= 1000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(later.runningPid(), QCoreApplication::applicationPid());
     }
 
     // The launch's Wayland activation token reaches the running instance through its socket.
