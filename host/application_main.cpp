@@ -54,7 +54,7 @@ int ApplicationMain(int argc, char **argv)
     // Read before the application object takes the startup id for its own first window.
     const LaunchActivation launch = LaunchActivation::fromEnvironment();
 
-    turnOffShaderDiskCachesUnlessWritable();
+    turnOffDriverShaderDiskCache();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("velmora"));

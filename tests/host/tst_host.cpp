@@ -2,7 +2,6 @@
 #include "application_main.h"
 #include "command_line.h"
 #include "main_window.h"
-#include "shader_cache.h"
 
 #include "engine/engine_view_controller.h"
 #include "support/channel_test_helpers.h"
@@ -282,10 +281,9 @@ private Q_SLOTS:
         QVERIFY(!handleCommandLine(int(argv.size()), argv.data()).has_value());
     }
 
-    // A cache folder that cannot take files (here its parent is a file; a full disk alike)
-    // would let the graphics driver's disk cache kill the process: the host says so and
-    // turns the disk caches of shaders off before the first frame, and the start goes on.
-    void unwritableCacheFolderTurnsShaderDiskCachesOff()
+    // A cache folder that cannot take files (here its parent is a file) leaves the program
+    // without its caches on disk, and nothing else: the start goes on as usual.
+    void unwritableCacheFolderDoesNotStopTheStart()
     {
         QTemporaryDir dir;
         QFile blocker(dir.filePath(QStringLiteral("blocker")));
@@ -294,69 +292,12 @@ private Q_SLOTS:
         QProcessEnvironment env = offscreenEnvironment();
         env.insert(QStringLiteral("XDG_CACHE_HOME"), blocker.fileName() + QStringLiteral("/cache"));
         const RunResult run = runVelmora(env, QStringLiteral("[Main] initialRoute="));
-        QVERIFY2(run.output.contains(QStringLiteral("[Host] the cache folder cannot be written")),
-                 qPrintable(run.output));
-        QVERIFY2(run.output.contains(QStringLiteral("shader caches on disk are off")), qPrintable(run.output));
         QVERIFY2(run.output.contains(QStringLiteral("[Main] initialRoute=")), qPrintable(run.output));
 
-        // A writable one leaves them on, without a word.
+        // A usual start says nothing of the host's own.
         const RunResult usual = runVelmora(offscreenEnvironment(), QStringLiteral("[Main] initialRoute="));
         QVERIFY2(usual.output.contains(QStringLiteral("[Main] initialRoute=")), qPrintable(usual.output));
         QVERIFY2(!usual.output.contains(QStringLiteral("[Host]")), qPrintable(usual.output));
-    }
-
-    void cacheFolderCheck_data()
-    {
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<qint64>("minimumFree");
-        QTest::addColumn<bool>("usable");
-        QTest::newRow("writable, created on demand") << QStringLiteral("new/cache") << qint64(0) << true;
-        QTest::newRow("beneath a file") << QStringLiteral("blocker/cache") << qint64(0) << false;
-        // More free space than any disk has stands for a disk that is full.
-        QTest::newRow("too little free space") << QStringLiteral("cache") << (qint64(1) << 60) << false;
-    }
-    void cacheFolderCheck()
-    {
-        QFETCH(QString, folder);
-        QFETCH(qint64, minimumFree);
-        QFETCH(bool, usable);
-        QTemporaryDir dir;
-        QFile blocker(dir.filePath(QStringLiteral("blocker")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        const QString path = dir.filePath(folder);
-        const QString problem = cacheFolderProblem(path, minimumFree);
-        QVERIFY2(problem.isEmpty() == usable, qPrintable(problem));
-        // The check leaves nothing behind.
-        if (usable)
-            QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-    }
-
-    // The driver's disk cache stays on only when the disk has room for it beyond everything
-    // the application writes to the same cache folder (its picture cache): a disk with room
-    // for the driver alone at start fills up once the pictures are in, and the driver's
-    // mapped files then kill the process.
-    void shaderCacheNeedsRoomBeyondThePictures_data()
-    {
-        QTest::addColumn<qint64>("freeBytes");
-        QTest::addColumn<bool>("usable");
-        constexpr qint64 mb = 1024 * 1024;
-        QTest::newRow("room for the driver only") << 50 * mb << false;
-        QTest::newRow("room for the pictures only") << 100 * mb << false;
-        QTest::newRow("room for both") << 120 * mb << true;
-        QTest::newRow("free space unknown") << qint64(-1) << true;
-    }
-    void shaderCacheNeedsRoomBeyondThePictures()
-    {
-        QFETCH(qint64, freeBytes);
-        QFETCH(bool, usable);
-        static qint64 reading = 0;
-        reading = freeBytes;
-        QTemporaryDir dir;
-        const QString problem = cacheFolderProblem(dir.filePath(QStringLiteral("cache")), kShaderCacheMinimumFreeBytes,
-                                                   [](const QString &) { return reading; });
-        QVERIFY2(problem.isEmpty() == usable, qPrintable(problem));
-        QVERIFY(kShaderCacheMinimumFreeBytes >= kDriverCacheFreeBytes + kApplicationCacheBytes);
     }
 
     // The dialog of a later start that cannot hand over to the running one speaks the

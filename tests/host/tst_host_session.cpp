@@ -23,20 +23,34 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 using velmora::testing::kWaitTimeoutMs;
 using velmora::testing::waitUntil;
 
 namespace {
 
+// The bytes free for the user on the file system of `path`, as the kernel reads that path (a
+// path through another process's root is on that process's mounts); -1 when unknown.
+qint64 freeBytes(const QString &path)
+{
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
 // A velmora process of the test, with everything it printed so far.
 class Velmora {
 public:
-    explicit Velmora(const QProcessEnvironment &env, const QStringList &arguments = {})
+    // `program` runs velmora itself in the end (exec), keeping its process.
+    explicit Velmora(const QProcessEnvironment &env, const QStringList &arguments = {},
+                     const QString &program = QStringLiteral(VELMORA_BIN))
     {
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(VELMORA_BIN), arguments);
+        m_process.start(program, arguments);
     }
     ~Velmora()
     {
@@ -65,6 +79,18 @@ public:
         return output().contains(text);
     }
     bool ends() { return waitUntil([&] { return m_process.state() == QProcess::NotRunning; }); }
+
+    // What it printed, and how it ended if it has.
+    QString report()
+    {
+        QString how;
+        if (m_process.state() == QProcess::NotRunning) {
+            how = m_process.exitStatus() == QProcess::CrashExit
+                ? QStringLiteral("\n(ended by signal %1)").arg(m_process.exitCode())
+                : QStringLiteral("\n(exited with %1)").arg(m_process.exitCode());
+        }
+        return output() + how;
+    }
 
 private:
     QProcess m_process;
@@ -302,6 +328,61 @@ private Q_SLOTS:
         }
         Velmora next(environment());
         QVERIFY2(next.says(kShown), qPrintable(next.output()));
+    }
+
+    // A disk that had room when the program started may be filled by another program (a
+    // download, a build) while it runs: a screen drawn for the first time after that must not
+    // kill it. The program runs on a virtual X server, drawn with OpenGL, with its cache folder
+    // on a small file system of its own (a private mount); once its first screen is drawn the
+    // test fills that file system, and the program then shows the main shell and each of its
+    // tabs, and ends as usual.
+    void cacheDiskFilledAfterStartKillsNoScreen()
+    {
+        QStringList privateMount{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+        if (::geteuid() != 0)
+            privateMount << QStringLiteral("--map-root-user");
+        if (QProcess::execute(QStringLiteral("unshare"), privateMount + QStringList{QStringLiteral("true")}) != 0)
+            QSKIP("this system makes no private mounts (unshare), which the test needs for a small file system");
+        VirtualDisplay display;
+        QVERIFY2(!display.name().isEmpty(), "Xvfb did not start: run scripts/setup");
+
+        const QString cache = m_home->path(QStringLiteral("cache"));
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("VELMORA_APP_LIBRARY"), QStringLiteral(SCREENS_APP_SHIM));
+        env.insert(QStringLiteral("VELMORA_TEST_REAL_APP_LIBRARY"), QStringLiteral(VELMORA_APP_LIB));
+        // 200 MB: room enough at start for anything the program might ask of the disk then.
+        const QString mountAndRun = QStringLiteral(
+            "mount -t tmpfs -o size=200m velmora-test-cache \"$1\" && shift && exec \"$@\"");
+        Velmora running(env,
+                        privateMount + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), mountAndRun,
+                                                   QStringLiteral("sh"), cache, QStringLiteral(VELMORA_BIN)},
+                        QStringLiteral("unshare"));
+        QVERIFY2(running.says(QStringLiteral("[Shim] shown first")), qPrintable(running.output()));
+
+        // The cache folder as the program sees it, through its own mounts.
+        const QString seen = QStringLiteral("/proc/%1/root%2").arg(running.pid()).arg(cache);
+        QVERIFY2(freeBytes(seen) > 150 * 1024 * 1024, qPrintable(seen));
+        {
+            QFile filler(seen + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(1024 * 1024, '\0');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+        QCOMPARE(freeBytes(seen), qint64(0));
+
+        for (const char *screen : {"main", "tab 1", "tab 2", "tab 3", "tab 4"}) {
+            running.process().write(QByteArray(screen) + '\n');
+            QVERIFY2(running.says(QStringLiteral("[Shim] shown ") + QLatin1String(screen)), qPrintable(running.report()));
+        }
+        running.process().write("quit\n");
+        QVERIFY2(running.ends(), qPrintable(running.report()));
+        QCOMPARE(running.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(running.process().exitCode(), 0);
     }
 
     // A running instance that is stopped cannot answer: a later start says so, on the error
