@@ -27,11 +27,15 @@ bool keychainWrite(const QString &key, const QString &value)
     job.setInsecureFallback(false);
     job.setKey(key);
     job.setTextData(value);
+    bool finished = false;
     QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
     job.start();
     loop.exec();
-    return job.error() == QKeychain::NoError;
+    return finished && job.error() == QKeychain::NoError;
 }
 
 void keychainDelete(const QString &key)
@@ -173,7 +177,12 @@ private Q_SLOTS:
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         QTimer::singleShot(300, window, &QWidget::close);
-        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });  // safety net
+        // A safety net that goes with this test: left running, it would end the event loops
+        // of the tests after it the moment they start.
+        QTimer safetyNet;
+        safetyNet.setSingleShot(true);
+        QObject::connect(&safetyNet, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+        safetyNet.start(velmora::testing::kWaitTimeoutMs);
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
