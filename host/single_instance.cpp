@@ -216,6 +216,7 @@ SingleInstance::Answer SingleInstance::askRunningInstance(const LaunchActivation
     if (!socket.waitForConnected(kLookAgainMs))
         return Answer::Gone;
     socket.write(encodeRequest(launch));
+    socket.flush();
     // The answer is waited for in steps, looking between them whether the running instance
     // was stopped meanwhile or has let its socket go (it ended, or is ending).
     while (!socket.canReadLine()) {
