@@ -352,6 +352,8 @@ private Q_SLOTS:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.remove(QStringLiteral("QT_QUICK_BACKEND"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // The driver's caches as the program sets them, whatever the test's environment says.
+        env.remove(QStringLiteral("MESA_SHADER_CACHE_DISABLE"));
         env.insert(QStringLiteral("VELMORA_APP_LIBRARY"), QStringLiteral(SCREENS_APP_SHIM));
         env.insert(QStringLiteral("VELMORA_TEST_REAL_APP_LIBRARY"), QStringLiteral(VELMORA_APP_LIB));
         // 200 MB: room enough at start for anything the program might ask of the disk then.
