@@ -43,7 +43,7 @@ QuitSignals::QuitSignals(std::function<void(int)> onSignalRun, QObject *parent)
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char number = 0;
         while (::read(s_pipe[1], &number, 1) == 1) {
-            qInfo().noquote() << "[Host] ending on signal" << int(number);
+            qInfo().noquote() << "[Host] ending on signal" << int(number) << "(a second one ends the program at once)";
             if (m_onSignal)
                 m_onSignal(int(number));
         }
@@ -51,7 +51,10 @@ QuitSignals::QuitSignals(std::function<void(int)> onSignalRun, QObject *parent)
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // Each signal is caught once: the handler goes on its first arrival, so a second one of
+    // the same kind ends the program at once, as the user who sends it again means, when
+    // the shut-down it began is slow or stuck.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (int signal : kSignals) {
         if (!ignoredAtStart(signal))
             ::sigaction(signal, &action, nullptr);
