@@ -1,11 +1,16 @@
 #include "shader_cache.h"
 
 #include <QCoreApplication>
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QDir>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTemporaryFile>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcHost, "velmora.host", QtWarningMsg)
+}  // namespace
 
 qint64 diskFreeBytes(const QString &folder)
 {
@@ -46,7 +51,7 @@ void turnOffShaderDiskCachesUnlessWritable()
     // cache of program binaries, which lives in the application's folder beneath it.
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
-    qWarning().noquote() << QStringLiteral("[Host] the cache folder cannot be written (%1): "
+    qCWarning(lcHost).noquote() << QStringLiteral("[Host] the cache folder cannot be written (%1): "
                                            "shader caches on disk are off for this run")
                                 .arg(problem);
 }

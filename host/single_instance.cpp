@@ -1,12 +1,17 @@
 #include "single_instance.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcHost, "velmora.host", QtWarningMsg)
+}  // namespace
 
 namespace {
 
@@ -75,16 +80,16 @@ SingleInstance::Claim SingleInstance::claim(const LaunchActivation &launch)
     if (!m_lock->tryLock(0)) {
         if (m_lock->error() == QLockFile::LockFailedError) {
             if (askRunningInstance(launch)) {
-                qInfo().noquote() << "[Host] velmora already runs in this session: its window was raised";
+                qCInfo(lcHost).noquote() << "[Host] velmora already runs in this session: its window was raised";
                 return Claim::RunningInstanceRaised;
             }
-            qWarning().noquote() << QStringLiteral("[Host] velmora already runs in this session (process %1), "
+            qCWarning(lcHost).noquote() << QStringLiteral("[Host] velmora already runs in this session (process %1), "
                                                    "but did not answer")
                                         .arg(runningPid());
             return Claim::RunningInstanceNotAnswering;
         }
         // The runtime folder cannot hold a lock: better two windows than none.
-        qWarning().noquote() << "[Host] the single-instance lock could not be taken; starting anyway";
+        qCWarning(lcHost).noquote() << "[Host] the single-instance lock could not be taken; starting anyway";
         return Claim::Claimed;
     }
 
@@ -93,7 +98,7 @@ SingleInstance::Claim SingleInstance::claim(const LaunchActivation &launch)
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(socketPath())) {
-        qWarning().noquote() << "[Host] later starts cannot reach this one:" << m_server->errorString();
+        qCWarning(lcHost).noquote() << "[Host] later starts cannot reach this one:" << m_server->errorString();
         return Claim::Claimed;
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
@@ -128,7 +133,7 @@ void SingleInstance::serve()
                         with += QStringLiteral(", with its startup id");
                     if (!launch->activationToken.isEmpty())
                         with += QStringLiteral(", with its activation token");
-                    qInfo().noquote() << QStringLiteral("[Host] another start asked for the window: raised") + with;
+                    qCInfo(lcHost).noquote() << QStringLiteral("[Host] another start asked for the window: raised") + with;
                     if (m_raise)
                         m_raise(*launch);
                     socket->write(kRaised);

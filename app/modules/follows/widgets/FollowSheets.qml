@@ -9,10 +9,15 @@ import QtQuick
 // `host` is the page the sheet lies on (it hides with that page while another page is
 // pushed above it). Answers the sheet; it is destroyed once closed.
 QtObject {
+    readonly property LoggingCategory log: LoggingCategory {
+        name: "velmora.follows"
+        defaultLogLevel: LoggingCategory.Warning
+    }
+
     function showFollowUsersListSheet(host, title, users, isLoading, onRefresh, onClosed) {
         const component = Qt.createComponent("FollowUsersListSheet.qml")
         if (component.status !== Component.Ready) {
-            console.warn("[follows] the follow list sheet could not be built:", component.errorString())
+            console.warn(log, "[follows] the follow list sheet could not be built:", component.errorString())
             if (typeof onClosed === "function")
                 onClosed()
             return null
