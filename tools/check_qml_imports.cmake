@@ -10,7 +10,8 @@
 #
 # Our own modules are found as the toolkit's are: through a folder of links laid out by URI
 # (Velmora/Theme -> the module's build folder, where its qmldir and type description lie).
-# qmllint reports only failed imports here; its other checks are off.
+# qmllint's other checks are off; of its import warnings only the failed imports count (the
+# others, about C++ base types our modules' type descriptions name, are the same everywhere).
 set(tree "${WORK}/imports")
 file(REMOVE_RECURSE "${tree}")
 file(GLOB_RECURSE qmldirs "${MODULES}/*/qmldir")
@@ -36,12 +37,21 @@ foreach(category alias compiler controls-sanity deferred-property-id deprecated 
 endforeach()
 execute_process(
   COMMAND "${QMLLINT}" --bare -I "${QT_QML_DIR}" -I "${tree}" ${off}
-          --import warning ${qml_files}
+          --import info ${qml_files}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE output
   ERROR_VARIABLE output)
-if(NOT status EQUAL 0)
+string(REGEX MATCHALL "Failed to import [^ .]+(\\.[^ .]+)*" failed "${output}")
+if(NOT status EQUAL 0 OR failed)
+  list(REMOVE_DUPLICATES failed)
+  list(JOIN failed "\n  " failed)
+  # Where: the lines naming a file and the import that failed in it.
+  string(REGEX MATCHALL "[^\n]*: Warnings occurred while importing module[^\n]*" where "${output}")
+  list(JOIN where "\n" where)
+  if(NOT status EQUAL 0 AND NOT failed)
+    set(where "${output}")
+  endif()
   message(FATAL_ERROR "The QML compiler cannot resolve these imports (install the toolkit's "
-                      "QML modules named, Debian packages qml6-module-*):\n${output}")
+                      "QML modules named: Debian packages qml6-module-*):\n  ${failed}\n${where}")
 endif()
 file(TOUCH "${STAMP}")
