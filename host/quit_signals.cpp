@@ -1,6 +1,6 @@
 #include "quit_signals.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -8,6 +8,11 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcHost, "velmora.host", QtWarningMsg)
+}  // namespace
 
 namespace {
 
@@ -36,14 +41,14 @@ QuitSignals::QuitSignals(std::function<void(int)> onSignalRun, QObject *parent)
     : QObject(parent), m_onSignal(std::move(onSignalRun))
 {
     if (s_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, s_pipe) != 0) {
-        qWarning().noquote() << "[Host] signals to end the program cannot be caught; they end it at once";
+        qCWarning(lcHost).noquote() << "[Host] signals to end the program cannot be caught; they end it at once";
         return;
     }
     m_notifier = new QSocketNotifier(s_pipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char number = 0;
         while (::read(s_pipe[1], &number, 1) == 1) {
-            qInfo().noquote() << "[Host] ending on signal" << int(number) << "(a second one ends the program at once)";
+            qCInfo(lcHost).noquote() << "[Host] ending on signal" << int(number) << "(a second one ends the program at once)";
             if (m_onSignal)
                 m_onSignal(int(number));
         }

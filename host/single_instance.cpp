@@ -1,6 +1,6 @@
 #include "single_instance.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -8,6 +8,11 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcHost, "velmora.host", QtWarningMsg)
+}  // namespace
 
 namespace {
 
@@ -109,17 +114,17 @@ SingleInstance::Claim SingleInstance::claim(const LaunchActivation &launch)
             return serveLaterStarts();
         if (m_lock->error() != QLockFile::LockFailedError) {
             // The runtime folder cannot hold a lock: better two windows than none.
-            qWarning().noquote() << "[Host] the single-instance lock could not be taken; starting anyway";
+            qCWarning(lcHost).noquote() << "[Host] the single-instance lock could not be taken; starting anyway";
             return Claim::Claimed;
         }
         if (runningInstanceStopped()) {
-            qWarning().noquote() << QStringLiteral("[Host] velmora already runs in this session (process %1), "
+            qCWarning(lcHost).noquote() << QStringLiteral("[Host] velmora already runs in this session (process %1), "
                                                    "but it is stopped and cannot answer")
                                         .arg(runningPid());
             return Claim::RunningInstanceNotAnswering;
         }
         if (deadline.hasExpired()) {
-            qWarning().noquote() << QStringLiteral("[Host] velmora already runs in this session (process %1), "
+            qCWarning(lcHost).noquote() << QStringLiteral("[Host] velmora already runs in this session (process %1), "
                                                    "but did not answer in %2 s")
                                         .arg(runningPid())
                                         .arg(double(m_patience.count()) / 1000.0);
@@ -130,7 +135,7 @@ SingleInstance::Claim SingleInstance::claim(const LaunchActivation &launch)
         // answers, stops or ends; when it ends, its lock is free.
         const Answer answer = askRunningInstance(launch, deadline);
         if (answer == Answer::Raised) {
-            qInfo().noquote() << "[Host] velmora already runs in this session: its window was raised";
+            qCInfo(lcHost).noquote() << "[Host] velmora already runs in this session: its window was raised";
             return Claim::RunningInstanceRaised;
         }
         // Nobody listens (yet, or any more): the lock is waited for a moment before the
@@ -146,7 +151,7 @@ void SingleInstance::sayWaiting()
     if (m_saidWaiting)
         return;
     m_saidWaiting = true;
-    qInfo().noquote() << QStringLiteral("[Host] velmora already runs in this session (process %1) and is busy: "
+    qCInfo(lcHost).noquote() << QStringLiteral("[Host] velmora already runs in this session (process %1) and is busy: "
                                         "waiting for it")
                              .arg(runningPid());
 }
@@ -158,7 +163,7 @@ SingleInstance::Claim SingleInstance::serveLaterStarts()
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(socketPath())) {
-        qWarning().noquote() << "[Host] later starts cannot reach this one:" << m_server->errorString();
+        qCWarning(lcHost).noquote() << "[Host] later starts cannot reach this one:" << m_server->errorString();
         return Claim::Claimed;
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serve);
@@ -193,7 +198,7 @@ void SingleInstance::serve()
                         with += QStringLiteral(", with its startup id");
                     if (!launch->activationToken.isEmpty())
                         with += QStringLiteral(", with its activation token");
-                    qInfo().noquote() << QStringLiteral("[Host] another start asked for the window: raised") + with;
+                    qCInfo(lcHost).noquote() << QStringLiteral("[Host] another start asked for the window: raised") + with;
                     if (m_raise)
                         m_raise(*launch);
                     socket->write(kRaised);

@@ -5,6 +5,7 @@
 
 #include "engine/engine_view_controller.h"
 #include "support/channel_test_helpers.h"
+#include "support/traces_on.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -106,9 +107,11 @@ QProcessEnvironment withoutDisplay(const QString &lang)
     return env;
 }
 
+// The program's start-up lines are what these tests wait for: they are switched on.
 QProcessEnvironment offscreenEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), velmora::testing::tracesOnRules());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     return env;

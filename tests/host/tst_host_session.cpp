@@ -8,13 +8,16 @@
 
 #include "support/channel_test_helpers.h"
 #include "support/scratch_home.h"
+#include "support/traces_on.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -225,10 +228,12 @@ class TestHostSession : public QObject {
 private:
     std::unique_ptr<velmora::testing::ScratchHome> m_home;
 
-    // The program's environment: a home, runtime and temporary folder of this test's own.
+    // The program's environment: a home, runtime and temporary folder of this test's own, and
+    // the start-up lines the tests wait for switched on.
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = m_home->environment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), velmora::testing::tracesOnRules());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
         env.insert(QStringLiteral("TMPDIR"), tmp());
@@ -543,6 +548,54 @@ private Q_SLOTS:
                  qPrintable(first.output() + QString::fromLatin1(root.startupMessages().join('\n'))));
         QVERIFY(root.activationTimes().contains(2000u));
         QCOMPARE(first.process().state(), QProcess::Running);
+    }
+
+    // A start as the desktop makes it writes nothing, as the session would keep it in the
+    // user's journal: the program's own lines are off unless QT_LOGGING_RULES switches them on.
+    // Switched on, the start-up and speech lines are all a start writes, and never the guest id.
+    void aNormalStartWritesNothing()
+    {
+        VirtualDisplay display;
+        QVERIFY2(!display.name().isEmpty(), "Xvfb did not start: run scripts/setup");
+        RootListener root(display.name());
+        QVERIFY(root.isValid());
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("menu/velmora/quiet_TIME1"));
+        {
+            Velmora quiet(env);
+            QVERIFY2(waitUntil([&] { return root.startupMessages().contains("remove: ID=menu/velmora/quiet_TIME1"); }),
+                     qPrintable(quiet.output()));
+            ::kill(quiet.pid(), SIGTERM);
+            QVERIFY2(quiet.ends(), qPrintable(quiet.output()));
+            QCOMPARE(quiet.process().exitCode(), 0);
+            QCOMPARE(quiet.output(), QString());
+        }
+
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.startup.debug=true;velmora.tts.debug=true"));
+        env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+        Velmora traced(env);
+        QVERIFY2(traced.says(QStringLiteral("[TTS] initialized")), qPrintable(traced.output()));
+        ::kill(traced.pid(), SIGTERM);
+        QVERIFY2(traced.ends(), qPrintable(traced.output()));
+        const QStringList lines = traced.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(!lines.filter(QStringLiteral("[Main] guest id kept")).isEmpty());
+        for (const QString &line : lines) {
+            QVERIFY2(line.startsWith(QStringLiteral("velmora.startup: ")) || line.startsWith(QStringLiteral("velmora.tts: ")),
+                     qPrintable(line));
+        }
+        static const QRegularExpression uuid(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
+        QDirIterator files(m_home->path(QStringLiteral("config")), {QStringLiteral("preferences.ini")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        QVERIFY(files.hasNext());
+        QFile preferences(files.next());
+        QVERIFY(preferences.open(QIODevice::ReadOnly));
+        const QString guestId = uuid.match(QString::fromUtf8(preferences.readAll())).captured();
+        QVERIFY(!guestId.isEmpty());
+        QVERIFY2(!traced.output().contains(guestId), qPrintable(traced.output()));
     }
 };
 

@@ -10,10 +10,15 @@ import QtQuick.Controls
 // `host` is the page the sheet belongs to (it steps aside while another page covers that
 // page, and dies with it). Answers the sheet; it is destroyed once the user has closed it.
 QtObject {
+    readonly property LoggingCategory log: LoggingCategory {
+        name: "velmora.follows"
+        defaultLogLevel: LoggingCategory.Warning
+    }
+
     function showFollowUsersListSheet(host, title, users, isLoading, onRefresh, onClosed) {
         const component = Qt.createComponent("FollowUsersListSheet.qml")
         if (component.status !== Component.Ready) {
-            console.warn("[follows] the follow list sheet could not be built:", component.errorString())
+            console.warn(log, "[follows] the follow list sheet could not be built:", component.errorString())
             if (typeof onClosed === "function")
                 onClosed()
             return null
