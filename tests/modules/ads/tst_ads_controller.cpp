@@ -2,7 +2,7 @@
 // for present, missing and bad paging keys, reloads that replace a running load, the city
 // kept in the secure store, and the user messages of failures.
 #include "ads_test_env.h"
-#include "core/auth/auth_controller.h"
+#include "core/auth/secure_call.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -509,20 +509,20 @@ private slots:
         env.secure->values.insert(AdsController::kLocationNameKey, QStringLiteral("تهران"));
         env.secure->holdReads = silentReads;
         env.secure->holdWriteAnswers = !silentReads;
-        const auto limit = velmora::AuthController::secureStoreLimit();
-        velmora::AuthController::secureStoreLimit() = 300ms;
+        const auto limit = velmora::secure_call::limit();
+        velmora::secure_call::limit() = 300ms;
         auto controller = env.controller();
         const bool loaded = load(*controller, [&] { controller->initLocationAndFetchAds(); });
-        velmora::AuthController::secureStoreLimit() = limit;
+        velmora::secure_call::limit() = limit;
         QVERIFY(loaded);
         QCOMPARE(controller->locationId(), id);
         QCOMPARE(controller->locationName(), name);
         QCOMPARE(env.lastIndexParam("location_id"), QString::number(id));
 
         // A choice made while the keyring stays silent still reloads the list.
-        velmora::AuthController::secureStoreLimit() = 300ms;
+        velmora::secure_call::limit() = 300ms;
         const bool chosen = load(*controller, [&] { controller->setLocation(2, QStringLiteral("کرج")); });
-        velmora::AuthController::secureStoreLimit() = limit;
+        velmora::secure_call::limit() = limit;
         QVERIFY(chosen);
         QCOMPARE(env.lastIndexParam("location_id"), QStringLiteral("2"));
     }
