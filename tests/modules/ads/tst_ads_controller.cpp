@@ -200,6 +200,11 @@ private slots:
         QTest::newRow("bad paging key")
             << 200 << listAnswer(15, R"({"current_page":"x","last_page":5})")
             << velmora::ApiException::technicalText(velmora::ApiException::Kind::Type);
+        // An answer that ended the session is the same refusal, whichever status carries it:
+        // the rows stay, with the failure and its retry, never an empty page.
+        const QByteArray ended = R"({"succeed":false,"status":401,"message":"Unauthenticated."})";
+        QTest::newRow("session refused") << 401 << ended << QStringLiteral("Unauthenticated.");
+        QTest::newRow("session refused inside a success") << 200 << ended << QStringLiteral("Unauthenticated.");
     }
 
     void failedFurtherPageIsAskedAgain()
@@ -612,6 +617,9 @@ private slots:
             << QByteArray("application/json") << QStringLiteral("شهر انتخاب‌شده معتبر نیست");
         QTest::newRow("no connection") << 0 << QByteArray() << QByteArray()
                                        << QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید.");
+        QTest::newRow("session refused inside a success")
+            << 200 << QByteArray(R"({"succeed":false,"status":"401","message":"توکن نامعتبر"})")
+            << QByteArray("application/json") << QStringLiteral("توکن نامعتبر");
 
         // Hostile answers end in one Persian text per kind, and nothing recursive ever sees
         // a deeply nested answer.
