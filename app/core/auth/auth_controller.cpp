@@ -393,7 +393,7 @@ void AuthController::takeLateSession(quint64 generation, const QString &token)
     readStoredUser(token, [this, generation](bool ok, const UserCache &cache) {
         if (!ok || !lateSessionWelcome(generation))
             return;
-        qInfo().noquote() << "[AuthController] the keyring handed over the stored session late: signed in";
+        qDebug().noquote() << "[AuthController] the keyring handed over the stored session late: signed in";
         m_cache = cache;
         notify();
     });
