@@ -17,6 +17,8 @@
 #include <qt6keychain/keychain.h>
 
 using velmora::engine::BinaryMessenger;
+using velmora::engine::EventChannel;
+using velmora::engine::EventSink;
 using velmora::engine::MethodCall;
 using velmora::engine::MethodChannel;
 using velmora::engine::MethodResponder;
@@ -28,6 +30,7 @@ namespace {
 
 const QString kTimedOut = QStringLiteral("the keychain did not answer in time");
 const QString kLocked = QStringLiteral("the keychain is locked");
+const QString kLockedCode = QStringLiteral("locked");
 
 // Names the kind of failure only: the keychain's own text may quote more than we want to
 // show, and the value is never part of a message.
@@ -299,11 +302,16 @@ struct SecureStoragePlugin::Pending
 {
     KeychainJob job;
     MethodResponder responder;
+    // The call asked that a locked keychain prompt again, even after a refused prompt.
+    bool unlock = false;
 };
 
 struct SecureStoragePlugin::Run
 {
     Pending pending;
+    // Answered already; a step that answers later goes no further.
+    bool answered = false;
+    // Given up on while the keychain still held it.
     bool givenUp = false;
 };
 
@@ -318,12 +326,26 @@ SecureStoragePlugin::SecureStoragePlugin(BinaryMessenger *messenger, QObject *pa
 {
     m_limit.setSingleShot(true);
     connect(&m_limit, &QTimer::timeout, this, &SecureStoragePlugin::timedOut);
+    m_promptLimit.setSingleShot(true);
+    connect(&m_promptLimit, &QTimer::timeout, this, &SecureStoragePlugin::promptTimedOut);
     QPointer<SecureStoragePlugin> self(this);
     MethodChannel(messenger, QStringLiteral("velmora/secure_storage"), BinaryMessenger::Side::Platform)
         .setMethodCallHandler([self](const MethodCall &call, const MethodResponder &responder) {
             if (self)
                 self->handle(call, responder);
         });
+    EventChannel(messenger, QStringLiteral("velmora/secure_storage/events"))
+        .setStreamHandler(
+            [self](const QCborValue &, const EventSink &sink) {
+                if (!self)
+                    return;
+                self->m_events = sink;
+                self->publishPrompting();
+            },
+            [self](const QCborValue &) {
+                if (self)
+                    self->m_events.reset();
+            });
 }
 
 SecureStoragePlugin::~SecureStoragePlugin() = default;
@@ -335,7 +357,13 @@ QString SecureStoragePlugin::serviceName()
 
 std::chrono::milliseconds &SecureStoragePlugin::jobLimit()
 {
-    static std::chrono::milliseconds limit{5000};
+    static std::chrono::milliseconds limit{10000};
+    return limit;
+}
+
+std::chrono::milliseconds &SecureStoragePlugin::promptLimit()
+{
+    static std::chrono::milliseconds limit{120000};
     return limit;
 }
 
@@ -367,14 +395,14 @@ void SecureStoragePlugin::handle(const MethodCall &call, const MethodResponder &
         }
         job.value = value.toString();
     }
-    m_queue.push_back(Pending{job, responder});
+    m_queue.push_back(Pending{job, responder, args.value(QStringLiteral("unlock")).toBool(false)});
     next();
 }
 
 void SecureStoragePlugin::next()
 {
     while (!m_running && !m_queue.empty()) {
-        auto run = std::make_shared<Run>(Run{std::move(m_queue.front()), false});
+        auto run = std::make_shared<Run>(Run{std::move(m_queue.front())});
         m_queue.pop_front();
         if (m_outstanding) {
             // The keychain still holds a job given up on: this one would only wait behind it
@@ -396,18 +424,69 @@ void SecureStoragePlugin::start(const std::shared_ptr<Run> &run)
             return;
         if (!locked)
             return self->runJob(run);
-        if (self->m_unlockAsked)
+        if (self->m_promptRefused && !run->pending.unlock)
             return self->finish(run, {KeychainOutcome::Status::Failed, kLocked});
-        // The one prompt of this run.
-        self->m_unlockAsked = true;
-        self->m_keychain->unlock([self, run](bool unlocked) {
-            if (!self || !self->stillRunning(run))
-                return;
-            if (!unlocked)
-                return self->finish(run, {KeychainOutcome::Status::Failed, kLocked});
-            self->runJob(run);
-        });
+        self->prompt(run);
     });
+}
+
+void SecureStoragePlugin::prompt(const std::shared_ptr<Run> &run)
+{
+    // The user's time with the prompt is not the keychain's.
+    m_limit.stop();
+    m_promptLimit.start(promptLimit());
+    m_promptFor = run;
+    setPrompting(true);
+    // A prompt left open past its bound is still on screen: it answers for this job too.
+    if (std::exchange(m_promptOpen, true))
+        return;
+    QPointer<SecureStoragePlugin> self(this);
+    m_keychain->unlock([self](bool unlocked) {
+        if (self)
+            self->promptAnswered(unlocked);
+    });
+}
+
+void SecureStoragePlugin::promptAnswered(bool unlocked)
+{
+    m_promptOpen = false;
+    m_promptRefused = !unlocked;
+    const std::shared_ptr<Run> run = std::exchange(m_promptFor, {});
+    // Answered after its bound, its job has had its answer: the keychain's state is kept for
+    // the jobs that follow.
+    if (!run || run->answered)
+        return;
+    m_promptLimit.stop();
+    setPrompting(false);
+    if (!unlocked)
+        return finish(run, {KeychainOutcome::Status::Failed, kLocked});
+    m_limit.start(jobLimit());
+    runJob(run);
+}
+
+void SecureStoragePlugin::promptTimedOut()
+{
+    const std::shared_ptr<Run> run = std::exchange(m_promptFor, {});
+    if (!run || run->answered)
+        return;
+    // Left open: taken as refused; it stays on screen until the user answers it.
+    m_promptRefused = true;
+    setPrompting(false);
+    finish(run, {KeychainOutcome::Status::Failed, kLocked});
+}
+
+void SecureStoragePlugin::setPrompting(bool prompting)
+{
+    if (m_prompting == prompting)
+        return;
+    m_prompting = prompting;
+    publishPrompting();
+}
+
+void SecureStoragePlugin::publishPrompting()
+{
+    if (m_events)
+        m_events->success(QCborMap{{QStringLiteral("prompting"), m_prompting}});
 }
 
 void SecureStoragePlugin::runJob(const std::shared_ptr<Run> &run)
@@ -422,7 +501,7 @@ void SecureStoragePlugin::runJob(const std::shared_ptr<Run> &run)
 bool SecureStoragePlugin::stillRunning(const std::shared_ptr<Run> &run)
 {
     if (!run->givenUp)
-        return true;
+        return !run->answered;
     if (m_outstanding == run) {
         m_outstanding.reset();
         next();
@@ -436,6 +515,7 @@ void SecureStoragePlugin::timedOut()
         return;
     std::shared_ptr<Run> run = std::exchange(m_running, {});
     run->givenUp = true;
+    run->answered = true;
     m_outstanding = run;
     m_keychain->abandon();
     answer(run->pending, {KeychainOutcome::Status::Failed, kTimedOut});
@@ -444,8 +524,12 @@ void SecureStoragePlugin::timedOut()
 
 void SecureStoragePlugin::finish(const std::shared_ptr<Run> &run, const KeychainOutcome &outcome)
 {
+    if (run->answered)
+        return;
+    run->answered = true;
     if (m_running == run) {
         m_limit.stop();
+        m_promptLimit.stop();
         m_running.reset();
     }
     answer(run->pending, outcome);
@@ -471,7 +555,7 @@ void SecureStoragePlugin::answer(const Pending &pending, const KeychainOutcome &
             responder.success(QCborValue(nullptr));
         break;
     case KeychainOutcome::Status::Failed:
-        responder.error(QStringLiteral("keychain"),
+        responder.error(outcome.text == kLocked ? kLockedCode : QStringLiteral("keychain"),
                         QStringLiteral("secure storage %1 failed: %2").arg(operation, outcome.text));
         break;
     }

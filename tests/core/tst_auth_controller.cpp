@@ -57,8 +57,8 @@ struct LogCapture
 
 const QString kNotStoredText =
     QStringLiteral("ورود انجام نشد؛ اطلاعات ورود در حافظه امن دستگاه ذخیره نشد. دوباره تلاش کنید.");
-const QString kNotRemovedText =
-    QStringLiteral("خروج از حساب انجام نشد؛ اطلاعات ورود از حافظه امن دستگاه پاک نشد. دوباره تلاش کنید.");
+const QString kNotRemovedText = QStringLiteral(
+    "از حساب خارج شدید، اما اطلاعات ورود از حافظه امن دستگاه (کی‌رینگ) پاک نشد. این ورود در اجرای بعدی برنامه بازنمی‌گردد.");
 
 }  // namespace
 
@@ -72,7 +72,7 @@ private:
     std::unique_ptr<velmora::testing::FakeSecureStore> m_secure;
     std::unique_ptr<velmora::testing::FakePreferences> m_prefs;
     std::unique_ptr<AuthController> m_auth;
-    const std::chrono::milliseconds m_defaultStoreLimit = AuthController::secureStoreLimit();
+    const std::chrono::milliseconds m_defaultStoreLimit = secure_call::limit();
 
     void makeController(ApiTimeouts timeouts = {})
     {
@@ -133,7 +133,7 @@ private slots:
     }
     void cleanup()
     {
-        AuthController::secureStoreLimit() = m_defaultStoreLimit;
+        secure_call::limit() = m_defaultStoreLimit;
         m_auth.reset();
         m_prefs.reset();
         m_secure.reset();
@@ -561,28 +561,30 @@ private slots:
         QVERIFY(!m_auth->userDisplayName());
         QVERIFY(m_secure->values.contains(QStringLiteral("auth_api_token")));  // not yet
 
-        QVERIFY(waitUntil([&] { return prefCalls(QStringLiteral("remove")).size() == 12; }));
+        QVERIFY(waitUntil([&] { return prefCalls(QStringLiteral("remove")).size() == 13; }));
         QVERIFY(m_secure->values.isEmpty());
+        // The sign-out is marked before the token goes, and the mark goes last, once it has.
+        QCOMPARE(prefCalls(QStringLiteral("setString")), QStringList{QStringLiteral("auth_signed_out")});
         QCOMPARE(prefCalls(QStringLiteral("remove")),
                  (QStringList{"auth_api_token", "auth_user_name", "auth_user_first_name",
                               "auth_user_last_name", "auth_user_mobile", "auth_user_display_mobile",
                               "auth_user_email", "auth_user_avatar", "auth_user_username",
                               "auth_user_can_change_username", "auth_user_cooldown_days",
-                              "auth_user_remaining_days"}));
+                              "auth_user_remaining_days", "auth_signed_out"}));
         QCOMPARE(m_prefs->values.keys(), QStringList{QStringLiteral("guest_user_id")});
     }
 
     // A secure store that refuses to forget the token is asked once more. One that keeps
-    // refusing keeps the session: rather than showing a signed-out user whom the next start
-    // signs in again (and whose token every request still reads), the session comes back
-    // with a message, the user's keys stay, and the end reports the failure. No log line
-    // holds the token.
+    // refusing does not undo the sign-out: the user is signed out on screen and in every
+    // request, the user's keys go, the end reports the failure with a message, and the next
+    // start does not sign in with the token the store kept. Asked again later (the settings
+    // page's button), the store forgets it. No log line holds the token.
     void logoutWhoseSecureDeleteIsRefused_data()
     {
         QTest::addColumn<int>("refusals");
         QTest::addColumn<bool>("removed");
         QTest::newRow("refused once: the second try removes it") << 1 << true;
-        QTest::newRow("refused twice: the session stays") << 2 << false;
+        QTest::newRow("refused twice: signed out all the same") << 2 << false;
     }
     void logoutWhoseSecureDeleteIsRefused()
     {
@@ -595,32 +597,72 @@ private slots:
         m_secure->failNextDeletes = refusals;
         std::optional<LogCapture> log(std::in_place);
         QSignalSpy finished(m_auth.get(), SIGNAL(clearSessionFinished(bool)));
+        QList<bool> shown;
+        connect(m_auth.get(), &AuthController::changed, this, [&] { shown.append(m_auth->isLoggedIn()); });
 
         m_auth->clearSession();
         QVERIFY(!m_auth->isLoggedIn());
-        if (removed) {
-            QVERIFY(waitUntil([&] { return !m_secure->values.contains(QStringLiteral("auth_api_token")); }));
-            QVERIFY(waitUntil([&] { return prefCalls(QStringLiteral("remove")).size() == 12; }));
-            QVERIFY(!m_auth->isLoggedIn());
-            QVERIFY(!m_prefs->values.contains(QStringLiteral("auth_user_name")));
-        } else {
-            QVERIFY(waitUntil([&] { return m_auth->isLoggedIn(); }));
-            QCOMPARE(m_auth->apiToken(), std::optional<QString>(token));
-            QCOMPARE(orNone(m_auth->userDisplayName()), QStringLiteral("سارا احمدی"));
-            QCOMPARE(orNone(m_auth->lastMessage()), kNotRemovedText);
-            QCOMPARE(m_secure->values.value(QStringLiteral("auth_api_token")), token);
-            QCOMPARE(pref(QStringLiteral("auth_user_name")), QStringLiteral("سارا احمدی"));
-        }
-        QCOMPARE(m_secure->methodsCalled(), QStringList(2, QStringLiteral("delete")));
-        QVERIFY(finished.isValid());
         QVERIFY(waitUntil([&] { return finished.count() == 1; }));
         QCOMPARE(finished.first().first().toBool(), removed);
+        QVERIFY(!m_auth->isLoggedIn());
+        QVERIFY(!shown.contains(true));
+        QVERIFY(!m_auth->userDisplayName());
+        QVERIFY(waitUntil([&] { return !m_prefs->values.contains(QStringLiteral("auth_user_name")); }));
+        QCOMPARE(m_secure->methodsCalled(), QStringList(2, QStringLiteral("delete")));
+        QCOMPARE(m_auth->storedSessionLeft(), !removed);
+        if (removed) {
+            QVERIFY(!m_secure->values.contains(QStringLiteral("auth_api_token")));
+            QVERIFY(waitUntil([&] { return !m_prefs->values.contains(QStringLiteral("auth_signed_out")); }));
+        } else {
+            QCOMPARE(orNone(m_auth->lastMessage()), kNotRemovedText);
+            QCOMPARE(m_secure->values.value(QStringLiteral("auth_api_token")), token);
+            QCOMPARE(pref(QStringLiteral("auth_signed_out")), QStringLiteral("true"));
+
+            // The next start keeps the user signed out.
+            makeController();
+            restoreSession();
+            QVERIFY(!m_auth->isLoggedIn());
+            // It asks the store once more itself, which forgets the token now.
+            QVERIFY(waitUntil([&] { return !m_auth->storedSessionLeft(); }));
+            QVERIFY(!m_secure->values.contains(QStringLiteral("auth_api_token")));
+            QVERIFY(waitUntil([&] { return !m_prefs->values.contains(QStringLiteral("auth_signed_out")); }));
+            QVERIFY(!m_auth->isLoggedIn());
+        }
 
         const QStringList messages = log->messages;
         log.reset();
-        QCOMPARE(messages.filter(QStringLiteral("[AuthController]")).size(), refusals);
+        QCOMPARE(messages.filter(QStringLiteral("[AuthController] the session token could not be removed")).size(),
+                 refusals);
         for (const QString &message : messages)
             QVERIFY2(!message.contains(token), "a log line holds the session token");
+    }
+
+    // The settings page's button asks the store again to forget a token it kept at the
+    // sign-out; a sign-in since has stored its own token, and then nothing is asked.
+    void aKeptTokenIsForgottenWhenAskedAgain()
+    {
+        QVERIFY(signIn(kKnownMobile));
+        m_secure->failNextDeletes = 2;
+        QSignalSpy finished(m_auth.get(), SIGNAL(clearSessionFinished(bool)));
+        m_auth->clearSession();
+        QVERIFY(waitUntil([&] { return finished.count() == 1; }));
+        QVERIFY(m_auth->storedSessionLeft());
+        QSignalSpy changed(m_auth.get(), &AuthController::changed);
+
+        m_auth->forgetStoredSession();
+        QVERIFY(waitUntil([&] { return finished.count() == 2; }));
+        QVERIFY(finished.last().first().toBool());
+        QVERIFY(!m_auth->storedSessionLeft());
+        QVERIFY(changed.count() >= 1);
+        QVERIFY(!m_secure->values.contains(QStringLiteral("auth_api_token")));
+        QVERIFY(waitUntil([&] { return !m_prefs->values.contains(QStringLiteral("auth_signed_out")); }));
+
+        QVERIFY(signIn(kNewMobile));
+        m_secure->calls.clear();
+        m_auth->forgetStoredSession();
+        velmora::testing::allowStrayEffects();
+        QVERIFY(m_secure->calls.isEmpty());
+        QVERIFY(m_auth->isLoggedIn());
     }
 
     // What a session had under way when the user signed out changes nothing once it ends: a
@@ -698,10 +740,10 @@ private slots:
             QVERIFY(!saved.first().first().toBool());
     }
 
-    // A keyring that does not answer (its password prompt left open, say) holds neither
-    // start-up nor a sign-in beyond its time limit: start-up goes on signed out with a logged
-    // reason; the code check fails with a message that names the keyring. Its late answer
-    // changes nothing: the session read late signs nobody in, and a token written late is
+    // A keyring that does not answer holds neither start-up nor a sign-in beyond its time
+    // limit: start-up goes on signed out with a logged reason; the code check fails with a
+    // message that names the keyring. Their late answers: the session read late is taken
+    // (signed in, announced once), as nothing else began meanwhile; a token written late is
     // removed again, so the next start does not sign in a sign-in that failed.
     void silentKeyringIsBounded_data()
     {
@@ -713,18 +755,24 @@ private slots:
     {
         QFETCH(bool, atStart);
         using namespace std::chrono_literals;
-        AuthController::secureStoreLimit() = 300ms;
+        secure_call::limit() = 300ms;
         std::optional<LogCapture> log(std::in_place);
         if (atStart) {
             m_secure->values.insert(QStringLiteral("auth_api_token"), QStringLiteral("tok-1"));
+            m_prefs->values.insert(QStringLiteral("auth_user_name"), QStringLiteral("سارا احمدی"));
             m_secure->holdReads = true;
             restoreSession();
             QVERIFY(!m_auth->isLoggedIn());
             QCOMPARE(log->messages.filter(QStringLiteral("starting signed out")).size(), 1);
             QCOMPARE(m_secure->heldCount(), 1);
+            QSignalSpy accounts(m_auth.get(), &AuthController::accountChanged);
+            QSignalSpy changed(m_auth.get(), &AuthController::changed);
             m_secure->releaseHeld();
-            velmora::testing::allowStrayEffects();
-            QVERIFY(!m_auth->isLoggedIn());
+            QVERIFY(waitUntil([&] { return m_auth->isLoggedIn(); }));
+            QCOMPARE(m_auth->apiToken(), std::optional<QString>(QStringLiteral("tok-1")));
+            QCOMPARE(orNone(m_auth->userDisplayName()), QStringLiteral("سارا احمدی"));
+            QCOMPARE(accounts.count(), 1);
+            QCOMPARE(changed.count(), 1);
         } else {
             QVERIFY(sendOtp(kKnownMobile));
             m_secure->holdWriteAnswers = true;
@@ -739,6 +787,116 @@ private slots:
             QVERIFY(!m_auth->isLoggedIn());
         }
         log.reset();
+    }
+
+    // A session the keyring hands over late is taken only while nothing else happened to the
+    // session: not once the user signed in meanwhile (that account stays), nor once a code
+    // check is under way.
+    void aLateSessionGivesWayToTheUser_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("signed in") << QStringLiteral("sign-in");
+        QTest::newRow("code check under way") << QStringLiteral("code check");
+    }
+    void aLateSessionGivesWayToTheUser()
+    {
+        QFETCH(QString, meanwhile);
+        using namespace std::chrono_literals;
+        secure_call::limit() = 300ms;
+        m_secure->values.insert(QStringLiteral("auth_api_token"), QStringLiteral("tok-old"));
+        m_secure->holdReads = true;
+        restoreSession();
+        QVERIFY(!m_auth->isLoggedIn());
+        m_secure->holdReads = false;
+        std::optional<bool> verified;
+        if (meanwhile == QLatin1String("sign-in")) {
+            m_secure->values.remove(QStringLiteral("auth_api_token"));
+            QVERIFY(signIn(kNewMobile));
+        } else {
+            QVERIFY(sendOtp(kNewMobile));
+            fake::ScriptedAnswer held{200, QByteArray(R"({"succeed":false,"code":2002,"message":"کد نادرست"})")};
+            held.held = true;
+            m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/auth/otp/verify"), held, 1);
+            m_auth->verifyOtp(kNewMobile, kDemoCode, this, [&verified](bool ok) { verified = ok; });
+            QVERIFY(waitUntil([&] { return m_service->heldCount() == 1; }));
+        }
+        const std::optional<QString> before = m_auth->apiToken();
+        m_secure->values.insert(QStringLiteral("auth_api_token"), QStringLiteral("tok-old"));
+        m_secure->releaseHeld();
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(m_auth->apiToken(), before);
+        if (meanwhile == QLatin1String("code check")) {
+            m_service->releaseHeld();
+            QVERIFY(waitUntil([&] { return verified.has_value(); }));
+            QVERIFY(!m_auth->isLoggedIn());
+        }
+    }
+
+    // A profile refresh whose token write fails or comes too late (the settings page visited
+    // while the keyring does not answer) leaves the session as it was: signed in, with its
+    // token and name, in every view, at every moment.
+    void aFailedRefreshWriteLeavesTheSession_data()
+    {
+        QTest::addColumn<bool>("late");
+        QTest::newRow("refused") << false;
+        QTest::newRow("too late") << true;
+    }
+    void aFailedRefreshWriteLeavesTheSession()
+    {
+        QFETCH(bool, late);
+        using namespace std::chrono_literals;
+        QVERIFY(signIn(kKnownMobile));
+        const QString token = *m_auth->apiToken();
+        makeController();  // a returning user: the session comes from the stores
+        restoreSession();
+        QVERIFY(m_auth->isLoggedIn());
+        secure_call::limit() = 300ms;
+        if (late)
+            m_secure->holdWriteAnswers = true;
+        else
+            m_secure->failWrites = true;
+        QList<bool> shown;
+        connect(m_auth.get(), &AuthController::changed, this, [&] { shown.append(m_auth->isLoggedIn()); });
+        std::optional<LogCapture> log(std::in_place);
+        m_auth->syncProfileSilent();
+        QVERIFY(waitUntil([&] { return m_service->requestsTo(QStringLiteral("frontend/auth/profile/me")).size() == 1; }));
+        QVERIFY(waitUntil([&] { return !log->messages.filter(QStringLiteral("[AuthController] the s")).isEmpty(); }));
+        log.reset();
+        QVERIFY(m_auth->isLoggedIn());
+        QCOMPARE(m_auth->apiToken(), std::optional<QString>(token));
+        QCOMPARE(orNone(m_auth->userDisplayName()), QStringLiteral("سارا احمدی"));
+        QVERIFY(!shown.contains(false));
+        m_secure->releaseHeld();
+        velmora::testing::allowStrayEffects();
+        QVERIFY(m_auth->isLoggedIn());
+        QCOMPARE(m_secure->values.value(QStringLiteral("auth_api_token")), token);
+    }
+
+    // A code check whose session could not be stored keeps what the service answered: the
+    // next press with the same code stores it without a second code check (the service
+    // takes a code once).
+    void aCodeIsCheckedOnceForItsSession()
+    {
+        QVERIFY(sendOtp(kKnownMobile));
+        m_secure->failWrites = true;
+        QVERIFY(!verifyOtp(kKnownMobile, kDemoCode));
+        QVERIFY(!m_auth->isLoggedIn());
+        QCOMPARE(orNone(m_auth->lastMessage()), kNotStoredText);
+        m_secure->failWrites = false;
+        QVERIFY(verifyOtp(kKnownMobile, kDemoCode));
+        QVERIFY(m_auth->isLoggedIn());
+        QCOMPARE(m_auth->lastCode(), std::optional<int>(2005));
+        QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/auth/otp/verify")).size(), 1);
+        QCOMPARE(m_secure->values.value(QStringLiteral("auth_api_token")), *m_auth->apiToken());
+        QCOMPARE(pref(QStringLiteral("auth_user_name")), QStringLiteral("سارا احمدی"));
+        // Another code is checked with the service as usual.
+        m_secure->failWrites = true;
+        QSignalSpy finished(m_auth.get(), SIGNAL(clearSessionFinished(bool)));
+        m_auth->clearSession();
+        QVERIFY(waitUntil([&] { return finished.count() == 1; }));
+        m_secure->failWrites = false;
+        QVERIFY(!verifyOtp(kKnownMobile, QStringLiteral("9999")));
+        QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/auth/otp/verify")).size(), 2);
     }
 
     // The service forgetting the session: a 401 to a request that carried the session's token

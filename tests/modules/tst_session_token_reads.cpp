@@ -4,6 +4,7 @@
 // user's own name); the user hears of it once while the keyring stays away; once the keyring
 // reads again, the same call carries the token.
 #include "core/auth/auth_controller.h"
+#include "core/auth/secure_call.h"
 #include "core/auth/session_watch.h"
 #include "modules/add/data/add_repository.h"
 #include "modules/ads/data/ads_repository.h"
@@ -181,8 +182,8 @@ private slots:
     {
         QFETCH(bool, signedIn);
         using namespace std::chrono_literals;
-        const auto limit = AuthController::secureStoreLimit();
-        AuthController::secureStoreLimit() = 300ms;
+        const auto limit = secure_call::limit();
+        secure_call::limit() = 300ms;
         if (signedIn)
             QVERIFY(signIn());
         m_auth->watchSession();
@@ -193,7 +194,7 @@ private slots:
                 ->fetchAds(1, std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt, context,
                            report<QList<ads::AdModel>>(done));
         });
-        AuthController::secureStoreLimit() = limit;
+        secure_call::limit() = limit;
         // A guest's request does not ask the keyring at all.
         QCOMPARE(m_secure->heldCount(), signedIn ? 1 : 0);
         if (signedIn) {
@@ -231,41 +232,52 @@ private slots:
     }
 
     // The start-up read of the session that runs past its limit starts the application signed
-    // out; its late answer is dropped, and the guest's list and like that follow carry no token
-    // (the like is not recorded on the account the settings page says is signed out).
-    void aLateStartUpReadLeavesTheRequestsWithoutToken()
+    // out, and the guest's list and like carry no token; when the keyring answers at last, the
+    // session it hands over is taken, and the list and like that follow carry its token (the
+    // like is recorded on the account the settings page now shows). At each moment what the
+    // screens say and what the requests carry agree.
+    void aLateStartUpReadSignsInForTheRequestsThatFollow()
     {
         using namespace std::chrono_literals;
-        const QString token = QStringLiteral("late-session-token");
-        m_secure->values.insert(QStringLiteral("auth_api_token"), token);
+        QVERIFY(signIn());
+        const QString token = *m_auth->apiToken();
+        // The next start, with a keyring slow to hand the session over.
+        m_auth = std::make_unique<AuthController>(ApiService(m_service->apiBase()), m_messenger.get());
         m_secure->holdReads = true;
-        const auto limit = AuthController::secureStoreLimit();
-        AuthController::secureStoreLimit() = 300ms;
+        const auto limit = secure_call::limit();
+        secure_call::limit() = 300ms;
         bool restored = false;
         m_auth->restoreSessionFromStorage(m_auth.get(), [&restored] { restored = true; });
         const bool restoredInTime = waitUntil([&] { return restored; });
-        AuthController::secureStoreLimit() = limit;
+        secure_call::limit() = limit;
         QVERIFY(restoredInTime);
         m_auth->watchSession();
         QVERIFY(!m_auth->isLoggedIn());
-        m_secure->holdReads = false;
-        m_secure->releaseHeld();
-        QVERIFY(!m_auth->isLoggedIn());
 
-        m_service->clearRequests();
         QObject context;
         auto *repository = new ads::AdsRepository(ApiService(m_service->apiBase()), m_messenger.get(), {}, &context);
-        bool listed = false;
-        repository->fetchAds(1, std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt, &context,
-                             [&listed](const auto &) { listed = true; });
-        QVERIFY(waitUntil([&] { return listed; }));
-        bool liked = false;
-        repository->toggleLike(1, &context, [&liked](const auto &) { liked = true; });
-        QVERIFY(waitUntil([&] { return liked; }));
+        auto listAndLike = [&] {
+            m_service->clearRequests();
+            bool listed = false;
+            repository->fetchAds(1, std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt, &context,
+                                 [&listed](const auto &) { listed = true; });
+            QVERIFY(waitUntil([&] { return listed; }));
+            bool liked = false;
+            repository->toggleLike(1, &context, [&liked](const auto &) { liked = true; });
+            QVERIFY(waitUntil([&] { return liked; }));
+        };
+        listAndLike();
         QCOMPARE(m_service->requests().size(), 2);
         for (const auto &request : m_service->requests())
             QCOMPARE(request.query().queryItemValue(QStringLiteral("api_token"), QUrl::FullyDecoded), QString());
-        QVERIFY(!m_auth->isLoggedIn());
+
+        m_secure->holdReads = false;
+        m_secure->releaseHeld();
+        QVERIFY(waitUntil([&] { return m_auth->isLoggedIn(); }));
+        listAndLike();
+        QCOMPARE(m_service->requests().size(), 2);
+        for (const auto &request : m_service->requests())
+            QCOMPARE(request.query().queryItemValue(QStringLiteral("api_token"), QUrl::FullyDecoded), token);
     }
 };
 

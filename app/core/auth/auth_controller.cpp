@@ -1,6 +1,6 @@
 #include "auth_controller.h"
 
-#include "secure_call_limit.h"
+#include "secure_call.h"
 #include "session_watch.h"
 
 #include <QLoggingCategory>
@@ -36,12 +36,20 @@ const QString kUsernameKey = QStringLiteral("auth_user_username");
 const QString kCanChangeUsernameKey = QStringLiteral("auth_user_can_change_username");
 const QString kCooldownDaysKey = QStringLiteral("auth_user_cooldown_days");
 const QString kRemainingDaysKey = QStringLiteral("auth_user_remaining_days");
+// "true" from a sign-out until the keyring has let go of the session's token.
+const QString kSignedOutKey = QStringLiteral("auth_signed_out");
+// The secure store's code for a keyring that stays locked.
+const QString kLockedCode = QStringLiteral("locked");
 
 // Shown by the sign-in screens and the settings page; the session stays as it was.
 const QString kSessionNotStoredText =
     QStringLiteral("ورود انجام نشد؛ اطلاعات ورود در حافظه امن دستگاه ذخیره نشد. دوباره تلاش کنید.");
-const QString kSessionNotRemovedText =
-    QStringLiteral("خروج از حساب انجام نشد؛ اطلاعات ورود از حافظه امن دستگاه پاک نشد. دوباره تلاش کنید.");
+// Signed out all the same; the settings page offers to try the removal again.
+const QString kSessionNotRemovedText = QStringLiteral(
+    "از حساب خارج شدید، اما اطلاعات ورود از حافظه امن دستگاه (کی‌رینگ) پاک نشد. این ورود در اجرای بعدی برنامه بازنمی‌گردد.");
+// The keyring stayed locked (its unlock prompt was refused or left open).
+const QString kKeyringLockedText = QStringLiteral(
+    "ورود انجام نشد؛ حافظه امن دستگاه (کی‌رینگ) قفل است و اطلاعات ورود در آن ذخیره نشد. برای ورود باید قفل کی‌رینگ را باز کنید.");
 // The keyring did not answer the token write in time (its password prompt, say, is open).
 const QString kKeyringSilentText = QStringLiteral(
     "ورود انجام نشد؛ حافظه امن دستگاه (کی‌رینگ) به‌موقع پاسخ نداد. اگر کی‌رینگ رمز می‌خواهد، آن را باز کنید و دوباره تلاش کنید.");
@@ -171,22 +179,7 @@ auto guarded(QObject *context, std::function<void(Args...)> done)
     };
 }
 
-// One secure-store call of the session within AuthController::secureStoreLimit().
-template <typename R>
-void withinLimit(QObject *context, std::function<void(std::function<void(const R &)>)> call,
-                 std::function<void(const R &)> done, std::function<void(const R &)> late = {})
-{
-    secure_call::withinLimit<R>(context, AuthController::secureStoreLimit(), std::move(call),
-                                std::move(done), std::move(late));
-}
-
 }  // namespace
-
-std::chrono::milliseconds &AuthController::secureStoreLimit()
-{
-    static std::chrono::milliseconds limit{5000};
-    return limit;
-}
 
 AuthController::AuthController(ApiService api, engine::BinaryMessenger *messenger, QObject *parent)
     : QObject(parent), m_repository(new AuthRepository(std::move(api), this)),
@@ -271,13 +264,28 @@ QVariant AuthController::qmlLastError() const { return optionalVariant(m_lastErr
 void AuthController::restoreSessionFromStorage(QObject *context, std::function<void()> done)
 {
     auto token = std::make_shared<QString>();
-    auto stored = std::make_shared<QHash<QString, std::optional<QString>>>();
+    auto signedOut = std::make_shared<bool>(false);
+    // Whatever starts or ends a session meanwhile decides what the screens show.
+    const quint64 generation = m_sessionGeneration;
 
     std::vector<Step> steps;
-    steps.push_back([this, token](Next next) {
-        withinLimit<ReadResult>(
-            this, [this](auto answer) { m_secure.read(kTokenKey, this, std::move(answer)); },
-            [token, next](const ReadResult &result) {
+    // A session the user signed out of, whose token the keyring did not give up then, is
+    // not taken back.
+    steps.push_back([this, signedOut](Next next) {
+        m_preferences.getString(kSignedOutKey, this, [signedOut, next](const auto &result) {
+            *signedOut = result.ok && result.value == QStringLiteral("true");
+            next(true);
+        });
+    });
+    steps.push_back([this, token, signedOut, generation](Next next) {
+        if (*signedOut)
+            return next(true);
+        // Start-up does not wait on the keyring's unlock prompt: past the bound it goes on
+        // signed out, and the session the keyring hands over once the user has unlocked it
+        // is taken then, unless the user began another one meanwhile.
+        secure_call::read(
+            m_secure, kTokenKey, this,
+            [token, next](const secure_call::Read &result) {
                 if (result.ok)
                     *token = result.value.value_or(QString());
                 else
@@ -285,11 +293,16 @@ void AuthController::restoreSessionFromStorage(QObject *context, std::function<v
                                                            "(%1): starting signed out")
                                                 .arg(result.errorCode);
                 next(result.ok);
+            },
+            {/*waitForPrompt=*/false},
+            [this, generation](const secure_call::Read &late) {
+                if (late.ok && late.value && !late.value->isEmpty())
+                    takeLateSession(generation, *late.value);
             });
     });
     // A session of an older installation lies in the preferences: carry it over.
-    steps.push_back([this, token](Next next) {
-        if (!token->isEmpty())
+    steps.push_back([this, token, signedOut](Next next) {
+        if (!token->isEmpty() || *signedOut)
             return next(true);
         m_preferences.getString(kTokenKey, this, [this, token, next](const auto &result) {
             if (!result.ok)
@@ -297,9 +310,9 @@ void AuthController::restoreSessionFromStorage(QObject *context, std::function<v
             const QString older = result.value.value_or(QString());
             if (older.isEmpty())
                 return next(true);
-            withinLimit<platform::PlatformStatus>(
-                this, [this, older](auto answer) { m_secure.write(kTokenKey, older, this, std::move(answer)); },
-                [this, token, older, next](const platform::PlatformStatus &written) {
+            secure_call::write(
+                m_secure, kTokenKey, older, this,
+                [this, token, older, next](const secure_call::Status &written) {
                     if (!written.ok)
                         return next(false);
                     m_preferences.remove(kTokenKey, this, [token, older, next](const auto &removed) {
@@ -307,9 +320,33 @@ void AuthController::restoreSessionFromStorage(QObject *context, std::function<v
                             *token = older;
                         next(removed.ok);
                     });
-                });
+                },
+                {/*waitForPrompt=*/false});
         });
     });
+    steps.push_back([this, token](Next next) {
+        readStoredUser(*token, [this, next](bool ok, const UserCache &cache) {
+            if (ok)
+                m_cache = cache;
+            next(ok);
+        });
+    });
+
+    runSteps(std::move(steps), [this, signedOut, done = guarded(context, std::move(done))](bool) {
+        if (*signedOut) {
+            m_storedSessionLeft = true;
+            // Tried again now; the settings page offers it again while it fails.
+            removeStoredSession(secure_call::Options{}, [](bool) {});
+        }
+        notify();
+        done();
+    });
+}
+
+void AuthController::readStoredUser(const QString &token, std::function<void(bool ok, const UserCache &cache)> done)
+{
+    auto stored = std::make_shared<QHash<QString, std::optional<QString>>>();
+    std::vector<Step> steps;
     for (const QString &key : userPreferenceKeys()) {
         steps.push_back([this, key, stored](Next next) {
             m_preferences.getString(key, this, [key, stored, next](const auto &result) {
@@ -319,7 +356,9 @@ void AuthController::restoreSessionFromStorage(QObject *context, std::function<v
             });
         });
     }
-    steps.push_back([this, token, stored](Next next) {
+    runSteps(std::move(steps), [this, token, stored, done = std::move(done)](bool ok) {
+        if (!ok)
+            return done(false, m_cache);
         const auto text = [&](const QString &key) { return stored->value(key); };
         // The mobile fields are kept with or without a session.
         UserCache cache;
@@ -329,8 +368,8 @@ void AuthController::restoreSessionFromStorage(QObject *context, std::function<v
             cache.mobile = localMobile(*mobile);
         if (const auto mobile = text(kDisplayMobileKey); mobile && !mobile->isEmpty())
             cache.displayMobile = localMobile(*mobile);
-        if (!token->isEmpty()) {
-            cache.apiToken = *token;
+        if (!token.isEmpty()) {
+            cache.apiToken = token;
             cache.displayName = nonBlankTrimmed(text(kNameKey));
             cache.firstName = nonBlankTrimmed(text(kFirstNameKey));
             cache.lastName = nonBlankTrimmed(text(kLastNameKey));
@@ -343,13 +382,25 @@ void AuthController::restoreSessionFromStorage(QObject *context, std::function<v
             cache.remainingDays =
                 parseWholeNumber(text(kRemainingDaysKey).value_or(QStringLiteral("0")), 0);
         }
-        m_cache = cache;
-        next(true);
+        done(true, cache);
     });
+}
 
-    runSteps(std::move(steps), [this, done = guarded(context, std::move(done))](bool) {
+bool AuthController::lateSessionWelcome(quint64 generation) const
+{
+    return generation == m_sessionGeneration && !isLoggedIn() && !m_isVerifyingOtp && !m_pendingSignIn;
+}
+
+void AuthController::takeLateSession(quint64 generation, const QString &token)
+{
+    if (!lateSessionWelcome(generation))
+        return;
+    readStoredUser(token, [this, generation](bool ok, const UserCache &cache) {
+        if (!ok || !lateSessionWelcome(generation))
+            return;
+        qCDebug(lcAuth).noquote() << "[AuthController] the keyring handed over the stored session late: signed in";
+        m_cache = cache;
         notify();
-        done();
     });
 }
 
@@ -363,89 +414,112 @@ void AuthController::notify()
     emit changed();
 }
 
-void AuthController::persistSession(bool removeMissing, std::function<void(TokenWrite write)> done)
+void AuthController::persistSession(const QString &token, const std::optional<UserModel> &user,
+                                    bool removeMissing, platform::SecureStore::Unlock unlock,
+                                    std::function<void(TokenWrite write)> done)
 {
-    const std::optional<QString> token =
-        m_repository->apiToken() ? m_repository->apiToken() : m_cache.apiToken;
-    const std::optional<UserModel> user = m_repository->currentUser();
     const quint64 generation = m_sessionGeneration;
-    m_cache = UserCache();
+    // What the session shows stays as it is until the store has taken its part: a token write
+    // that fails or comes late leaves the session as it was.
+    auto touched = std::make_shared<bool>(false);
 
     std::vector<Step> steps;
     // A logout while the session is being written wins: the rest is not written.
     auto stillCurrent = [this, generation] { return generation == m_sessionGeneration; };
-    auto writePref = [this, stillCurrent](const QString &key, const QString &value,
-                                          std::function<void()> keep) -> Step {
-        return [this, stillCurrent, key, value, keep](Next next) {
+    auto writePref = [this, stillCurrent, touched](const QString &key, const QString &value,
+                                                   std::function<void()> keep) -> Step {
+        return [this, stillCurrent, touched, key, value, keep](Next next) {
             if (!stillCurrent())
                 return next(false);
-            m_preferences.setString(key, value, this, [keep, next, stillCurrent](const auto &result) {
-                if (result.ok && keep && stillCurrent())
+            m_preferences.setString(key, value, this, [keep, next, stillCurrent, touched](const auto &result) {
+                if (result.ok && keep && stillCurrent()) {
                     keep();
+                    *touched = true;
+                }
                 next(result.ok);
             });
         };
     };
-    auto removePref = [this, stillCurrent](const QString &key) -> Step {
-        return [this, stillCurrent, key](Next next) {
+    auto removePref = [this, stillCurrent, touched](const QString &key, std::function<void()> keep) -> Step {
+        return [this, stillCurrent, touched, key, keep](Next next) {
             if (!stillCurrent())
                 return next(false);
-            m_preferences.remove(key, this, [next](const auto &result) { next(result.ok); });
+            m_preferences.remove(key, this, [keep, next, stillCurrent, touched](const auto &result) {
+                if (result.ok && keep && stillCurrent()) {
+                    keep();
+                    *touched = true;
+                }
+                next(result.ok);
+            });
         };
     };
     // Writes a non-blank value; otherwise the key keeps what it held, or is removed when
     // the stores must match this answer exactly.
     auto writeOrSkip = [&](const QString &key, const std::optional<QString> &value,
-                           std::function<void(const QString &)> keep) {
+                           std::optional<QString> UserCache::*field) {
         if (const auto text = storableText(key, value)) {
-            steps.push_back(writePref(key, *text, keep ? std::function<void()>([keep, t = *text] { keep(t); })
-                                                       : std::function<void()>()));
+            steps.push_back(writePref(key, *text, field ? std::function<void()>([this, field, t = *text] {
+                                                              m_cache.*field = t;
+                                                          })
+                                                        : std::function<void()>()));
         } else if (removeMissing) {
-            steps.push_back(removePref(key));
+            steps.push_back(removePref(key, field ? std::function<void()>([this, field] { (m_cache.*field).reset(); })
+                                                  : std::function<void()>()));
         }
     };
 
-    if (!token || token->isEmpty()) {
+    if (token.isEmpty()) {
         steps.push_back([this](Next next) {
             m_secure.remove(kTokenKey, this, [next](const auto &result) { next(result.ok); });
         });
         for (const QString &key : sessionPreferenceKeys())
-            steps.push_back(removePref(key));
+            steps.push_back(removePref(key, {}));
         runSteps(std::move(steps), [done = std::move(done)](bool) { done(TokenWrite::Failed); });
         return;
     }
 
     auto write = std::make_shared<TokenWrite>(TokenWrite::Failed);
-    steps.push_back([this, stillCurrent, write, token = *token](Next next) {
+    steps.push_back([this, stillCurrent, write, token, unlock, touched](Next next) {
         if (!stillCurrent())
             return next(false);
         const quint64 writeNumber = ++m_tokenWrites;
-        withinLimit<platform::PlatformStatus>(
-            this, [this, token](auto answer) { m_secure.write(kTokenKey, token, this, std::move(answer)); },
-            [this, stillCurrent, write, token, next](const platform::PlatformStatus &result) {
+        secure_call::write(
+            m_secure, kTokenKey, token, this,
+            [this, stillCurrent, write, token, next, touched](const secure_call::Status &result) {
                 if (!result.ok) {
                     if (result.errorCode == secure_call::kTimeoutCode) {
                         *write = TokenWrite::TimedOut;
                         qCWarning(lcAuth).noquote() << QStringLiteral("[AuthController] the secure store did not answer "
                                                                "within %1 ms: the session token is not stored")
-                                                    .arg(secureStoreLimit().count());
+                                                    .arg(secure_call::limit().count());
                     } else {
+                        if (result.errorCode == kLockedCode)
+                            *write = TokenWrite::Locked;
                         logSecureStoreFailure("the session token could not be stored", result);
                     }
                     return next(false);
                 }
                 *write = TokenWrite::Stored;
                 // A sign-out while the store was writing wins: the token does not come back.
-                m_preferences.remove(kTokenKey, this, [this, stillCurrent, token, next](const auto &removed) {
-                    if (removed.ok && stillCurrent())
-                        m_cache.apiToken = token;
-                    next(removed.ok);
+                m_preferences.remove(kTokenKey, this, [this, stillCurrent, token, next, touched](const auto &removed) {
+                    if (!removed.ok)
+                        return next(false);
+                    // A session is stored again: no sign-out is pending any more.
+                    m_preferences.remove(kSignedOutKey, this, [this, stillCurrent, token, next, touched](const auto &cleared) {
+                        if (cleared.ok && stillCurrent()) {
+                            m_cache.apiToken = token;
+                            m_storedSessionLeft = false;
+                            *touched = true;
+                        }
+                        next(cleared.ok);
+                    });
                 });
             },
+            {/*waitForPrompt=*/true, unlock},
             // Written after all, once the session that wanted it had given up: unless the
             // token is the session's (a profile refresh) or a later write decides what is
             // stored, it goes again, or the next start would sign in a failed sign-in.
-            [this, token, writeNumber](const platform::PlatformStatus &late) {
+            [this, token, writeNumber](const secure_call::Status &late) {
                 if (late.ok && writeNumber == m_tokenWrites && apiToken() != token)
                     m_secure.remove(kTokenKey, this);
             });
@@ -461,13 +535,10 @@ void AuthController::persistSession(bool removeMissing, std::function<void(Token
         if (!parts.isEmpty())
             name = parts.join(u' ');
     }
-    writeOrSkip(kNameKey, name, [this](const QString &v) { m_cache.displayName = v; });
-    writeOrSkip(kFirstNameKey, user ? user->firstName : std::nullopt,
-                [this](const QString &v) { m_cache.firstName = v; });
-    writeOrSkip(kLastNameKey, user ? user->lastName : std::nullopt,
-                [this](const QString &v) { m_cache.lastName = v; });
-    writeOrSkip(kUsernameKey, user ? user->username : std::nullopt,
-                [this](const QString &v) { m_cache.username = v; });
+    writeOrSkip(kNameKey, name, &UserCache::displayName);
+    writeOrSkip(kFirstNameKey, user ? user->firstName : std::nullopt, &UserCache::firstName);
+    writeOrSkip(kLastNameKey, user ? user->lastName : std::nullopt, &UserCache::lastName);
+    writeOrSkip(kUsernameKey, user ? user->username : std::nullopt, &UserCache::username);
 
     const bool canChange = user ? user->canChangeUsername : true;
     const int cooldown = user ? user->cooldownDays : 14;
@@ -488,15 +559,15 @@ void AuthController::persistSession(bool removeMissing, std::function<void(Token
             m_cache.displayMobile = localMobile(m);
         }));
     } else if (removeMissing) {
-        steps.push_back(removePref(kMobileKey));
-        steps.push_back(removePref(kDisplayMobileKey));
+        steps.push_back(removePref(kMobileKey, [this] { m_cache.mobile.reset(); }));
+        steps.push_back(removePref(kDisplayMobileKey, [this] { m_cache.displayMobile.reset(); }));
     }
-    writeOrSkip(kEmailKey, user ? user->email : std::nullopt, {});
-    writeOrSkip(kAvatarKey, user ? user->avatar : std::nullopt,
-                [this](const QString &v) { m_cache.avatarUrl = v; });
+    writeOrSkip(kEmailKey, user ? user->email : std::nullopt, nullptr);
+    writeOrSkip(kAvatarKey, user ? user->avatar : std::nullopt, &UserCache::avatarUrl);
 
-    runSteps(std::move(steps), [this, write, done = std::move(done)](bool ok) {
-        if (ok)
+    runSteps(std::move(steps), [this, write, touched, done = std::move(done)](bool) {
+        // Whatever of the session changed is told, also when a later step failed.
+        if (*touched)
             notify();
         done(*write);
     });
@@ -562,12 +633,39 @@ void AuthController::verifyOtp(const QString &mobile, const QString &code, QObje
     m_isVerifyingOtp = true;
     resetMeta();
     notify();
-    m_repository->verifyOtp(mobile, code, this, [this, finish](const AuthRepository::TokenResult &result) {
-        auto end = [this, finish](bool ok) {
-            m_isVerifyingOtp = false;
-            notify();
-            finish(ok);
-        };
+    auto end = [this, finish](bool ok) {
+        m_isVerifyingOtp = false;
+        notify();
+        finish(ok);
+    };
+    // Every request reads the token from the secure store: a session is signed in once it
+    // stands there, and not before.
+    auto store = [this, end](const PendingSignIn &signIn) {
+        m_lastCode = signIn.answerCode;
+        m_lastMessage = signIn.message;
+        persistSession(signIn.data.apiToken, signIn.user, /*removeMissing=*/true,
+                       platform::SecureStore::Unlock::Asked, [this, end, signIn](TokenWrite write) {
+                           if (write != TokenWrite::Stored) {
+                               // Kept for the next press with this code, which stores it
+                               // without checking the code a second time.
+                               m_pendingSignIn = signIn;
+                               m_lastMessage = write == TokenWrite::TimedOut ? kKeyringSilentText
+                                               : write == TokenWrite::Locked ? kKeyringLockedText
+                                                                             : kSessionNotStoredText;
+                               return end(false);
+                           }
+                           m_pendingSignIn.reset();
+                           m_repository->keepSession(signIn.data);
+                           end(true);
+                       });
+    };
+    // This code was accepted already and only its session is still to be stored.
+    if (m_pendingSignIn && m_pendingSignIn->mobile == mobile && m_pendingSignIn->code == code) {
+        const PendingSignIn signIn = *std::exchange(m_pendingSignIn, std::nullopt);
+        return store(signIn);
+    }
+    m_pendingSignIn.reset();
+    m_repository->verifyOtp(mobile, code, this, [this, end, store, mobile, code](const AuthRepository::TokenResult &result) {
         if (!result.ok()) {
             m_lastError = result.error().toString();
             m_lastFailure = result.error();
@@ -584,17 +682,10 @@ void AuthController::verifyOtp(const QString &mobile, const QString &code, QObje
             m_lastFailure = notUnderstood();
         if (!ok)
             return end(false);
-        persistSession(/*removeMissing=*/true, [this, end](TokenWrite write) {
-            if (write != TokenWrite::Stored) {
-                // Every request reads the token from the secure store: without it there is
-                // no session, so this is no sign-in.
-                m_repository->forgetSession();
-                m_cache = UserCache();
-                m_lastMessage = write == TokenWrite::TimedOut ? kKeyringSilentText : kSessionNotStoredText;
-                return end(false);
-            }
-            end(true);
-        });
+        const PendingSignIn signIn{mobile, code, *envelope.data, m_repository->currentUser(), envelope.code,
+                                   envelope.message};
+        m_repository->forgetSession();
+        store(signIn);
     });
 }
 
@@ -644,7 +735,9 @@ void AuthController::updateProfile(const QString &apiToken, const QString &first
             m_lastMessage = envelope.message;
             if (!(envelope.succeed && envelope.code == 3003))
                 return end(false);
-            persistSession(/*removeMissing=*/false, [end](TokenWrite) { end(true); });
+            persistSession(this->apiToken().value_or(QString()), m_repository->currentUser(),
+                           /*removeMissing=*/false, platform::SecureStore::Unlock::Asked,
+                           [end](TokenWrite) { end(true); });
         },
         current);
 }
@@ -688,7 +781,8 @@ void AuthController::syncProfileSilent()
         }
         if (result.ok() && result.value().succeed && result.value().data
             && result.value().data->user)
-            persistSession(/*removeMissing=*/false, [](TokenWrite) {});
+            persistSession(apiToken().value_or(QString()), m_repository->currentUser(),
+                           /*removeMissing=*/false, platform::SecureStore::Unlock::Once, [](TokenWrite) {});
     }, current);
 }
 
@@ -706,54 +800,107 @@ void AuthController::clearSession()
 
 void AuthController::clearSession(QObject *context, Done done)
 {
-    endSession(/*keepWhenNotRemoved=*/true, context, std::move(done));
+    endSession(platform::SecureStore::Unlock::Asked, context, std::move(done));
 }
 
-void AuthController::endSession(bool keepWhenNotRemoved, QObject *context, Done done)
+void AuthController::forgetStoredSession()
 {
-    auto finish = guarded(context, std::move(done));
-    // What comes back when the secure store keeps the token: the session it still holds.
-    UserCache kept = m_cache;
-    kept.apiToken = apiToken();
-    const quint64 generation = ++m_sessionGeneration;
+    // A session begun since has stored its own token in the place of the old one.
+    if (isLoggedIn())
+        return;
+    resetMeta();
+    notify();
+    removeStoredSession({/*waitForPrompt=*/true, platform::SecureStore::Unlock::Asked},
+                        [this](bool ok) { emit clearSessionFinished(ok); });
+}
+
+void AuthController::endSession(platform::SecureStore::Unlock unlock, QObject *context, Done done)
+{
+    ++m_sessionGeneration;
+    m_pendingSignIn.reset();
     m_repository->clearAuthCache();
     m_cache = UserCache();
     resetMeta();
     notify();
+    removeStoredSession({/*waitForPrompt=*/true, unlock}, guarded(context, std::move(done)));
+}
 
-    // In the background. The token goes first, with a second try: a session the secure store
-    // still holds would come back at the next start and still ride on every request. The
-    // preference removals that follow ignore their failures.
+void AuthController::removeStoredSession(secure_call::Options options, Done done)
+{
+    const quint64 generation = m_sessionGeneration;
+    // In the background. A mark goes first: a token the keyring keeps (it refuses, or does not
+    // answer) must not sign the user back in at the next start, which honours the mark. The
+    // token goes next, with a second try, then the preference keys (their failures ignored),
+    // and the mark last, once the token is gone.
     std::vector<Step> steps;
     steps.push_back([this](Next next) {
-        m_secure.remove(kTokenKey, this, [this, next](const platform::PlatformStatus &first) {
-            if (first.ok)
-                return next(true);
-            logSecureStoreFailure("the session token could not be removed, trying once more", first);
-            m_secure.remove(kTokenKey, this, [next](const platform::PlatformStatus &second) {
-                if (!second.ok)
-                    logSecureStoreFailure("the session token could not be removed", second);
-                next(second.ok);
-            });
+        m_preferences.setString(kSignedOutKey, QStringLiteral("true"), this, [next](const auto &marked) {
+            if (!marked.ok)
+                qCWarning(lcAuth).noquote() << "[AuthController] the sign-out could not be marked in the preferences";
+            next(true);
         });
+    });
+    auto tokenGone = std::make_shared<bool>(false);
+    steps.push_back([this, options, generation, tokenGone](Next next) {
+        // The keyring letting go of the token after all: the mark can go.
+        auto late = [this, generation](const secure_call::Status &removed) {
+            if (removed.ok && generation == m_sessionGeneration && !isLoggedIn())
+                forgotStoredSession();
+        };
+        auto settle = [tokenGone, next](bool gone) {
+            *tokenGone = gone;
+            next(true);
+        };
+        secure_call::remove(
+            m_secure, kTokenKey, this,
+            [this, settle, options, late](const secure_call::Status &first) {
+                if (first.ok)
+                    return settle(true);
+                // A refusal may pass; a keyring that is locked (the user said no to its
+                // prompt) or does not answer is not asked a second time.
+                if (first.errorCode == secure_call::kTimeoutCode || first.errorCode == kLockedCode) {
+                    logSecureStoreFailure("the session token could not be removed", first);
+                    return settle(false);
+                }
+                logSecureStoreFailure("the session token could not be removed, trying once more", first);
+                secure_call::remove(
+                    m_secure, kTokenKey, this,
+                    [settle](const secure_call::Status &second) {
+                        if (!second.ok)
+                            logSecureStoreFailure("the session token could not be removed", second);
+                        settle(second.ok);
+                    },
+                    options, late);
+            },
+            options, late);
     });
     for (const QString &key : sessionPreferenceKeys()) {
         steps.push_back([this, key](Next next) {
             m_preferences.remove(key, this, [next](const auto &) { next(true); });
         });
     }
-    runSteps(std::move(steps), [this, generation, kept, keepWhenNotRemoved, finish](bool removed) {
-        if (!removed && keepWhenNotRemoved) {
-            // Signed out only on screen would be a lie: the user is told, and the session
-            // they still have shows again (unless another sign-in came meanwhile).
-            if (generation == m_sessionGeneration && !isLoggedIn() && kept.apiToken
-                && !kept.apiToken->isEmpty())
-                m_cache = kept;
+    runSteps(std::move(steps), [this, generation, tokenGone, done](bool) {
+        const bool removed = *tokenGone;
+        // Signed out all the same: the keyring's copy is not the session, and the mark keeps
+        // the next start from taking it back. What is left is said, and can be tried again.
+        const bool current = generation == m_sessionGeneration && !isLoggedIn();
+        if (removed) {
+            if (current)
+                forgotStoredSession();
+        } else if (current) {
+            m_storedSessionLeft = true;
             m_lastMessage = kSessionNotRemovedText;
             notify();
         }
-        finish(removed);
+        done(removed);
     });
+}
+
+void AuthController::forgotStoredSession()
+{
+    m_preferences.remove(kSignedOutKey, this);
+    if (std::exchange(m_storedSessionLeft, false))
+        notify();
 }
 
 // ---- The session the application watches ---------------------------------------------------
@@ -773,7 +920,7 @@ void AuthController::onTokenRejected(const QString &token)
     if (!isLoggedIn() || apiToken() != token)
         return;
     qCWarning(lcAuth).noquote() << "[AuthController] the service no longer accepts the session: signed out";
-    endSession(/*keepWhenNotRemoved=*/false, this, [](bool) {});
+    endSession(platform::SecureStore::Unlock::Once, this, [](bool) {});
     emit notice(kSessionRejectedText);
 }
 

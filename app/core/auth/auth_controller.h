@@ -3,6 +3,7 @@
 #include "auth_repository.h"
 #include "core/platform/preferences_store.h"
 #include "core/platform/secure_store.h"
+#include "secure_call.h"
 
 #include <QObject>
 #include <QVariant>
@@ -48,6 +49,9 @@ class AuthController : public QObject
     Q_PROPERTY(QVariant lastCode READ qmlLastCode NOTIFY changed)
     Q_PROPERTY(QVariant lastMessage READ qmlLastMessage NOTIFY changed)
     Q_PROPERTY(QVariant lastError READ qmlLastError NOTIFY changed)
+    // Signed out, while the keyring still holds the token of the session the user left (it
+    // refused to delete it, or did not answer): forgetStoredSession() tries again.
+    Q_PROPERTY(bool storedSessionLeft READ storedSessionLeft NOTIFY changed)
 
 public:
     using Done = std::function<void(bool ok)>;
@@ -55,12 +59,6 @@ public:
     // `api` is the REST client of the one repository (the API base in production).
     explicit AuthController(ApiService api, engine::BinaryMessenger *messenger = platform::messenger(),
                             QObject *parent = nullptr);
-
-    // How long the session's own secure-store calls (the read at start-up, the token writes)
-    // may take: a keyring waiting on its password prompt must not hold start-up or a sign-in
-    // for ever. Past it the call counts as failed and its late answer changes nothing.
-    // Process-wide; tests shorten it.
-    static std::chrono::milliseconds &secureStoreLimit();
 
     // Makes this the session the whole application watches (SessionWatch): a 401 to a
     // request that carried this session's token ends it as a sign-out does, and a keyring
@@ -90,6 +88,7 @@ public:
     std::optional<int> lastCode() const { return m_lastCode; }
     std::optional<QString> lastMessage() const { return m_lastMessage; }
     std::optional<QString> lastError() const { return m_lastError; }
+    bool storedSessionLeft() const { return m_storedSessionLeft; }
     // Why the last code request or code check failed when the service did not refuse it
     // itself: the request's failure, or a wrong-kind failure for an answer that reads as
     // neither success nor refusal. lastMessage is then none, so no text of an answer that
@@ -101,6 +100,10 @@ public:
     // ---- Operations (C++) ----------------------------------------------------------------
     // Results arrive on a later turn, only while `context` lives. Request failures never
     // escape: they end in false with lastError (and for profile updates lastMessage) set.
+    // The restore does not wait on the keyring's unlock prompt past the secure store's bound:
+    // it then ends signed out, and the stored session the keyring hands over later is taken
+    // (signed in, announced) unless a session was begun or asked for meanwhile. A session
+    // the user signed out of is not taken back, whatever the keyring still holds.
     void restoreSessionFromStorage(QObject *context, std::function<void()> done);
     void sendOtp(const QString &mobile, QObject *context, Done done);
     void verifyOtp(const QString &mobile, const QString &code, QObject *context, Done done);
@@ -122,11 +125,15 @@ public:
     // With a session: refreshes the stored user from the service; every failure is ignored.
     Q_INVOKABLE void syncProfileSilent();
     // Signs out at once; the stored session is removed in the background and the end is
-    // announced by `clearSessionFinished(ok)`. A secure store that refuses to forget the token
-    // (once more after a first refusal) keeps the session: it comes back at once, signed in,
-    // with lastMessage saying so, and ok is false.
+    // announced by `clearSessionFinished(ok)`. The sign-out holds whatever the keyring does:
+    // when it does not let go of the token (once more after a first refusal), ok is false,
+    // lastMessage says so, storedSessionLeft is true, and the next start does not take the
+    // session back.
     Q_INVOKABLE void clearSession();
     void clearSession(QObject *context, Done done);
+    // Asks the keyring again to forget the token of the session the user signed out of; the
+    // end is announced by `clearSessionFinished(ok)`.
+    Q_INVOKABLE void forgetStoredSession();
 
 signals:
     void changed();
@@ -159,19 +166,40 @@ private:
         std::optional<int> remainingDays;
     };
 
+    // A code check the service accepted whose session is not stored yet.
+    struct PendingSignIn
+    {
+        QString mobile;
+        QString code;
+        AuthTokenData data;
+        std::optional<UserModel> user;
+        int answerCode = 0;
+        QString message;
+    };
+
     // How the token write of persistSession ended.
-    enum class TokenWrite { Stored, Failed, TimedOut };
-    // `removeMissing`: user keys the answer does not carry are removed from the store.
-    // `done(write)`: whether the token now stands in the secure store.
-    void persistSession(bool removeMissing, std::function<void(TokenWrite write)> done);
+    enum class TokenWrite { Stored, Failed, TimedOut, Locked };
+    // Stores `token` and `user`'s fields; what the session shows changes with each part
+    // stored, never before. `removeMissing`: user keys the answer does not carry are removed
+    // from the store. `done(write)`: whether the token now stands in the secure store.
+    void persistSession(const QString &token, const std::optional<UserModel> &user, bool removeMissing,
+                        platform::SecureStore::Unlock unlock, std::function<void(TokenWrite write)> done);
+    // The user's fields as stored, for a session with `token` (none: only the mobile ones).
+    void readStoredUser(const QString &token, std::function<void(bool ok, const UserCache &cache)> done);
+    // The keyring handed over the stored session after start-up had gone on without it.
+    void takeLateSession(quint64 generation, const QString &token);
+    bool lateSessionWelcome(quint64 generation) const;
     // Whether the session a request was made for is still the one signed in: taken when the
     // request goes out, asked when its answer arrives. An answer of an ended session (signed
     // out, or another account since) changes nothing.
     std::function<bool()> sessionTicket() const;
-    // Signs out; with `keepWhenNotRemoved` a session whose token the secure store refuses to
-    // forget comes back (a sign-out the user asked for must not pretend); without it the
-    // session ends all the same (a token the service refused is of no use).
-    void endSession(bool keepWhenNotRemoved, QObject *context, Done done);
+    // Signs out; `unlock` says whether the user asked for it (a locked keyring prompts again).
+    void endSession(platform::SecureStore::Unlock unlock, QObject *context, Done done);
+    // Removes the stored session in the background; `done(removed)`: the keyring let go of
+    // the token.
+    void removeStoredSession(secure_call::Options options, Done done);
+    // The keyring no longer holds a session the user left.
+    void forgotStoredSession();
     // The service refused `token` (a 401): the session ends when it is still this one.
     void onTokenRejected(const QString &token);
     void resetMeta();
@@ -202,6 +230,8 @@ private:
     std::optional<QString> m_lastError;
     std::optional<ApiException> m_lastFailure;
     std::optional<QString> m_lastAnsweredOtpValue;
+    std::optional<PendingSignIn> m_pendingSignIn;
+    bool m_storedSessionLeft = false;
     // Bumped by clearSession so a store that is still being written stops there.
     quint64 m_sessionGeneration = 0;
     // Counts token writes: a write answered after its time limit removes what it wrote only

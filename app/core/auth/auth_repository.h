@@ -51,6 +51,8 @@ public:
     void clearAuthCache();
     // Drops the token and the user of the last answers, for a session that could not be kept.
     void forgetSession();
+    // Takes a session's token and user as a successful answer would (once it is stored).
+    void keepSession(const AuthTokenData &data) { applyAuthTokenData(data); }
 
     const std::optional<UserModel> &currentUser() const { return m_currentUser; }
     const std::optional<QString> &apiToken() const { return m_apiToken; }

@@ -1,7 +1,7 @@
 #include "session_watch.h"
 
 #include "auth_controller.h"
-#include "secure_call_limit.h"
+#include "secure_call.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -57,15 +57,12 @@ void SessionWatch::readToken(const platform::SecureStore &store, QObject *contex
         });
         return;
     }
-    using Read = platform::PlatformResult<std::optional<QString>>;
-    // A keyring held by its password prompt fails the read once the session's limit has
-    // passed, as one that refused would: a guest browses on, nothing waits for ever.
-    secure_call::withinLimit<Read>(
-        context, AuthController::secureStoreLimit(),
-        [store, context](auto answer) {
-            store.read(QStringLiteral("auth_api_token"), context, std::move(answer));
-        },
-        [done = std::move(done)](const Read &stored) {
+    // A keyring that does not answer fails the read once its bound has passed, as one that
+    // refused would: nothing waits for ever. A keyring waiting on its unlock prompt is
+    // waited for: the read then gets the keyring's answer.
+    secure_call::read(
+        store, QStringLiteral("auth_api_token"), context,
+        [done = std::move(done)](const secure_call::Read &stored) {
             SessionWatch *watch = instance();
             if (stored.ok) {
                 watch->noteTokenRead(true);

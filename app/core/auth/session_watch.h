@@ -45,8 +45,8 @@ public:
     // Reads the stored session token ("auth_api_token") as stored (none when nothing is
     // stored). While the holder holds no session the store is not asked: the answer is none,
     // so what the screens say and what the requests carry agree. A read that the secure
-    // store fails, or does not answer within
-    // AuthController::secureStoreLimit(), counts as none while no session is held, so a guest
+    // store fails, or does not answer within its bound (secure_call; a keyring waiting on
+    // its unlock prompt is waited for), counts as none while no session is held, so a guest
     // browses on whatever the keyring does; while a session is held it is a failure with
     // kTokenNotReadText, so a signed-in user's request never goes out as a guest's, and the
     // first such failure after a working read emits keyringUnavailable().

@@ -334,15 +334,7 @@ bool refusesSession(const ApiResult &result)
 {
     if (!result.ok())
         return result.error().status() == 401;
-    const ordered_json &answer = result.value();
-    if (!answer.is_object())
-        return false;
-    const auto status = answer.find("status");
-    if (status == answer.end())
-        return false;
-    if (status->is_number_integer() || status->is_number_unsigned())
-        return status->get<long long>() == 401;
-    return status->is_string() && status->get<std::string>() == "401";
+    return answerRefusesSession(result.value());
 }
 
 // A refusal of a request that carried a session token is told to the listener, before the
@@ -704,6 +696,18 @@ QByteArray formDataDisposition(const QString &name, const std::optional<QString>
     if (fileName)
         header += "; filename=" + quoted(*fileName);
     return header;
+}
+
+bool answerRefusesSession(const ordered_json &answer)
+{
+    if (!answer.is_object())
+        return false;
+    const auto status = answer.find("status");
+    if (status == answer.end())
+        return false;
+    if (status->is_number_integer() || status->is_number_unsigned())
+        return status->get<long long>() == 401;
+    return status->is_string() && status->get<std::string>() == "401";
 }
 
 void setApiRejectionListener(ApiRejectionListener listener)

@@ -204,6 +204,11 @@ QByteArray formDataDisposition(const QString &name,
 using ApiRejectionListener = std::function<void(const QString &token)>;
 void setApiRejectionListener(ApiRejectionListener listener);
 
+// Whether an HTTP success's answer refuses the session: a JSON object whose "status" is 401
+// (a number or its decimal text). Such an answer is no content: a reader that takes it as
+// one shows an empty page where the session ended.
+bool answerRefusesSession(const nlohmann::ordered_json &answer);
+
 // A stand-in for the network, for fuzzing the readers of every module: while set, every
 // request of every client is answered by it (on a later turn, as always) without a
 // connection. Production code never sets it.

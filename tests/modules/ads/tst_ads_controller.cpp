@@ -2,7 +2,7 @@
 // for present, missing and bad paging keys, reloads that replace a running load, the city
 // kept in the secure store, and the user messages of failures.
 #include "ads_test_env.h"
-#include "core/auth/auth_controller.h"
+#include "core/auth/secure_call.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -200,6 +200,11 @@ private slots:
         QTest::newRow("bad paging key")
             << 200 << listAnswer(15, R"({"current_page":"x","last_page":5})")
             << velmora::ApiException::technicalText(velmora::ApiException::Kind::Type);
+        // An answer that ended the session is the same refusal, whichever status carries it:
+        // the rows stay, with the failure and its retry, never an empty page.
+        const QByteArray ended = R"({"succeed":false,"status":401,"message":"Unauthenticated."})";
+        QTest::newRow("session refused") << 401 << ended << QStringLiteral("Unauthenticated.");
+        QTest::newRow("session refused inside a success") << 200 << ended << QStringLiteral("Unauthenticated.");
     }
 
     void failedFurtherPageIsAskedAgain()
@@ -509,20 +514,20 @@ private slots:
         env.secure->values.insert(AdsController::kLocationNameKey, QStringLiteral("تهران"));
         env.secure->holdReads = silentReads;
         env.secure->holdWriteAnswers = !silentReads;
-        const auto limit = velmora::AuthController::secureStoreLimit();
-        velmora::AuthController::secureStoreLimit() = 300ms;
+        const auto limit = velmora::secure_call::limit();
+        velmora::secure_call::limit() = 300ms;
         auto controller = env.controller();
         const bool loaded = load(*controller, [&] { controller->initLocationAndFetchAds(); });
-        velmora::AuthController::secureStoreLimit() = limit;
+        velmora::secure_call::limit() = limit;
         QVERIFY(loaded);
         QCOMPARE(controller->locationId(), id);
         QCOMPARE(controller->locationName(), name);
         QCOMPARE(env.lastIndexParam("location_id"), QString::number(id));
 
         // A choice made while the keyring stays silent still reloads the list.
-        velmora::AuthController::secureStoreLimit() = 300ms;
+        velmora::secure_call::limit() = 300ms;
         const bool chosen = load(*controller, [&] { controller->setLocation(2, QStringLiteral("کرج")); });
-        velmora::AuthController::secureStoreLimit() = limit;
+        velmora::secure_call::limit() = limit;
         QVERIFY(chosen);
         QCOMPARE(env.lastIndexParam("location_id"), QStringLiteral("2"));
     }
@@ -612,6 +617,9 @@ private slots:
             << QByteArray("application/json") << QStringLiteral("شهر انتخاب‌شده معتبر نیست");
         QTest::newRow("no connection") << 0 << QByteArray() << QByteArray()
                                        << QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید.");
+        QTest::newRow("session refused inside a success")
+            << 200 << QByteArray(R"({"succeed":false,"status":"401","message":"توکن نامعتبر"})")
+            << QByteArray("application/json") << QStringLiteral("توکن نامعتبر");
 
         // Hostile answers end in one Persian text per kind, and nothing recursive ever sees
         // a deeply nested answer.

@@ -96,5 +96,18 @@ int main(int argc, char **argv)
         env.view->resize(1200, 900);
         shoot(env, out + QStringLiteral("/settings_load_failed_wide.png"));
     }
+    for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
+        // Signed out while the keyring kept the token: the page says so and offers to try again.
+        Env env;
+        env.setUpdateMode("none");
+        env.signIn(QStringLiteral("9121234567"));
+        env.showPage();
+        env.view->resize(size);
+        waitUntil([&] { return env.settingsRequests() == 1 && env.page->property("hasInformation").toBool(); });
+        env.secure->failNextDeletes = 2;
+        env.auth->clearSession();
+        waitUntil([&] { return env.auth->storedSessionLeft(); });
+        shoot(env, out + QStringLiteral("/settings_stored_session_left_%1x%2.png").arg(size.width()).arg(size.height()));
+    }
     return 0;
 }

@@ -386,8 +386,9 @@ private slots:
         QCOMPARE(env->badge("messages"), QString());
     }
 
-    // A secure store that will not forget the token keeps the session, and the page says so
-    // instead of reporting a sign-out.
+    // A secure store that will not forget the token does not undo the sign-out: the page
+    // turns signed out as usual, says what is left, and offers to ask the store again, which
+    // then forgets it.
     void aLogoutTheSecureStoreRefusesIsReported()
     {
         start(QStringLiteral("9121234567"));
@@ -398,10 +399,24 @@ private slots:
         QMetaObject::invokeMethod(findItem(env->root, "logoutConfirmButton"), "clicked");
         QVERIFY(waitUntil([this] {
             return env->snackText()
-                   == QStringLiteral("خروج از حساب انجام نشد؛ اطلاعات ورود از حافظه امن دستگاه پاک نشد. دوباره تلاش کنید.");
+                   == QStringLiteral("از حساب خارج شدید، اما اطلاعات ورود از حافظه امن دستگاه (کی‌رینگ) پاک نشد. "
+                                     "این ورود در اجرای بعدی برنامه بازنمی‌گردد.");
         }));
-        QVERIFY(env->auth->isLoggedIn());
-        QVERIFY(waitUntil([this] { return env->item("settingsTile_logout") != nullptr; }));
+        QVERIFY(!env->auth->isLoggedIn());
+        QVERIFY(env->item("settingsLoginButton") != nullptr);
+        QVERIFY(!env->item("settingsTile_logout"));
+        const auto noticeShown = [this] {
+            QQuickItem *notice = env->item(QStringLiteral("settingsStoredSessionLeft"));
+            return notice && notice->isVisible();
+        };
+        QVERIFY(waitUntil(noticeShown));
+        QVERIFY(env->secure->values.contains(QStringLiteral("auth_api_token")));
+
+        QVERIFY(env->tap("settingsForgetStoredSession"));
+        QVERIFY(waitUntil([this] { return env->snackText() == QStringLiteral("با موفقیت از حساب خارج شدید."); }));
+        QVERIFY(waitUntil([&] { return !noticeShown(); }));
+        QVERIFY(!env->secure->values.contains(QStringLiteral("auth_api_token")));
+        QVERIFY(!env->auth->isLoggedIn());
     }
 };
 

@@ -1,8 +1,7 @@
 #include "ads_controller.h"
 
 #include "core/app_config.h"
-#include "core/auth/auth_controller.h"
-#include "core/auth/secure_call_limit.h"
+#include "core/auth/secure_call.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -19,6 +18,8 @@ const QString AdsController::kLocationNameKey = QStringLiteral("ads_location_nam
 namespace {
 
 const QString kInvalidTokenMessage = QStringLiteral("توکن نامعتبر است، لطفاً دوباره وارد شوید.");
+// The city's keyring calls: the list does not wait for the user at the keyring's prompt.
+const secure_call::Options kWithoutPrompt{/*waitForPrompt=*/false};
 constexpr qsizetype kMaxMessageLength = 200;
 
 // An integer paging key of the list answer: absent when the block or the key is missing or
@@ -273,24 +274,27 @@ void AdsController::initLocationAndFetchAds()
         });
     };
 
-    // The keyring may keep a call waiting (its password prompt) or never answer: each call is
-    // bounded like the session's own, and the whole country follows a call past its bound.
-    readLocationKey(
-        kLocationIdKey,
-        [this, apply](const platform::PlatformResult<std::optional<QString>> &storedId) {
+    // The keyring may never answer, or wait on its unlock prompt: each call is bounded like
+    // every keyring call, without waiting for the user at the prompt, and the whole country
+    // follows a call past its bound.
+    secure_call::read(
+        m_secureStore, kLocationIdKey, this,
+        [this, apply](const secure_call::Read &storedId) {
             if (!storedId.ok)
                 return apply(kWholeCountryId, kWholeCountryName);
-            readLocationKey(
-                kLocationNameKey,
-                [apply, storedId](const platform::PlatformResult<std::optional<QString>> &storedName) {
+            secure_call::read(
+                m_secureStore, kLocationNameKey, this,
+                [apply, storedId](const secure_call::Read &storedName) {
                     if (!storedName.ok)
                         return apply(kWholeCountryId, kWholeCountryName);
                     bool ok = false;
                     const qint64 id = storedId.value ? storedId.value->toLongLong(&ok) : 0;
                     const QString name = storedName.value ? storedName.value->trimmed() : QString();
                     apply(ok ? id : kWholeCountryId, name.isEmpty() ? kWholeCountryName : name);
-                });
-        });
+                },
+                kWithoutPrompt);
+        },
+        kWithoutPrompt);
 }
 
 void AdsController::setLocation(qint64 id, const QString &name)
@@ -301,35 +305,20 @@ void AdsController::setLocation(qint64 id, const QString &name)
     storeLocation(id, name, [this] { fetchAds(true); });
 }
 
-void AdsController::readLocationKey(
-    const QString &key, std::function<void(const platform::PlatformResult<std::optional<QString>> &)> done)
-{
-    using Read = platform::PlatformResult<std::optional<QString>>;
-    secure_call::withinLimit<Read>(
-        this, AuthController::secureStoreLimit(),
-        [this, key](auto answer) { m_secureStore.read(key, this, std::move(answer)); }, std::move(done));
-}
-
-void AdsController::writeLocationKey(const QString &key, const QString &value,
-                                     std::function<void(const platform::PlatformStatus &)> done)
-{
-    secure_call::withinLimit<platform::PlatformStatus>(
-        this, AuthController::secureStoreLimit(),
-        [this, key, value](auto answer) { m_secureStore.write(key, value, this, std::move(answer)); },
-        std::move(done));
-}
-
 void AdsController::storeLocation(qint64 id, const QString &name, std::function<void()> then)
 {
     // A failed write, or one past its bound, is not worth a message: the choice holds for
-    // this run all the same.
-    writeLocationKey(kLocationIdKey, QString::number(id),
-                     [this, name, then](const platform::PlatformStatus &written) {
-                         if (!written.ok)
-                             return then();
-                         writeLocationKey(kLocationNameKey, name,
-                                          [then](const platform::PlatformStatus &) { then(); });
-                     });
+    // this run all the same, and the list does not wait on the keyring's prompt for it.
+    secure_call::write(
+        m_secureStore, kLocationIdKey, QString::number(id), this,
+        [this, name, then](const secure_call::Status &written) {
+            if (!written.ok)
+                return then();
+            secure_call::write(
+                m_secureStore, kLocationNameKey, name, this, [then](const secure_call::Status &) { then(); },
+                kWithoutPrompt);
+        },
+        kWithoutPrompt);
 }
 
 // ---- Error texts -----------------------------------------------------------------------------

@@ -188,11 +188,6 @@ private:
     void onPage(quint64 serial, int askedPage, bool refresh, bool retryAtEnd,
                 const Criteria &criteria, const ApiResultOf<QList<AdModel>> &result);
     void storeLocation(qint64 id, const QString &name, std::function<void()> then);
-    // The city's secure-store calls, each within the session's bound (a failure past it).
-    void readLocationKey(const QString &key,
-                         std::function<void(const platform::PlatformResult<std::optional<QString>> &)> done);
-    void writeLocationKey(const QString &key, const QString &value,
-                          std::function<void(const platform::PlatformStatus &)> done);
     void notify() { Q_EMIT changed(); }
 
     QVariant categoryIdValue() const;

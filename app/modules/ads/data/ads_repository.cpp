@@ -267,6 +267,11 @@ void AdsRepository::fetchAds(int page, std::optional<qint64> categoryId, qint64 
 
     request<QList<AdModel>>(false, path, context, std::move(done),
                             [this](const ordered_json &answer) {
+                                // An answer that ended the session is the refusal an HTTP 401
+                                // is, not an empty page.
+                                if (answerRefusesSession(answer))
+                                    throw ApiException(QStringLiteral("API Error: 401 - ") + jsonTextForm(answer),
+                                                       ApiException::Kind::Http, 401);
                                 r::listOrNull(answer, "data");  // its kind is tested first
                                 const ordered_json *pagination =
                                     r::objectOrNull(answer, "pagination");

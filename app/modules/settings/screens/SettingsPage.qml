@@ -119,12 +119,20 @@ Page {
     property bool loggingOut: false
 
     // Signed out on screen at once; the outcome is told once the stored session is gone, or
-    // when the secure store kept it (the session is then back).
+    // when the secure store kept it (the page then offers to try again).
     function finishLogout() {
         if (!auth)
             return
         loggingOut = true
         auth.clearSession()
+    }
+
+    // Asks the keyring again to forget the session the user signed out of.
+    function forgetStoredSession() {
+        if (!auth || loggingOut)
+            return
+        loggingOut = true
+        auth.forgetStoredSession()
     }
 
     function logoutFinished(ok) {
@@ -486,6 +494,40 @@ Page {
                             text: "تلاش دوباره"
                             flat: true
                             onClicked: page.bootstrapSettingsInfo(true)
+                        }
+                    }
+                }
+                // Signed out, while the keyring still holds the session's token: said, with a
+                // way to ask the keyring again (the next start does not sign in with it).
+                Rectangle {
+                    objectName: "settingsStoredSessionLeft"
+                    visible: !page.isLoggedIn && page.auth !== null && page.auth !== undefined
+                             && page.auth.storedSessionLeft
+                    width: parent.width
+                    height: visible ? storedSessionRow.implicitHeight + 16 : 0
+                    radius: 12
+                    color: "#FFF7ED"
+                    RowLayout {
+                        id: storedSessionRow
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        spacing: 8
+                        Label {
+                            objectName: "settingsStoredSessionLeftText"
+                            Layout.fillWidth: true
+                            text: "اطلاعات ورود حسابی که از آن خارج شدید هنوز در حافظه امن دستگاه (کی‌رینگ) مانده است."
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 13
+                            color: "#9A3412"
+                        }
+                        Button {
+                            objectName: "settingsForgetStoredSession"
+                            function tap() { clicked() }
+                            text: "پاک کردن دوباره"
+                            flat: true
+                            enabled: !page.loggingOut
+                            onClicked: page.forgetStoredSession()
                         }
                     }
                 }
