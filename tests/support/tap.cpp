@@ -16,7 +16,8 @@ namespace velmora::testing {
 namespace {
 
 // What in the window could still take a tap away: a stack in a transition (it refuses input
-// until the transition ends) or a popup on its way in or out (it moves under the finger).
+// until the transition ends), a popup on its way in or out (it moves under the finger), or a
+// dialog in its first moments (it takes no press yet, as a user's hand is not that quick).
 QString somethingMoving(QQuickWindow *window)
 {
     QString found;
@@ -26,6 +27,8 @@ QString somethingMoving(QQuickWindow *window)
         else if (object->inherits("QQuickPopup") && object->property("visible").toBool()
                  && !object->property("opened").toBool())
             found = QStringLiteral("a popup is opening or closing");
+        else if (object->inherits("velmora::widgets::DialogPressGuard") && object->property("settling").toBool())
+            found = QStringLiteral("a dialog has only just opened");
         else
             return true;
         if (!object->objectName().isEmpty())

@@ -16,8 +16,8 @@ class QQuickWindow;
 namespace velmora::testing {
 
 // Waits until the window is still: no page stack in it (the navigator's or another) runs a
-// transition, no popup is on its way in or out, every item is laid out, and a frame has been
-// drawn since. Answers whether that came before the time-out; `why` then says what still ran.
+// transition, no popup is on its way in or out, no dialog is in its first moments (when it
+// takes no press), every item is laid out, and a frame has been drawn since. Answers whether that came before the time-out; `why` then says what still ran.
 bool waitUntilSteady(QQuickWindow *window, int timeoutMs = kWaitTimeoutMs, QString *why = nullptr);
 
 // Taps the middle of `item` once the window is steady (above) and the item is shown, with its

@@ -878,7 +878,9 @@ private slots:
             QVERIFY(env().click(QStringLiteral("resendConfirmButton")));
             QVERIFY(waitUntil([this] { return env().popupOpen(QStringLiteral("successDialog")); }));
         } else {
-            // From the keyboard: Tab walks the buttons, Enter presses the one in focus.
+            // From the keyboard, once the question has stood its first moments (it takes no
+            // press before): Tab walks the buttons, Enter presses the one in focus.
+            QVERIFY(velmora::testing::waitUntilSteady(env().view.get()));
             QQuickItem *cancel = env().item(QStringLiteral("resendCancelButton"));
             for (int i = 0; i < 4 && !cancel->hasActiveFocus(); ++i)
                 QTest::keyClick(env().view.get(), Qt::Key_Tab);

@@ -465,6 +465,8 @@ Item {
     Dialog {
         id: successDialog
         objectName: "successDialog"
+        // The outcome dialogs open on their own when the answer arrives.
+        DialogPressGuard { popup: successDialog }
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 48 : 360, 420)
@@ -555,6 +557,7 @@ Item {
     Dialog {
         id: errorDialog
         objectName: "errorDialog"
+        DialogPressGuard { popup: errorDialog }
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 48 : 360, 420)
@@ -632,6 +635,8 @@ Item {
     Dialog {
         id: resendDialog
         objectName: "resendDialog"
+        // It may open on its own, once the sign-in the submission waited for is done.
+        DialogPressGuard { popup: resendDialog }
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 48 : 360, 420)
