@@ -177,6 +177,21 @@ private Q_SLOTS:
         QCOMPARE(clicks("pageClicks"), 0);
     }
 
+    // Enter held on the page whose release never came (the window lost it): the dialog's
+    // first Enter after its first moments is a new press and acts.
+    void aPressWhoseReleaseWasLostEndsWithTheNext()
+    {
+        load(1);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyPress(m_window.get(), Qt::Key_Return);
+        QVERIFY(openDialog());
+        QVERIFY(QTest::qWaitFor([this] { return !guard()->property("settling").toBool(); }, kWaitTimeoutMs));
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([this] { return clicks("dialogClicks") == 1; }, kWaitTimeoutMs));
+        QCOMPARE(clicks("pageClicks"), 0);
+    }
+
     // A press that begins in the dialog's first moments is dropped whole; a tap beside the
     // dialog does not close it then either.
     void pressesInTheFirstMoments()

@@ -237,8 +237,14 @@ bool DialogPressGuard::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (!isPressKey(key->key()))
             return false;
-        if (settling() && !key->isAutoRepeat())
+        // A key held from before repeats: still dropped.
+        if (key->isAutoRepeat())
+            return m_dropKeys.contains(key->key());
+        // A new press: the one held from before is over, whatever became of its release.
+        if (settling())
             m_dropKeys.insert(key->key());
+        else
+            m_dropKeys.remove(key->key());
         return m_dropKeys.contains(key->key());
     }
     case QEvent::KeyRelease: {
