@@ -232,12 +232,18 @@ Page {
             }
 
             Button {
+                id: retryButton
                 objectName: "adDetailRetry"
                 anchors.horizontalCenter: parent.horizontalCenter
                 highlighted: true
                 text: "تلاش مجدد"
                 font.family: AppTheme.fontFamily
                 onClicked: page.refresh()
+                FocusRing {
+                    anchors.fill: retryButton.background
+                    controlRadius: 2
+                    visible: retryButton.visualFocus
+                }
             }
         }
 
