@@ -674,12 +674,13 @@ Item {
         property string action: ""
         // The names it showed when it opened.
         property var names: []
+        readonly property bool one: names.length === 1
         font.family: AppTheme.fontFamily
 
         onAboutToShow: names = step.controller ? step.controller.failedPictures : []
         header: Label {
             objectName: "failedPicturesTitle"
-            text: failedPicturesDialog.names.length === 1 ? "یک تصویر آپلود نشد" : "چند تصویر آپلود نشد"
+            text: failedPicturesDialog.one ? "یک تصویر آپلود نشد" : "چند تصویر آپلود نشد"
             textFormat: Text.PlainText
             padding: 20
             bottomPadding: 4
@@ -690,9 +691,13 @@ Item {
         }
         contentItem: Label {
             objectName: "failedPicturesMessage"
-            text: "این تصاویر آپلود نشدند و اگر آگهی را ثبت کنید، همراه آن فرستاده نمی‌شوند:\n"
+            text: (failedPicturesDialog.one
+                   ? "این تصویر آپلود نشد و اگر آگهی را ثبت کنید، همراه آن فرستاده نمی‌شود:\n"
+                   : "این تصاویر آپلود نشدند و اگر آگهی را ثبت کنید، همراه آن فرستاده نمی‌شوند:\n")
                   + failedPicturesDialog.names.map(name => "• " + name).join("\n")
-                  + "\nمی‌توانید به مرحلهٔ اول برگردید و آن‌ها را حذف کنید یا دوباره اضافه کنید."
+                  + (failedPicturesDialog.one
+                     ? "\nمی‌توانید به مرحلهٔ اول برگردید و آن را حذف کنید یا دوباره اضافه کنید."
+                     : "\nمی‌توانید به مرحلهٔ اول برگردید و آن‌ها را حذف کنید یا دوباره اضافه کنید.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
@@ -714,7 +719,7 @@ Item {
             Button {
                 objectName: "failedPicturesSendButton"
                 flat: true
-                text: "ثبت بدون این تصاویر"
+                text: failedPicturesDialog.one ? "ثبت بدون این تصویر" : "ثبت بدون این تصاویر"
                 Material.foreground: "#E65100"
                 FocusRing { controlRadius: 4; visible: parent.visualFocus }
                 onClicked: {
