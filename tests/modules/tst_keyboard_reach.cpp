@@ -411,7 +411,7 @@ private:
     {
         // A dialog that has only just opened takes no Enter yet: a user reads it first.
         if (k == Qt::Key_Return)
-            velmora::testing::waitUntilSteady(m_window);
+            velmora::testing::waitForDialogsToSettle(m_window);
         int frames = 0;
         const auto connection = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [&] { ++frames; });
         if (release)
