@@ -14,6 +14,17 @@
 
 #include <cstdio>
 
+std::unique_ptr<QMessageBox> makeRunningInstanceDialog(const QString &process)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("ولمورا"),
+                                             QStringLiteral("ولمورا هم‌اکنون باز است ولی پاسخ نمی‌دهد."));
+    box->setInformativeText(QStringLiteral("پنجرهٔ آن را ببندید یا فرایند %1 را پایان دهید، سپس ولمورا را دوباره باز کنید.")
+                                .arg(process));
+    // The toolkit's own button would read "OK": the program carries no translation of it.
+    box->setDefaultButton(box->addButton(QStringLiteral("باشه"), QMessageBox::AcceptRole));
+    return box;
+}
+
 namespace {
 
 // A later start cannot hand over to a running instance that does not answer (stopped, or
@@ -27,11 +38,7 @@ int reportRunningInstanceNotAnswering(qint64 pid)
                  "close it or end that process, then start Velmora again.\n",
                  qPrintable(process));
     std::fflush(stderr);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("ولمورا"),
-                    QStringLiteral("ولمورا هم‌اکنون باز است ولی پاسخ نمی‌دهد."), QMessageBox::Ok);
-    box.setInformativeText(QStringLiteral("پنجرهٔ آن را ببندید یا فرایند %1 را پایان دهید، سپس ولمورا را دوباره باز کنید.")
-                               .arg(process));
-    box.exec();
+    makeRunningInstanceDialog(process)->exec();
     return 1;
 }
 
@@ -47,7 +54,7 @@ int ApplicationMain(int argc, char **argv)
     // Read before the application object takes the startup id for its own first window.
     const LaunchActivation launch = LaunchActivation::fromEnvironment();
 
-    turnOffShaderDiskCachesUnlessWritable();
+    turnOffDriverShaderDiskCache();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("velmora"));

@@ -1,6 +1,6 @@
 #include "launch_activation.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QWidget>
@@ -9,6 +9,11 @@
 #include <xcb/xcb.h>
 
 #include <cstring>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcHost, "velmora.host", QtWarningMsg)
+}  // namespace
 
 namespace {
 
@@ -116,7 +121,7 @@ void bringForwardForLaunch(QWidget *window, const LaunchActivation &activation)
     const xcb_window_t own = xcb_window_t(window->winId());
     const xcb_window_t root = connection ? rootOf(connection, own) : XCB_WINDOW_NONE;
     if (root == XCB_WINDOW_NONE) {
-        qWarning().noquote() << "[Host] the launch feedback could not be ended: no X11 connection";
+        qCWarning(lcHost).noquote() << "[Host] the launch feedback could not be ended: no X11 connection";
         return;
     }
     // The toolkit asked with the time of the last event it saw, which a window manager that

@@ -1,6 +1,6 @@
 #include "quit_signals.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -8,6 +8,11 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcHost, "velmora.host", QtWarningMsg)
+}  // namespace
 
 namespace {
 
@@ -36,14 +41,14 @@ QuitSignals::QuitSignals(std::function<void(int)> onSignalRun, QObject *parent)
     : QObject(parent), m_onSignal(std::move(onSignalRun))
 {
     if (s_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, s_pipe) != 0) {
-        qWarning().noquote() << "[Host] signals to end the program cannot be caught; they end it at once";
+        qCWarning(lcHost).noquote() << "[Host] signals to end the program cannot be caught; they end it at once";
         return;
     }
     m_notifier = new QSocketNotifier(s_pipe[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char number = 0;
         while (::read(s_pipe[1], &number, 1) == 1) {
-            qInfo().noquote() << "[Host] ending on signal" << int(number);
+            qCInfo(lcHost).noquote() << "[Host] ending on signal" << int(number) << "(a second one ends the program at once)";
             if (m_onSignal)
                 m_onSignal(int(number));
         }
@@ -51,7 +56,10 @@ QuitSignals::QuitSignals(std::function<void(int)> onSignalRun, QObject *parent)
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // Each signal is caught once: the handler goes on its first arrival, so a second one of
+    // the same kind ends the program at once, as the user who sends it again means, when
+    // the shut-down it began is slow or stuck.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (int signal : kSignals) {
         if (!ignoredAtStart(signal))
             ::sigaction(signal, &action, nullptr);

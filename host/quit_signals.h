@@ -11,8 +11,9 @@ class QSocketNotifier;
 // program the way closing its window does, through the event loop, so that everything it
 // holds is cleaned up as usual (the single-instance lock and socket, the temporary pictures)
 // instead of being left behind by the default action. A signal ignored when the program
-// started (nohup, a background job) stays ignored. The signal handler only writes the
-// signal's number to a socket pair; `onSignal` runs on the event loop.
+// started (nohup, a background job) stays ignored. A second signal of the same kind takes its
+// default action and ends the program at once, whatever its shut-down is doing. The signal
+// handler only writes the signal's number to a socket pair; `onSignal` runs on the event loop.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:

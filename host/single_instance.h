@@ -2,8 +2,10 @@
 
 #include "launch_activation.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -14,7 +16,9 @@ class QLockFile;
 // shows the account it signed in with, and act on one account's ads under the other's name.
 // The first start claims the session (a lock file and a local socket in the user's runtime
 // folder); a later start hands the running one its launch (startup id, activation token) and
-// asks it to bring its window forward, then ends.
+// asks it to bring its window forward, then ends. A running one that is busy (still starting,
+// shutting down, or on a loaded machine) is waited for: the later start hands over once it
+// answers, or takes the session itself once it has ended.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -23,8 +27,9 @@ public:
         Claimed,
         // Another one runs and brought its window forward: this one ends.
         RunningInstanceRaised,
-        // Another one holds the session but did not answer (stopped, or hung): this one ends
-        // too, and says so (`runningPid()` names the other process).
+        // Another one holds the session but cannot answer (it is stopped) or did not answer in
+        // all of `patience()` (hung): this one ends too, and says so (`runningPid()` names the
+        // other process).
         RunningInstanceNotAnswering,
     };
 
@@ -44,14 +49,27 @@ public:
     static QString lockPath();
     static QString socketPath();
 
-    // How long a later start waits for each step of the running one's answer.
+    // How long a running instance waits for a later start to finish its request.
     static constexpr int kAnswerTimeoutMs = 3000;
 
+    // How long a later start waits for a running instance that neither answers nor ends
+    // before it says that one does not answer. Starting under load or shutting down takes
+    // seconds; only a hung process takes this long.
+    static constexpr std::chrono::milliseconds kDefaultPatience{30000};
+    std::chrono::milliseconds patience() const { return m_patience; }
+    void setPatience(std::chrono::milliseconds patience) { m_patience = patience; }
+
 private:
-    bool askRunningInstance(const LaunchActivation &launch);
+    enum class Answer { Raised, Gone, Silent };
+    Answer askRunningInstance(const LaunchActivation &launch, const QDeadlineTimer &deadline);
+    bool runningInstanceStopped() const;
+    Claim serveLaterStarts();
+    void sayWaiting();
     void serve();
 
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
     std::function<void(const LaunchActivation &)> m_raise;
+    std::chrono::milliseconds m_patience = kDefaultPatience;
+    bool m_saidWaiting = false;
 };

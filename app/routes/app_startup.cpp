@@ -13,7 +13,7 @@
 #include "core/tts/tts_service.h"
 #include "core/utils/guest_user_manager.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -22,6 +22,11 @@
 
 #include <memory>
 #include <stdexcept>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcStartUp, "velmora.startup", QtWarningMsg)
+}  // namespace
 
 namespace velmora::routes {
 
@@ -49,7 +54,7 @@ void initMessagingAndPush()
     try {
         DefaultMessagingOptions::currentPlatform();
     } catch (const UnsupportedOperation &error) {
-        qDebug().noquote() << QStringLiteral("[Push] set-up skipped (platform not configured): ")
+        qCDebug(lcStartUp).noquote() << QStringLiteral("[Push] set-up skipped (platform not configured): ")
                                   + QString::fromUtf8(error.what());
     }
 }
@@ -61,7 +66,7 @@ void initMessagingAndPush()
     try {
         DefaultMessagingOptions::currentPlatform();
     } catch (const UnsupportedOperation &error) {
-        qDebug().noquote() << QStringLiteral("[Push] background handling skipped (platform not configured): ")
+        qCDebug(lcStartUp).noquote() << QStringLiteral("[Push] background handling skipped (platform not configured): ")
                                   + QString::fromUtf8(error.what());
     }
 }
@@ -75,12 +80,12 @@ const QString kInitialRoute = QStringLiteral("/");
 
 QString getInitialRoute()
 {
-    qDebug().noquote() << QStringLiteral("[InitialRoute] FORCE_SHOW_ONBOARDING=true → / (onboarding)");
+    qCDebug(lcStartUp).noquote() << QStringLiteral("[InitialRoute] FORCE_SHOW_ONBOARDING=true → / (onboarding)");
     return kInitialRoute;
 }
 
-// Step 3. The id is logged once it is known to be kept; when the preferences store failed,
-// a line without the id says so and start-up goes on.
+// Step 3. A line says whether the id is kept; the id itself, which tells one installation
+// from another, is never logged. When the preferences store failed, start-up goes on.
 void guestIdStep(QObject *owner, std::function<void()> next)
 {
     GuestUserManager::getOrCreateUserId(owner, [owner, next](const QString &id) {
@@ -88,9 +93,9 @@ void guestIdStep(QObject *owner, std::function<void()> next)
             QStringLiteral("guest_user_id"), owner,
             [id, next](const platform::PlatformResult<std::optional<QString>> &stored) {
                 if (stored.ok && stored.value && *stored.value == id)
-                    qDebug().noquote() << QStringLiteral("Guest User ID: ") + id;
+                    qCDebug(lcStartUp).noquote() << "[Main] guest id kept in the preferences store";
                 else
-                    qDebug().noquote() << "[Main] guest id could not be kept in the preferences store";
+                    qCDebug(lcStartUp).noquote() << "[Main] guest id could not be kept in the preferences store";
                 next();
             });
     });
@@ -113,7 +118,7 @@ void runStartUp(QObject *owner, std::function<void(const QString &, AuthControll
     auto *auth = new AuthController(ApiService(AppConfig::apiBase()), platform::messenger(), owner);
     auth->restoreSessionFromStorage(auth, [auth, done] {
         const QString route = getInitialRoute();
-        qDebug().noquote() << startUpSummary(route, auth->isLoggedIn());
+        qCDebug(lcStartUp).noquote() << startUpSummary(route, auth->isLoggedIn());
         if (done)
             done(route, auth);
     });
@@ -171,7 +176,7 @@ void showRootView(QQuickView *view, const QString &initialRoute, AuthController 
                                    ? view->rootObject()->findChild<QObject *>(QStringLiteral("rootStack"))
                                    : nullptr;
         const auto *page = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
-        qDebug().noquote() << QStringLiteral("[Main] first page shown: ")
+        qCDebug(lcStartUp).noquote() << QStringLiteral("[Main] first page shown: ")
                                   + (page ? page->objectName() : QStringLiteral("none"));
         tts::TtsService::instance().init({});
     }, Qt::QueuedConnection);

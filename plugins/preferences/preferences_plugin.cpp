@@ -3,12 +3,17 @@
 #include "engine/plugin_registry.h"
 
 #include <QCborMap>
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcPreferences, "velmora.preferences", QtWarningMsg)
+}  // namespace
 
 using velmora::engine::BinaryMessenger;
 using velmora::engine::MethodCall;
@@ -40,7 +45,7 @@ QString boundedFilePath(const QString &filePath)
     const QString aside = filePath + QStringLiteral(".too-large");
     QFile::remove(aside);
     const bool moved = QFile::rename(filePath, aside);
-    qWarning().noquote() << QStringLiteral("[Preferences] %1 is %2 bytes, past the bound of %3: %4; "
+    qCWarning(lcPreferences).noquote() << QStringLiteral("[Preferences] %1 is %2 bytes, past the bound of %3: %4; "
                                            "starting with the defaults")
                                 .arg(info.fileName())
                                 .arg(info.size())
@@ -61,7 +66,7 @@ QString privateFilePath(const QString &filePath)
     if (info.isFile()) {
         if ((info.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0
             && !QFile::setPermissions(filePath, ownerOnly)) {
-            qWarning().noquote() << "[Preferences] the preferences file could not be made private";
+            qCWarning(lcPreferences).noquote() << "[Preferences] the preferences file could not be made private";
         }
         return filePath;
     }

@@ -599,7 +599,8 @@ private slots:
         const auto first = send();
         QVERIFY(first && first->ok());
         // The pause: the client lets its idle connection go (well before 10 s).
-        QTest::qWaitFor([&] { return m_service->openConnections() == 0; }, 10000);
+        QVERIFY2(QTest::qWaitFor([&] { return m_service->openConnections() == 0; }, 10000),
+                 "the client kept its idle connection open");
         m_service->forgetIdleConnections();
 
         const auto second = send();

@@ -1,13 +1,15 @@
 #include "app_delegate.h"
+#include "application_main.h"
 #include "command_line.h"
 #include "main_window.h"
-#include "shader_cache.h"
 
 #include "engine/engine_view_controller.h"
 #include "support/channel_test_helpers.h"
+#include "support/traces_on.h"
 
 #include <QApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -26,11 +28,15 @@ bool keychainWrite(const QString &key, const QString &value)
     job.setInsecureFallback(false);
     job.setKey(key);
     job.setTextData(value);
+    bool finished = false;
     QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
     job.start();
     loop.exec();
-    return job.error() == QKeychain::NoError;
+    return finished && job.error() == QKeychain::NoError;
 }
 
 void keychainDelete(const QString &key)
@@ -101,9 +107,11 @@ QProcessEnvironment withoutDisplay(const QString &lang)
     return env;
 }
 
+// The program's start-up lines are what these tests wait for: they are switched on.
 QProcessEnvironment offscreenEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), velmora::testing::tracesOnRules());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     return env;
@@ -172,7 +180,12 @@ private Q_SLOTS:
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         QTimer::singleShot(300, window, &QWidget::close);
-        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(99); });  // safety net
+        // A safety net that goes with this test: left running, it would end the event loops
+        // of the tests after it the moment they start.
+        QTimer safetyNet;
+        safetyNet.setSingleShot(true);
+        QObject::connect(&safetyNet, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+        safetyNet.start(velmora::testing::kWaitTimeoutMs);
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
@@ -280,10 +293,9 @@ private Q_SLOTS:
         QVERIFY(!handleCommandLine(int(argv.size()), argv.data()).has_value());
     }
 
-    // A cache folder that cannot take files (here its parent is a file; a full disk alike)
-    // would let the graphics driver's disk cache kill the process: the host says so and
-    // turns the disk caches of shaders off before the first frame, and the start goes on.
-    void unwritableCacheFolderTurnsShaderDiskCachesOff()
+    // A cache folder that cannot take files (here its parent is a file) leaves the program
+    // without its caches on disk, and nothing else: the start goes on as usual.
+    void unwritableCacheFolderDoesNotStopTheStart()
     {
         QTemporaryDir dir;
         QFile blocker(dir.filePath(QStringLiteral("blocker")));
@@ -292,69 +304,25 @@ private Q_SLOTS:
         QProcessEnvironment env = offscreenEnvironment();
         env.insert(QStringLiteral("XDG_CACHE_HOME"), blocker.fileName() + QStringLiteral("/cache"));
         const RunResult run = runVelmora(env, QStringLiteral("[Main] initialRoute="));
-        QVERIFY2(run.output.contains(QStringLiteral("[Host] the cache folder cannot be written")),
-                 qPrintable(run.output));
-        QVERIFY2(run.output.contains(QStringLiteral("shader caches on disk are off")), qPrintable(run.output));
         QVERIFY2(run.output.contains(QStringLiteral("[Main] initialRoute=")), qPrintable(run.output));
 
-        // A writable one leaves them on, without a word.
+        // A usual start says nothing of the host's own.
         const RunResult usual = runVelmora(offscreenEnvironment(), QStringLiteral("[Main] initialRoute="));
         QVERIFY2(usual.output.contains(QStringLiteral("[Main] initialRoute=")), qPrintable(usual.output));
         QVERIFY2(!usual.output.contains(QStringLiteral("[Host]")), qPrintable(usual.output));
     }
 
-    void cacheFolderCheck_data()
+    // The dialog of a later start that cannot hand over to the running one speaks the
+    // application's language, its button too (the toolkit's own would read "OK"), and names
+    // the process to end.
+    void runningInstanceDialogSpeaksPersian()
     {
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<qint64>("minimumFree");
-        QTest::addColumn<bool>("usable");
-        QTest::newRow("writable, created on demand") << QStringLiteral("new/cache") << qint64(0) << true;
-        QTest::newRow("beneath a file") << QStringLiteral("blocker/cache") << qint64(0) << false;
-        // More free space than any disk has stands for a disk that is full.
-        QTest::newRow("too little free space") << QStringLiteral("cache") << (qint64(1) << 60) << false;
-    }
-    void cacheFolderCheck()
-    {
-        QFETCH(QString, folder);
-        QFETCH(qint64, minimumFree);
-        QFETCH(bool, usable);
-        QTemporaryDir dir;
-        QFile blocker(dir.filePath(QStringLiteral("blocker")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        const QString path = dir.filePath(folder);
-        const QString problem = cacheFolderProblem(path, minimumFree);
-        QVERIFY2(problem.isEmpty() == usable, qPrintable(problem));
-        // The check leaves nothing behind.
-        if (usable)
-            QCOMPARE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-    }
-
-    // The driver's disk cache stays on only when the disk has room for it beyond everything
-    // the application writes to the same cache folder (its picture cache): a disk with room
-    // for the driver alone at start fills up once the pictures are in, and the driver's
-    // mapped files then kill the process.
-    void shaderCacheNeedsRoomBeyondThePictures_data()
-    {
-        QTest::addColumn<qint64>("freeBytes");
-        QTest::addColumn<bool>("usable");
-        constexpr qint64 mb = 1024 * 1024;
-        QTest::newRow("room for the driver only") << 50 * mb << false;
-        QTest::newRow("room for the pictures only") << 100 * mb << false;
-        QTest::newRow("room for both") << 120 * mb << true;
-        QTest::newRow("free space unknown") << qint64(-1) << true;
-    }
-    void shaderCacheNeedsRoomBeyondThePictures()
-    {
-        QFETCH(qint64, freeBytes);
-        QFETCH(bool, usable);
-        static qint64 reading = 0;
-        reading = freeBytes;
-        QTemporaryDir dir;
-        const QString problem = cacheFolderProblem(dir.filePath(QStringLiteral("cache")), kShaderCacheMinimumFreeBytes,
-                                                   [](const QString &) { return reading; });
-        QVERIFY2(problem.isEmpty() == usable, qPrintable(problem));
-        QVERIFY(kShaderCacheMinimumFreeBytes >= kDriverCacheFreeBytes + kApplicationCacheBytes);
+        const std::unique_ptr<QMessageBox> box = makeRunningInstanceDialog(QStringLiteral("4242"));
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->buttons().first()->text(), QStringLiteral("باشه"));
+        QCOMPARE(static_cast<QAbstractButton *>(box->defaultButton()), box->buttons().first());
+        QCOMPARE(box->text(), QStringLiteral("ولمورا هم‌اکنون باز است ولی پاسخ نمی‌دهد."));
+        QVERIFY(box->informativeText().contains(QStringLiteral("4242")));
     }
 
     void startUpReadsTheStoredSessionThroughTheRealPlugins()

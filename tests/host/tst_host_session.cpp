@@ -4,13 +4,21 @@
 // a running one that does not answer does not swallow later starts; a signal to end leaves
 // nothing behind.
 #include "launch_activation.h"
+#include "single_instance.h"
 
 #include "support/channel_test_helpers.h"
 #include "support/scratch_home.h"
+#include "support/traces_on.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -18,20 +26,34 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 using velmora::testing::kWaitTimeoutMs;
 using velmora::testing::waitUntil;
 
 namespace {
 
+// The bytes free for the user on the file system of `path`, as the kernel reads that path (a
+// path through another process's root is on that process's mounts); -1 when unknown.
+qint64 freeBytes(const QString &path)
+{
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
 // A velmora process of the test, with everything it printed so far.
 class Velmora {
 public:
-    explicit Velmora(const QProcessEnvironment &env, const QStringList &arguments = {})
+    // `program` runs velmora itself in the end (exec), keeping its process.
+    explicit Velmora(const QProcessEnvironment &env, const QStringList &arguments = {},
+                     const QString &program = QStringLiteral(VELMORA_BIN))
     {
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(VELMORA_BIN), arguments);
+        m_process.start(program, arguments);
     }
     ~Velmora()
     {
@@ -50,14 +72,28 @@ public:
         m_output += QString::fromUtf8(m_process.readAll());
         return m_output;
     }
+    // Whether it says `text` before it ends.
     bool says(const QString &text)
     {
-        return waitUntil([&] {
+        waitUntil([&] {
             m_process.waitForReadyRead(20);
-            return output().contains(text);
+            return output().contains(text) || m_process.state() == QProcess::NotRunning;
         });
+        return output().contains(text);
     }
     bool ends() { return waitUntil([&] { return m_process.state() == QProcess::NotRunning; }); }
+
+    // What it printed, and how it ended if it has.
+    QString report()
+    {
+        QString how;
+        if (m_process.state() == QProcess::NotRunning) {
+            how = m_process.exitStatus() == QProcess::CrashExit
+                ? QStringLiteral("\n(ended by signal %1)").arg(m_process.exitCode())
+                : QStringLiteral("\n(exited with %1)").arg(m_process.exitCode());
+        }
+        return output() + how;
+    }
 
 private:
     QProcess m_process;
@@ -192,10 +228,12 @@ class TestHostSession : public QObject {
 private:
     std::unique_ptr<velmora::testing::ScratchHome> m_home;
 
-    // The program's environment: a home, runtime and temporary folder of this test's own.
+    // The program's environment: a home, runtime and temporary folder of this test's own, and
+    // the start-up lines the tests wait for switched on.
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = m_home->environment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), velmora::testing::tracesOnRules());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
         env.insert(QStringLiteral("TMPDIR"), tmp());
@@ -271,6 +309,89 @@ private Q_SLOTS:
         QVERIFY2(next.says(kShown), qPrintable(next.output()));
     }
 
+    // A signal to end is not the last word when the shut-down it began does not finish (here
+    // an application whose own never does): the same signal again ends the program at once,
+    // by that signal, where only a kill the user has to look up would have. The next start
+    // then runs as usual.
+    void secondSignalEndsASlowShutDownAtOnce_data() { signalsEndAsClosingTheWindow_data(); }
+    void secondSignalEndsASlowShutDownAtOnce()
+    {
+        QFETCH(int, signal);
+        {
+            QProcessEnvironment env = environment();
+            env.insert(QStringLiteral("VELMORA_APP_LIBRARY"), QStringLiteral(SLOW_SHUTDOWN_APP));
+            Velmora running(env);
+            QVERIFY2(running.says(QStringLiteral("[Stub] running")), qPrintable(running.output()));
+            ::kill(running.pid(), signal);
+            QVERIFY2(running.says(QStringLiteral("[Stub] shutting down")), qPrintable(running.output()));
+            QCOMPARE(running.process().state(), QProcess::Running);
+
+            ::kill(running.pid(), signal);
+            QVERIFY2(running.ends(), qPrintable(running.output()));
+            QCOMPARE(running.process().exitStatus(), QProcess::CrashExit);
+            QCOMPARE(running.process().exitCode(), signal);
+        }
+        Velmora next(environment());
+        QVERIFY2(next.says(kShown), qPrintable(next.output()));
+    }
+
+    // A disk that had room when the program started may be filled by another program (a
+    // download, a build) while it runs: a screen drawn for the first time after that must not
+    // kill it. The program runs on a virtual X server, drawn with OpenGL, with its cache folder
+    // on a small file system of its own (a private mount); once its first screen is drawn the
+    // test fills that file system, and the program then shows the main shell and each of its
+    // tabs, and ends as usual.
+    void cacheDiskFilledAfterStartKillsNoScreen()
+    {
+        QStringList privateMount{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+        if (::geteuid() != 0)
+            privateMount << QStringLiteral("--map-root-user");
+        if (QProcess::execute(QStringLiteral("unshare"), privateMount + QStringList{QStringLiteral("true")}) != 0)
+            QSKIP("this system makes no private mounts (unshare), which the test needs for a small file system");
+        VirtualDisplay display;
+        QVERIFY2(!display.name().isEmpty(), "Xvfb did not start: run scripts/setup");
+
+        const QString cache = m_home->path(QStringLiteral("cache"));
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // The driver's caches as the program sets them, whatever the test's environment says.
+        env.remove(QStringLiteral("MESA_SHADER_CACHE_DISABLE"));
+        env.insert(QStringLiteral("VELMORA_APP_LIBRARY"), QStringLiteral(SCREENS_APP_SHIM));
+        env.insert(QStringLiteral("VELMORA_TEST_REAL_APP_LIBRARY"), QStringLiteral(VELMORA_APP_LIB));
+        // 200 MB: room enough at start for anything the program might ask of the disk then.
+        const QString mountAndRun = QStringLiteral(
+            "mount -t tmpfs -o size=200m velmora-test-cache \"$1\" && shift && exec \"$@\"");
+        Velmora running(env,
+                        privateMount + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), mountAndRun,
+                                                   QStringLiteral("sh"), cache, QStringLiteral(VELMORA_BIN)},
+                        QStringLiteral("unshare"));
+        QVERIFY2(running.says(QStringLiteral("[Shim] shown first")), qPrintable(running.output()));
+
+        // The cache folder as the program sees it, through its own mounts.
+        const QString seen = QStringLiteral("/proc/%1/root%2").arg(running.pid()).arg(cache);
+        QVERIFY2(freeBytes(seen) > 150 * 1024 * 1024, qPrintable(seen));
+        {
+            QFile filler(seen + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(1024 * 1024, '\0');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+        QCOMPARE(freeBytes(seen), qint64(0));
+
+        for (const char *screen : {"main", "tab 1", "tab 2", "tab 3", "tab 4"}) {
+            running.process().write(QByteArray(screen) + '\n');
+            QVERIFY2(running.says(QStringLiteral("[Shim] shown ") + QLatin1String(screen)), qPrintable(running.report()));
+        }
+        running.process().write("quit\n");
+        QVERIFY2(running.ends(), qPrintable(running.report()));
+        QCOMPARE(running.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(running.process().exitCode(), 0);
+    }
+
     // A running instance that is stopped cannot answer: a later start says so, on the error
     // output and in a dialog, and does not end as if its window had been raised (here the
     // dialog is closed by a signal, as nothing can press its button).
@@ -295,6 +416,88 @@ private Q_SLOTS:
         QVERIFY2(third.ends(), qPrintable(third.output()));
         QCOMPARE(third.process().exitCode(), 0);
         QVERIFY2(third.output().contains(QStringLiteral("its window was raised")), qPrintable(third.output()));
+    }
+
+    // A running instance that is busy (still starting, or shutting down after its window
+    // closed: its event loop does not turn, and it may not even listen) is waited for, not
+    // reported as hung: a later start hands over its launch once it answers, or takes the
+    // session itself once it has ended. The test holds the session in its place: its lock
+    // and, where it listens, its socket.
+    void busyRunningInstanceIsWaitedFor_data()
+    {
+        QTest::addColumn<bool>("listening");  // its socket takes connections, which it does not serve yet
+        QTest::addColumn<bool>("answers");    // at last it answers, rather than ending
+        QTest::newRow("starting, not listening yet, then ended") << false << false;
+        QTest::newRow("listening but busy, then answers") << true << true;
+        QTest::newRow("listening but shutting down, then ended") << true << false;
+    }
+    void busyRunningInstanceIsWaitedFor()
+    {
+        QFETCH(bool, listening);
+        QFETCH(bool, answers);
+        auto lock = std::make_unique<QLockFile>(runtime() + QStringLiteral("/velmora.lock"));
+        QVERIFY(lock->tryLock(0));
+        auto server = std::make_unique<QLocalServer>();
+        if (listening)
+            QVERIFY(server->listen(runtime() + QStringLiteral("/velmora.socket")));
+
+        Velmora later(environment());
+        QVERIFY2(later.says(QStringLiteral("is busy: waiting for it")), qPrintable(later.output()));
+        QCOMPARE(later.process().state(), QProcess::Running);
+        if (answers) {
+            // Its event loop turns at last: the waiting request is read and answered.
+            QVERIFY(waitUntil([&] { return server->hasPendingConnections(); }));
+            QLocalSocket *socket = server->nextPendingConnection();
+            QByteArray request;
+            QVERIFY(waitUntil([&] {
+                request += socket->readAll();
+                return request.endsWith("\n\n");
+            }));
+            QVERIFY(request.startsWith("raise\n"));
+            socket->write("raised\n");
+            socket->flush();
+            socket->disconnectFromServer();
+            QVERIFY2(later.ends(), qPrintable(later.output()));
+            QCOMPARE(later.process().exitCode(), 0);
+            QVERIFY2(later.output().contains(QStringLiteral("its window was raised")), qPrintable(later.output()));
+        } else {
+            server.reset();
+            lock.reset();
+            QVERIFY2(later.says(kShown), qPrintable(later.output()));
+            QCOMPARE(later.process().state(), QProcess::Running);
+        }
+        QVERIFY2(!later.output().contains(QStringLiteral("does not answer")), qPrintable(later.output()));
+    }
+
+    // One that neither answers nor ends is reported at last, once the start's patience
+    // (shortened here) has run out, whether it listens or not. The test process holds the
+    // session, and does not serve its socket while the start waits.
+    void hungRunningInstanceIsReportedAfterTheWait_data()
+    {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("not listening") << false;
+        QTest::newRow("listening") << true;
+    }
+    void hungRunningInstanceIsReportedAfterTheWait()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(bool, listening);
+        const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime().toUtf8());
+        const auto restore = qScopeGuard([previous] { qputenv("XDG_RUNTIME_DIR", previous); });
+        QLockFile lock(SingleInstance::lockPath());
+        QVERIFY(lock.tryLock(0));
+        QLocalServer server;
+        if (listening)
+            QVERIFY(server.listen(SingleInstance::socketPath()));
+
+        SingleInstance later;
+        later.setPatience(1s);
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(later.claim(), SingleInstance::Claim::RunningInstanceNotAnswering);
+        QVERIFY2(waited.elapsed() >= 1000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(later.runningPid(), QCoreApplication::applicationPid());
     }
 
     // The launch's Wayland activation token reaches the running instance through its socket.
@@ -345,6 +548,54 @@ private Q_SLOTS:
                  qPrintable(first.output() + QString::fromLatin1(root.startupMessages().join('\n'))));
         QVERIFY(root.activationTimes().contains(2000u));
         QCOMPARE(first.process().state(), QProcess::Running);
+    }
+
+    // A start as the desktop makes it writes nothing, as the session would keep it in the
+    // user's journal: the program's own lines are off unless QT_LOGGING_RULES switches them on.
+    // Switched on, the start-up and speech lines are all a start writes, and never the guest id.
+    void aNormalStartWritesNothing()
+    {
+        VirtualDisplay display;
+        QVERIFY2(!display.name().isEmpty(), "Xvfb did not start: run scripts/setup");
+        RootListener root(display.name());
+        QVERIFY(root.isValid());
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("menu/velmora/quiet_TIME1"));
+        {
+            Velmora quiet(env);
+            QVERIFY2(waitUntil([&] { return root.startupMessages().contains("remove: ID=menu/velmora/quiet_TIME1"); }),
+                     qPrintable(quiet.output()));
+            ::kill(quiet.pid(), SIGTERM);
+            QVERIFY2(quiet.ends(), qPrintable(quiet.output()));
+            QCOMPARE(quiet.process().exitCode(), 0);
+            QCOMPARE(quiet.output(), QString());
+        }
+
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.startup.debug=true;velmora.tts.debug=true"));
+        env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+        Velmora traced(env);
+        QVERIFY2(traced.says(QStringLiteral("[TTS] initialized")), qPrintable(traced.output()));
+        ::kill(traced.pid(), SIGTERM);
+        QVERIFY2(traced.ends(), qPrintable(traced.output()));
+        const QStringList lines = traced.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(!lines.filter(QStringLiteral("[Main] guest id kept")).isEmpty());
+        for (const QString &line : lines) {
+            QVERIFY2(line.startsWith(QStringLiteral("velmora.startup: ")) || line.startsWith(QStringLiteral("velmora.tts: ")),
+                     qPrintable(line));
+        }
+        static const QRegularExpression uuid(QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
+        QDirIterator files(m_home->path(QStringLiteral("config")), {QStringLiteral("preferences.ini")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        QVERIFY(files.hasNext());
+        QFile preferences(files.next());
+        QVERIFY(preferences.open(QIODevice::ReadOnly));
+        const QString guestId = uuid.match(QString::fromUtf8(preferences.readAll())).captured();
+        QVERIFY(!guestId.isEmpty());
+        QVERIFY2(!traced.output().contains(guestId), qPrintable(traced.output()));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "fake_service.h"
 #include "support/channel_test_helpers.h"
 #include "support/scratch_home.h"
+#include "support/traces_on.h"
 
 #include <QApplication>
 #include <QDir>
@@ -237,6 +238,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
         env.insert(QStringLiteral("VELMORA_API_HOST"), service.origin());
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), velmora::testing::tracesOnRules());
         // Nothing points the program at the build tree.
         for (const char *name : {"VELMORA_APP_LIBRARY", "LD_LIBRARY_PATH", "QML_IMPORT_PATH", "QML2_IMPORT_PATH",
                                  "DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL"}) {

@@ -544,14 +544,16 @@ const QList<Case> &cases()
          [](App &a) {
              QQuickItem *p = a.push(QStringLiteral("FollowsPage"));
              a.waitLoaded(p);
+             // The people have arrived before the sheet opens: it shows them as they were.
+             auto *controller = p->property("controller").value<QObject *>();
+             if (!waitUntil([&] { return !controller->property("loadingCounts").toBool()
+                                         && !controller->property("followers").toList().isEmpty(); }, kWait))
+                 return Screen{};
              QMetaObject::invokeMethod(p, "openFollowSheet", Q_ARG(QVariant, true));
-             // A sheet drawn on the page itself, not a popup.
-             QQuickItem *sheet = nullptr;
-             waitUntil([&] {
-                 sheet = shelltest::findItem(p, QStringLiteral("followUsersListSheet"));
-                 return sheet && sheet->property("opened").toBool();
-             }, kWait);
-             return Screen{sheet};
+             Screen screen = a.sheet(a.popup(QStringLiteral("followUsersListSheet")));
+             if (screen.scope && !a.waitFor(QStringLiteral("followUserRowTap")))
+                 return Screen{};
+             return screen;
          },
          {{}, {}, {}}},
         {"like actions sheet",

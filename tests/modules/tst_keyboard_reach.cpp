@@ -350,8 +350,9 @@ const QQuickItem *drawnOver(QQuickItem *stop)
 class Walk
 {
 public:
-    Walk(QQuickWindow *window, QQuickItem *scope)
-        : m_window(window), m_scope(scope)
+    // `fenced`: the screen is a sheet or dialog, which keeps the keyboard while it is open.
+    Walk(QQuickWindow *window, QQuickItem *scope, bool fenced)
+        : m_window(window), m_scope(scope), m_fenced(fenced)
     {
     }
 
@@ -384,6 +385,12 @@ public:
                     failures << QStringLiteral("%1 keeps %2 as typed text instead of letting the keyboard leave")
                                     .arg(describe(stop), direction == Qt::Key_Tab ? QStringLiteral("Tab")
                                                                                   : QStringLiteral("Shift+Tab"));
+                    break;
+                }
+                if (stop && m_fenced && !within(stop, m_scope)) {
+                    failures << QStringLiteral("%1 leaves the open sheet for %2")
+                                    .arg(direction == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab"),
+                                         describe(stop));
                     break;
                 }
                 if (!stop || tabbed.contains(keyOf(stop)) || (direction == Qt::Key_Backtab && m_seen.contains(keyOf(stop))))
@@ -504,6 +511,7 @@ private:
 
     QQuickWindow *m_window;
     QQuickItem *m_scope;
+    bool m_fenced;
     QSet<StopKey> m_seen;
     QSet<QQuickItem *> m_walked;
 };
@@ -587,7 +595,7 @@ private Q_SLOTS:
 
         QList<QPointer<QQuickItem>> targets;
         collectTargets(screen.scope, targets);
-        Walk walk(window, screen.scope);
+        Walk walk(window, screen.scope, screen.popup != nullptr);
         walk.run();
         failures += walk.failures;
         for (const QPointer<QQuickItem> &target : std::as_const(targets)) {

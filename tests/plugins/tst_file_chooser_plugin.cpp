@@ -5,16 +5,20 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QImageReader>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
-#include <time.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/binary_messenger.h"
 #include "plugins/file_chooser/file_chooser_plugin.h"
@@ -52,14 +56,6 @@ bool writeNonPicture(const QString &path)
     QFile file(path);
     const QByteArray text("not a picture");
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
-// The processor time the calling thread has used, in milliseconds.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1.0e6;
 }
 
 // Every picture the plug-in may have written under `folder`, in any folder below it.
@@ -309,8 +305,10 @@ void TestFileChooserPlugin::secondChooserWhileOneIsOpenIsRefused()
 }
 
 // Thirty large pictures chosen with two places free: the answer counts thirty and brings two,
-// prepared on another thread (the window's thread spends next to no processor time on the
-// pick), a broken file among those left out does not matter, and the temporary folder holds
+// prepared on another thread. The chooser is answered before any picture is prepared (the
+// first one comes through a pipe the test feeds only then), and both are made while the
+// window's thread is held (here inside the chooser, which goes on only once both are on
+// disk). A broken file among those left out does not matter, and the temporary folder holds
 // the two prepared pictures only, until they are released or the plug-in ends.
 void TestFileChooserPlugin::manyChosenForFewPlaces()
 {
@@ -320,7 +318,9 @@ void TestFileChooserPlugin::manyChosenForFewPlaces()
 
     const QString first = writeLargePhoto(*m_dir, QStringLiteral("photo00.jpg"));
     QVERIFY(!first.isEmpty());
-    m_chosen.append(first);
+    const QString piped = m_dir->filePath(QStringLiteral("piped.jpg"));
+    QVERIFY(::mkfifo(QFile::encodeName(piped).constData(), 0600) == 0);
+    m_chosen.append(piped);
     for (int i = 1; i < 30; ++i) {
         const QString copy = m_dir->filePath(QStringLiteral("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
         if (i == 25)
@@ -331,29 +331,61 @@ void TestFileChooserPlugin::manyChosenForFewPlaces()
     }
     QVERIFY(preparedUnder(tmp.path()).isEmpty());
 
-    // The window's thread, timed while the pick runs.
-    QElapsedTimer wall;
-    qint64 longestPause = 0;
-    qint64 lastTick = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestPause = std::max(longestPause, wall.elapsed() - lastTick);
-        lastTick = wall.elapsed();
+    // Feeds the pipe with the photo once the chooser has been answered (or, should the pick
+    // wait for its pictures inside the chooser, when the test gives up waiting for that).
+    std::atomic<bool> chooserAnswered = false;
+    QFile photo(first);
+    QVERIFY(photo.open(QIODevice::ReadOnly));
+    const QByteArray bytes = photo.readAll();
+    std::thread feeder([&] {
+        const QDeadlineTimer deadline(velmora::testing::kWaitTimeoutMs);
+        while (!chooserAnswered && !deadline.hasExpired())
+            QThread::msleep(2);
+        int fd = -1;
+        while ((fd = ::open(QFile::encodeName(piped).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0
+               && errno == ENXIO && !deadline.hasExpired()) {
+            QThread::msleep(2);  // nobody reads it yet
+        }
+        if (fd < 0)
+            return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (written <= 0)
+                break;
+            done += written;
+        }
+        ::close(fd);
     });
-    wall.start();
-    ticker.start();
-    const double cpuBefore = threadCpuMs();
-    const MethodResult r = call(QStringLiteral("pickMultiImage"),
-                                {{QStringLiteral("limit"), 2}, {QStringLiteral("maxWidth"), 2048},
-                                 {QStringLiteral("imageQuality"), 85}});
-    const double uiCpu = threadCpuMs() - cpuBefore;
-    ticker.stop();
-    qInfo("the window's thread: %.0f ms of processor time, longest pause %lld ms, pick %lld ms",
-          uiCpu, longestPause, wall.elapsed());
+    const auto joinFeeder = qScopeGuard([&] {
+        chooserAnswered = true;
+        feeder.join();
+    });
 
-    // Decoding, scaling and encoding one picture of this size takes longer than this.
-    QVERIFY2(uiCpu < 150, qPrintable(QStringLiteral("%1 ms").arg(uiCpu)));
+    std::optional<MethodResult> result;
+    qsizetype preparedWhenAnswered = -1;
+    QStringList madeWhileHeld;
+    m_plugin->setChooserHook([&](QWidget *, bool, std::function<void(const QStringList &)> done) {
+        done(m_chosen);
+        preparedWhenAnswered = preparedUnder(tmp.path()).size();
+        chooserAnswered = true;
+        // Without an event loop on the window's thread, only another thread makes them.
+        const QDeadlineTimer deadline(velmora::testing::kWaitTimeoutMs);
+        while (preparedUnder(tmp.path()).size() < 2 && !deadline.hasExpired())
+            QThread::msleep(5);
+        madeWhileHeld = preparedUnder(tmp.path());
+    });
+    QObject context;
+    velmora::engine::MethodChannel(&m_messenger, kChannel)
+        .invokeMethod(QStringLiteral("pickMultiImage"),
+                      QCborMap{{QStringLiteral("limit"), 2}, {QStringLiteral("maxWidth"), 2048},
+                               {QStringLiteral("imageQuality"), 85}},
+                      &context, [&result](const MethodResult &r) { result = r; });
+    QVERIFY(velmora::testing::waitUntil([&] { return result.has_value(); }));
+    QCOMPARE(preparedWhenAnswered, 0);
+    QCOMPARE(madeWhileHeld.size(), 2);
+    const MethodResult r = *result;
+
     const QCborMap answer = r.value.toMap();
     QStringList paths;
     for (const QCborValue &path : answer.value(QStringLiteral("paths")).toArray())

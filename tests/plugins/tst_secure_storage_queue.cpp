@@ -167,6 +167,8 @@ private slots:
         QVERIFY(answered(third));
         QCOMPARE((*first)->errorCode, QStringLiteral("keychain"));
         QCOMPARE((*first)->errorMessage, QStringLiteral("secure storage read failed: the keychain did not answer in time"));
+        QCOMPARE((*second)->errorCode, QStringLiteral("keychain"));
+        QCOMPARE((*second)->errorMessage, QStringLiteral("secure storage read failed: the keychain did not answer in time"));
         QCOMPARE((*third)->errorMessage, QStringLiteral("secure storage write failed: the keychain did not answer in time"));
         QCOMPARE(m_keychain->abandoned, 1);
         QCOMPARE(m_keychain->jobsRun, 1);  // nothing more went to the keychain meanwhile

@@ -6,6 +6,7 @@
 #include "core/theme/app_fonts.h"
 #include "l10n/app_localizations.h"
 
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QQmlComponent>
 #include <QSet>
@@ -91,15 +92,19 @@ LogCapture::LogCapture()
 {
     QMutexLocker lock(&g_mutex);
     g_lines.clear();
-    if (g_captures++ == 0)
+    if (g_captures++ == 0) {
         g_previous = qInstallMessageHandler(collect);
+        QLoggingCategory::setFilterRules(QStringLiteral("velmora.*.debug=true\nvelmora.*.info=true"));
+    }
 }
 
 LogCapture::~LogCapture()
 {
     QMutexLocker lock(&g_mutex);
-    if (--g_captures == 0)
+    if (--g_captures == 0) {
+        QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(g_previous);
+    }
 }
 
 QStringList LogCapture::lines() const

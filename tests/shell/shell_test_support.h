@@ -41,7 +41,7 @@ void prepareEngine(QQmlEngine *engine);
 // Lays the window out right to left as the application's root view does (WindowMirroring).
 void mirrorWindow(QQmlEngine *engine, QQuickWindow *window);
 
-// Collects every debug line while alive.
+// Collects every line logged while alive, the application's debug and info lines switched on.
 class LogCapture {
 public:
     LogCapture();

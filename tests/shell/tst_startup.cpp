@@ -26,7 +26,7 @@ using namespace shelltest;
 namespace {
 
 const QString kPush = QStringLiteral("[Push] set-up skipped (platform not configured): ");
-const QString kGuest = QStringLiteral("Guest User ID: ");
+const QString kGuest = QStringLiteral("[Main] guest id kept in the preferences store");
 const QString kGuestFailed = QStringLiteral("[Main] guest id could not be kept in the preferences store");
 const QString kTts = QStringLiteral("[TTS] initialized");
 const QString kRoute = QStringLiteral("[InitialRoute] FORCE_SHOW_ONBOARDING=true → / (onboarding)");
@@ -100,19 +100,19 @@ private Q_SLOTS:
         QVERIFY(m_platform->tts->calls.isEmpty());
 
         // The guest id is settled alongside the session, so its line may come last.
-        QVERIFY(QTest::qWaitFor([&] { return !log.linesStartingWith({"Guest User ID"}).isEmpty(); }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(QTest::qWaitFor([&] { return !log.linesStartingWith({"[Main] guest"}).isEmpty(); }, velmora::testing::kWaitTimeoutMs));
         const QStringList steps = log.linesStartingWith({"[Push]", "[TTS]", "[InitialRoute]", "[Main] initialRoute"});
         QCOMPARE(steps.size(), 3);
         QVERIFY2(steps.at(0).startsWith(kPush) && steps.at(0).size() > kPush.size(), qPrintable(steps.at(0)));
         QCOMPARE(steps.at(1), kRoute);
         QCOMPARE(steps.at(2), summary);
-        const QStringList guest = log.linesStartingWith({"Guest User ID", "[Main] guest"});
-        QCOMPARE(guest.size(), 1);
-        QVERIFY(!QUuid::fromString(guest.first().mid(kGuest.size())).isNull());
-        QCOMPARE(m_platform->prefs->values.value(QStringLiteral("guest_user_id")).toString(),
-                 guest.first().mid(kGuest.size()));
-        for (const QString &line : log.lines())
+        QCOMPARE(log.linesStartingWith({"[Main] guest"}), QStringList{kGuest});
+        const QString id = m_platform->prefs->values.value(QStringLiteral("guest_user_id")).toString();
+        QVERIFY(!QUuid::fromString(id).isNull());
+        for (const QString &line : log.lines()) {
             QVERIFY2(storedToken.isEmpty() || !line.contains(storedToken), "the token is never logged");
+            QVERIFY2(!line.contains(id), "the guest id is never logged");
+        }
     }
 
     // Start-up hands over the first page once the session is read; text-to-speech is not
@@ -134,8 +134,11 @@ private Q_SLOTS:
         m_platform->prefs->values.insert(QStringLiteral("guest_user_id"), QStringLiteral("guest-from-before"));
         LogCapture log;
         QVERIFY(start());
-        QVERIFY(QTest::qWaitFor([&] { return log.lines().contains(QStringLiteral("Guest User ID: guest-from-before")); }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(QTest::qWaitFor([&] { return log.lines().contains(kGuest); }, velmora::testing::kWaitTimeoutMs));
         QVERIFY(!m_platform->prefs->methodsCalled().contains(QStringLiteral("setString")));
+        QCOMPARE(m_platform->prefs->values.value(QStringLiteral("guest_user_id")).toString(),
+                 QStringLiteral("guest-from-before"));
+        QVERIFY(log.lines().filter(QStringLiteral("guest-from-before")).isEmpty());
     }
 
     void aFailingPreferencesStoreIsLoggedWithoutTheIdAndStartUpGoesOn()

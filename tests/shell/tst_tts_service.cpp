@@ -6,6 +6,7 @@
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "support/channel_test_helpers.h"
+#include "support/traces_on.h"
 
 #include <QCborMap>
 #include <QTest>
@@ -128,6 +129,7 @@ class TestTtsService : public QObject {
     std::unique_ptr<BinaryMessenger> m_messenger;
     std::unique_ptr<ScriptedEngine> m_engine;
     std::unique_ptr<TtsService> m_tts;
+    std::optional<velmora::testing::TracesOn> m_traces;
 
     // Runs an operation and waits until its `done` ran.
     template <typename Start>
@@ -146,10 +148,12 @@ private Q_SLOTS:
         m_tts = std::make_unique<TtsService>(m_messenger.get());
         g_lines.clear();
         qInstallMessageHandler(collect);
+        m_traces.emplace();
     }
 
     void cleanup()
     {
+        m_traces.reset();
         qInstallMessageHandler(nullptr);
         m_tts.reset();
         m_engine.reset();

@@ -3,7 +3,7 @@
 #include "secure_call_limit.h"
 #include "session_watch.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -12,6 +12,11 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcAuth, "velmora.auth", QtWarningMsg)
+}  // namespace
 
 namespace velmora {
 
@@ -52,7 +57,7 @@ using ReadResult = platform::PlatformResult<std::optional<QString>>;
 // value written).
 void logSecureStoreFailure(const char *what, const platform::PlatformStatus &status)
 {
-    qWarning().noquote() << QStringLiteral("[AuthController] %1: %2 %3")
+    qCWarning(lcAuth).noquote() << QStringLiteral("[AuthController] %1: %2 %3")
                                 .arg(QString::fromLatin1(what), status.errorCode, status.errorMessage);
 }
 
@@ -276,7 +281,7 @@ void AuthController::restoreSessionFromStorage(QObject *context, std::function<v
                 if (result.ok)
                     *token = result.value.value_or(QString());
                 else
-                    qWarning().noquote() << QStringLiteral("[AuthController] the stored session could not be read "
+                    qCWarning(lcAuth).noquote() << QStringLiteral("[AuthController] the stored session could not be read "
                                                            "(%1): starting signed out")
                                                 .arg(result.errorCode);
                 next(result.ok);
@@ -421,7 +426,7 @@ void AuthController::persistSession(bool removeMissing, std::function<void(Token
                 if (!result.ok) {
                     if (result.errorCode == secure_call::kTimeoutCode) {
                         *write = TokenWrite::TimedOut;
-                        qWarning().noquote() << QStringLiteral("[AuthController] the secure store did not answer "
+                        qCWarning(lcAuth).noquote() << QStringLiteral("[AuthController] the secure store did not answer "
                                                                "within %1 ms: the session token is not stored")
                                                     .arg(secureStoreLimit().count());
                     } else {
@@ -616,7 +621,7 @@ void AuthController::updateProfile(const QString &apiToken, const QString &first
             if (!current()) {
                 // Saved or not, it was the ended session's profile: nothing of it is stored,
                 // and the stores do not get that session's token back.
-                qDebug().noquote() << "[AuthController] a profile answer of an ended session was dropped";
+                qCDebug(lcAuth).noquote() << "[AuthController] a profile answer of an ended session was dropped";
                 return end(false);
             }
             if (!result.ok()) {
@@ -678,7 +683,7 @@ void AuthController::syncProfileSilent()
     const auto current = sessionTicket();
     m_repository->fetchMe(*token, this, [this, current](const AuthRepository::TokenResult &result) {
         if (!current()) {
-            qDebug().noquote() << "[AuthController] a profile answer of an ended session was dropped";
+            qCDebug(lcAuth).noquote() << "[AuthController] a profile answer of an ended session was dropped";
             return;
         }
         if (result.ok() && result.value().succeed && result.value().data
@@ -767,7 +772,7 @@ void AuthController::onTokenRejected(const QString &token)
     // its other requests on the way find it gone and say nothing more.
     if (!isLoggedIn() || apiToken() != token)
         return;
-    qWarning().noquote() << "[AuthController] the service no longer accepts the session: signed out";
+    qCWarning(lcAuth).noquote() << "[AuthController] the service no longer accepts the session: signed out";
     endSession(/*keepWhenNotRemoved=*/false, this, [](bool) {});
     emit notice(kSessionRejectedText);
 }

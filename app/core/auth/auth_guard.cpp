@@ -4,10 +4,16 @@
 #include "core/navigation/app_session.h"
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTimer>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcAuth, "velmora.auth", QtWarningMsg)
+}  // namespace
 
 namespace velmora {
 
@@ -68,7 +74,7 @@ QObject *openerFor(QQmlEngine *engine)
         component.setData(kOpener, QUrl(QStringLiteral("qrc:/velmora/auth_guard_opener.qml")));
         opener = component.create();
         if (!opener) {
-            qWarning().noquote() << "[AuthGuard] cannot reach the navigator:" << component.errorString();
+            qCWarning(lcAuth).noquote() << "[AuthGuard] cannot reach the navigator:" << component.errorString();
             return nullptr;
         }
         opener->setParent(engine);
@@ -112,7 +118,7 @@ void AuthGuard::ensureLoggedIn(QObject *context, const QString &reason, Done don
     QQmlEngine *engine = engineOf(context);
     QObject *opener = engine ? openerFor(engine) : nullptr;
     if (!opener) {
-        qWarning() << "[AuthGuard] no view to show the sign-in flow on";
+        qCWarning(lcAuth) << "[AuthGuard] no view to show the sign-in flow on";
         return answerLater(context, std::move(done), false);
     }
 

@@ -3,8 +3,13 @@
 #include "auth_controller.h"
 #include "secure_call_limit.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QTimer>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcAuth, "velmora.auth", QtWarningMsg)
+}  // namespace
 
 namespace velmora {
 
@@ -69,7 +74,7 @@ void SessionWatch::readToken(const platform::SecureStore &store, QObject *contex
             if (!watch->signedIn())
                 return done(TokenResult(std::optional<QString>()));
             // The store's code names the kind of failure, never a value.
-            qWarning().noquote() << QStringLiteral("[Session] the session token could not be read: %1")
+            qCWarning(lcAuth).noquote() << QStringLiteral("[Session] the session token could not be read: %1")
                                         .arg(stored.errorCode);
             watch->noteTokenRead(false);
             done(TokenResult(ApiException(kTokenNotReadText)));

@@ -14,9 +14,8 @@ namespace velmora {
 // again; the REST client has its own client without any cache.
 //
 // The cache takes at most half of the space its disk has free when a client is made, so it
-// never fills the disk that the graphics driver's own cache shares (the host keeps that cache
-// on only with room beyond kDefaultMaximumBytes); with less than kMinimumBytes to take,
-// pictures are not kept at all.
+// never fills the user's disk; with less than kMinimumBytes to take, pictures are not kept at
+// all.
 class PictureCacheFactory : public BoundedDownloadFactory
 {
 public:

@@ -1,12 +1,17 @@
 #include "core/theme/app_fonts.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QResource>
 #include <QStringList>
 #include <QTextLayout>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcTheme, "velmora.theme", QtWarningMsg)
+}  // namespace
 
 namespace velmora::theme {
 
@@ -19,7 +24,7 @@ int loadEmbedded(const QString &path)
 {
     const QResource resource(path);
     if (!resource.isValid()) {
-        qWarning().noquote() << "[Theme] font missing from resources:" << path;
+        qCWarning(lcTheme).noquote() << "[Theme] font missing from resources:" << path;
         return -1;
     }
     const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
@@ -27,7 +32,7 @@ int loadEmbedded(const QString &path)
         : resource.uncompressedData();
     const int id = QFontDatabase::addApplicationFontFromData(bytes);
     if (id < 0)
-        qWarning().noquote() << "[Theme] font could not be read:" << path;
+        qCWarning(lcTheme).noquote() << "[Theme] font could not be read:" << path;
     return id;
 }
 
@@ -36,7 +41,7 @@ bool installed(const QString &family, const char *package)
 {
     if (QFontDatabase::hasFamily(family))
         return true;
-    qWarning().noquote() << QStringLiteral("[Theme] the font \"%1\" is not installed (Debian package %2)")
+    qCWarning(lcTheme).noquote() << QStringLiteral("[Theme] the font \"%1\" is not installed (Debian package %2)")
                                 .arg(family, QLatin1String(package));
     return false;
 }
@@ -50,7 +55,7 @@ void preferTrueTypeIcons()
 {
     const QString path = QStringLiteral(VELMORA_MATERIAL_ICONS_TTF);
     if (QFileInfo::exists(path) && QFontDatabase::addApplicationFont(path) < 0)
-        qWarning().noquote() << "[Theme] font could not be read:" << path;
+        qCWarning(lcTheme).noquote() << "[Theme] font could not be read:" << path;
 }
 
 }  // namespace

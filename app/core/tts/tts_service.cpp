@@ -2,7 +2,12 @@
 
 #include "core/platform/platform_messenger.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcTts, "velmora.tts", QtWarningMsg)
+}  // namespace
 
 namespace velmora::tts {
 
@@ -63,7 +68,7 @@ void TtsService::runSetUpStep(int step, Done done)
 {
     auto next = [this, step, done](const QString &failureText, bool ok, const QString &error) {
         if (!ok)
-            qDebug().noquote() << failureText + error;
+            qCDebug(lcTts).noquote() << failureText + error;
         runSetUpStep(step + 1, done);
     };
     switch (step) {
@@ -100,7 +105,7 @@ void TtsService::runSetUpStep(int step, Done done)
         m_initialized = true;
         Q_EMIT initializedChanged();
     }
-    qDebug().noquote() << "[TTS] initialized | web=false ios=false android=false lang=fa-IR";
+    qCDebug(lcTts).noquote() << "[TTS] initialized | web=false ios=false android=false lang=fa-IR";
     if (done)
         done();
 }
@@ -118,7 +123,7 @@ void TtsService::installEventHandlers()
             break;
         case platform::SpeechEvent::Kind::Error:
             setSpeaking(false);
-            qDebug().noquote() << QStringLiteral("[TTS] error: ") + event.message;
+            qCDebug(lcTts).noquote() << QStringLiteral("[TTS] error: ") + event.message;
             break;
         }
     });
@@ -153,7 +158,7 @@ void TtsService::speakNow(const QString &text, Done done)
         channel().speak(text, this, [this, done](const platform::PlatformResult<bool> &result) {
             if (!result.ok) {
                 setSpeaking(false);
-                qDebug().noquote() << QStringLiteral("[TTS] speak failed: ") + errorText(result);
+                qCDebug(lcTts).noquote() << QStringLiteral("[TTS] speak failed: ") + errorText(result);
             }
             if (done)
                 done();
@@ -166,7 +171,7 @@ void TtsService::speakNow(const QString &text, Done done)
     // A new text replaces the one being read.
     channel().stop(this, [this, say](const platform::PlatformStatus &result) {
         if (!result.ok)
-            qDebug().noquote() << QStringLiteral("[TTS] stop before speak failed: ") + errorText(result);
+            qCDebug(lcTts).noquote() << QStringLiteral("[TTS] stop before speak failed: ") + errorText(result);
         setSpeaking(false);
         say();
     });
@@ -176,7 +181,7 @@ void TtsService::stop(Done done)
 {
     channel().stop(this, [this, done](const platform::PlatformStatus &result) {
         if (!result.ok)
-            qDebug().noquote() << QStringLiteral("[TTS] stop failed: ") + errorText(result);
+            qCDebug(lcTts).noquote() << QStringLiteral("[TTS] stop failed: ") + errorText(result);
         setSpeaking(false);
         if (done)
             done();

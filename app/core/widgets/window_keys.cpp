@@ -34,6 +34,70 @@ bool isEnterKey(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+bool isPressKey(int key)
+{
+    return isEnterKey(key) || key == Qt::Key_Space;
+}
+
+bool isText(const QQuickItem *item)
+{
+    return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
+}
+
+bool isTapTarget(const QQuickItem *item)
+{
+    return item && QByteArray(item->metaObject()->className()).startsWith("KeyboardTap");
+}
+
+// A control that a press of Enter, Return or Space acts on.
+bool isPressable(const QQuickItem *item)
+{
+    return item && !isText(item)
+           && (item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox") || isTapTarget(item));
+}
+
+// Where the keyboard can rest and be seen: a Tab stop, a text field, a row of a list.
+bool isControl(const QQuickItem *item)
+{
+    if (!item)
+        return false;
+    if (item->activeFocusOnTab() || isText(item) || isTapTarget(item))
+        return true;
+    return item->inherits("QQuickControl") && !item->inherits("QQuickPopupItem")
+           && (item->property("focusPolicy").toInt() & Qt::TabFocus);
+}
+
+// The sheet or dialog (a popup's own item) that holds the item, or null.
+QQuickItem *surfaceOf(QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem"))
+            return item;
+    }
+    return nullptr;
+}
+
+qreal effectiveOpacity(const QQuickItem *item)
+{
+    qreal opacity = 1;
+    for (; item && opacity > 0; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
+// Whether the keyboard can be put on the item and be seen there.
+bool canTake(const QQuickItem *item)
+{
+    return item && item->window() && item->isVisible() && item->isEnabled() && isControl(item)
+           && effectiveOpacity(item) > 0.01;
+}
+
+// A page of the route stack (or the window) with the item: what a neighbour is looked for in.
+bool isPage(const QQuickItem *item)
+{
+    return !item->parentItem() || item->parentItem()->inherits("QQuickStackView") || item->inherits("QQuickPopupItem");
+}
+
 bool within(const QQuickItem *item, const QQuickItem *ancestor)
 {
     for (; item; item = item->parentItem()) {
@@ -80,12 +144,62 @@ QQuickItem *rowTap(QQuickItem *row, QQuickItem *view)
     return nullptr;
 }
 
-// Where a list that is one stop takes the keyboard: its current row (the first when it has
-// none yet), or the list itself.
+// Whether the row lies in the list's viewport: more than `share` of it.
+bool rowInView(QQuickItem *row, QQuickItem *view, qreal share = 0.5)
+{
+    if (!row)
+        return false;
+    const QRectF shown = row->mapRectToItem(view, QRectF(0, 0, row->width(), row->height()));
+    const QRectF inside = shown.intersected(QRectF(0, 0, view->width(), view->height()));
+    return !inside.isEmpty() && inside.width() * inside.height() > share * shown.width() * shown.height();
+}
+
+// The first row the list shows in its viewport, in reading order; -1 when none.
+int firstRowInView(QQuickItem *view)
+{
+    auto *content = view->property("contentItem").value<QQuickItem *>();
+    if (!content)
+        return -1;
+    const bool rightToLeft = view->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
+    // Line by line, and along each line at a few places in reading order.
+    const qreal step = 8;
+    for (qreal y = step / 2; y < view->height(); y += step) {
+        for (const qreal share : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+            const qreal x = view->width() * (rightToLeft ? 1 - share : share);
+            const QPointF at = view->mapToItem(content, QPointF(x, y));
+            int index = -1;
+            QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, at.x()),
+                                      Q_ARG(qreal, at.y()));
+            if (index < 0)
+                continue;
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+            if (rowInView(row, view))
+                return index;
+        }
+    }
+    return -1;
+}
+
+// The pointer's gestures (wheel turns, presses) so far: a list that the user scrolled since
+// the keyboard last was in it is entered where the user is reading.
+quint64 pointerGestures = 0;
+const char *const kGesturesSeen = "_velmoraPointerGesturesSeen";
+
+// Where a list that is one stop takes the keyboard: its current row; but where the user has
+// scrolled the list by hand since the keyboard last was in it and that row is out of view,
+// or there is no current row yet, the first row in view (the first row when none is); or the
+// list itself.
 QQuickItem *currentRowTap(QQuickItem *view)
 {
-    if (view->property("currentIndex").toInt() < 0 && view->property("count").toInt() > 0)
-        view->setProperty("currentIndex", 0);
+    const bool scrolled = view->property(kGesturesSeen).toULongLong() != pointerGestures;
+    if (view->property("count").toInt() > 0
+        && (view->property("currentIndex").toInt() < 0
+            || (scrolled && !rowInView(view->property("currentItem").value<QQuickItem *>(), view, 0)))) {
+        const int shown = firstRowInView(view);
+        if (shown >= 0 || view->property("currentIndex").toInt() < 0)
+            view->setProperty("currentIndex", std::max(0, shown));
+    }
     auto *row = view->property("currentItem").value<QQuickItem *>();
     QQuickItem *tap = row ? rowTap(row, view) : nullptr;
     return tap && tap->isEnabled() ? tap : view;
@@ -154,6 +268,10 @@ WindowKeys::~WindowKeys()
 {
     if (m_window)
         m_window->removeEventFilter(this);
+    if (m_focus.item)
+        disconnect(m_focus.item, nullptr, this, nullptr);
+    if (m_closing)
+        disconnect(m_closing, nullptr, this, nullptr);
 }
 
 void WindowKeys::itemChange(ItemChange change, const ItemChangeData &value)
@@ -174,7 +292,168 @@ void WindowKeys::watch(QQuickWindow *window)
     m_window = window;
     if (m_window) {
         m_window->installEventFilter(this);
-        connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &WindowKeys::enterList);
+        connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &WindowKeys::focusChanged);
+        m_focus = placeOf(m_window->activeFocusItem());
+    }
+}
+
+WindowKeys::Place WindowKeys::placeOf(QQuickItem *item)
+{
+    Place place;
+    place.item = item;
+    if (!item)
+        return place;
+    place.surface = surfaceOf(item);
+    if (isControl(item)) {
+        place.next = item->nextItemInFocusChain(true);
+        place.previous = item->nextItemInFocusChain(false);
+    }
+    for (QQuickItem *a = item->parentItem(); a; a = a->parentItem())
+        place.ancestors.append(a);
+    return place;
+}
+
+QQuickItem *WindowKeys::landingOf(const Place &place)
+{
+    if (canTake(place.item))
+        return place.item;
+    const auto sameSurface = [&place](QQuickItem *item) { return surfaceOf(item) == place.surface.data(); };
+    for (QQuickItem *near : {place.next.data(), place.previous.data()}) {
+        if (canTake(near) && sameSurface(near) && near != place.item)
+            return near;
+    }
+    // The first stop of the nearest container still shown, within the page or sheet.
+    for (const QPointer<QQuickItem> &ancestor : place.ancestors) {
+        if (!ancestor)
+            continue;
+        if (!ancestor->isVisible() || !ancestor->window())
+            return nullptr;
+        if (canTake(ancestor))
+            return ancestor;
+        QQuickItem *first = ancestor->nextItemInFocusChain(true);
+        if (first && first != ancestor && within(first, ancestor) && canTake(first))
+            return first;
+        if (isPage(ancestor))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+void WindowKeys::focusChanged()
+{
+    QQuickItem *now = m_window ? m_window->activeFocusItem() : nullptr;
+    const Place before = m_focus;
+    QQuickItem *surface = surfaceOf(now);
+
+    // (A sheet that steps aside while a page covers its own keeps where it was opened from.)
+    for (qsizetype i = m_openers.size() - 1; i >= 0; --i) {
+        if (!m_openers.at(i).first)
+            m_openers.removeAt(i);
+    }
+    const auto openerOf = [this](QQuickItem *of) -> qsizetype {
+        for (qsizetype i = 0; i < m_openers.size(); ++i) {
+            if (m_openers.at(i).first == of)
+                return i;
+        }
+        return -1;
+    };
+
+    // A sheet or dialog the keyboard enters from outside: where it was is where it goes back.
+    if (surface && before.surface != surface && !(before.item && within(before.item, surface))) {
+        const qsizetype at = openerOf(surface);
+        if (at < 0)
+            m_openers.append({surface, before});
+        else if (canTake(before.item))
+            m_openers[at].second = before;
+    }
+
+    // The keyboard fell from the item that had it to a container of it (Qt's answer when an
+    // item hides, disables itself or goes): it lands again on a control.
+    const bool fell = before.item != now && !isControl(now)
+                      && (!now || now == m_window->contentItem()
+                          || std::any_of(before.ancestors.cbegin(), before.ancestors.cend(),
+                                         [now](const QPointer<QQuickItem> &a) { return a == now; }));
+    // (With the mouse, only a sheet's opener takes it back: nothing moves or scrolls.)
+    if (fell && (m_keyboardInput || (before.surface && !within(now, before.surface)))) {
+        m_returnPending = true;
+        if (before.surface && before.surface != surface && !within(now, before.surface)) {
+            // Its sheet closes: back to where the keyboard was when it opened.
+            m_closing = before.surface;
+            const qsizetype at = openerOf(before.surface);
+            m_return = at >= 0 ? m_openers.at(at).second : Place{};
+            connect(m_closing, &QQuickItem::visibleChanged, this, &WindowKeys::queueSettle, Qt::UniqueConnection);
+        } else {
+            m_closing = nullptr;
+            m_return = before;
+        }
+        queueSettle();
+    } else if (m_returnPending && isControl(now) && now != m_return.item
+               && !(m_closing && within(now, m_closing))) {
+        m_returnPending = false;  // put where it belongs by the screen itself
+    }
+
+    if (m_focus.item)
+        disconnect(m_focus.item, &QQuickItem::visibleChanged, this, &WindowKeys::focusHidden);
+    m_focus = placeOf(now);
+    if (QQuickItem *list = listStopOf(now))
+        list->setProperty(kGesturesSeen, pointerGestures);
+    // Qt leaves the keyboard on an item that hides: it would take keys no one sees.
+    if (now && now != m_window->contentItem())
+        connect(now, &QQuickItem::visibleChanged, this, &WindowKeys::focusHidden, Qt::UniqueConnection);
+    enterList();
+}
+
+void WindowKeys::focusHidden()
+{
+    if (!m_window || !m_keyboardInput || !m_focus.item || m_focus.item->isVisible() || m_focus.item != m_window->activeFocusItem())
+        return;
+    m_closing = nullptr;
+    m_return = m_focus;
+    m_returnPending = true;
+    queueSettle();
+}
+
+void WindowKeys::queueSettle()
+{
+    if (!m_settleQueued) {
+        m_settleQueued = true;
+        QMetaObject::invokeMethod(this, &WindowKeys::settleFocus, Qt::QueuedConnection);
+    }
+}
+
+void WindowKeys::settleFocus()
+{
+    m_settleQueued = false;
+    if (!m_returnPending || !m_window)
+        return;
+    QQuickItem *now = m_window->activeFocusItem();
+    if (m_closing) {
+        if (within(now, m_closing)) {
+            m_returnPending = false;  // it took the keyboard back
+            return;
+        }
+        if (m_closing->isVisible())
+            return;  // still closing: once it has gone
+        disconnect(m_closing, &QQuickItem::visibleChanged, this, nullptr);
+    }
+    m_returnPending = false;
+    if (isControl(now) && now != m_return.item && now->isVisible())
+        return;
+    QQuickItem *target = m_keyboardInput ? landingOf(m_return) : m_return.item.data();
+    if (!canTake(target))
+        return;
+    // Given back: the next opening of that sheet starts anew.
+    for (qsizetype i = m_openers.size() - 1; m_closing && i >= 0; --i) {
+        if (m_openers.at(i).first == m_closing)
+            m_openers.removeAt(i);
+    }
+    const Qt::FocusReason reason = m_keyboardInput ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    if (target->hasActiveFocus()) {
+        // Given back by the toolkit without its ring.
+        if (target->inherits("QQuickControl"))
+            target->setProperty("focusReason", int(reason));
+    } else {
+        target->forceActiveFocus(reason);
     }
 }
 
@@ -191,17 +470,50 @@ void WindowKeys::enterList()
 
 bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+    if (watched != m_window)
         return QQuickItem::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+    case QEvent::Wheel:
+        m_keyboardInput = false;
+        ++pointerGestures;
+        return QQuickItem::eventFilter(watched, event);
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        break;
+    default:
+        return QQuickItem::eventFilter(watched, event);
+    }
+    if (m_converting)
+        return QQuickItem::eventFilter(watched, event);  // Enter as Space, already looked at
     auto *key = static_cast<QKeyEvent *>(event);
     QQuickItem *focus = m_window->activeFocusItem();
+    if (event->type() == QEvent::KeyPress)
+        m_keyboardInput = true;
+
+    // One press, one action: a control acts on a key that went down on it, once.
+    if (isPressKey(key->key())) {
+        const bool press = event->type() == QEvent::KeyPress;
+        if (press && !key->isAutoRepeat())
+            m_pressOrigin = focus;
+        if (isPressable(focus) && (key->isAutoRepeat() || (!press && m_pressOrigin != focus))) {
+            if (!press && !key->isAutoRepeat())
+                m_pressOrigin = nullptr;
+            return true;
+        }
+        if (!press && !key->isAutoRepeat())
+            m_pressOrigin = nullptr;
+    }
 
     // Enter on a standard button is Space on it, press and release alike.
     if (isEnterKey(key->key()) && isButton(focus)
         && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         QKeyEvent space(key->type(), Qt::Key_Space, key->modifiers() & ~Qt::KeypadModifier, QStringLiteral(" "),
                         key->isAutoRepeat(), ushort(key->count()));
+        m_converting = true;
         QCoreApplication::sendEvent(m_window, &space);
+        m_converting = false;
         return true;
     }
 
@@ -278,7 +590,8 @@ bool WindowKeys::moveTab(QQuickItem *focus, bool forward, bool always)
     QQuickItem *entered = next ? listStopOf(next) : nullptr;
     if (entered && entered != view && rowOf(next, entered)) {
         next = entered;
-    } else if (!view && !always && !(entered && rowOf(next, entered))) {
+    } else if (!view && !always && !(entered && rowOf(next, entered))
+               && !(next && next->inherits("QQuickItemView") && next->activeFocusOnTab())) {
         return false;  // nothing of ours: the focused item and Qt move the focus
     }
     if (next && next->inherits("QQuickItemView") && next->activeFocusOnTab())

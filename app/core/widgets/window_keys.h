@@ -19,6 +19,13 @@ namespace velmora::widgets {
 //   row's own controls (a remove button) and then past the list, never to another row;
 //   Shift+Tab goes back the same way. Entered without a current row, it starts at its first.
 // - A control the keyboard moves to is scrolled into view in every list or page around it.
+// - One press, one action: Enter, Return or Space held down presses a control once (its
+//   auto-repeat presses nothing), and a key that went down on another item (a field whose
+//   Enter moves the keyboard on) does nothing where it is let go.
+// - The keyboard is never dropped: when a sheet, dialog or question closes, the control that
+//   opened it has the keyboard again (or, if that is gone, its nearest neighbour); when the
+//   control that has the keyboard hides, disables or removes itself, a neighbour takes it.
+//   A ring shows where it lands when the user was using the keyboard.
 class WindowKeys : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -42,10 +49,44 @@ private:
     static bool moveTab(QQuickItem *focus, bool forward, bool always);
     void revealIfMoved();
     void enterList();
+    void focusChanged();
+    void queueSettle();
+    void focusHidden();
+    void settleFocus();
+
+    // Where the keyboard was, enough to find a neighbour once the item is gone: the item, the
+    // stops before and after it, and its ancestors (innermost first).
+    struct Place {
+        QPointer<QQuickItem> item;
+        QPointer<QQuickItem> next;
+        QPointer<QQuickItem> previous;
+        QList<QPointer<QQuickItem>> ancestors;
+        // The sheet or dialog it lies in, if any.
+        QPointer<QQuickItem> surface;
+    };
+    static Place placeOf(QQuickItem *item);
+    // The item of the place, or the nearest of its neighbours that can take the keyboard.
+    static QQuickItem *landingOf(const Place &place);
 
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_focusBeforeKey;
     bool m_revealQueued = false;
+    // The item that has the keyboard, and where it is.
+    Place m_focus;
+    // Each open sheet or dialog (its surface) and where the keyboard was when it opened.
+    QList<QPair<QPointer<QQuickItem>, Place>> m_openers;
+    // A surface the keyboard left as it closes, and where the keyboard goes once it is closed;
+    // or, with no surface, the place of a control that went away.
+    QPointer<QQuickItem> m_closing;
+    Place m_return;
+    bool m_returnPending = false;
+    bool m_settleQueued = false;
+    // Whether the user's last input was a key (a ring shows where the keyboard lands).
+    bool m_keyboardInput = false;
+    // The item that had the keyboard when Enter, Return or Space went down.
+    QPointer<QQuickItem> m_pressOrigin;
+    // Sending Enter on as Space.
+    bool m_converting = false;
 };
 
 }  // namespace velmora::widgets

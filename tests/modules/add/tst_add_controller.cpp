@@ -7,6 +7,7 @@
 #include "fake_service.h"
 #include "support/channel_test_helpers.h"
 #include "support/fake_channels.h"
+#include "support/traces_on.h"
 
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -905,6 +906,7 @@ private slots:
     {
         static QStringList logged;
         logged.clear();
+        const velmora::testing::TracesOn traces;
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext &, const QString &text) {
                 if (text.contains(QLatin1String("[AddController]")))

@@ -12,6 +12,13 @@ using velmora::testing::waitUntil;
 
 namespace {
 
+// The item a popup draws in (its own item, the parent of its content).
+QQuickItem *surfaceOf(QObject *popup)
+{
+    auto *content = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+    return content ? content->parentItem() : nullptr;
+}
+
 const QString kGet = QStringLiteral("GET");
 
 QString textOf(QQuickItem *root, const QString &name)
@@ -174,10 +181,10 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(env.helper(), "openSheet", Q_RETURN_ARG(QVariant, sheetValue),
                                   Q_ARG(QVariant, QVariant::fromValue(host)), Q_ARG(QVariant, QStringLiteral("دنبال‌کنندگان")),
                                   Q_ARG(QVariant, users), Q_ARG(QVariant, false));
-        QPointer<QQuickItem> sheet = qvariant_cast<QQuickItem *>(sheetValue);
-        QVERIFY(sheet && sheet->isVisible());
+        QPointer<QObject> sheet = qvariant_cast<QObject *>(sheetValue);
+        QVERIFY(sheet && sheet->property("visible").toBool());
         QVERIFY(waitUntil([&] { return findAll(sheet, QStringLiteral("followUserRow")).size() == 2; }));
-        QCOMPARE(textOf(sheet, QStringLiteral("followUsersSheetTitle")), QStringLiteral("دنبال‌کنندگان"));
+        QCOMPARE(textOf(surfaceOf(sheet), QStringLiteral("followUsersSheetTitle")), QStringLiteral("دنبال‌کنندگان"));
         const auto handles = findAll(sheet, QStringLiteral("followUserHandle"));
         QStringList shown;
         for (QObject *h : handles)
@@ -195,16 +202,19 @@ private Q_SLOTS:
             if (r->property("modelData").toMap().value("id").toInt() == 202)
                 row = qobject_cast<QQuickItem *>(r);
         }
-        click(row);
+        QVERIFY(velmora::testing::tap(findItem(row, QStringLiteral("followUserRowTap"))));
         QVERIFY(waitUntil([&] { return env.depth() == 3; }));
         QCOMPARE(env.currentPage()->property("userId").toInt(), 202);
+        // The profile page is not covered by the sheet while it is shown.
+        QVERIFY(waitUntil([&] { return sheet && !sheet->property("visible").toBool(); }));
+        QCOMPARE(env.helper()->property("sheetsClosed").toInt(), 0);
         QVERIFY(env.helper()->metaObject()->invokeMethod(env.helper(), "pop", Q_ARG(QVariant, QVariant())));
         QVERIFY(waitUntil([&] { return env.depth() == 2 && host->isVisible(); }));
-        QVERIFY(sheet && sheet->property("opened").toBool());
+        QVERIFY(sheet && waitUntil([&] { return sheet->property("opened").toBool(); }));
 
         click(findItem(sheet, QStringLiteral("followUsersSheetClose")));
-        QCOMPARE(env.helper()->property("sheetsClosed").toInt(), 1);
         QVERIFY(waitUntil([&] { return sheet.isNull(); }));
+        QCOMPARE(env.helper()->property("sheetsClosed").toInt(), 1);
     }
 
     void sheetStates_data()
@@ -225,11 +235,11 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(env.helper(), "openSheet", Q_RETURN_ARG(QVariant, sheetValue),
                                   Q_ARG(QVariant, QVariant::fromValue(host)), Q_ARG(QVariant, QStringLiteral("دنبال می‌کنی")),
                                   Q_ARG(QVariant, QVariantList()), Q_ARG(QVariant, loading));
-        QQuickItem *sheet = qvariant_cast<QQuickItem *>(sheetValue);
+        QObject *sheet = qvariant_cast<QObject *>(sheetValue);
         QVERIFY(sheet);
-        QTEST(visibleItem(sheet, QStringLiteral("followUsersSheetProgress")), "spinner");
-        QTEST(visibleItem(sheet, QStringLiteral("followUsersSheetEmpty")), "empty");
-        QCOMPARE(textOf(sheet, QStringLiteral("followUsersSheetEmpty")), QStringLiteral("چیزی برای نمایش نیست."));
+        QTEST(visibleItem(surfaceOf(sheet), QStringLiteral("followUsersSheetProgress")), "spinner");
+        QTEST(visibleItem(surfaceOf(sheet), QStringLiteral("followUsersSheetEmpty")), "empty");
+        QCOMPARE(textOf(surfaceOf(sheet), QStringLiteral("followUsersSheetEmpty")), QStringLiteral("چیزی برای نمایش نیست."));
     }
 };
 

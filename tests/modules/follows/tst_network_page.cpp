@@ -31,6 +31,15 @@ int rows(QObject *controller, const char *model)
     return qobject_cast<QAbstractItemModel *>(qvariant_cast<QObject *>(controller->property(model)))->rowCount();
 }
 
+bool within(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (; item; item = item->parentItem()) {
+        if (item == ancestor)
+            return true;
+    }
+    return false;
+}
+
 bool shown(QObject *root, const QString &name)
 {
     QQuickItem *item = findItem(root, name);
@@ -231,7 +240,7 @@ private Q_SLOTS:
         QPointer<QObject> shown;
         if (opened.endsWith(QLatin1String("Stat"))) {
             QVERIFY(tap(findItem(findItem(page, opened), QStringLiteral("statTap"))));
-            QVERIFY(waitUntil([&] { return (shown = findItem(page, QStringLiteral("followUsersListSheet"))) != nullptr; }));
+            QVERIFY(waitUntil([&] { return (shown = velmora::testing::findNamed(page, QStringLiteral("followUsersListSheet"))) != nullptr; }));
             QVERIFY(findAll(shown, QStringLiteral("followUserRow")).size() > 0);
         } else {
             shown = env.openSheet(page, 0);
@@ -248,7 +257,8 @@ private Q_SLOTS:
             env.auth->clearSession();
         QVERIFY(waitUntil([&] { return !shown || !shown->property("opened").toBool(); }));
         QVERIFY(waitUntil([&] { return !velmora::testing::findNamed(env.overlay(), QStringLiteral("manageAdSheet")); }));
-        QVERIFY(!findItem(page, QStringLiteral("followUsersListSheet")) || !findItem(page, QStringLiteral("followUsersListSheet"))->isVisible());
+        QPointer<QObject> followSheet = velmora::testing::findNamed(page, QStringLiteral("followUsersListSheet"));
+        QVERIFY(waitUntil([&] { return !followSheet || !followSheet->property("visible").toBool(); }));
         // A deletion question closed this way deletes nothing.
         velmora::testing::allowStrayEffects();
         for (const auto &request : env.service->requests())
@@ -374,6 +384,47 @@ private Q_SLOTS:
         QCOMPARE(textOf(findItem(page, QStringLiteral("postsStat")), QStringLiteral("statValue")), QStringLiteral("0"));
     }
 
+    // From the keyboard: Enter on the followers count opens the sheet on its first person;
+    // Enter there opens that profile, which the sheet does not cover; back again the sheet is
+    // where it was, and Escape closes it with the keyboard on the count, ring and all.
+    void followSheetFromTheKeyboard()
+    {
+        NetworkEnv env;
+        QQuickItem *page = env.open();
+        QVERIFY(env.loaded(page));
+        QObject *controller = env.controller(page);
+        QVERIFY(waitUntil([&] { return !controller->property("loadingCounts").toBool()
+                                       && !controller->property("followers").toList().isEmpty(); }));
+        QQuickWindow *window = env.view.get();
+        QQuickItem *count = findItem(findItem(page, QStringLiteral("followersStat")), QStringLiteral("statTap"));
+        QQuickItem *countKey = findItem(count, QStringLiteral("keyboardTap"));
+        (countKey ? countKey : count)->forceActiveFocus(Qt::TabFocusReason);
+        const auto onPerson = [&] {
+            QQuickItem *focus = window->activeFocusItem();
+            for (QQuickItem *a = focus; a; a = a->parentItem()) {
+                if (a->objectName() == QLatin1String("followUserRowTap"))
+                    return true;
+            }
+            return false;
+        };
+        QTest::keyClick(window, Qt::Key_Return);
+        QPointer<QObject> sheet;
+        QVERIFY(waitUntil([&] { return (sheet = velmora::testing::findNamed(page, QStringLiteral("followUsersListSheet")))
+                                       && sheet->property("opened").toBool(); }));
+        QVERIFY(waitUntil(onPerson));
+
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return env.depth() == 3 && !sheet->property("visible").toBool(); }));
+        QVERIFY(env.helper()->metaObject()->invokeMethod(env.helper(), "pop", Q_ARG(QVariant, QVariant())));
+        QVERIFY(waitUntil([&] { return env.depth() == 2 && sheet && sheet->property("opened").toBool(); }));
+        QVERIFY(waitUntil(onPerson));
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return !sheet; }));
+        QVERIFY2(waitUntil([&] { return window->activeFocusItem() && within(window->activeFocusItem(), count); }),
+                 qPrintable(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QStringLiteral("none")));
+    }
+
     void followersTapWithEmptyListLoadsThenOpensTheSheet()
     {
         NetworkEnv env;
@@ -387,8 +438,8 @@ private Q_SLOTS:
                                        && !env.controller(page)->property("loadingCounts").toBool(); }));
         const int before = env.service->requestsTo(QStringLiteral("frontend/follows/followers")).size();
         QVERIFY(tap(findItem(findItem(page, QStringLiteral("followersStat")), QStringLiteral("statTap"))));
-        QVERIFY(!findItem(page, QStringLiteral("followUsersListSheet")));
-        QVERIFY(waitUntil([&] { return findItem(page, QStringLiteral("followUsersListSheet")) != nullptr; }));
+        QVERIFY(!velmora::testing::findNamed(page, QStringLiteral("followUsersListSheet")));
+        QVERIFY(waitUntil([&] { return velmora::testing::findNamed(page, QStringLiteral("followUsersListSheet")) != nullptr; }));
         QCOMPARE(env.service->requestsTo(QStringLiteral("frontend/follows/followers")).size(), before + 1);
         QCOMPARE(textOf(page, QStringLiteral("followUsersSheetTitle")), QStringLiteral("دنبال‌کنندگان"));
     }

@@ -6,11 +6,16 @@
 #include "core/app_config.h"
 #include "core/utils/digit_helpers.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <cmath>
 #include <memory>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcAdd, "velmora.add", QtWarningMsg)
+}  // namespace
 
 namespace velmora::add {
 
@@ -33,7 +38,7 @@ const QString kEditOutcomeUnknown = QStringLiteral(
 
 void log(const QString &line)
 {
-    qDebug().noquote() << QStringLiteral("[AddController] ") + line;
+    qCDebug(lcAdd).noquote() << QStringLiteral("[AddController] ") + line;
 }
 
 // Error lines carry the failure's text (which never holds the token or the address).

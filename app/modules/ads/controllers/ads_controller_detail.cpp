@@ -3,9 +3,14 @@
 
 #include "modules/ads/controllers/ad_detail_rules.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 
 #include <algorithm>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcAds, "velmora.ads", QtWarningMsg)
+}  // namespace
 
 namespace velmora::ads {
 
@@ -85,7 +90,7 @@ void AdsController::runToggle(bool like)
             }
         } else {
             failure = extractMessageFromError(result.error());
-            qDebug().noquote() << (like ? QStringLiteral("[AdsController] toggleLike error: ")
+            qCDebug(lcAds).noquote() << (like ? QStringLiteral("[AdsController] toggleLike error: ")
                                         : QStringLiteral("[AdsController] toggleBookmark error: "))
                                       + *failure;
             showMarksAsTheServiceHolds(adId);

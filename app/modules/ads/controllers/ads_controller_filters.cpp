@@ -2,7 +2,7 @@
 
 #include "core/utils/digit_helpers.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QJSEngine>
 #include <QPointer>
 #include <QQuickWindow>
@@ -10,6 +10,11 @@
 
 #include <algorithm>
 #include <memory>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcAds, "velmora.ads", QtWarningMsg)
+}  // namespace
 
 namespace velmora::ads {
 
@@ -281,7 +286,7 @@ void AdsController::fetchCategoryFilterSchema(
             if (result.ok()) {
                 schema = result.value();
             } else {
-                qDebug().noquote() << QStringLiteral("[AdsController] fetchCategoryFilterSchema(")
+                qCDebug(lcAds).noquote() << QStringLiteral("[AdsController] fetchCategoryFilterSchema(")
                                               + QString::number(filterId)
                                               + QStringLiteral(") error: ")
                                               + extractMessageFromError(result.error());

@@ -1,9 +1,14 @@
 #include "ads_controller.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <memory>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcAds, "velmora.ads", QtWarningMsg)
+}  // namespace
 
 namespace velmora::ads {
 
@@ -76,7 +81,7 @@ void AdsController::fetchCategories(bool includeCategories, std::optional<qint64
         [this, done, parentId, serial](const ApiResultOf<QList<CategoryModel>> &result) {
             if (serial != m_levelSerial) {
                 if (!result.ok()) {
-                    qDebug().noquote() << "[AdsController] fetchCategories error: "
+                    qCDebug(lcAds).noquote() << "[AdsController] fetchCategories error: "
                                               + extractMessageFromError(result.error());
                 }
                 if (done)
@@ -98,7 +103,7 @@ void AdsController::fetchCategories(bool includeCategories, std::optional<qint64
                 pruned = pruneAppliedFilters();
             } else {
                 m_failedLevel = parentId;
-                qDebug().noquote() << "[AdsController] fetchCategories error: "
+                qCDebug(lcAds).noquote() << "[AdsController] fetchCategories error: "
                                           + extractMessageFromError(result.error());
             }
             if (result.ok())
@@ -175,7 +180,7 @@ void AdsController::fetchCategoriesFlat(std::function<void(bool ok)> done)
                 m_categoriesFlat = result.value();
             } else {
                 // The caller decides what a failure means; the tree stays as it was.
-                qWarning().noquote() << "[AdsController] fetchCategoriesFlat failed: "
+                qCWarning(lcAds).noquote() << "[AdsController] fetchCategoriesFlat failed: "
                                             + extractMessageFromError(result.error());
             }
             notify();
@@ -241,7 +246,7 @@ void AdsController::loadLocations(int depth, bool &busyFlag, const char *tag,
                 m_locationsFlatRootName = m_repository->locationsRootName();
                 m_locationsDepth = depth;
             } else {
-                qDebug().noquote() << QString::fromLatin1(tag) + extractMessageFromError(result.error());
+                qCDebug(lcAds).noquote() << QString::fromLatin1(tag) + extractMessageFromError(result.error());
             }
             *flag = false;
             notify();

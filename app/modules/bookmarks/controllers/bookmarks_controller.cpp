@@ -2,6 +2,12 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcBookmarks, "velmora.bookmarks", QtWarningMsg)
+}  // namespace
 
 namespace velmora::bookmarks {
 
@@ -132,7 +138,7 @@ void BookmarksController::removeFromBookmarks(qint64 adId, const QJSValue &onDon
             return;
         QJSValue callback = onDone;
         if (callback.call({QJSValue(removed)}).isError())
-            qWarning("[bookmarks] the removal callback failed");
+            qCWarning(lcBookmarks, "[bookmarks] the removal callback failed");
     });
 }
 

@@ -1,8 +1,15 @@
 #include "follows_controller.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 
 #include <memory>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcFollows, "velmora.follows", QtWarningMsg)
+}  // namespace
 
 namespace velmora::follows {
 
@@ -294,7 +301,7 @@ void FollowsController::softDeleteMyAd(qint64 adId, const QJSValue &onDone)
         const QJSValue called = callback.call({QJSValue(outcome == DeleteOutcome::Deleted),
                                                QJSValue(failure ? failure->toString() : QString())});
         if (called.isError())
-            qWarning("[follows] the deletion callback failed");
+            qCWarning(lcFollows, "[follows] the deletion callback failed");
     });
 }
 

@@ -53,7 +53,7 @@ Page {
     function closeAccountViews() {
         pendingSheet = null
         if (followSheet)
-            followSheet.close()
+            followSheet.dismiss()
         myAdsTab.closeSheets()
     }
 

@@ -2,10 +2,15 @@
 
 #include "core/navigation/app_session.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QVariantMap>
 
 #include <algorithm>
+
+// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
+namespace {
+Q_LOGGING_CATEGORY(lcOnboarding, "velmora.onboarding", QtWarningMsg)
+}  // namespace
 
 namespace velmora::onboarding {
 
@@ -142,7 +147,7 @@ void OnBoardingController::onIntroEnd()
     m_preferences.setBool(kSeenKey, true, this, [this](const platform::PlatformStatus &status) {
         // Nothing reads the flag, so a failed write must not keep the user here.
         if (!status.ok)
-            qDebug().noquote() << "[OnBoarding] storing onboarding_seen failed:" << status.errorCode;
+            qCDebug(lcOnboarding).noquote() << "[OnBoarding] storing onboarding_seen failed:" << status.errorCode;
         if (!m_shown)
             return;
         const AuthController *auth = authController();

@@ -27,6 +27,12 @@ Item {
 
     signal closeRequested()
 
+    LoggingCategory {
+        id: log
+        name: "velmora.ads"
+        defaultLogLevel: LoggingCategory.Warning
+    }
+
     // The field view per definition type, compared exactly; any other type is typed text.
     readonly property var fieldViews: ({
         "badge": "FilterBadgeField",
@@ -69,7 +75,7 @@ Item {
         const name = fieldViews.hasOwnProperty(schemaType) ? fieldViews[schemaType] : "FilterTextField"
         const component = Qt.createComponent(Qt.resolvedUrl(name + ".qml"))
         if (component.status !== Component.Ready) {
-            console.warn("AdFilterSheet: " + name + ": " + component.errorString())
+            console.warn(log, "AdFilterSheet: " + name + ": " + component.errorString())
             return null
         }
         const properties = { field: schema, initialValue: sheetState.value }

@@ -1,0 +1,367 @@
+// The window's keyboard rules where the focus could be lost or doubled: a sheet that closes
+// gives the keyboard back to the control that opened it (or its neighbour when that one is
+// gone), a control that hides, disables or removes itself hands the keyboard to a neighbour,
+// and Enter or Space held down, or let go on another control than where it went down, presses
+// nothing more. A small window of standard controls with the root view's WindowKeys, drawn in
+// the application's style (whose sheets take time to close).
+#include "shell_test_support.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace shelltest;
+using velmora::testing::waitUntil;
+
+namespace {
+
+const char *kHarness = R"(
+import QtQuick
+import QtQuick.Controls
+import Velmora.Widgets
+Item {
+    id: root
+    width: 480; height: 860
+    property int clicks: 0
+    property int taps: 0
+    WindowKeys {}
+    Column {
+        objectName: "column"
+        Button { objectName: "first"; text: "first" }
+        Button { objectName: "opener"; text: "open"; onClicked: sheet.open() }
+        Button { objectName: "selfDisabling"; text: "disable"; onClicked: enabled = false }
+        Button { objectName: "selfHiding"; text: "hide"; onClicked: visible = false }
+        Repeater {
+            model: ListModel { id: rows; ListElement { name: "a" } ListElement { name: "b" } ListElement { name: "c" } }
+            Button {
+                required property string name
+                required property int index
+                objectName: "row_" + name
+                text: name
+                onClicked: rows.remove(index)
+            }
+        }
+        TextField {
+            objectName: "field"
+            Keys.onReturnPressed: counted.forceActiveFocus(Qt.TabFocusReason)
+        }
+        Button { objectName: "counted"; id: counted; text: "count"; onClicked: root.clicks += 1 }
+        Rectangle {
+            objectName: "drawn"
+            width: 80; height: 40
+            TapArea { objectName: "drawnTap"; onActivated: root.taps += 1 }
+        }
+        Button { objectName: "last"; text: "last" }
+        ListView {
+            id: list
+            objectName: "list"
+            width: 300; height: 200
+            clip: true
+            activeFocusOnTab: count > 0
+            model: 50
+            delegate: Rectangle {
+                required property int index
+                objectName: "listRow" + index
+                width: 300; height: 40
+                TapArea { view: list }
+            }
+        }
+        Button { objectName: "afterList"; text: "after" }
+    }
+    Popup {
+        id: sheet
+        objectName: "sheet"
+        y: 400; width: 300; height: 300
+        modal: true
+        focus: true
+        Column {
+            Button { objectName: "sheetFirst"; text: "in"; focus: true; onClicked: inner.open() }
+            Button { objectName: "sheetClose"; text: "close"; onClicked: sheet.close() }
+            Button {
+                objectName: "sheetRemovesOpener"; text: "remove"
+                onClicked: { root.openerGone(); sheet.close() }
+            }
+        }
+    }
+    Popup {
+        id: inner
+        objectName: "inner"
+        y: 500; width: 200; height: 100
+        modal: true
+        focus: true
+        Button { objectName: "innerClose"; text: "close"; focus: true; onClicked: inner.close() }
+    }
+    function openerGone() { const o = findChildByName(root, "opener"); if (o) o.destroy() }
+    function findChildByName(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const c = item.children[i]
+            if (c.objectName === name)
+                return c
+            const found = findChildByName(c, name)
+            if (found)
+                return found
+        }
+        return null
+    }
+}
+)";
+
+}  // namespace
+
+class TestWindowKeys : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Platform> m_platform;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem *m_root = nullptr;
+
+    QQuickItem *item(const QString &name) { return findItem(m_root, name); }
+    QObject *popup(const QString &name) { return findNamed(m_root, name); }
+    // The name of what has the keyboard (a drawn control's tap target goes by its control's).
+    QString focused() const
+    {
+        QQuickItem *focus = m_window->activeFocusItem();
+        if (focus && focus->objectName() == QLatin1String("keyboardTap")) {
+            while (focus->parentItem() && (focus->objectName().isEmpty() || focus->objectName() == QLatin1String("keyboardTap")))
+                focus = focus->parentItem();
+        }
+        return focus ? focus->objectName() : QString();
+    }
+    // The focus is on the item and, for a standard control, shows its ring.
+    bool ringOn(const QString &name)
+    {
+        QQuickItem *focus = m_window->activeFocusItem();
+        return focus && focused() == name
+               && (!focus->inherits("QQuickControl") || focus->property("visualFocus").toBool());
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(m_window.get(), k, modifiers);
+    }
+    // A key that goes down, repeats `repeats` times while held, and is let go.
+    void hold(Qt::Key k, int repeats)
+    {
+        const QString text = k == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+        QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, text, false);
+        QCoreApplication::sendEvent(m_window.get(), &down);
+        for (int i = 0; i < repeats; ++i) {
+            QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier, text, true);
+            QCoreApplication::sendEvent(m_window.get(), &up);
+            QKeyEvent again(QEvent::KeyPress, k, Qt::NoModifier, text, true);
+            QCoreApplication::sendEvent(m_window.get(), &again);
+        }
+        QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier, text, false);
+        QCoreApplication::sendEvent(m_window.get(), &up);
+    }
+    bool closed(const QString &name)
+    {
+        QObject *p = popup(name);
+        return waitUntil([&] { return !p || !p->property("visible").toBool(); });
+    }
+    // Tab from the first control until the named one has the keyboard.
+    bool tabTo(const QString &name)
+    {
+        item(QStringLiteral("first"))->forceActiveFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 20 && focused() != name; ++i)
+            key(Qt::Key_Tab);
+        return focused() == name;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { prepareApplication(); }
+
+    void init()
+    {
+        m_platform = std::make_unique<Platform>();
+        m_engine = std::make_unique<QQmlEngine>();
+        prepareEngine(m_engine.get());
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(480, 860);
+        QQmlComponent component(m_engine.get());
+        component.setData(kHarness, QUrl());
+        m_root = qobject_cast<QQuickItem *>(component.create());
+        QVERIFY2(m_root, qPrintable(component.errorString()));
+        m_root->setParentItem(m_window->contentItem());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        delete m_root;
+        m_root = nullptr;
+        m_window.reset();
+        m_engine.reset();
+        m_platform.reset();
+    }
+
+    // A sheet opened from the keyboard gives it back to its opener, with the ring, however
+    // it closes.
+    void closingSheetGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("closeWith");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("its close button") << "sheetClose";
+    }
+    void closingSheetGivesTheKeyboardBack()
+    {
+        QFETCH(QString, closeWith);
+        QVERIFY(tabTo(QStringLiteral("opener")));
+        key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return popup(QStringLiteral("sheet"))->property("opened").toBool(); }));
+        QCOMPARE(focused(), QStringLiteral("sheetFirst"));
+        if (closeWith == QLatin1String("Escape")) {
+            key(Qt::Key_Escape);
+        } else {
+            key(Qt::Key_Tab);
+            QCOMPARE(focused(), closeWith);
+            key(Qt::Key_Return);
+        }
+        QVERIFY(closed(QStringLiteral("sheet")));
+        QVERIFY2(waitUntil([&] { return ringOn(QStringLiteral("opener")); }), qPrintable(focused()));
+        // The next Tab goes on from there, not from the top.
+        key(Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("selfDisabling"));
+    }
+
+    // A sheet over a sheet: closing the upper one gives the keyboard to the control of the
+    // lower one that opened it, with its ring.
+    void sheetOverSheet()
+    {
+        QVERIFY(tabTo(QStringLiteral("opener")));
+        key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return popup(QStringLiteral("sheet"))->property("opened").toBool(); }));
+        key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return focused() == QLatin1String("innerClose"); }));
+        key(Qt::Key_Escape);
+        QVERIFY(closed(QStringLiteral("inner")));
+        QVERIFY2(waitUntil([&] { return ringOn(QStringLiteral("sheetFirst")); }), qPrintable(focused()));
+        QVERIFY(popup(QStringLiteral("sheet"))->property("visible").toBool());
+    }
+
+    // The opener gone when the sheet closes: its neighbour takes the keyboard.
+    void openerGoneGivesItToItsNeighbour()
+    {
+        QVERIFY(tabTo(QStringLiteral("opener")));
+        key(Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return popup(QStringLiteral("sheet"))->property("opened").toBool(); }));
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("sheetRemovesOpener"));
+        key(Qt::Key_Return);
+        QVERIFY(closed(QStringLiteral("sheet")));
+        QVERIFY2(waitUntil([&] { return ringOn(QStringLiteral("selfDisabling")); }), qPrintable(focused()));
+    }
+
+    // A sheet opened and closed with the mouse: the keyboard goes back without a ring.
+    void mouseUserSeesNoRing()
+    {
+        QQuickItem *opener = item(QStringLiteral("opener"));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
+                          opener->mapToScene(QPointF(opener->width() / 2, opener->height() / 2)).toPoint());
+        QVERIFY(waitUntil([&] { return popup(QStringLiteral("sheet"))->property("opened").toBool(); }));
+        QQuickItem *close = item(QStringLiteral("sheetClose"));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
+                          close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+        QVERIFY(closed(QStringLiteral("sheet")));
+        QVERIFY2(waitUntil([&] { return focused() == QLatin1String("opener"); }), qPrintable(focused()));
+        QVERIFY(!opener->property("visualFocus").toBool());
+    }
+
+    // A control that goes away while it has the keyboard hands it on to a neighbour.
+    void controlThatGoesAwayHandsTheKeyboardOn_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("landing");
+        QTest::newRow("disables itself") << "selfDisabling" << "selfHiding";
+        QTest::newRow("hides itself") << "selfHiding" << "row_a";
+        QTest::newRow("a row that removes itself") << "row_b" << "row_c";
+        QTest::newRow("the last row that removes itself") << "row_c" << "field";
+    }
+    void controlThatGoesAwayHandsTheKeyboardOn()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, landing);
+        QVERIFY(tabTo(control));
+        key(Qt::Key_Return);
+        QVERIFY2(waitUntil([&] { return ringOn(landing); }), qPrintable(focused()));
+    }
+
+    // A list the user scrolled by hand is entered at a row in view, from either side.
+    void scrolledListIsEnteredWhereTheUserReads_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("visitedBefore");
+        QTest::newRow("Tab, never entered") << "last" << false;
+        QTest::newRow("Shift+Tab, never entered") << "afterList" << false;
+        QTest::newRow("Tab, its current row scrolled away") << "last" << true;
+    }
+    void scrolledListIsEnteredWhereTheUserReads()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, visitedBefore);
+        QQuickItem *list = item(QStringLiteral("list"));
+        if (visitedBefore) {
+            QVERIFY(tabTo(QStringLiteral("last")));
+            key(Qt::Key_Tab);
+            QVERIFY(waitUntil([&] { return list->property("currentIndex").toInt() == 0; }));
+            key(Qt::Key_Down);
+            QCOMPARE(list->property("currentIndex").toInt(), 1);
+        }
+        // A turn of the wheel over the list, which then stands at row 20.
+        const QPoint middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint();
+        QWheelEvent wheel(middle, m_window->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window.get(), &wheel);
+        QVERIFY(waitUntil([&] { return !list->property("moving").toBool(); }));
+        list->setProperty("contentY", 800);
+        const qreal top = list->property("contentY").toReal();
+        QVERIFY2(top >= 800, qPrintable(QStringLiteral("%1 at %2").arg(top).arg(list->mapToScene(QPointF()).y())));
+        item(from)->forceActiveFocus(Qt::TabFocusReason);
+        key(from == QLatin1String("last") ? Qt::Key_Tab : Qt::Key_Backtab,
+            from == QLatin1String("last") ? Qt::NoModifier : Qt::ShiftModifier);
+        const int row = list->property("currentIndex").toInt();
+        QVERIFY2(row * 40 >= top - 20 && row * 40 <= top + 200 - 20, qPrintable(QString::number(row)));
+        QVERIFY(waitUntil([&] { return focused().startsWith(QLatin1String("listRow")); }));
+        QVERIFY2(qAbs(list->property("contentY").toReal() - top) < 41, "the list stays where it was read");
+    }
+
+    // One press, one action: a key held down presses once; a key let go on another control
+    // than where it went down presses nothing.
+    void onePressOneAction_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("repeats");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<int>("taps");
+        QTest::newRow("Enter held on a button") << "counted" << int(Qt::Key_Return) << 5 << 1 << 0;
+        QTest::newRow("Space held on a button") << "counted" << int(Qt::Key_Space) << 5 << 1 << 0;
+        QTest::newRow("Enter held on a drawn control") << "drawnTap" << int(Qt::Key_Return) << 5 << 0 << 1;
+        QTest::newRow("Enter from a field that moves the keyboard on") << "field" << int(Qt::Key_Return) << 0 << 0 << 0;
+        QTest::newRow("Enter held from such a field") << "field" << int(Qt::Key_Return) << 4 << 0 << 0;
+    }
+    void onePressOneAction()
+    {
+        QFETCH(QString, start);
+        QFETCH(int, key);
+        QFETCH(int, repeats);
+        QVERIFY(tabTo(start));
+        hold(Qt::Key(key), repeats);
+        QTEST(m_root->property("clicks").toInt(), "clicks");
+        QTEST(m_root->property("taps").toInt(), "taps");
+        // A next press acts as ever.
+        if (start == QLatin1String("field")) {
+            QCOMPARE(focused(), QStringLiteral("counted"));
+            hold(Qt::Key_Return, 0);
+            QCOMPARE(m_root->property("clicks").toInt(), 1);
+        }
+    }
+};
+
+QTEST_MAIN(TestWindowKeys)
+#include "tst_window_keys.moc"
