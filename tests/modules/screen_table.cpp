@@ -246,6 +246,37 @@ Screen resendQuestion(App &app)
     return app.sheet(app.popup(QStringLiteral("resendDialog")));
 }
 
+// The question before an ad leaves without a picture whose upload failed: a picture added to
+// a stored ad's wizard fails to upload, then the user presses submit.
+Screen failedPicturesQuestion(App &app)
+{
+    app.service().script(QStringLiteral("POST"), QStringLiteral("frontend/tmp_files/upload"),
+                         fake::ScriptedAnswer{500, R"({"message": "خطای داخلی سرور"})"}, 1);
+    QQuickItem *page = storedAdWizard(app, 1001, 2, true);
+    auto *controller = page->property("controller").value<QObject *>();
+    QQuickItem *section = shelltest::findItem(page, QStringLiteral("filesSection"));
+    QObject *state = section ? section->property("sectionState").value<QObject *>() : nullptr;
+    if (!state)
+        return {};
+    static QTemporaryDir dir;
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(QColor(200, 120, 30));
+    const QString path = dir.filePath(QStringLiteral("IMG_2042.png"));
+    picture.save(path);
+    QMetaObject::invokeMethod(state, "uploadFile", Q_ARG(QString, path));
+    waitUntil([&] { return !controller->property("failedPictures").toStringList().isEmpty(); }, kWait);
+    QQuickItem *submit = shelltest::findItem(page, QStringLiteral("submitButton"));
+    if (!submit)
+        return {};
+    QMetaObject::invokeMethod(submit, "tapped");
+    QObject *dialog = nullptr;
+    waitUntil([&] {
+        dialog = shelltest::findNamed(page, QStringLiteral("failedPicturesDialog"));
+        return dialog && dialog->property("opened").toBool();
+    }, kWait);
+    return app.sheet(dialog);
+}
+
 // The images section of the posting wizard's first step, with one picture added.
 QQuickItem *filesSection(App &app, bool withPicture)
 {
@@ -630,6 +661,9 @@ const QList<Case> &cases()
                                 fake::ScriptedAnswer{500, R"({"message": "خطای داخلی سرور"})"});
              return finalStepDialog(a, QStringLiteral("errorDialog"));
          },
+         {{}, {}, {}}},
+        {"posting final step: a picture failed",
+         [](App &a) { return failedPicturesQuestion(a); },
          {{}, {}, {}}},
         {"posting final step: resend question",
          [](App &a) { return resendQuestion(a); },

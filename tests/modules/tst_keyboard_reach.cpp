@@ -416,6 +416,9 @@ private:
     // Presses a key and waits until the window has drawn what it did.
     bool key(Qt::Key k, bool release = true)
     {
+        // A dialog that has only just opened takes no Enter yet: a user reads it first.
+        if (k == Qt::Key_Return)
+            velmora::testing::waitForDialogsToSettle(m_window);
         int frames = 0;
         const auto connection = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [&] { ++frames; });
         if (release)

@@ -194,6 +194,9 @@ class TestKeyboard : public QObject
 
     void key(Qt::Key k)
     {
+        // A dialog that has only just opened takes no Enter yet: a user reads it first.
+        if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space)
+            velmora::testing::waitForDialogsToSettle(m_view.get());
         QTest::keyClick(m_view.get(), k);
         QCoreApplication::processEvents();
     }

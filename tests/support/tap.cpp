@@ -15,8 +15,22 @@ namespace velmora::testing {
 
 namespace {
 
+// A dialog in the window that takes no press yet: it has only just opened.
+QString dialogSettling(QQuickWindow *window)
+{
+    QString found;
+    visitTree(window->contentItem(), [&found](QObject *object) {
+        if (!object->inherits("velmora::widgets::DialogPressGuard") || !object->property("settling").toBool())
+            return true;
+        found = QStringLiteral("a dialog has only just opened");
+        return false;
+    });
+    return found;
+}
+
 // What in the window could still take a tap away: a stack in a transition (it refuses input
-// until the transition ends) or a popup on its way in or out (it moves under the finger).
+// until the transition ends), a popup on its way in or out (it moves under the finger), or a
+// dialog in its first moments (it takes no press yet, as a user's hand is not that quick).
 QString somethingMoving(QQuickWindow *window)
 {
     QString found;
@@ -32,7 +46,7 @@ QString somethingMoving(QQuickWindow *window)
             found += QStringLiteral(" ('%1')").arg(object->objectName());
         return false;
     });
-    return found;
+    return found.isEmpty() ? dialogSettling(window) : found;
 }
 
 int remaining(const QDeadlineTimer &deadline)
@@ -97,6 +111,11 @@ bool waitUntilSteady(QQuickWindow *window, int timeoutMs, QString *why)
             return false;
         }
     }
+}
+
+bool waitForDialogsToSettle(QQuickWindow *window, int timeoutMs)
+{
+    return waitUntil([window] { return dialogSettling(window).isEmpty(); }, timeoutMs);
 }
 
 bool tap(QQuickItem *item, int timeoutMs)

@@ -16,9 +16,13 @@ class QQuickWindow;
 namespace velmora::testing {
 
 // Waits until the window is still: no page stack in it (the navigator's or another) runs a
-// transition, no popup is on its way in or out, every item is laid out, and a frame has been
-// drawn since. Answers whether that came before the time-out; `why` then says what still ran.
+// transition, no popup is on its way in or out, no dialog is in its first moments (when it
+// takes no press), every item is laid out, and a frame has been drawn since. Answers whether that came before the time-out; `why` then says what still ran.
 bool waitUntilSteady(QQuickWindow *window, int timeoutMs = kWaitTimeoutMs, QString *why = nullptr);
+
+// Waits until no dialog in the window is in its first moments (when it takes no press), and
+// nothing else: for a key that presses, sent at once when no dialog has just opened.
+bool waitForDialogsToSettle(QQuickWindow *window, int timeoutMs = kWaitTimeoutMs);
 
 // Taps the middle of `item` once the window is steady (above) and the item is shown, with its
 // middle inside the window, standing where it stood one frame earlier (not sliding). Answers

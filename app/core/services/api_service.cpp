@@ -1,6 +1,7 @@
 #include "api_service.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -376,6 +377,87 @@ QNetworkAccessManager *networkClient()
     return client;
 }
 
+// ---- What is known of the pooled connections -------------------------------------------------
+
+// The shared client's connections, as seen from the requests that run on them: how many run
+// now, how long none has, and whether a device in between was seen to forget a connection.
+struct ConnectionPool
+{
+    int running = 0;
+    // Since the last request ended; invalid while one runs, or when nothing is pooled.
+    QElapsedTimer quiet;
+    // A connection died under a request (reset or closed before any answer): the others,
+    // idle as long, go too once nothing runs on them.
+    bool dropWhenQuiet = false;
+    // The shortest quiet after which a connection was seen to die.
+    std::optional<std::chrono::milliseconds> forgottenAfter;
+};
+
+ConnectionPool &connectionPool()
+{
+    static thread_local ConnectionPool pool;
+    return pool;
+}
+
+// Ends every idle connection of the shared client, so the next request opens a new one. Only
+// while no request runs on them (the client's worker stops with them).
+void dropIdleConnections(ConnectionPool &pool)
+{
+    pool.dropWhenQuiet = false;
+    pool.quiet.invalidate();
+    networkClient()->clearConnectionCache();
+}
+
+// Before a request is handed to the client: a request that must not be sent twice
+// (`oneShot`) goes on a new connection after a quiet longer than the pool is trusted, or
+// after a connection died. (The client itself sends a request without a body again on a new
+// connection when its connection closes before the answer.) Answers how long the pool had
+// been quiet when the request may go on one of its connections, zero when it goes on a new
+// one or others run.
+std::chrono::milliseconds requestStarts(bool oneShot, const ApiTimeouts &timeouts)
+{
+    using std::chrono::milliseconds;
+    ConnectionPool &pool = connectionPool();
+    milliseconds quietFor{0};
+    if (pool.running == 0 && pool.quiet.isValid()) {
+        quietFor = milliseconds(pool.quiet.elapsed());
+        milliseconds trusted = timeouts.trustedQuiet;
+        if (pool.forgottenAfter)
+            trusted = std::min(trusted, std::max(milliseconds(50), *pool.forgottenAfter / 2));
+        if (oneShot && (pool.dropWhenQuiet || quietFor >= trusted)) {
+            dropIdleConnections(pool);
+            quietFor = milliseconds(0);
+        }
+    }
+    ++pool.running;
+    pool.quiet.invalidate();
+    return quietFor;
+}
+
+// After a request ended (or was abandoned). `connectionDied`: reset or closed before any
+// answer; `quietAtStart`: what requestStarts answered for it.
+void requestEnds(bool connectionDied, std::chrono::milliseconds quietAtStart)
+{
+    ConnectionPool &pool = connectionPool();
+    pool.running = std::max(0, pool.running - 1);
+    if (connectionDied) {
+        pool.dropWhenQuiet = true;
+        if (quietAtStart.count() > 0)
+            pool.forgottenAfter = std::min(pool.forgottenAfter.value_or(quietAtStart), quietAtStart);
+    }
+    if (pool.running > 0)
+        return;
+    pool.quiet.start();
+    if (pool.dropWhenQuiet) {
+        // On a later turn: the reply that just ended still belongs to the client's worker.
+        QTimer::singleShot(0, networkClient(), [] {
+            ConnectionPool &pool = connectionPool();
+            if (pool.running == 0 && pool.dropWhenQuiet)
+                dropIdleConnections(pool);
+        });
+    }
+}
+
 // ---- One request ----------------------------------------------------------------------------
 
 // A request body that goes out once. The network client sends a request again on its own
@@ -450,6 +532,14 @@ public:
             m_reply->abort();
             m_reply->deleteLater();
         }
+        ended(false);
+    }
+
+    // The request was counted among those running on the pool (requestStarts).
+    void counted(std::chrono::milliseconds quietAtStart)
+    {
+        m_counted = true;
+        m_quietAtStart = quietAtStart;
     }
 
     // `deadline` runs from now for a JSON request; an upload starts it once its last byte
@@ -507,6 +597,14 @@ private:
             m_reply->abort();
     }
 
+    void ended(bool connectionDied)
+    {
+        if (!m_counted)
+            return;
+        m_counted = false;
+        requestEnds(connectionDied, m_quietAtStart);
+    }
+
     // A failure without an answer, which may have come after the service had the request.
     ApiException lostAnswer(ApiException error) const
     {
@@ -547,6 +645,11 @@ private:
             result.emplace(processApiResponse(status.toInt(), reply->rawHeader("Content-Type"),
                                               reply->readAll()));
         }
+        // Reset or closed before any answer: the connection is gone, and the pool's other
+        // idle ones may be forgotten as well.
+        ended(m_stop == Stop::No && !status.isValid()
+              && (error == QNetworkReply::RemoteHostClosedError
+                  || error == QNetworkReply::ContentReSendError));
 
         const QPointer<QObject> context = m_context;
         ApiCallback callback = std::move(m_callback);
@@ -569,6 +672,8 @@ private:
     // Some of the request's body has left.
     bool m_bodySent = false;
     Stop m_stop = Stop::No;
+    bool m_counted = false;
+    std::chrono::milliseconds m_quietAtStart{0};
 };
 
 ApiAnswerSource &answerSource()
@@ -747,6 +852,8 @@ void ApiService::get(const QString &path, QObject *context, ApiCallback callback
     }
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer, token);
+    // Sent again by the client itself when its connection closes before the answer.
+    job->counted(requestStarts(/*oneShot=*/false, m_timeouts));
     job->watch(networkClient()->get(baseRequest(std::get<QUrl>(url), m_timeouts)), m_timeouts.deadline,
                /*upload=*/false);
 }
@@ -773,6 +880,7 @@ void ApiService::post(const QString &path, const ordered_json &body, QObject *co
     request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer, token);
+    job->counted(requestStarts(/*oneShot=*/true, m_timeouts));
     auto *once = new OneShotBody(data, nullptr);
     QNetworkReply *reply = networkClient()->post(request, once);
     once->setParent(reply);
@@ -816,6 +924,7 @@ void ApiService::postMultipart(const QString &path, const QString &filePath,
     multiPart->append(filePart);
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.multipart, token);
+    job->counted(requestStarts(/*oneShot=*/true, m_timeouts));
     QNetworkReply *reply = networkClient()->post(baseRequest(std::get<QUrl>(url), m_timeouts), multiPart);
     multiPart->setParent(reply);
     job->watch(reply, m_timeouts.deadline, /*upload=*/true);

@@ -145,6 +145,13 @@ struct ApiTimeouts
     // limits of common routers, NATs and load balancers (30 s and more), which forget an idle
     // connection without a word.
     std::chrono::seconds idleConnection{15};
+    // How long a quiet pool is trusted for a request that must not be sent twice (a POST: a
+    // like, a save, a submission, an upload). A device in between may forget idle connections
+    // sooner than the pool lets them go; the request on a forgotten connection is reset, and
+    // since it may have reached the service it is not sent again. So such a request after a
+    // longer quiet goes on a new connection. Once a connection is seen to die under a request
+    // after a shorter quiet, the trust shrinks below that.
+    std::chrono::milliseconds trustedQuiet{1000};
 
     // The limits of a client made without explicit ones. Tests shorten them.
     static ApiTimeouts &current();

@@ -49,6 +49,13 @@ Dialog {
     }
     Component.onDestruction: TtsService.stopFor(null)
 
+    // It opens on its own when a message is handed over: no press that began before it, or
+    // in its first moments, acts on it.
+    DialogPressGuard {
+        objectName: "notificationDialogPressGuard"
+        popup: dialog
+    }
+
     Connections {
         target: TtsService
         function onSpeakFinished(requester) {

@@ -6,6 +6,7 @@
 #include "add_page_env.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 using namespace addtest;
@@ -241,6 +242,34 @@ int main(int argc, char **argv)
         waitUntil([&] { return env.popupOpen(QStringLiteral("resendDialog")); });
         shoot(env, QStringLiteral("add_resend_question_%1x%2").arg(size.width()).arg(size.height()));
         velmora::ApiTimeouts::current() = standard;
+    }
+    for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
+        // Submitted while two pictures are still uploading: the button says the pictures are
+        // being prepared; then one of them fails and is named before the ad leaves.
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        Env env;
+        env.view->resize(size);
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/create"), fake::ScriptedAnswer{200, kForm});
+        newAdAtFinalStep(env);
+        fake::ScriptedAnswer uploaded{200, QStringLiteral(R"({"succeed":true,"data":{"id":7901,"url":"%1"}})")
+                                               .arg(env.service->pictureUrl(QStringLiteral("late"))).toUtf8()};
+        uploaded.held = true;
+        fake::ScriptedAnswer failed{500, R"({"succeed":false,"message":"خطای سرور"})"};
+        failed.held = true;
+        env.service->script(QStringLiteral("POST"), QStringLiteral("frontend/tmp_files/upload"), uploaded, 1);
+        env.service->script(QStringLiteral("POST"), QStringLiteral("frontend/tmp_files/upload"), failed, 1);
+        QObject *state = env.named(QStringLiteral("filesSection"))->property("sectionState").value<QObject *>();
+        for (const char *name : {"IMG_2041.jpg", "IMG_2042.jpg"}) {
+            const QString path = env.files.filePath(QString::fromLatin1(name));
+            QFile::copy(env.pictureFile(), path);
+            QMetaObject::invokeMethod(state, "uploadFile", Q_ARG(QString, path));
+        }
+        waitUntil([&] { return env.service->heldCount() == 2; });
+        env.click(env.item(QStringLiteral("submitButton")));
+        shoot(env, QStringLiteral("add_preparing_pictures_") + tag);
+        env.service->releaseHeld();
+        waitUntil([&] { return env.popupOpen(QStringLiteral("failedPicturesDialog")); });
+        shoot(env, QStringLiteral("add_failed_pictures_") + tag);
     }
     for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
         Env env;

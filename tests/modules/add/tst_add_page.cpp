@@ -5,6 +5,7 @@
 
 #include "add_page_env.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -592,6 +593,100 @@ private slots:
         QCOMPARE(scroll->property("contentY").toReal(), scroll->property("originY").toReal());
     }
 
+    // Pictures chosen but still on their way when the ad is submitted: the submit button says
+    // the pictures are being prepared, nothing is sent, and the ad leaves once they are done,
+    // with every one of them. A picture whose upload failed is named first: the ad leaves
+    // without it only when the user says so, or the user goes back to the pictures.
+    void picturesOnTheirWayAreNotLeftOut_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("oneFails");
+        QTest::addColumn<QString>("choice");  // on the question about the failed picture
+        QTest::newRow("new ad, all uploaded") << false << false << QString();
+        QTest::newRow("edit, all uploaded") << true << false << QString();
+        QTest::newRow("new ad, one failed, sent without it") << false << true << QStringLiteral("send");
+        QTest::newRow("edit, one failed, back to the pictures") << true << true << QStringLiteral("pictures");
+    }
+    void picturesOnTheirWayAreNotLeftOut()
+    {
+        QFETCH(bool, edit);
+        QFETCH(bool, oneFails);
+        QFETCH(QString, choice);
+        m_env = std::make_unique<Env>();
+        if (edit) {
+            openForEdit(1001, 2);
+            QVERIFY(waitUntil([&] { return env().named(QStringLiteral("finalStepView")); }));
+        } else {
+            createUpToFinalStep();
+        }
+        const QString sent = edit ? QStringLiteral("frontend/ads/update/1001") : QStringLiteral("frontend/ads/store");
+        const int stored = int(controller()->tmpFilesForPayload().size());
+
+        // Three pictures whose uploads the service holds; the last one fails in one row.
+        const QString upload = QStringLiteral("frontend/tmp_files/upload");
+        for (int i = 0; i < 3; ++i) {
+            fake::ScriptedAnswer answer;
+            const bool fails = oneFails && i == 2;
+            answer.status = fails ? 500 : 200;
+            answer.body = fails ? QByteArray(R"({"succeed":false,"message":"خطای سرور"})")
+                                : QStringLiteral(R"({"succeed":true,"status":200,"message":"","data":{"id":%1,"url":"%2"}})")
+                                      .arg(7801 + i)
+                                      .arg(env().service->pictureUrl(QStringLiteral("held-%1").arg(i)))
+                                      .toUtf8();
+            answer.held = true;
+            env().service->script(QStringLiteral("POST"), upload, answer, 1);
+        }
+        QObject *section = env().named(QStringLiteral("filesSection"));
+        QVERIFY(section);
+        QObject *state = section->property("sectionState").value<QObject *>();
+        QVERIFY(state);
+        for (const char *name : {"a.png", "b.png", "c.png"}) {
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(QColor(QStringLiteral("#4CAF50")));
+            const QString path = env().files.filePath(QString::fromLatin1(name));
+            QVERIFY(image.save(path));
+            QMetaObject::invokeMethod(state, "uploadFile", Q_ARG(QString, path));
+        }
+        QVERIFY(waitUntil([this] { return env().service->heldCount() == 3; }));
+
+        QVERIFY(env().click(QStringLiteral("submitButton")));
+        QVERIFY(waitUntil([this] { return labelOf(QStringLiteral("submitButton")) == QStringLiteral("در حال آماده‌سازی تصاویر..."); }));
+        QVERIFY(!env().item(QStringLiteral("submitButton"))->isEnabled());
+        QVERIFY(!env().item(QStringLiteral("finalSecondaryButton"))->isEnabled());
+        QCOMPARE(env().requests(sent), 0);
+
+        env().service->releaseHeld();
+        if (oneFails) {
+            QVERIFY(waitUntil([this] { return env().popupOpen(QStringLiteral("failedPicturesDialog")); }));
+            QCOMPARE(env().requests(sent), 0);
+            const QStringList failed = controller()->failedPictures();
+            QCOMPARE(failed.size(), 1);
+            // Named by its place in the grid and its file's name.
+            QVERIFY2(QRegularExpression(QStringLiteral("^تصویر [۰-۹]+: [abc]\\.png$")).match(failed.first()).hasMatch(),
+                     qPrintable(failed.first()));
+            QVERIFY(read(QStringLiteral("failedPicturesMessage"), "text").toString().contains(failed.first()));
+            QVERIFY(env().item(QStringLiteral("submitButton"))->isEnabled());
+            if (choice == QLatin1String("pictures")) {
+                QVERIFY(env().click(QStringLiteral("failedPicturesBackButton")));
+                QVERIFY(waitUntil([this] { return controller()->currentStep() == 0; }));
+                velmora::testing::allowStrayEffects();
+                QCOMPARE(env().requests(sent), 0);
+                return;
+            }
+            QVERIFY(env().click(QStringLiteral("failedPicturesSendButton")));
+        }
+        QVERIFY(waitUntil([this] { return env().popupOpen(QStringLiteral("successDialog")); }));
+        QCOMPARE(env().requests(sent), 1);
+        const Json files = env().service->requestsTo(sent).last().jsonBody().at("files");
+        QList<qint64> ids;
+        for (const Json &file : files)
+            ids.append(file.at("id").get<qint64>());
+        const int uploaded = oneFails ? 2 : 3;
+        QCOMPARE(ids.size(), stored + uploaded);
+        for (qint64 id = 7801; id < 7801 + uploaded; ++id)
+            QVERIFY2(ids.contains(id), qPrintable(QString::number(id)));
+    }
+
     // The payment address opens only as http/https with a host; otherwise, or when the
     // opener fails, a message shows and the after-success step still runs.
     void payLink_data()
@@ -878,7 +973,9 @@ private slots:
             QVERIFY(env().click(QStringLiteral("resendConfirmButton")));
             QVERIFY(waitUntil([this] { return env().popupOpen(QStringLiteral("successDialog")); }));
         } else {
-            // From the keyboard: Tab walks the buttons, Enter presses the one in focus.
+            // From the keyboard, once the question has stood its first moments (it takes no
+            // press before): Tab walks the buttons, Enter presses the one in focus.
+            QVERIFY(velmora::testing::waitUntilSteady(env().view.get()));
             QQuickItem *cancel = env().item(QStringLiteral("resendCancelButton"));
             for (int i = 0; i < 4 && !cancel->hasActiveFocus(); ++i)
                 QTest::keyClick(env().view.get(), Qt::Key_Tab);

@@ -126,6 +126,17 @@ int main(int argc, char **argv)
         save(env.view.get(), QStringLiteral("ad_detail_error"), 800);
     }
     {
+        // The failure with the keyboard on its retry, on a wide window: its ring shows.
+        ViewEnv env(QSize(1200, 900));
+        env.view->requestActivate();
+        QTest::qWaitForWindowActive(env.view.get());
+        env.service->script(QStringLiteral("GET"), QStringLiteral("frontend/ads/show/77"),
+                            answer(500, R"({"message":"خطای سرور؛ دوباره تلاش کنید."})"));
+        QQuickItem *page = openDetail(env, 77);
+        if (tabTo(env.view.get(), page, QStringLiteral("adDetailRetry")))
+            save(env.view.get(), QStringLiteral("ad_detail_error_keyboard_wide"), 800);
+    }
+    {
         // The top of the ad on a wide window.
         ViewEnv env(QSize(1200, 900));
         openDetail(env, 1065);

@@ -2,6 +2,9 @@
 // failures that keep the ad held before, and the like and save toggles that show only what
 // the service answers.
 #include "ads_test_env.h"
+#include "support/forgetful_proxy.h"
+
+#include <QScopeGuard>
 
 #include <QSignalSpy>
 
@@ -175,6 +178,61 @@ private slots:
         QCOMPARE(like ? after.viewerState.bookmarked : after.viewerState.liked,
                  like ? before.viewerState.bookmarked : before.viewerState.liked);
         QCOMPARE(after.name, before.name);
+    }
+
+    // Likes and saves pressed after pauses, through a router that forgets idle connections
+    // sooner than the client lets them go. Each press reaches the service once: none is lost
+    // on a forgotten connection, none is sent twice. Where the router forgets sooner than the
+    // client trusts a quiet connection, the one press that met a forgotten connection is
+    // lost (it may have reached the service, so it is not sent again) and the client trusts
+    // quiet connections less from then on.
+    void pressesAfterPausesThroughAForgetfulRouter_data()
+    {
+        QTest::addColumn<int>("idleLimitMs");   // the router's
+        QTest::addColumn<int>("trustedQuietMs"); // the client's
+        QTest::addColumn<int>("lost");
+        QTest::newRow("router forgets after the client's trust") << 400 << 100 << 0;
+        QTest::newRow("router forgets within the client's trust") << 300 << 60000 << 1;
+    }
+
+    void pressesAfterPausesThroughAForgetfulRouter()
+    {
+        QFETCH(int, idleLimitMs);
+        QFETCH(int, trustedQuietMs);
+        QFETCH(int, lost);
+        Env env;
+        signIn(env);
+        velmora::testing::ForgetfulProxy router(env.service->port(), std::chrono::milliseconds(idleLimitMs));
+        QVERIFY(router.listen());
+        const velmora::ApiTimeouts saved = velmora::ApiTimeouts::current();
+        const auto restore = qScopeGuard([saved] { velmora::ApiTimeouts::current() = saved; });
+        velmora::ApiTimeouts::current().trustedQuiet = std::chrono::milliseconds(trustedQuietMs);
+        auto controller = env.controller(router.apiBase());
+        QVERIFY(loadDetails(*controller, 1001));
+        QVERIFY(!controller->hasDetailsError());
+        QSignalSpy likeFailures(controller.get(), &AdsController::likeToggleFailed);
+        QSignalSpy saveFailures(controller.get(), &AdsController::bookmarkToggleFailed);
+
+        constexpr int kPresses = 6;
+        for (int press = 0; press < kPresses; ++press) {
+            // The pause: the router has forgotten every connection the client keeps.
+            QVERIFY(waitUntil([&] { return !controller->isLoading() && router.passing() == 0; }));
+            const bool like = press % 2 == 0;
+            if (like)
+                controller->toggleLikeOnSelectedAd();
+            else
+                controller->toggleBookmarkOnSelectedAd();
+            QVERIFY(waitUntil([&] { return !controller->isTogglingLike() && !controller->isTogglingBookmark(); }));
+        }
+        QCOMPARE(likeFailures.size() + saveFailures.size(), lost);
+        QCOMPARE(env.service->requestsTo(kLike).size() + env.service->requestsTo(kBookmark).size(), kPresses - lost);
+
+        // What the page shows is what the service holds.
+        QVERIFY(waitUntil([&] { return router.passing() == 0; }));
+        auto check = env.controller(router.apiBase());
+        QVERIFY(loadDetails(*check, 1001));
+        QCOMPARE(controller->selectedAd()->viewerState.liked, check->selectedAd()->viewerState.liked);
+        QCOMPARE(controller->selectedAd()->viewerState.bookmarked, check->selectedAd()->viewerState.bookmarked);
     }
 
     void aFailedToggleLeavesTheAdAndRaisesTheMessage_data()

@@ -126,6 +126,46 @@ private slots:
         QVERIFY(findItem(empty, QStringLiteral("adDetailGalleryEmpty"))->isVisible());
     }
 
+    // A failed load offers the retry its message asks for: the button, reached by Tab (its
+    // focus shown) and pressed by Enter or by a tap, loads the ad again.
+    void aFailedLoadOffersItsRetry_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("tap") << false;
+        QTest::newRow("keyboard") << true;
+    }
+
+    void aFailedLoadOffersItsRetry()
+    {
+        QFETCH(bool, byKeyboard);
+        ViewEnv env;
+        const QString show = QStringLiteral("frontend/ads/show/1065");
+        env.service->script(QStringLiteral("GET"), show, answer(500, R"({"message":"خطای سرور؛ دوباره تلاش کنید."})"), 1);
+        QQuickItem *page = openDetail(env, 1065);
+        QObject *controller = controllerOf(page);
+        QVERIFY(waitUntil([&] { return findItem(page, QStringLiteral("adDetailError"))->isVisible(); }));
+        QQuickItem *retry = findItem(page, QStringLiteral("adDetailRetry"));
+        QVERIFY(retry);
+        QVERIFY(retry->isVisible() && retry->isEnabled());
+        QCOMPARE(env.service->requestsTo(show).size(), 1);
+
+        if (byKeyboard) {
+            env.view->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(env.view.get()));
+            for (int i = 0; i < 20 && !retry->hasActiveFocus(); ++i)
+                QTest::keyClick(env.view.get(), Qt::Key_Tab);
+            QVERIFY(retry->hasActiveFocus());
+            QVERIFY(retry->property("visualFocus").toBool());
+            QTest::keyClick(env.view.get(), Qt::Key_Return);
+        } else {
+            QVERIFY(tap(retry));
+        }
+        QVERIFY(waitUntil([&] { return findItem(page, QStringLiteral("adDetailList"))->isVisible(); }));
+        QCOMPARE(env.service->requestsTo(show).size(), 2);
+        QCOMPARE(controller->property("selectedAd").toMap().value(QStringLiteral("id")).toLongLong(), 1065);
+        QVERIFY(!findItem(page, QStringLiteral("adDetailErrorView"))->isVisible());
+    }
+
     void likeShowsTheServicesAnswer()
     {
         ViewEnv env(QSize(480, 1400));  // the action icons in sight below the square gallery

@@ -3,6 +3,7 @@
 // kept in the secure store, and the user messages of failures.
 #include "ads_test_env.h"
 #include "core/auth/secure_call.h"
+#include "support/clamping_pages.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -151,6 +152,41 @@ private slots:
         for (const auto &request : env.indexRequests())
             asked.append(request.query().queryItemValue(QStringLiteral("page")));
         QCOMPARE(asked, QStringList({"1", "2", "3", "4"}));
+    }
+
+    // A service that answers a page past the last with the last page again: the page after a
+    // full last page is still asked for once, and its repeated ads end the paging instead of
+    // being asked for on every scroll at the list's end.
+    void pagePastTheLastRepeatsTheLast_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<bool>("namesAskedPage");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("two full pages, block names the page sent") << 30 << false << QStringList{"1", "2", "3"};
+        QTest::newRow("two full pages, block names the page asked") << 30 << true << QStringList{"1", "2", "3"};
+        QTest::newRow("one full page") << 15 << false << QStringList{"1", "2"};
+        QTest::newRow("short last page") << 20 << false << QStringList{"1", "2"};
+    }
+
+    void pagePastTheLastRepeatsTheLast()
+    {
+        QFETCH(int, total);
+        QFETCH(bool, namesAskedPage);
+        QFETCH(QStringList, asked);
+        Env env;
+        velmora::testing::routeClampingPages(*env.service, kIndex, total, namesAskedPage);
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
+        // Scrolls at the list's end, more of them than there are pages.
+        for (int scroll = 0; scroll < 6 && controller->hasMore(); ++scroll)
+            QVERIFY(load(*controller, [&] { controller->scrolledNearEnd(); }));
+        QVERIFY(!controller->hasMore());
+        QVERIFY(!controller->hasError());
+        QCOMPARE(controller->count(), total);
+        QStringList pages;
+        for (const auto &request : env.indexRequests())
+            pages.append(request.query().queryItemValue(QStringLiteral("page")));
+        QCOMPARE(pages, asked);
     }
 
     // Pages shift when ads are added on the service meanwhile, and an answer may list an ad

@@ -1,6 +1,7 @@
 // The likes repository and controller against the fake service: the list request, what an
 // item names, paging by the answer's pagination and the failures.
 #include "modules/likes/controllers/likes_controller.h"
+#include "support/clamping_pages.h"
 #include "likes_test_env.h"
 
 using namespace likestest;
@@ -83,6 +84,40 @@ private Q_SLOTS:
         QCOMPARE(controller.items().size(), count);
         QCOMPARE(controller.hasMore(), hasMore);
         QCOMPARE(controller.page(), error.isEmpty() ? 2 : 1);
+    }
+
+    // A service that answers a page past the last with the last page again: the page after a
+    // full last page is still asked for once; its repeated rows are not listed twice and end
+    // the paging instead of being asked for on every scroll at the list's end.
+    void pagePastTheLastRepeatsTheLast_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<bool>("namesAskedPage");
+        QTest::addColumn<QStringList>("asked");
+        QTest::newRow("two full pages, block names the page sent") << 30 << false << QStringList{"1", "2", "3"};
+        QTest::newRow("two full pages, block names the page asked") << 30 << true << QStringList{"1", "2", "3"};
+        QTest::newRow("short last page") << 20 << false << QStringList{"1", "2"};
+    }
+
+    void pagePastTheLastRepeatsTheLast()
+    {
+        QFETCH(int, total);
+        QFETCH(bool, namesAskedPage);
+        QFETCH(QStringList, asked);
+        Env env;
+        env.signIn();
+        velmora::testing::routeClampingPages(*env.service, kIndex, total, namesAskedPage);
+        LikesController controller;
+        QVERIFY(fetched(controller, true));
+        for (int scroll = 0; scroll < 6 && controller.hasMore(); ++scroll)
+            QVERIFY(fetched(controller, false));
+        QVERIFY(!controller.hasMore());
+        QVERIFY(!controller.hasError());
+        QCOMPARE(controller.items().size(), total);
+        QStringList pages;
+        for (const auto &request : env.service->requestsTo(kIndex))
+            pages.append(request.query().queryItemValue(QStringLiteral("page")));
+        QCOMPARE(pages, asked);
     }
 
     // The page's end turns its spinner on what the controller says: a further page that loads

@@ -328,7 +328,7 @@ private slots:
             return;
         QCOMPARE(updateDialog()->property("forceUpdate").toBool(), mode == QLatin1String("forced"));
         QVERIFY(velmora::testing::waitUntil([this] { return updateDialog()->property("opened").toBool(); }));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QVERIFY(velmora::testing::tapAt(m_window.get(), QPointF(5, 5)));
         if (closesOutside) {
             QVERIFY(velmora::testing::waitUntil([this] { return !dialogOpen(); }));  // past the closing transition
         } else {

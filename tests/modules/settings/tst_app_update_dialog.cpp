@@ -150,7 +150,7 @@ private slots:
             QMetaObject::invokeMethod(m_dialog, "open");
             QVERIFY(velmora::testing::waitUntil([this] { return m_dialog->property("opened").toBool(); }));
         }
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QVERIFY(velmora::testing::tapAt(m_window.get(), QPointF(5, 5)));
         QVERIFY(closesUnlessForced(forced));
 
         if (!forced) {

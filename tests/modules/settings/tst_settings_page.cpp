@@ -1,7 +1,12 @@
-// The settings page against the fake service: the start-up check and its update offer, every
-// entry of the list and every counter opening what it should, sign-out, and the statistics
-// of the user who is signed in now.
+// The settings page against the fake service: the start-up check and its update offer (which
+// takes no press meant for the entries beneath it), every entry of the list and every counter
+// opening what it should, sign-out, and the statistics of the user who is signed in now.
 #include "settings_view_env.h"
+
+#include "core/widgets/dialog_press_guard.h"
+#include "support/tap.h"
+
+#include <QScopeGuard>
 
 using namespace settingstest;
 
@@ -136,6 +141,67 @@ private slots:
 
         QMetaObject::invokeMethod(env->page, "bootstrapSettingsInfo", Q_ARG(QVariant, true));
         QVERIFY(waitUntil([this] { return env->openDialogs() == 2; }));
+    }
+
+    // The offer opens on its own when the information arrives, over the entries the user may
+    // be reaching for: a press on "آگهی‌های من" held while it appears acts neither on the entry
+    // nor on the dialog, and neither does a tap in the dialog's first moments; once it has
+    // settled, its buttons work.
+    void anOfferThatJustAppearedTakesNoPress_data()
+    {
+        QTest::addColumn<bool>("heldOver");
+        QTest::newRow("press held over its appearance") << true;
+        QTest::newRow("tap in its first moments") << false;
+    }
+
+    void anOfferThatJustAppearedTakesNoPress()
+    {
+        QFETCH(bool, heldOver);
+        using velmora::widgets::DialogPressGuard;
+        const int settle = DialogPressGuard::defaultSettleMs();
+        const auto restore = qScopeGuard([settle] { DialogPressGuard::setDefaultSettleMs(settle); });
+        DialogPressGuard::setDefaultSettleMs(heldOver ? 1 : 60 * 60 * 1000);
+        env = std::make_unique<Env>();
+        fake::ScriptedAnswer offer{200, QByteArray(R"({"succeed":true,"status":200,"message":"","data":{"update":)"
+                                                   R"({"has_update":true,"action_url":"https:\/\/dl.example.ir/v.dmg"}}})")};
+        offer.held = true;
+        env->service->script(QStringLiteral("GET"), kSettingsPath, offer, 1);
+        QVERIFY(env->signIn(QStringLiteral("9121234567")));
+        QVERIFY(env->showPage());
+        QVERIFY(waitUntil([this] { return env->service->heldCount() == 1; }));
+        QQuickItem *entry = env->item(QStringLiteral("settingsTile_myAds"));
+        QVERIFY(entry);
+        QVERIFY(velmora::testing::waitUntilSteady(env->view.get()));
+        const QPoint at = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
+        const int depth = env->depth();
+
+        if (heldOver)
+            QTest::mousePress(env->view.get(), Qt::LeftButton, {}, at);
+        env->service->releaseHeld();
+        QVERIFY(waitUntil([this] { return env->openDialogs() == 1; }));
+        QObject *dialog = findAllNamed(env->view->contentItem(), QStringLiteral("appUpdateDialog")).first();
+        QVERIFY(waitUntil([dialog] { return dialog->property("opened").toBool(); }));
+        QQuickItem *download = findItem(env->view->contentItem(), QStringLiteral("updateDownloadButton"));
+        QVERIFY(download && download->isVisible());
+        if (heldOver) {
+            QObject *guard = dialog->findChild<QObject *>(QStringLiteral("updateDialogPressGuard"));
+            QVERIFY(guard);
+            QVERIFY(waitUntil([guard] { return !guard->property("settling").toBool(); }));
+            QTest::mouseRelease(env->view.get(), Qt::LeftButton, {}, at);
+        } else {
+            // As soon as the dialog stands (a tap helper would wait for its first moments to end).
+            QTest::mouseClick(env->view.get(), Qt::LeftButton, {},
+                              download->mapToScene(QPointF(download->width() / 2, download->height() / 2)).toPoint());
+        }
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(env->depth(), depth);
+        QVERIFY(env->links->launched.isEmpty());
+        QVERIFY(dialog->property("visible").toBool());
+
+        if (heldOver) {
+            QVERIFY(velmora::testing::tap(download));
+            QVERIFY(waitUntil([this] { return env->links->launched.size() == 1; }));
+        }
     }
 
     // Each member entry and counter, signed in and out.

@@ -732,6 +732,16 @@ void AddController::updateTmpFilesPayload(const QJSValue &files, const QVariant 
     updateTmpFilesPayload(jsValueToJson(files), primary);
 }
 
+void AddController::setPictureProgress(int busy, const QStringList &failed)
+{
+    busy = qMax(0, busy);
+    if (busy == m_busyPictures && failed == m_failedPictures)
+        return;
+    m_busyPictures = busy;
+    m_failedPictures = failed;
+    notify();
+}
+
 // ---- Edit and upgrade -----------------------------------------------------------------------
 
 void AddController::enableEditMode(qint64 adId)
@@ -1098,6 +1108,8 @@ void AddController::resetSelection()
     m_customValues = Json::object();
     m_filesPayload = Json::array();
     m_primaryFileId.reset();
+    m_busyPictures = 0;
+    m_failedPictures.clear();
     m_selectedRuleIds.clear();
     m_lockedRuleIds.clear();
     setCurrentToRoot();

@@ -113,6 +113,10 @@ class AddController : public QObject
     Q_PROPERTY(QVariantList tmpFilesForPayload READ tmpFilesList NOTIFY changed)
     Q_PROPERTY(QVariant primaryFileId READ primaryFileIdValue NOTIFY changed)
     Q_PROPERTY(bool hasTmpFiles READ hasTmpFiles NOTIFY changed)
+    // The chosen pictures still being prepared or uploaded, and those whose upload failed
+    // (named for the user), as the images section reports them.
+    Q_PROPERTY(int busyPictures READ busyPictures NOTIFY changed)
+    Q_PROPERTY(QStringList failedPictures READ failedPictures NOTIFY changed)
     Q_PROPERTY(QVariantList selectedPricingRuleIds READ selectedPricingRuleIdsList NOTIFY changed)
 
 public:
@@ -189,6 +193,11 @@ public:
     const Json &tmpFilesForPayload() const { return m_filesPayload; }
     std::optional<qint64> primaryFileId() const { return m_primaryFileId; }
     bool hasTmpFiles() const { return !m_filesPayload.empty(); }
+    // What the images section holds beside the uploaded pictures: a submission waits for the
+    // busy ones and names the failed ones before it leaves without them.
+    Q_INVOKABLE void setPictureProgress(int busy, const QStringList &failed);
+    int busyPictures() const { return m_busyPictures; }
+    QStringList failedPictures() const { return m_failedPictures; }
 
     // ---- Edit and upgrade ----
     Q_INVOKABLE void enableEditMode(qint64 adId);
@@ -342,6 +351,8 @@ private:
 
     Json m_filesPayload = Json::array();
     std::optional<qint64> m_primaryFileId;
+    int m_busyPictures = 0;
+    QStringList m_failedPictures;
 
     bool m_isLoadingSchema = false;
     std::optional<QString> m_schemaError;

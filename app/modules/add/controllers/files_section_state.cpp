@@ -4,8 +4,10 @@
 
 #include "add_values.h"
 #include "core/app_config.h"
+#include "core/utils/digit_helpers.h"
 #include "modules/add/data/add_repository.h"
 
+#include <QFileInfo>
 #include <QJSEngine>
 #include <QtQml/qqml.h>
 
@@ -144,6 +146,26 @@ QString FilesSectionState::counterText() const
     return QStringLiteral("%1/%2").arg(countedFiles()).arg(m_maxFiles);
 }
 
+int FilesSectionState::busyCount() const
+{
+    return int(std::count_if(m_items.begin(), m_items.end(), [](const Item &item) { return item.isUploading; }));
+}
+
+QStringList FilesSectionState::failedNames() const
+{
+    QStringList names;
+    for (int row = 0; row < m_items.size(); ++row) {
+        const Item &item = m_items.at(row);
+        if (!item.failed)
+            continue;
+        QString name = QStringLiteral("تصویر ") + toPersianDigits(QString::number(row + 1));
+        if (!item.name.isEmpty())
+            name += QStringLiteral(": ") + item.name;
+        names.append(name);
+    }
+    return names;
+}
+
 // ---- Start ----
 
 void FilesSectionState::start(const Json &initialFiles, std::optional<qint64> initialPrimaryId)
@@ -258,20 +280,22 @@ void FilesSectionState::uploadFile(const QString &localPath)
 {
     if (localPath.isEmpty() || isFull())
         return;
-    startUpload(appendBusyRow(localPath));
+    startUpload(appendBusyRow(localPath, QFileInfo(localPath).fileName()));
 }
 
-quint64 FilesSectionState::appendBusyRow(const QString &localPath)
+quint64 FilesSectionState::appendBusyRow(const QString &localPath, const QString &name)
 {
     Item item;
     item.key = m_nextKey++;
     item.source = QStringLiteral("tmp");
     item.localPath = localPath;
     item.isUploading = true;
+    item.name = name;
     beginInsertRows({}, int(m_items.size()), int(m_items.size()));
     m_items.append(item);
     endInsertRows();
     emit countChanged();
+    emit progressChanged();
     return item.key;
 }
 
@@ -280,7 +304,7 @@ void FilesSectionState::addChosen(const QStringList &paths, const QString &failu
     const platform::ImagePickOptions options{kMaxWidth, kImageQuality};
     for (const QString &path : paths) {
         // No local file until the picker has prepared it.
-        const quint64 key = appendBusyRow(QString());
+        const quint64 key = appendBusyRow(QString(), QFileInfo(path).fileName());
         m_picker.prepare(path, options, this, [this, key, failureText](const platform::PlatformResult<QString> &result) {
             const int row = rowOfKey(key);
             if (row < 0) {
@@ -294,6 +318,7 @@ void FilesSectionState::addChosen(const QStringList &paths, const QString &failu
                 m_items.removeAt(row);
                 endRemoveRows();
                 emit countChanged();
+                emit progressChanged();
                 emit errorOccurred(failureText);
                 return;
             }
@@ -319,6 +344,7 @@ void FilesSectionState::startUpload(quint64 key)
         if (!result.ok()) {
             item.failed = true;
             emitRowChanged(row);
+            emit progressChanged();
             emit errorOccurred(kUploadFailed);
             return;
         }
@@ -329,7 +355,10 @@ void FilesSectionState::startUpload(quint64 key)
         if (!anyPrimary)
             item.isPrimary = true;
         emitRowChanged(row);
+        // The uploaded picture is reported before the section says it is no longer busy: a
+        // submission waiting for it then sends it.
         notifyChanged();
+        emit progressChanged();
     });
 }
 
@@ -374,6 +403,7 @@ bool FilesSectionState::removeItem(int row)
     releaseFiles({m_items.takeAt(row)});
     endRemoveRows();
     emit countChanged();
+    emit progressChanged();
     return true;
 }
 
@@ -387,6 +417,7 @@ void FilesSectionState::clear()
     m_items.clear();
     endResetModel();
     emit countChanged();
+    emit progressChanged();
 }
 
 // ---- Reports ----

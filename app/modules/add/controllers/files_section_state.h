@@ -55,6 +55,11 @@ class FilesSectionState : public QAbstractListModel
     Q_PROPERTY(bool isFull READ isFull NOTIFY countChanged)
     // "3/10", Latin digits.
     Q_PROPERTY(QString counterText READ counterText NOTIFY countChanged)
+    // The rows still being prepared or uploaded.
+    Q_PROPERTY(int busyCount READ busyCount NOTIFY progressChanged)
+    // The rows whose upload failed, each named for the user by its place in the grid and
+    // the chosen file's name ("تصویر ۳: IMG_2041.jpg").
+    Q_PROPERTY(QStringList failedNames READ failedNames NOTIFY progressChanged)
 
 public:
     using Json = nlohmann::ordered_json;
@@ -88,6 +93,7 @@ public:
         bool isPrimary = false;
         std::optional<QString> title;
         bool failed = false;
+        QString name;  // the chosen file's name, "" for stored pictures
     };
 
     // The plain form: its own repository on the application's API base and messenger.
@@ -106,6 +112,8 @@ public:
     int freeSlots() const { return qMax(0, m_maxFiles - countedFiles()); }
     bool isFull() const { return countedFiles() >= m_maxFiles; }
     QString counterText() const;
+    int busyCount() const;
+    QStringList failedNames() const;
     const QList<Item> &items() const { return m_items; }
 
     // The starting pictures (stored maps); read once, later calls do nothing until clear().
@@ -142,6 +150,7 @@ public:
 signals:
     void maxFilesChanged();
     void countChanged();
+    void progressChanged();
     void filesReported();
     void errorOccurred(const QString &text);
 
@@ -149,8 +158,8 @@ private:
     void notifyChanged();
     void emitRowChanged(int row);
     int rowOfKey(quint64 key) const;
-    // Appends a busy row; answers its key.
-    quint64 appendBusyRow(const QString &localPath);
+    // Appends a busy row for the chosen file `name`; answers its key.
+    quint64 appendBusyRow(const QString &localPath, const QString &name);
     // The chosen pictures: a busy row each at once, prepared by the picker in order, then
     // uploaded; a picture the picker cannot prepare leaves with `failureText`.
     void addChosen(const QStringList &paths, const QString &failureText);

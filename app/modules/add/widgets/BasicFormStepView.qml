@@ -280,6 +280,10 @@ Item {
                 if (step.controller)
                     step.controller.updateTmpFilesPayload(files, primaryId)
             }
+            onProgressChanged: (busy, failedNames) => {
+                if (step.controller)
+                    step.controller.setPictureProgress(busy, failedNames)
+            }
         }
     }
 

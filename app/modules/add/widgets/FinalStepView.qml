@@ -40,6 +40,11 @@ Item {
     // The sign-in answer is awaited: a second tap must not start a second submission.
     property bool awaitingSignIn: false
     property bool awaitingResult: false
+    // The submission waits for chosen pictures still being prepared or uploaded; it goes out
+    // once they are done.
+    property bool awaitingPictures: false
+    // Failed pictures the user chose to send the ad without (their names).
+    property var acceptedFailures: []
     // The outcome being shown: { success, message, payLink, editMode, unknown }.
     property var outcome: null
     // Snapshots waiting to be handed to the controller, oldest first.
@@ -68,7 +73,8 @@ Item {
     readonly property var selectedIds: selectionEntries.filter(e => e.selected).map(e => e.id)
     readonly property real totalPrice: AddWizardRules.totalPrice(visibleRules, selectedIds)
     readonly property bool payable: totalPrice > 0
-    readonly property string submitLabel: isSubmitting ? "در حال ارسال..."
+    readonly property string submitLabel: awaitingPictures ? "در حال آماده‌سازی تصاویر..."
+                                        : isSubmitting ? "در حال ارسال..."
                                         : isUpgrade ? (payable ? "ارتقا و پرداخت آنلاین" : "ارتقا آگهی")
                                         : (payable ? "ثبت و پرداخت آنلاین" : "ثبت نهایی آگهی")
 
@@ -163,12 +169,33 @@ Item {
         if (isSubmitting)
             return
         isSubmitting = true
+        sendWhenPicturesReady()
+    }
+
+    // No chosen picture is left out without a word: the ad waits for the pictures still on
+    // their way, and a picture that failed is named before the ad leaves without it.
+    function sendWhenPicturesReady() {
+        if (controller.busyPictures > 0) {
+            awaitingPictures = true
+            return
+        }
+        awaitingPictures = false
+        const failed = controller.failedPictures
+        if (failed.some(name => acceptedFailures.indexOf(name) < 0)) {
+            isSubmitting = false
+            failedPicturesDialog.open()
+            return
+        }
         awaitingResult = true
         controller.submitAd()
     }
 
     Connections {
         target: step.controller
+        function onChanged() {
+            if (step.awaitingPictures)
+                step.sendWhenPicturesReady()
+        }
         function onSubmitFinished(result) {
             if (!step.awaitingResult)
                 return
@@ -465,6 +492,8 @@ Item {
     Dialog {
         id: successDialog
         objectName: "successDialog"
+        // The outcome dialogs open on their own when the answer arrives.
+        DialogPressGuard { popup: successDialog }
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 48 : 360, 420)
@@ -555,6 +584,7 @@ Item {
     Dialog {
         id: errorDialog
         objectName: "errorDialog"
+        DialogPressGuard { popup: errorDialog }
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 48 : 360, 420)
@@ -628,10 +658,97 @@ Item {
         }
     }
 
+    // Pictures whose upload failed, named before the ad is sent without them.
+    Dialog {
+        id: failedPicturesDialog
+        objectName: "failedPicturesDialog"
+        // It opens on its own once the last picture on its way has failed.
+        DialogPressGuard { popup: failedPicturesDialog }
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 48 : 360, 420)
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        // What closed it: "pictures", "send", or nothing.
+        property string action: ""
+        // The names it showed when it opened.
+        property var names: []
+        readonly property bool one: names.length === 1
+        font.family: AppTheme.fontFamily
+
+        onAboutToShow: names = step.controller ? step.controller.failedPictures : []
+        header: Label {
+            objectName: "failedPicturesTitle"
+            text: failedPicturesDialog.one ? "یک تصویر آپلود نشد" : "چند تصویر آپلود نشد"
+            textFormat: Text.PlainText
+            padding: 20
+            bottomPadding: 4
+            font.pixelSize: 18
+            font.bold: true
+            color: "#E65100"
+            horizontalAlignment: Text.AlignLeft
+        }
+        contentItem: Label {
+            objectName: "failedPicturesMessage"
+            text: (failedPicturesDialog.one
+                   ? "این تصویر آپلود نشد و اگر آگهی را ثبت کنید، همراه آن فرستاده نمی‌شود:\n"
+                   : "این تصاویر آپلود نشدند و اگر آگهی را ثبت کنید، همراه آن فرستاده نمی‌شوند:\n")
+                  + failedPicturesDialog.names.map(name => "• " + name).join("\n")
+                  + (failedPicturesDialog.one
+                     ? "\nمی‌توانید به مرحلهٔ اول برگردید و آن را حذف کنید یا دوباره اضافه کنید."
+                     : "\nمی‌توانید به مرحلهٔ اول برگردید و آن‌ها را حذف کنید یا دوباره اضافه کنید.")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+            font.pixelSize: 14
+        }
+        footer: DialogActions {
+            Button {
+                id: failedBack
+                objectName: "failedPicturesBackButton"
+                flat: true
+                text: "بازگشت به تصاویر"
+                Material.foreground: AppTheme.primary
+                FocusRing { controlRadius: 4; visible: parent.visualFocus }
+                onClicked: {
+                    failedPicturesDialog.action = "pictures"
+                    failedPicturesDialog.close()
+                }
+            }
+            Button {
+                objectName: "failedPicturesSendButton"
+                flat: true
+                text: failedPicturesDialog.one ? "ثبت بدون این تصویر" : "ثبت بدون این تصاویر"
+                Material.foreground: "#E65100"
+                FocusRing { controlRadius: 4; visible: parent.visualFocus }
+                onClicked: {
+                    failedPicturesDialog.action = "send"
+                    failedPicturesDialog.close()
+                }
+            }
+        }
+        // The keyboard starts on the first button, with its ring.
+        onOpened: failedBack.forceActiveFocus(Qt.TabFocusReason)
+        onClosed: {
+            const chosen = action
+            action = ""
+            if (chosen === "pictures") {
+                if (step.controller)
+                    step.controller.goToBasicStep()
+            } else if (chosen === "send") {
+                step.acceptedFailures = names
+                step.sendAd()
+            }
+        }
+    }
+
     // Asked before the same new ad is sent again after its store went unanswered.
     Dialog {
         id: resendDialog
         objectName: "resendDialog"
+        // It may open on its own, once the sign-in the submission waited for is done.
+        DialogPressGuard { popup: resendDialog }
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(parent ? parent.width - 48 : 360, 420)

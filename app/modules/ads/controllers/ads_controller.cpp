@@ -165,9 +165,11 @@ void AdsController::onPage(quint64 serial, int askedPage, bool refresh, bool ret
             // A full page is followed by one more request even when the block names it the
             // last (ads added since may have made another page); its short answer ends it.
             m_hasMore = current < last || items.size() == kFullPage;
-            // Without a last page to go by, a page that adds nothing (empty, or only ads
-            // already listed) is the end: no endless requests.
-            if (!lastGiven && added == 0)
+            // A page that adds nothing (empty, or only ads already listed) is the end when it
+            // is the last or past it, or when there is no last page to go by: a service that
+            // answers a page past the last with the last one again is not asked on every
+            // scroll.
+            if (added == 0 && (!lastGiven || current >= last))
                 m_hasMore = false;
             m_page = int(current + 1);
             m_error.reset();

@@ -212,17 +212,39 @@ Page {
             running: visible
         }
 
-        Text {
-            objectName: "adDetailError"
+        // A failed load says so and offers the retry its message asks for.
+        Column {
+            objectName: "adDetailErrorView"
             anchors.centerIn: parent
             width: parent.width - 48
             visible: !controller.isLoadingDetails && controller.hasDetailsError
-            text: "خطا در بارگذاری: " + controller.detailsError
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 15
+            spacing: 14
+
+            Text {
+                objectName: "adDetailError"
+                width: parent.width
+                text: "خطا در بارگذاری: " + controller.detailsError
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 15
+            }
+
+            Button {
+                id: retryButton
+                objectName: "adDetailRetry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                highlighted: true
+                text: "تلاش مجدد"
+                font.family: AppTheme.fontFamily
+                onClicked: page.refresh()
+                FocusRing {
+                    anchors.fill: retryButton.background
+                    controlRadius: 2
+                    visible: retryButton.visualFocus
+                }
+            }
         }
 
         Text {

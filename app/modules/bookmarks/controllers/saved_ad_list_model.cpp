@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace velmora::bookmarks {
 
 int SavedAdListModel::rowCount(const QModelIndex &parent) const
@@ -67,6 +69,12 @@ void SavedAdListModel::replaceAll(const QList<ads::AdModel> &items)
     m_items = items;
     endResetModel();
     Q_EMIT countChanged();
+}
+
+bool SavedAdListModel::holdsAll(const QList<ads::AdModel> &items) const
+{
+    return !items.isEmpty()
+           && std::all_of(items.cbegin(), items.cend(), [this](const ads::AdModel &ad) { return m_items.contains(ad); });
 }
 
 void SavedAdListModel::append(const QList<ads::AdModel> &items)

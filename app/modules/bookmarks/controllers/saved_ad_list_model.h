@@ -34,6 +34,8 @@ public:
     int indexOf(qint64 id) const;
     void replaceAll(const QList<ads::AdModel> &items);
     void append(const QList<ads::AdModel> &items);
+    // Whether `items` is not empty and each of them is a row already, as it stands.
+    bool holdsAll(const QList<ads::AdModel> &items) const;
     void insert(int row, const ads::AdModel &item);
     void removeAt(int row);
 

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace velmora::likes {
 
 int LikedAdListModel::rowCount(const QModelIndex &parent) const
@@ -75,6 +77,12 @@ void LikedAdListModel::replaceAll(const QList<ads::AdModel> &items)
     m_items = items;
     endResetModel();
     Q_EMIT countChanged();
+}
+
+bool LikedAdListModel::holdsAll(const QList<ads::AdModel> &items) const
+{
+    return !items.isEmpty()
+           && std::all_of(items.cbegin(), items.cend(), [this](const ads::AdModel &ad) { return m_items.contains(ad); });
 }
 
 void LikedAdListModel::append(const QList<ads::AdModel> &items)

@@ -36,6 +36,8 @@ public:
     const QList<ads::AdModel> &items() const { return m_items; }
     void replaceAll(const QList<ads::AdModel> &items);
     void append(const QList<ads::AdModel> &items);
+    // Whether `items` is not empty and each of them is a row already, as it stands.
+    bool holdsAll(const QList<ads::AdModel> &items) const;
 
     // One row as a map with the role names as keys (the sheet outlives the row).
     Q_INVOKABLE QVariantMap get(int row) const;

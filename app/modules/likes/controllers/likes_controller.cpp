@@ -51,13 +51,17 @@ void LikesController::fetch(bool refresh, std::function<void()> done)
         if (result.ok()) {
             m_pagination = m_repository->pagination();
             const QList<ads::AdModel> &ads = result.value();
-            if (asked == 1)
-                m_items.replaceAll(ads);
-            else
-                m_items.append(ads);
             const qint64 current = intOf(m_pagination, "current_page").value_or(asked);
             const qint64 last = intOf(m_pagination, "last_page").value_or(current);
-            m_hasMore = current < last || ads.size() == LikesRepository::kPageSize;
+            // A further page at or past the last that holds only likes already listed is the
+            // last page again (a service may answer a page past the end so): it adds nothing
+            // and ends the paging, or every scroll at the list's end would ask for it again.
+            const bool repeated = asked > 1 && current >= last && m_items.holdsAll(ads);
+            if (asked == 1)
+                m_items.replaceAll(ads);
+            else if (!repeated)
+                m_items.append(ads);
+            m_hasMore = !repeated && (current < last || ads.size() == LikesRepository::kPageSize);
             m_page = int(current + 1);
             m_error.reset();
         } else {

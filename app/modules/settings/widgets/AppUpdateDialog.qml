@@ -82,6 +82,13 @@ Popup {
         id: launcher
     }
 
+    // It opens on its own when the information arrives, maybe under a finger on its way to
+    // the page: no press that began before it, or in its first moments, acts on it.
+    DialogPressGuard {
+        objectName: "updateDialogPressGuard"
+        popup: dialog
+    }
+
     background: Rectangle {
         radius: 20
         color: "#FFFFFF"

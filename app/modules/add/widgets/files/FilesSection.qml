@@ -23,6 +23,9 @@ Rectangle {
     // Every successful upload and every saved caption or primary choice: the uploaded
     // pictures (id, source, is_primary, title[, url]) and the primary one's id or undefined.
     signal changed(var files, var primaryId)
+    // The pictures still being prepared or uploaded, and the failed ones by name: whenever
+    // either changes (a submission waits for the first and names the second).
+    signal progressChanged(int busy, var failedNames)
 
     // A reset of the wizard: the grid empties and uploads still running are forgotten.
     function clear() {
@@ -71,6 +74,7 @@ Rectangle {
         id: filesState
         maxFiles: section.maxFiles
         onFilesReported: section.changed(filesState.reportedFiles(), filesState.reportedPrimaryIdValue())
+        onProgressChanged: section.progressChanged(filesState.busyCount, filesState.failedNames)
         onErrorOccurred: (text) => section.showError(text)
     }
 
