@@ -151,6 +151,7 @@ Page {
                 TapArea {
                     objectName: "avatarArea"
                     radius: width / 2
+                    text: "انتخاب عکس پروفایل"
                     onActivated: editor.pickImage()
                 }
             }

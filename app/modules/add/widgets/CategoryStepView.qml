@@ -239,6 +239,7 @@ Rectangle {
                             enabled: parent.tappable
                             radius: 4
                             ringOffset: -1
+                            text: crumbRow.modelData.name
                             onActivated: parent.activate()
                         }
                     }
@@ -370,6 +371,7 @@ Rectangle {
                             view: list
                             radius: 0
                             ringOffset: -2
+                            text: row.modelData.name
                             onActivated: picker.tap(row.modelData)
                         }
                         contentItem: RowLayout {

@@ -134,6 +134,7 @@ Rectangle {
                         anchors.margins: -8
                         radius: 12
                         ringOffset: -6
+                        text: "پاک کردن جستجو"
                         onActivated: searchField.text = ""
                     }
                 }
@@ -191,6 +192,7 @@ Rectangle {
                             enabled: parent.tappable
                             radius: 4
                             ringOffset: -1
+                            text: crumbRow.modelData.name
                             onActivated: parent.activate()
                         }
                     }
@@ -342,6 +344,7 @@ Rectangle {
                             view: list
                             radius: 0
                             ringOffset: -2
+                            text: row.modelData.name
                             onActivated: picker.tap(row.modelData)
                         }
                         contentItem: RowLayout {

@@ -358,6 +358,7 @@ Page {
         TapArea {
             objectName: segment.objectName + "Tap"
             radius: segment.radius
+            text: segment.label
             onActivated: segment.tapped()
         }
     }

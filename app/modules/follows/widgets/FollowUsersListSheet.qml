@@ -226,6 +226,7 @@ Popup {
                         hoverEnabled: true
                         radius: 10
                         ringOffset: -3
+                        text: userRow.modelData.name
                         onActivated: sheet.openProfile(userRow.modelData.id)
                     }
                     RowLayout {

@@ -217,6 +217,7 @@ Rectangle {
             objectName: "statTap"
             ringOffset: 4
             enabled: typeof stat.action === "function"
+            text: stat.value + " " + stat.label
             onActivated: stat.action()
         }
     }

@@ -180,6 +180,7 @@ Rectangle {
                         objectName: "fileTileTap"
                         radius: tile.radius
                         ringOffset: -2
+                        text: "تصویر " + (tile.index + 1)
                         onActivated: section.openItemOptions(tile.index)
                     }
 

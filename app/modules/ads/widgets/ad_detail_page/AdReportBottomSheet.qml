@@ -113,6 +113,7 @@ Drawer {
                     view: reasons
                     radius: 0
                     ringOffset: -2
+                    text: reasonRow.modelData
                     onActivated: reportState.selectedReason = reasonRow.modelData
                 }
                 contentItem: Item {
