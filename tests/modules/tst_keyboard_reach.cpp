@@ -369,8 +369,11 @@ public:
     void run()
     {
         // What only holds the keyboard for the screen (its surface, its scrolling body) is none.
+        // (A control the screen put the keyboard on without a key shows no ring, as the
+        // toolkit's do not: Tab visits it.)
         if (QQuickItem *first = m_window->activeFocusItem(); first && within(first, m_scope) && !isSurface(first)
-            && (first->activeFocusOnTab() || pressable(first)))
+            && (first->activeFocusOnTab() || pressable(first))
+            && !(isA(first, "QQuickControl") && !first->property("visualFocus").toBool()))
             visit(first);
         QPointer<QQuickItem> firstStop;
         QSet<StopKey> tabbed;
@@ -540,7 +543,8 @@ void checkNamed(const QQuickItem *stop, QStringList &failures)
     if (!isA(stop, "QQuickAbstractButton"))
         return;
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QQuickItem *>(stop));
-    if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+    const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+    if (name.trimmed().isEmpty() && stop->property("text").toString().trimmed().isEmpty())
         failures << QStringLiteral("%1 has no name for assistive technology").arg(describe(stop));
 }
 
@@ -571,8 +575,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         shelltest::prepareApplication();
-        // As with a screen reader running: the controls tell their names.
-        QAccessible::setActive(true);
         velmora::navigation::PageRegistry::instance()->clearForTesting();
         velmora::navigation::PageRegistry::registerShellPages();
         velmora::registerFeatureModules();

@@ -57,7 +57,7 @@ AbstractButton {
     readonly property bool current: view !== null && view.currentItem !== null && holds(view.currentItem)
     function followList() {
         const focus = Window.activeFocusItem
-        if (current && !activeFocus && view.activeFocus && (focus === view || holds(focus)))
+        if (view !== null && current && !activeFocus && view.activeFocus && (focus === view || holds(focus)))
             control.forceActiveFocus(Qt.OtherFocusReason)
     }
     Connections {

@@ -291,6 +291,7 @@ Page {
                 ToolButton {
                     id: copyButton
                     objectName: "copyLinkButton"
+                    Accessible.name: "کپی پیوند"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     contentItem: MaterialIcon { name: "content_copy"; size: 20; color: "#1565C0" }

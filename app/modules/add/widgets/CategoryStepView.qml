@@ -109,6 +109,7 @@ Rectangle {
                 Layout.preferredHeight: 44
                 ToolButton {
                     objectName: "headerBackButton"
+                    Accessible.name: "بازگشت"
                     anchors.fill: parent
                     visible: picker.showBack
                     onClicked: picker.back()
@@ -131,6 +132,7 @@ Rectangle {
             }
             ToolButton {
                 objectName: "closeButton"
+                Accessible.name: "بستن"
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 onClicked: picker.closeRequested()
@@ -333,6 +335,7 @@ Rectangle {
                     height: visible ? implicitHeight : 0
                     ItemDelegate {
                         objectName: "backRow"
+                        Accessible.name: AddPickerRules.backLabel(picker.crumbs)
                         width: parent.width
                         height: 52
                         focusPolicy: Qt.StrongFocus

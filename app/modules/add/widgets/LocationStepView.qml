@@ -275,6 +275,7 @@ Rectangle {
                     width: list.width
                     ItemDelegate {
                         objectName: "backRow"
+                        Accessible.name: AddPickerRules.backLabel(picker.crumbs)
                         width: parent.width
                         height: visible ? 50 : 0
                         visible: picker.canGoBack && picker.backAvailable && !picker.isSearching
@@ -298,6 +299,7 @@ Rectangle {
                     Rectangle { width: parent.width; height: 1; color: "#F0F0F0"; visible: picker.canGoBack && picker.backAvailable && !picker.isSearching }
                     ItemDelegate {
                         objectName: "allIranRow"
+                        Accessible.name: "همه ایران"
                         width: parent.width
                         height: 60
                         focusPolicy: Qt.StrongFocus

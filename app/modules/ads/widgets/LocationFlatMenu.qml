@@ -72,6 +72,7 @@ Rectangle {
             ToolButton {
                 id: closeButton
                 objectName: "locationFlatMenuClose"
+                Accessible.name: "بستن"
                 anchors.left: parent.left
                 anchors.leftMargin: 4
                 width: 48; height: 48

@@ -134,6 +134,7 @@ Page {
         actions: [
             ToolButton {
                 objectName: "followsRefreshButton"
+                Accessible.name: "به‌روزرسانی"
                 visible: page.loggedIn
                 width: visible ? implicitWidth : 0
                 contentItem: MaterialIcon { name: "refresh"; size: 24; color: appBar.foreground }

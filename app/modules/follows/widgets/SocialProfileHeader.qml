@@ -152,6 +152,7 @@ Rectangle {
             Button {
                 id: followButton
                 objectName: "followButton"
+                Accessible.name: header.isFollowing ? "دنبال می‌کنی" : "دنبال کردن"
                 enabled: header.followEnabled
                 Layout.preferredHeight: 40
                 leftPadding: 14

@@ -112,6 +112,7 @@ Page {
         actions: [
             ToolButton {
                 objectName: "supportRefreshButton"
+                Accessible.name: "به‌روزرسانی"
                 visible: page.loggedIn
                 contentItem: MaterialIcon { name: "refresh"; size: 24; color: "#111827" }
                 ToolTip.visible: hovered

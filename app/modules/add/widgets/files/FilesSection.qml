@@ -294,6 +294,7 @@ Rectangle {
         Button {
             id: addImageButton
             objectName: "addImageButton"
+            Accessible.name: "افزودن تصویر"
             visible: !filesState.isFull
             Layout.fillWidth: true
             flat: false
@@ -384,6 +385,7 @@ Rectangle {
                 }
                 ItemDelegate {
                     objectName: "galleryChoice"
+                    Accessible.name: "انتخاب از گالری"
                     Layout.fillWidth: true
                     focusPolicy: Qt.StrongFocus
                     onClicked: sourceSheet.choose("gallery")
@@ -401,6 +403,7 @@ Rectangle {
                 }
                 ItemDelegate {
                     objectName: "cameraChoice"
+                    Accessible.name: "گرفتن عکس با دوربین"
                     Layout.fillWidth: true
                     focusPolicy: Qt.StrongFocus
                     onClicked: sourceSheet.choose("camera")

@@ -84,6 +84,7 @@ Drawer {
             }
             ToolButton {
                 objectName: "adReportBack"
+                Accessible.name: "بازگشت"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 contentItem: DirectionGlyph { direction: "back"; arrow: true; size: 22; color: "#424242" }
@@ -151,6 +152,7 @@ Drawer {
         Button {
             id: confirmButton
             objectName: "adReportConfirm"
+            Accessible.name: "تأیید"
             x: 16
             width: parent.width - 32
             height: 48
