@@ -375,7 +375,7 @@ private Q_SLOTS:
     }
 
     // A list whose rows change by themselves (a reload) or whose current row its screen sets
-    // keeps the keyboard where it is in its header; its arrows there are not the list's.
+    // keeps the keyboard where it is in its header.
     void listKeepsTheKeyboardInItsHeader()
     {
         item(QStringLiteral("afterList"))->forceActiveFocus(Qt::TabFocusReason);
@@ -389,9 +389,10 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return list->property("count").toInt() == 2; }));
         list->setProperty("currentIndex", 1);
         QVERIFY2(waitUntil([&] { return ringOn(QStringLiteral("headerButton")); }), qPrintable(focused()));
-        key(Qt::Key_Down);
-        QVERIFY2(ringOn(QStringLiteral("headerButton")), qPrintable(focused()));
         QCOMPARE(list->property("currentIndex").toInt(), 1);
+        // The next Tab goes on to the rows, at the current one.
+        key(Qt::Key_Tab);
+        QVERIFY2(ringOn(QStringLiteral("headedRow_q")), qPrintable(focused()));
     }
 
     // A drawn control is a button: its ring shows where the keyboard brought the focus (as a

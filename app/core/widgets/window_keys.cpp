@@ -39,11 +39,6 @@ bool isPressKey(int key)
     return isEnterKey(key) || key == Qt::Key_Space;
 }
 
-bool isArrowKey(int key)
-{
-    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
-}
-
 bool isText(const QQuickItem *item)
 {
     return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
@@ -689,15 +684,26 @@ bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
         QMetaObject::invokeMethod(this, &WindowKeys::revealIfMoved, Qt::QueuedConnection);
     }
 
-    // A list's arrows move between its rows: pressed in its header or footer they are the
-    // control's there and its holders' up to the list, never the list's own.
-    if (isArrowKey(key->key()) && focus) {
+    // A list's arrows move between its rows. In its header or footer they are first the
+    // control's there (and its holders' up to the list); left to the list, Down from its
+    // header or Up from its footer enters its rows at the current one, as Tab does.
+    if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && focus && !key->modifiers()) {
         QQuickItem *view = listStopOf(focus);
-        if (view && !rowOf(focus, view)) {
-            key->setAccepted(false);
-            for (QQuickItem *item = focus; item && item != view && !key->isAccepted(); item = item->parentItem()) {
+        auto *header = view ? view->property("headerItem").value<QQuickItem *>() : nullptr;
+        auto *footer = view ? view->property("footerItem").value<QQuickItem *>() : nullptr;
+        const bool inHeader = header && within(focus, header);
+        if (view && (inHeader || (footer && within(focus, footer)))
+            && view->property("orientation").toInt() != Qt::Horizontal) {
+            for (QQuickItem *item = focus; item && item != view; item = item->parentItem()) {
                 key->setAccepted(true);
                 QCoreApplication::sendEvent(item, key);
+                if (key->isAccepted())
+                    return true;
+            }
+            if ((key->key() == Qt::Key_Down) == inHeader && view->property("count").toInt() > 0) {
+                QQuickItem *row = currentRowTap(view);
+                if (row != view)
+                    row->forceActiveFocus(Qt::TabFocusReason);
             }
             return true;
         }
