@@ -16,6 +16,7 @@
 #include "screen_table.h"
 #include "shell_test_support.h"
 
+#include <QAccessible>
 #include <QKeySequence>
 #include <QMetaMethod>
 #include <QPointer>
@@ -40,10 +41,15 @@ bool isA(const QObject *object, const char *className)
     return object && object->inherits(className);
 }
 
-// The shared tap target of a drawn control (KeyboardTap), whatever its objectName.
+// The button of a drawn control (TapArea, or KeyboardTap), whatever its objectName.
 bool isTapTarget(const QQuickItem *item)
 {
-    return item && QByteArray(item->metaObject()->className()).startsWith("KeyboardTap");
+    for (const QMetaObject *type = item ? item->metaObject() : nullptr; type; type = type->superClass()) {
+        const QByteArray name(type->className());
+        if (name.startsWith("TapArea_") || name.startsWith("KeyboardTap_"))
+            return true;
+    }
+    return false;
 }
 
 bool within(const QQuickItem *item, const QQuickItem *ancestor)
@@ -363,8 +369,11 @@ public:
     void run()
     {
         // What only holds the keyboard for the screen (its surface, its scrolling body) is none.
+        // (A control the screen put the keyboard on without a key shows no ring, as the
+        // toolkit's do not: Tab visits it.)
         if (QQuickItem *first = m_window->activeFocusItem(); first && within(first, m_scope) && !isSurface(first)
-            && (first->activeFocusOnTab() || pressable(first)))
+            && (first->activeFocusOnTab() || pressable(first))
+            && !(isA(first, "QQuickControl") && !first->property("visualFocus").toBool()))
             visit(first);
         QPointer<QQuickItem> firstStop;
         QSet<StopKey> tabbed;
@@ -530,6 +539,18 @@ bool reaches(const QQuickItem *stop, const QQuickItem *target)
            && within(target, controlOf(stop));
 }
 
+// A button the keyboard stops at, standard or drawn, is named for assistive technology (its
+// Accessible.name, or the text it shows): a screen reader reads that name when it is reached.
+void checkNamed(const QQuickItem *stop, QStringList &failures)
+{
+    if (!isA(stop, "QQuickAbstractButton"))
+        return;
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QQuickItem *>(stop));
+    const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+    if (name.trimmed().isEmpty() && stop->property("text").toString().trimmed().isEmpty())
+        failures << QStringLiteral("%1 has no name for assistive technology").arg(describe(stop));
+}
+
 QQuickItem *firstEditable(QQuickItem *item)
 {
     if (!item->isVisible() || !item->isEnabled())
@@ -598,6 +619,10 @@ private Q_SLOTS:
         Walk walk(window, screen.scope, screen.popup != nullptr);
         walk.run();
         failures += walk.failures;
+        for (const QPointer<QQuickItem> &stop : std::as_const(walk.stops)) {
+            if (stop && within(stop, screen.scope))
+                checkNamed(stop, failures);
+        }
         for (const QPointer<QQuickItem> &target : std::as_const(targets)) {
             if (!target)
                 continue;  // a row the list let go while it scrolled

@@ -384,7 +384,8 @@ class TestKeyboard : public QObject
         QVERIFY(sheet);
         const qint64 adId = sheet->property("adId").toLongLong();
         QVERIFY(waitUntil([&] { return within(m_view->activeFocusItem(), surfaceOf(sheet)); }));
-        QVERIFY(tabTo(findItem(surfaceOf(sheet), QStringLiteral("manageAdEdit"))));
+        QVERIFY(tabTo(findItem(surfaceOf(sheet), QStringLiteral("manageAdActions"))));
+        QVERIFY(arrowTo(Qt::Key_Down, [](QQuickItem *row) { return row->objectName() == QLatin1String("manageAdEdit"); }));
         key(Qt::Key_Return);
         QVERIFY(waitUntil([&] { return settled() && current()->objectName() == QLatin1String("addPage"); }));
         QObject *dialog = submitWizard(current());
@@ -400,7 +401,8 @@ class TestKeyboard : public QObject
         QObject *sheet = manageFirstOwnAd();
         QVERIFY(sheet);
         const qint64 adId = sheet->property("adId").toLongLong();
-        QVERIFY(tabTo(findItem(surfaceOf(sheet), QStringLiteral("manageAdDelete"))));
+        QVERIFY(tabTo(findItem(surfaceOf(sheet), QStringLiteral("manageAdActions"))));
+        QVERIFY(arrowTo(Qt::Key_Down, [](QQuickItem *row) { return row->objectName() == QLatin1String("manageAdDelete"); }));
         key(Qt::Key_Return);
         QObject *question = shownSheet(QStringLiteral("deleteAdDialog"));
         QVERIFY(question);
@@ -795,8 +797,10 @@ private Q_SLOTS:
     }
 
 private:
-    // From the search field on, Tab stops at the app bar's controls right to left, the
-    // category tiles in grid order, then each row in list order; Shift+Tab walks back.
+    // From the search field on, Tab stops at the app bar's controls right to left, then at the
+    // category grid, one stop whose arrows walk every tile in grid order, then at the rows, one
+    // stop whose Down walks every row in list order, then past the list; Shift+Tab comes back
+    // to the row it left.
     void checkAdsReadingOrder()
     {
         QQuickItem *ads = named(QStringLiteral("adsPage"));
@@ -808,44 +812,71 @@ private:
         QQuickItem *search = named(QStringLiteral("adsSearchKey"));
         QVERIFY(search);
         search->forceActiveFocus(Qt::TabFocusReason);
+        const auto tileName = [](QQuickItem *item) {
+            const QString name = item && item->parentItem() ? item->parentItem()->objectName() : QString();
+            return name.startsWith(QLatin1String("categoryTile_")) ? name : QString();
+        };
         QStringList seen{focusedName(m_view.get())};
-        QList<qint64> rowIds;
-        QList<QPointF> tiles;
-        const int rows = controller->property("count").toInt();
-        for (int i = 0; i < 200 && rowIds.size() < rows; ++i) {
+        for (int i = 0; i < 30 && tileName(m_view->activeFocusItem()).isEmpty(); ++i) {
             press(m_view.get(), QStringLiteral("Tab"));
             QQuickItem *item = m_view->activeFocusItem();
             QVERIFY(item);
-            const QString parentName = item->parentItem() ? item->parentItem()->objectName() : QString();
-            if (item->objectName() == QLatin1String("adListItemKey"))
-                rowIds.append(item->parentItem()->property("ad").toMap().value("id").toLongLong());
-            else if (parentName.startsWith(QLatin1String("categoryTile_")))
-                tiles.append(item->mapToScene(QPointF(item->width(), 0)));
-            seen.append(item->objectName() == QLatin1String("keyboardTap") ? parentName : item->objectName());
+            QVERIFY2(item->objectName() != QLatin1String("adListItemKey"), qPrintable(seen.join(QLatin1Char(' '))));
+            seen.append(tileName(item).isEmpty() ? item->objectName() : tileName(item));
         }
         QCOMPARE(seen.mid(0, 3), (QStringList{QStringLiteral("adsSearchKey"), QStringLiteral("adsCityKey"),
                                               QStringLiteral("adsMenuKey")}));
         // Tiles right to left, row by row; every tile of the level is reached.
-        QVERIFY2(tiles.size() == controller->property("categories").toList().size(),
+        QList<QPointF> tiles;
+        const int categories = controller->property("categories").toList().size();
+        for (int i = 0; i < categories + 2; ++i) {
+            QQuickItem *item = m_view->activeFocusItem();
+            QVERIFY2(!tileName(item).isEmpty(), qPrintable(focusedName(m_view.get())));
+            const QPointF corner = item->mapToScene(QPointF(item->width(), 0));
+            if (!tiles.isEmpty() && tiles.last() == corner)
+                break;
+            tiles.append(corner);
+            press(m_view.get(), QStringLiteral("Left"));
+        }
+        QVERIFY2(tiles.size() == categories,
                  qPrintable(QStringLiteral("%1 tiles of %2 reached; the walk: %3")
                                 .arg(tiles.size())
-                                .arg(controller->property("categories").toList().size())
+                                .arg(categories)
                                 .arg(seen.join(QLatin1Char(' ')))));
         for (int i = 1; i < tiles.size(); ++i) {
             const bool nextLine = tiles[i].y() > tiles[i - 1].y() + 1;
             QVERIFY(nextLine || (qAbs(tiles[i].y() - tiles[i - 1].y()) < 1 && tiles[i].x() < tiles[i - 1].x()));
         }
-        // Every row, in the order of the list.
+        // Tab: the rows, from the first; Down walks every row, in the order of the list.
+        press(m_view.get(), QStringLiteral("Tab"));
+        const auto rowId = [this] {
+            QQuickItem *item = m_view->activeFocusItem();
+            return item && item->objectName() == QLatin1String("adListItemKey")
+                       ? item->parentItem()->property("ad").toMap().value("id").toLongLong()
+                       : qint64(-1);
+        };
+        const int rows = controller->property("count").toInt();
+        QList<qint64> rowIds;
+        for (int i = 0; i < rows + 2 && rowIds.size() < rows; ++i) {
+            const qint64 id = rowId();
+            QVERIFY2(id >= 0, qPrintable(focusedName(m_view.get())));
+            if (!rowIds.isEmpty() && rowIds.last() == id)
+                break;
+            rowIds.append(id);
+            QTest::keyClick(m_view.get(), Qt::Key_Down);
+        }
         QList<qint64> expected;
         auto *model = qobject_cast<QAbstractItemModel *>(controller->property("ads").value<QObject *>());
         QVERIFY(model);
         for (int i = 0; i < rows; ++i)
             expected.append(model->data(model->index(i, 0), Qt::UserRole + 1).toMap().value("id").toLongLong());
         QCOMPARE(rowIds, expected);
-        // Shift+Tab from the last row goes back to the one before it.
+        // Tab leaves the rows; Shift+Tab comes back to the row it left.
+        const qint64 left = rowId();
+        press(m_view.get(), QStringLiteral("Tab"));
+        QCOMPARE(rowId(), qint64(-1));
         press(m_view.get(), QStringLiteral("Shift+Tab"));
-        QCOMPARE(m_view->activeFocusItem()->parentItem()->property("ad").toMap().value("id").toLongLong(),
-                 expected.at(rows - 2));
+        QCOMPARE(rowId(), left);
     }
 };
 

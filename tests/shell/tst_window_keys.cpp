@@ -6,6 +6,7 @@
 // the application's style (whose sheets take time to close).
 #include "shell_test_support.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -50,7 +51,7 @@ Item {
         Rectangle {
             objectName: "drawn"
             width: 80; height: 40
-            TapArea { objectName: "drawnTap"; onActivated: root.taps += 1 }
+            TapArea { objectName: "drawnTap"; text: "drawn"; onActivated: root.taps += 1 }
         }
         Button { objectName: "last"; text: "last" }
         ListView {
@@ -68,6 +69,27 @@ Item {
             }
         }
         Button { objectName: "afterList"; text: "after" }
+        ListView {
+            id: headed
+            objectName: "headed"
+            width: 300; height: 200
+            clip: true
+            activeFocusOnTab: count > 0
+            currentIndex: -1
+            model: ListModel {
+                id: headedRows
+                ListElement { name: "x" } ListElement { name: "y" } ListElement { name: "z" }
+            }
+            header: Button { objectName: "headerButton"; text: "header" }
+            footer: Button { objectName: "footerButton"; text: "footer" }
+            delegate: Rectangle {
+                required property string name
+                objectName: "headedRow_" + name
+                width: 300; height: 40
+                TapArea { view: headed; text: parent.name }
+            }
+        }
+        Button { objectName: "afterHeaded"; text: "after headed" }
     }
     Popup {
         id: sheet
@@ -91,6 +113,11 @@ Item {
         modal: true
         focus: true
         Button { objectName: "innerClose"; text: "close"; focus: true; onClicked: inner.close() }
+    }
+    function reloadHeaded() {
+        headedRows.clear()
+        headedRows.append({ name: "p" })
+        headedRows.append({ name: "q" })
     }
     function openerGone() { const o = findChildByName(root, "opener"); if (o) o.destroy() }
     function findChildByName(item, name) {
@@ -330,6 +357,75 @@ private Q_SLOTS:
         QVERIFY2(qAbs(list->property("contentY").toReal() - top) < 41, "the list stays where it was read");
     }
 
+    // A list with a header and a footer is walked as it reads: the header's stops, the rows
+    // (one stop), the footer's stops; Shift+Tab the other way round.
+    void listWithHeaderReadsInOrder()
+    {
+        item(QStringLiteral("afterList"))->forceActiveFocus(Qt::TabFocusReason);
+        const QStringList order{QStringLiteral("headerButton"), QStringLiteral("headedRow_x"),
+                                QStringLiteral("footerButton"), QStringLiteral("afterHeaded")};
+        for (const QString &name : order) {
+            key(Qt::Key_Tab);
+            QVERIFY2(ringOn(name), qPrintable(QStringLiteral("%1 instead of %2").arg(focused(), name)));
+        }
+        for (qsizetype i = order.size() - 2; i >= 0; --i) {
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY2(ringOn(order.at(i)), qPrintable(QStringLiteral("%1 instead of %2").arg(focused(), order.at(i))));
+        }
+    }
+
+    // A list whose rows change by themselves (a reload) or whose current row its screen sets
+    // keeps the keyboard where it is in its header.
+    void listKeepsTheKeyboardInItsHeader()
+    {
+        item(QStringLiteral("afterList"))->forceActiveFocus(Qt::TabFocusReason);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        QVERIFY(ringOn(QStringLiteral("headedRow_x")));
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(ringOn(QStringLiteral("headerButton")));
+        QQuickItem *list = item(QStringLiteral("headed"));
+        QMetaObject::invokeMethod(m_root, "reloadHeaded");
+        QVERIFY(waitUntil([&] { return list->property("count").toInt() == 2; }));
+        list->setProperty("currentIndex", 1);
+        QVERIFY2(waitUntil([&] { return ringOn(QStringLiteral("headerButton")); }), qPrintable(focused()));
+        QCOMPARE(list->property("currentIndex").toInt(), 1);
+        // The next Tab goes on to the rows, at the current one.
+        key(Qt::Key_Tab);
+        QVERIFY2(ringOn(QStringLiteral("headedRow_q")), qPrintable(focused()));
+    }
+
+    // A drawn control is a button: its ring shows where the keyboard brought the focus (as a
+    // standard button's does), not where a click or the program put it; a click leaves the
+    // keyboard where it was; assistive technology reads it as a button with its text.
+    void drawnControlIsAButton()
+    {
+        QQuickItem *drawn = item(QStringLiteral("drawnTap"));
+        const auto ringShown = [drawn] {
+            QQuickItem *ring = findItem(drawn, QStringLiteral("focusRing"));
+            return ring && ring->isVisible();
+        };
+        QVERIFY(tabTo(QStringLiteral("drawnTap")));
+        QVERIFY(ringShown());
+        // Put there by the program (as after a click elsewhere): no ring.
+        item(QStringLiteral("field"))->forceActiveFocus(Qt::MouseFocusReason);
+        drawn->forceActiveFocus(Qt::OtherFocusReason);
+        QVERIFY(drawn->hasActiveFocus());
+        QVERIFY(!ringShown());
+        // A click presses it and leaves the keyboard in the field.
+        item(QStringLiteral("field"))->forceActiveFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
+                          drawn->mapToScene(QPointF(drawn->width() / 2, drawn->height() / 2)).toPoint());
+        QCOMPARE(m_root->property("taps").toInt(), 1);
+        QCOMPARE(focused(), QStringLiteral("field"));
+        QVERIFY(!ringShown());
+        // Named for assistive technology.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(drawn);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("drawn"));
+    }
+
     // One press, one action: a key held down presses once; a key let go on another control
     // than where it went down presses nothing.
     void onePressOneAction_data()
@@ -342,6 +438,7 @@ private Q_SLOTS:
         QTest::newRow("Enter held on a button") << "counted" << int(Qt::Key_Return) << 5 << 1 << 0;
         QTest::newRow("Space held on a button") << "counted" << int(Qt::Key_Space) << 5 << 1 << 0;
         QTest::newRow("Enter held on a drawn control") << "drawnTap" << int(Qt::Key_Return) << 5 << 0 << 1;
+        QTest::newRow("Space held on a drawn control") << "drawnTap" << int(Qt::Key_Space) << 5 << 0 << 1;
         QTest::newRow("Enter from a field that moves the keyboard on") << "field" << int(Qt::Key_Return) << 0 << 0 << 0;
         QTest::newRow("Enter held from such a field") << "field" << int(Qt::Key_Return) << 4 << 0 << 0;
     }

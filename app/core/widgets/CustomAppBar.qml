@@ -81,6 +81,7 @@ Item {
 
             ToolButton {
                 objectName: "appBarBackButton"
+                Accessible.name: "بازگشت"
                 anchors.centerIn: parent
                 visible: bar.usesBackButton
                 // Right to left, "back" points to the right.

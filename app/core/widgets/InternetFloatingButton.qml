@@ -38,6 +38,7 @@ Item {
         TapArea {
             id: tap
             objectName: "offlineButtonArea"
+            text: "بدون اتصال به اینترنت"
             radius: width / 2
             cursorShape: Qt.ArrowCursor
             // Never behind other messages: it shows at once.

@@ -265,6 +265,7 @@ Page {
                             objectName: "tabArea" + tabItem.index
                             radius: 12
                             ringOffset: -3
+                            text: tabItem.modelData.label
                             onActivated: shell.handleTabTap(tabItem.index)
                         }
                     }

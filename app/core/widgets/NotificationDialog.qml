@@ -96,6 +96,7 @@ Dialog {
             }
             ToolButton {
                 objectName: "voiceToggle"
+                Accessible.name: tip
                 readonly property string tip: dialog.speaking ? "Stop voice" : "Play voice"
                 contentItem: MaterialIcon {
                     name: dialog.speaking ? "stop_circle" : "volume_up"

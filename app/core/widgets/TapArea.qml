@@ -1,27 +1,91 @@
 import QtQuick
+import QtQuick.Controls
 
-// The mouse area of a control drawn from plain items, holding the control's KeyboardTap: a
-// click and Enter, Return or Space alike emit `activated`, Tab stops on the control and a
-// ring shows while it has the keyboard. Rows of a list or grid name it as their `view`.
-MouseArea {
-    id: area
+// The one way to make a control drawn from plain items (a rectangle, an icon, a picture) into
+// a button: put a TapArea inside it, which it fills. A TapArea is the toolkit's own button
+// (AbstractButton) with nothing drawn of its own, so the control gets the standard button's
+// semantics whole: a click, a tap and Space (Enter too, WindowKeys) emit `activated`; the
+// key presses it while held and acts when let go, once however long it is held; `pressed`
+// and `down`; a ring while the keyboard is on it (`visualFocus`: it came there by the
+// keyboard, never by a click); and a name for assistive technology. Give it `text`: the
+// words the control shows, or for a control that only shows an icon the Persian words for
+// what it does ("بستن"); a screen reader reads that name.
+// - Its place among its siblings decides where Tab stops; `tabStop: false` keeps it out of
+//   the Tab order (the screen moves the keyboard to it).
+// - Lists and grids take the keyboard one way: the ListView or GridView is one Tab stop
+//   (activeFocusOnTab), its arrow keys move between the rows, and each row's TapArea names
+//   that view as its `view`; the row of the current item then holds the keyboard while the
+//   view has it, and Tab goes on to the row's own controls, then past the view (WindowKeys).
+// - A standard control (a Button, an ItemDelegate) needs none of this. KeyboardTap is this
+//   same button for the keyboard alone, for a control whose pointer input is its own (a list
+//   row that is an ItemDelegate, a picture with its own gestures).
+AbstractButton {
+    id: control
+    objectName: "keyboardTap"
 
-    property alias radius: key.radius
-    property alias ringOffset: key.ringOffset
-    property alias view: key.view
-    // False keeps the control out of the Tab order (the screen moves the keyboard to it).
-    property alias tabStop: key.activeFocusOnTab
-    readonly property alias keyDown: key.down
-    readonly property alias keyboardTap: key
+    // The rounding of the control, for its ring, and how far the ring stands outside it.
+    property real radius: 8
+    property real ringOffset: 2
+    // The list or grid this control is a row of; null for a control on its own.
+    property Item view: null
+    // False keeps the control out of the Tab order.
+    property bool tabStop: true
+    // Held down by a key, a finger or the mouse.
+    readonly property bool keyDown: down
+    // False leaves every pointer event to what lies under it (the control handles its own).
+    property bool pointer: true
+    property alias cursorShape: hover.cursorShape
 
     signal activated()
 
     anchors.fill: parent
-    cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-    onClicked: area.activated()
+    padding: 0
+    background: null
+    contentItem: null
+    hoverEnabled: false
+    // Tab, never a click: a click on a drawn control leaves the keyboard where it was (in a
+    // search field whose clear mark it is, say).
+    focusPolicy: tabStop && view === null ? Qt.TabFocus : Qt.NoFocus
+    containmentMask: pointer ? null : nowhere
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    onClicked: activated()
 
-    KeyboardTap {
-        id: key
-        onActivated: area.activated()
+    // The row of the view's current item takes the keyboard where the view hands it to that
+    // row (its arrows moved the current row) or holds it itself; never from a control of the
+    // view's header or footer. (The window shows its ring when the user is on the keyboard.)
+    readonly property bool current: view !== null && view.currentItem !== null && holds(view.currentItem)
+    function followList() {
+        const focus = Window.activeFocusItem
+        if (view !== null && current && !activeFocus && view.activeFocus && (focus === view || holds(focus)))
+            control.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    Connections {
+        target: control.view !== null ? control.Window.window : null
+        function onActiveFocusItemChanged() { control.followList() }
+    }
+    onCurrentChanged: followList()
+
+    function holds(item) {
+        for (let p = control.parent; p; p = p.parent) {
+            if (p === item)
+                return true
+        }
+        return false
+    }
+
+    Item {
+        id: nowhere
+        visible: false
+    }
+    HoverHandler {
+        id: hover
+        enabled: control.pointer
+        cursorShape: Qt.PointingHandCursor
+    }
+    FocusRing {
+        controlRadius: control.radius
+        offset: control.ringOffset
+        visible: control.visualFocus
     }
 }

@@ -44,9 +44,16 @@ bool isText(const QQuickItem *item)
     return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
 }
 
+// One of our drawn controls: a TapArea (or KeyboardTap, the same button for the keyboard
+// alone), whatever type a screen derives from it.
 bool isTapTarget(const QQuickItem *item)
 {
-    return item && QByteArray(item->metaObject()->className()).startsWith("KeyboardTap");
+    for (const QMetaObject *type = item ? item->metaObject() : nullptr; type; type = type->superClass()) {
+        const QByteArray name(type->className());
+        if (name.startsWith("TapArea_") || name.startsWith("KeyboardTap_"))
+            return true;
+    }
+    return false;
 }
 
 // A control that a press of Enter, Return or Space acts on.
@@ -134,8 +141,7 @@ QQuickItem *rowOf(QQuickItem *item, QQuickItem *view)
 // The tap target that stands for the row while the view has the keyboard.
 QQuickItem *rowTap(QQuickItem *row, QQuickItem *view)
 {
-    if (QByteArray(row->metaObject()->className()).startsWith("KeyboardTap")
-        && row->property("view").value<QQuickItem *>() == view)
+    if (isTapTarget(row) && row->property("view").value<QQuickItem *>() == view)
         return row;
     for (QQuickItem *child : row->childItems()) {
         if (QQuickItem *found = rowTap(child, view))
@@ -203,6 +209,132 @@ QQuickItem *currentRowTap(QQuickItem *view)
     auto *row = view->property("currentItem").value<QQuickItem *>();
     QQuickItem *tap = row ? rowTap(row, view) : nullptr;
     return tap && tap->isEnabled() ? tap : view;
+}
+
+bool isListStop(const QQuickItem *item)
+{
+    return item && item->inherits("QQuickItemView") && item->activeFocusOnTab();
+}
+
+// The next item of Qt's Tab chain, over the inside of a list that is one stop.
+QQuickItem *chainStep(QQuickItem *from, bool forward)
+{
+    QQuickItem *next = from->nextItemInFocusChain(forward);
+    if (forward && isListStop(from)) {
+        for (int guard = 0; next && next != from && within(next, from) && guard < 10000; ++guard)
+            next = next->nextItemInFocusChain(true);
+    }
+    return next;
+}
+
+// The outermost list that is one stop and holds the item (or is it) but not `from`.
+QQuickItem *outermostListStop(QQuickItem *item, QQuickItem *from)
+{
+    QQuickItem *found = nullptr;
+    for (QQuickItem *v = isListStop(item) ? item : listStopOf(item); v; v = listStopOf(v)) {
+        if (!within(from, v))
+            found = v;
+    }
+    return found;
+}
+
+// The Tab stops of a list's header or footer that are its own (a list inside it is one).
+QList<QQuickItem *> partStops(QQuickItem *view, const char *part)
+{
+    QList<QQuickItem *> stops;
+    auto *holder = view->property(part).value<QQuickItem *>();
+    if (!holder || !holder->isVisible())
+        return stops;
+    QQuickItem *c = view->nextItemInFocusChain(true);
+    for (int guard = 0; c && c != view && within(c, view) && guard < 10000; ++guard) {
+        if (within(c, holder) && listStopOf(c) == view && !stops.contains(c))
+            stops.append(c);
+        c = c->nextItemInFocusChain(true);
+    }
+    return stops;
+}
+
+// Where the keyboard lands entering a stop: a list that is one stop is entered, going
+// forwards, at its header's first stop, else its rows (the current row), else its footer's
+// first stop; going backwards the other way round. Null when it has none.
+QQuickItem *entryOf(QQuickItem *stop, bool forward)
+{
+    if (!isListStop(stop))
+        return stop;
+    QList<QQuickItem *> header = partStops(stop, "headerItem");
+    QList<QQuickItem *> footer = partStops(stop, "footerItem");
+    if (!forward) {
+        std::swap(header, footer);
+        std::reverse(header.begin(), header.end());
+        std::reverse(footer.begin(), footer.end());
+    }
+    for (QQuickItem *h : std::as_const(header)) {
+        if (QQuickItem *in = entryOf(h, forward))
+            return in;
+    }
+    if (stop->property("count").toInt() > 0)
+        return currentRowTap(stop);
+    for (QQuickItem *f : std::as_const(footer)) {
+        if (QQuickItem *in = entryOf(f, forward))
+            return in;
+    }
+    return nullptr;
+}
+
+// The stop after (or before) `from`, one of the stops of `view` (a list that is one stop;
+// `from` may be the list itself, standing for its rows), in the list's order: its header's
+// stops, its rows as one stop with each row's own controls after it, its footer's stops;
+// then on past the list. Without a view, Qt's chain, entering a list on the way.
+QQuickItem *stopAfter(QQuickItem *from, bool forward, QQuickItem *view)
+{
+    if (!view) {
+        QQuickItem *next = chainStep(from, forward);
+        QQuickItem *entered = outermostListStop(next, from);
+        return entered ? entryOf(entered, forward) : next;
+    }
+    // The rows: the current row's tap target, then its own controls.
+    if (QQuickItem *row = from == view ? nullptr : rowOf(from, view)) {
+        QList<QQuickItem *> stops;
+        if (QQuickItem *tap = rowTap(row, view))
+            stops.append(tap);
+        for (QQuickItem *c = row->nextItemInFocusChain(true); c && within(c, row) && !stops.contains(c);
+             c = c->nextItemInFocusChain(true))
+            stops.append(c);
+        const int at = std::max(0, int(stops.indexOf(from)));
+        if (forward && at + 1 < stops.size())
+            return stops.at(at + 1);
+        if (!forward && at > 0)
+            return stops.at(at - 1);
+    }
+    // The list's stops in order, a null standing for its rows.
+    const QList<QQuickItem *> header = partStops(view, "headerItem");
+    const QList<QQuickItem *> footer = partStops(view, "footerItem");
+    QList<QQuickItem *> order = header;
+    order.append(nullptr);
+    order.append(footer);
+    qsizetype at = order.indexOf(from);
+    if (at < 0) {
+        auto *headerItem = view->property("headerItem").value<QQuickItem *>();
+        auto *footerItem = view->property("footerItem").value<QQuickItem *>();
+        if (headerItem && within(from, headerItem))
+            at = forward ? header.size() - 1 : 0;  // (not a stop: from its part's edge)
+        else if (footerItem && within(from, footerItem))
+            at = forward ? order.size() - 1 : header.size() + 1;
+        else
+            at = header.size();  // a row, or the list itself
+    }
+    for (qsizetype i = at + (forward ? 1 : -1); i >= 0 && i < order.size(); i += forward ? 1 : -1) {
+        QQuickItem *place = order.at(i);
+        if (!place) {
+            if (view->property("count").toInt() > 0)
+                return currentRowTap(view);
+            continue;
+        }
+        if (QQuickItem *in = entryOf(place, forward))
+            return in;
+    }
+    // Past the list, as one stop of whatever holds it.
+    return stopAfter(view, forward, listStopOf(view));
 }
 
 // Moves the flickable's content along one axis so that [low, high] (content coordinates), with
@@ -392,6 +524,21 @@ void WindowKeys::focusChanged()
         m_returnPending = false;  // put where it belongs by the screen itself
     }
 
+    // A list that changes its current row by itself (its rows reloaded, a row chosen by its
+    // screen) gives Qt's focus to that row, even from a control of its header or footer: the
+    // keyboard goes back there, unless a key moved it.
+    if (!m_keyInFlight && before.item && now && canTake(before.item)) {
+        QQuickItem *view = listStopOf(now);
+        if (view && rowOf(now, view) && before.item != view && within(before.item, view) && !rowOf(before.item, view)) {
+            m_stolenFrom = before.item;
+            QMetaObject::invokeMethod(this, &WindowKeys::giveBack, Qt::QueuedConnection);
+        }
+    }
+    // A row that takes the keyboard as its list's arrows move shows it with its ring.
+    if (m_keyboardInput && isTapTarget(now) && now->property("view").value<QQuickItem *>()
+        && !now->property("visualFocus").toBool())
+        now->setProperty("focusReason", int(Qt::TabFocusReason));
+
     if (m_focus.item)
         disconnect(m_focus.item, &QQuickItem::visibleChanged, this, &WindowKeys::focusHidden);
     m_focus = placeOf(now);
@@ -401,6 +548,16 @@ void WindowKeys::focusChanged()
     if (now && now != m_window->contentItem())
         connect(now, &QQuickItem::visibleChanged, this, &WindowKeys::focusHidden, Qt::UniqueConnection);
     enterList();
+}
+
+void WindowKeys::giveBack()
+{
+    QQuickItem *item = m_stolenFrom;
+    m_stolenFrom = nullptr;
+    QQuickItem *now = m_window ? m_window->activeFocusItem() : nullptr;
+    QQuickItem *view = listStopOf(now);
+    if (canTake(item) && view && rowOf(now, view) && within(item, view))
+        item->forceActiveFocus(m_keyboardInput ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 void WindowKeys::focusHidden()
@@ -491,6 +648,11 @@ bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
     QQuickItem *focus = m_window->activeFocusItem();
     if (event->type() == QEvent::KeyPress)
         m_keyboardInput = true;
+    // What the key does as it is delivered is its own doing, up to the next turn of the loop.
+    if (!m_keyInFlight) {
+        m_keyInFlight = true;
+        QMetaObject::invokeMethod(this, [this] { m_keyInFlight = false; }, Qt::QueuedConnection);
+    }
 
     // One press, one action: a control acts on a key that went down on it, once.
     if (isPressKey(key->key())) {
@@ -528,6 +690,31 @@ bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
         QMetaObject::invokeMethod(this, &WindowKeys::revealIfMoved, Qt::QueuedConnection);
     }
 
+    // A list's arrows move between its rows. In its header or footer they are first the
+    // control's there (and its holders' up to the list); left to the list, Down from its
+    // header or Up from its footer enters its rows at the current one, as Tab does.
+    if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && focus && !key->modifiers()) {
+        QQuickItem *view = listStopOf(focus);
+        auto *header = view ? view->property("headerItem").value<QQuickItem *>() : nullptr;
+        auto *footer = view ? view->property("footerItem").value<QQuickItem *>() : nullptr;
+        const bool inHeader = header && within(focus, header);
+        if (view && (inHeader || (footer && within(focus, footer)))
+            && view->property("orientation").toInt() != Qt::Horizontal) {
+            for (QQuickItem *item = focus; item && item != view; item = item->parentItem()) {
+                key->setAccepted(true);
+                QCoreApplication::sendEvent(item, key);
+                if (key->isAccepted())
+                    return true;
+            }
+            if ((key->key() == Qt::Key_Down) == inHeader && view->property("count").toInt() > 0) {
+                QQuickItem *row = currentRowTap(view);
+                if (row != view)
+                    row->forceActiveFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+    }
+
     // Tab leaves a multi-line field and keeps a list one stop; Ctrl+Tab and the like are the
     // focused item's.
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && focus
@@ -541,61 +728,10 @@ bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
 
 bool WindowKeys::moveTab(QQuickItem *focus, bool forward, bool always)
 {
-    QQuickItem *view = focus->inherits("QQuickItemView") && focus->activeFocusOnTab() ? focus : listStopOf(focus);
-    QQuickItem *row = nullptr;
-    if (view)
-        row = view == focus ? view->property("currentItem").value<QQuickItem *>() : rowOf(focus, view);
-    // Past the view, over its rows (its header and footer keep their stops).
-    const auto pastRows = [view](QQuickItem *from) {
-        QQuickItem *next = from->nextItemInFocusChain(true);
-        for (int guard = 0; next && (next == view || (within(next, view) && rowOf(next, view))) && guard < 10000;
-             ++guard)
-            next = next->nextItemInFocusChain(true);
-        return next;
-    };
-
-    QQuickItem *next = nullptr;
-    if (row) {
-        // The row's stops in order: its tap target, then its own controls.
-        QList<QQuickItem *> stops;
-        if (QQuickItem *tap = rowTap(row, view))
-            stops.append(tap);
-        for (QQuickItem *c = row->nextItemInFocusChain(true); c && within(c, row) && !stops.contains(c);
-             c = c->nextItemInFocusChain(true))
-            stops.append(c);
-        const int at = std::max(0, int(stops.indexOf(focus)));
-        if (forward && at + 1 < stops.size())
-            next = stops.at(at + 1);
-        else if (!forward && at > 0)
-            next = stops.at(at - 1);
-        else
-            next = forward ? pastRows(view) : view->nextItemInFocusChain(false);  // the view precedes its rows
-    } else if (view && focus != view) {
-        // In the view's header or footer: after the rows going forwards, back to them going
-        // backwards.
-        if (forward) {
-            next = focus->nextItemInFocusChain(true);
-            for (int guard = 0; next && (next == view || rowOf(next, view)) && within(next, view) && guard < 10000;
-                 ++guard)
-                next = next->nextItemInFocusChain(true);
-        } else {
-            next = focus->nextItemInFocusChain(false);
-            if (!next || next == view || !within(next, view) || rowOf(next, view))
-                next = view;
-        }
-    } else {
-        next = focus->nextItemInFocusChain(forward);
-    }
-    // A list that is one stop is entered at its current row, from either side.
-    QQuickItem *entered = next ? listStopOf(next) : nullptr;
-    if (entered && entered != view && rowOf(next, entered)) {
-        next = entered;
-    } else if (!view && !always && !(entered && rowOf(next, entered))
-               && !(next && next->inherits("QQuickItemView") && next->activeFocusOnTab())) {
+    QQuickItem *view = isListStop(focus) ? focus : listStopOf(focus);
+    if (!view && !always && !outermostListStop(chainStep(focus, forward), focus))
         return false;  // nothing of ours: the focused item and Qt move the focus
-    }
-    if (next && next->inherits("QQuickItemView") && next->activeFocusOnTab())
-        next = currentRowTap(next);
+    QQuickItem *next = stopAfter(focus, forward, view);
     if (next && next != focus)
         next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
@@ -614,7 +750,9 @@ void WindowKeys::reveal(QQuickItem *item)
     if (!item)
         return;
     for (QQuickItem *holder = item->parentItem(); holder; holder = holder->parentItem()) {
-        if (!holder->inherits("QQuickFlickable"))
+        // (One the user cannot scroll is placed by its screen: the category grid, a window
+        // onto its tiles that the list around it moves.)
+        if (!holder->inherits("QQuickFlickable") || !holder->property("interactive").toBool())
             continue;
         auto *content = holder->property("contentItem").value<QQuickItem *>();
         if (!content)

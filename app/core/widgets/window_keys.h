@@ -15,9 +15,11 @@ namespace velmora::widgets {
 //   is held, clicked when it is let go.
 // - Tab and Shift+Tab leave a multi-line text field instead of typing a tab into it.
 // - A list or grid that takes the keyboard itself (activeFocusOnTab: its arrows move between
-//   the rows, KeyboardTap's `view`) is one Tab stop: from its current row Tab goes on to that
-//   row's own controls (a remove button) and then past the list, never to another row;
-//   Shift+Tab goes back the same way. Entered without a current row, it starts at its first.
+//   the rows, TapArea's `view`) is one Tab stop for its rows: Tab walks its header's stops,
+//   then its current row and that row's own controls (a remove button), never another row,
+//   then its footer's stops, then on past the list; Shift+Tab goes back the same way. A list
+//   in another's header is one of that header's stops. Entered without a current row, it
+//   starts at its first.
 // - A control the keyboard moves to is scrolled into view in every list or page around it.
 // - One press, one action: Enter, Return or Space held down presses a control once (its
 //   auto-repeat presses nothing), and a key that went down on another item (a field whose
@@ -25,7 +27,9 @@ namespace velmora::widgets {
 // - The keyboard is never dropped: when a sheet, dialog or question closes, the control that
 //   opened it has the keyboard again (or, if that is gone, its nearest neighbour); when the
 //   control that has the keyboard hides, disables or removes itself, a neighbour takes it.
-//   A ring shows where it lands when the user was using the keyboard.
+//   A ring shows where it lands when the user was using the keyboard. A list whose current
+//   row changes by itself (its rows reloaded) does not take the keyboard from a control of
+//   its header or footer.
 class WindowKeys : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -53,6 +57,7 @@ private:
     void queueSettle();
     void focusHidden();
     void settleFocus();
+    void giveBack();
 
     // Where the keyboard was, enough to find a neighbour once the item is gone: the item, the
     // stops before and after it, and its ancestors (innermost first).
@@ -87,6 +92,10 @@ private:
     QPointer<QQuickItem> m_pressOrigin;
     // Sending Enter on as Space.
     bool m_converting = false;
+    // A key is being handled (from its press until the events it caused have run).
+    bool m_keyInFlight = false;
+    // A control of a list's header or footer whose focus the list's current row took.
+    QPointer<QQuickItem> m_stolenFrom;
 };
 
 }  // namespace velmora::widgets

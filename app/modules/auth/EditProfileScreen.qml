@@ -151,6 +151,7 @@ Page {
                 TapArea {
                     objectName: "avatarArea"
                     radius: width / 2
+                    text: "انتخاب عکس پروفایل"
                     onActivated: editor.pickImage()
                 }
             }
@@ -290,6 +291,7 @@ Page {
                 ToolButton {
                     id: copyButton
                     objectName: "copyLinkButton"
+                    Accessible.name: "کپی پیوند"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     contentItem: MaterialIcon { name: "content_copy"; size: 20; color: "#1565C0" }

@@ -45,6 +45,7 @@ Page {
     // Where an app bar's back button stands: the leading top corner.
     ToolButton {
         objectName: "loginBackButton"
+        Accessible.name: "بازگشت"
         visible: page.StackView.view !== null && page.StackView.index > 0
         anchors.left: parent.left
         anchors.top: parent.top

@@ -119,11 +119,33 @@ void recoveryAndKeyboardScreens(QSize size, const QString &suffix)
                                && !controller->property("isLoading").toBool(); });
         save(env.view.get(), QStringLiteral("ads_failed_load_keeps_rows") + suffix, 900);
 
-        // The keyboard's ring on the second category tile, then on a row.
+        // The keyboard's ring on the second category tile: Tab into the grid, Left to the next.
         findItem(page, QStringLiteral("adsMenuKey"))->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(env.view.get(), Qt::Key_Tab);
-        QTest::keyClick(env.view.get(), Qt::Key_Tab);
+        QTest::keyClick(env.view.get(), Qt::Key_Left);
         save(env.view.get(), QStringLiteral("ads_focus_tile") + suffix, 500);
+    }
+    {
+        // Enter on a category tile: the new level shows with the ring on its first tile.
+        ViewEnv env(size);
+        QQuickItem *page = openPage(env);
+        QObject *controller = controllerOf(page);
+        waitUntil([&] { return controller->property("categories").toList().size() > 0
+                               && !controller->property("isLoading").toBool(); });
+        findItem(page, QStringLiteral("adsMenuKey"))->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(env.view.get(), Qt::Key_Tab);
+        const auto onTile = [&env] {
+            QQuickItem *focus = env.view->activeFocusItem();
+            return focus && focus->parentItem() ? focus->parentItem()->objectName() : QString();
+        };
+        for (int i = 0; i < 20 && onTile() != QLatin1String("categoryTile_1"); ++i)
+            QTest::keyClick(env.view.get(), Qt::Key_Left);
+        QTest::keyClick(env.view.get(), Qt::Key_Return);
+        waitUntil([&] { return controller->property("parentId").toLongLong() == 1
+                               && !controller->property("isLoading").toBool()
+                               && onTile().startsWith(QLatin1String("categoryTile_"))
+                               && onTile() != QLatin1String("categoryTile_1"); });
+        save(env.view.get(), QStringLiteral("ads_category_tile_entered") + suffix, 900);
     }
     {
         ViewEnv env(size);

@@ -93,7 +93,7 @@ private slots:
         const auto rows = visibleItems(list, QStringLiteral("adListItem"));
         QVERIFY(!rows.isEmpty());
         const qint64 id = rows.first()->property("ad").toMap().value(QStringLiteral("id")).toLongLong();
-        QVERIFY(tap(findItem(rows.first(), QStringLiteral("adListItemTap"))));
+        QVERIFY(tap(findItem(rows.first(), QStringLiteral("adListItemKey"))));
         QVERIFY(waitUntil([&] { return env.currentPage() && env.currentPage()->objectName() == QLatin1String("adDetailPage"); }));
         QCOMPARE(env.currentPage()->property("adId").toLongLong(), id);
         QObject *controller = controllerOf(env.currentPage());

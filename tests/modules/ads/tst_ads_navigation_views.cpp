@@ -248,7 +248,7 @@ private Q_SLOTS:
             QCOMPARE(top.size(), 9);
         }
 
-        QVERIFY(tap(findItem(page, QStringLiteral("adsMenuChipTap"))));
+        QVERIFY(tap(findItem(page, QStringLiteral("adsMenuKey"))));
         QObject *sheet = nullptr;
         QVERIFY(waitUntil([&] { return (sheet = sheetOf(page, QStringLiteral("categorySheet"))) != nullptr; }));
         QObject *menu = qvariant_cast<QObject *>(findItem(sheet, QStringLiteral("categoryFlatMenu"))->property("navigation"));

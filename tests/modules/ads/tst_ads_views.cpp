@@ -4,11 +4,14 @@
 #include "ads_view_env.h"
 #include "support/pointer_input.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <functional>
 
 using namespace adstest;
 using velmora::testing::tap;
@@ -604,6 +607,86 @@ private slots:
         QVERIFY(!findItem(page, QStringLiteral("adsError"))->isVisible());
     }
 
+    // The category grid from the keyboard: one Tab stop entered at its first tile, whose arrows
+    // walk the tiles in reading order, then the rows, one stop too. Enter on a tile opens its
+    // level: the tile takes no keys while the level loads, and the keyboard is then on the
+    // first tile of the new level, with its ring. Every button of the page has a name for
+    // assistive technology.
+    void categoryGridFromTheKeyboard()
+    {
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        QObject *controller = controllerOf(page);
+        QVERIFY(waitUntil([&] { return controller->property("categories").toList().size() > 3; }));
+        QQuickWindow *window = env.view.get();
+        QQuickItem *grid = findItem(page, QStringLiteral("categoryMenuGrid"));
+        QVERIFY(grid);
+        const auto tile = [grid](int index) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+            return item ? item->objectName() : QString();
+        };
+        // The tile the keyboard is on, with its ring.
+        const auto onTile = [window]() -> QString {
+            QQuickItem *focus = window->activeFocusItem();
+            QQuickItem *holder = focus ? focus->parentItem() : nullptr;
+            if (!holder || !holder->objectName().startsWith(QLatin1String("categoryTile_"))
+                || !focus->property("visualFocus").toBool())
+                return {};
+            return holder->objectName();
+        };
+
+        QList<QQuickItem *> buttons;
+        const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (item->inherits("QQuickAbstractButton") && item->isEnabled())
+                buttons.append(item);
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(page);
+        QVERIFY(buttons.size() > 20);
+        for (QQuickItem *item : std::as_const(buttons)) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+            QVERIFY2(accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty(),
+                     qPrintable(QStringLiteral("%1 in %2 has no name").arg(item->objectName(),
+                                                                          item->parentItem()->objectName())));
+        }
+
+        findItem(page, QStringLiteral("adsMenuKey"))->forceActiveFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 5 && onTile().isEmpty(); ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(onTile(), tile(0));
+        QTest::keyClick(window, Qt::Key_Left);  // right to left: the next tile
+        QCOMPARE(onTile(), tile(1));
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(onTile(), tile(4));
+        QTest::keyClick(window, Qt::Key_Up);
+        QTest::keyClick(window, Qt::Key_Right);
+        QCOMPARE(onTile(), tile(0));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("adListItemKey"));
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(onTile(), tile(0));
+
+        // "املاک", a category with a level of its own.
+        const QString chosen = QStringLiteral("categoryTile_1");
+        for (int i = 0; i < 20 && onTile() != chosen; ++i)
+            QTest::keyClick(window, Qt::Key_Left);
+        QCOMPARE(onTile(), chosen);
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return controller->property("parentId").toLongLong() == 1
+                                       && !controller->property("isLoading").toBool(); }));
+        QVERIFY2(waitUntil([&] { return !onTile().isEmpty() && onTile() == tile(0) && tile(0) != chosen; }),
+                 qPrintable(QStringLiteral("on %1").arg(window->activeFocusItem()
+                                                            ? window->activeFocusItem()->objectName() : QString())));
+        QCOMPARE(grid->property("currentIndex").toInt(), 0);
+    }
+
     // Back at the top of the list the crumbs show, whether the scroll-to-top button or a new
     // list took it there.
     void crumbsShowAtTheTop()
@@ -763,11 +846,11 @@ private slots:
         QQuickItem *page = openAdsPage(env);
         QVERIFY(page);
         QVERIFY(findItem(page, QStringLiteral("adsCityPin"))->isVisible());
-        QVERIFY(findItem(page, QStringLiteral("adsCityChipTap"))->property("enabled").toBool());
+        QVERIFY(findItem(page, QStringLiteral("adsCityKey"))->property("enabled").toBool());
         page->setProperty("openingLocation", true);
         QVERIFY(findItem(page, QStringLiteral("adsCityBusy"))->isVisible());
         QVERIFY(!findItem(page, QStringLiteral("adsCityPin"))->isVisible());
-        QVERIFY(!findItem(page, QStringLiteral("adsCityChipTap"))->property("enabled").toBool());
+        QVERIFY(!findItem(page, QStringLiteral("adsCityKey"))->property("enabled").toBool());
     }
 
     // A stored city is shown and asked for from the first request on.
@@ -813,8 +896,8 @@ private slots:
     {
         QTest::addColumn<QString>("chip");
         QTest::addColumn<QString>("message");
-        QTest::newRow("menu") << "adsMenuChipTap" << "دسته‌بندی‌ای برای نمایش یافت نشد.";
-        QTest::newRow("city") << "adsCityChipTap" << "لیست شهرها آماده نیست. دوباره تلاش کنید.";
+        QTest::newRow("menu") << "adsMenuKey" << "دسته‌بندی‌ای برای نمایش یافت نشد.";
+        QTest::newRow("city") << "adsCityKey" << "لیست شهرها آماده نیست. دوباره تلاش کنید.";
     }
 
     void chipsWithoutLists()

@@ -125,6 +125,20 @@ int main(int argc, char **argv)
         QTest::qWait(1500);
         save(h, QStringLiteral("12_edit_profile_cooldown"));
     }
+    for (const QSize size : {QSize(480, 860), QSize(1200, 900)}) {
+        // The keyboard in the first name field: the ring goes round its card.
+        Harness h;
+        h.show(QStringLiteral("/main"));
+        h.view().resize(size);
+        h.signIn(QStringLiteral("9121234567"));
+        QMetaObject::invokeMethod(h.opener(), "open", Q_ARG(QVariant, QStringLiteral("EditProfileScreen")));
+        h.waitForPage(QStringLiteral("editProfileScreen"));
+        QTest::qWait(800);
+        QQuickItem *field = h.item(QStringLiteral("editFirstNameField"));
+        if (field)
+            field->forceActiveFocus(Qt::TabFocusReason);
+        save(h, QStringLiteral("13_edit_profile_field_focus_%1x%2").arg(size.width()).arg(size.height()));
+    }
     {
         // The sign-in screen opened over another page, with its back control.
         Harness h;

@@ -367,9 +367,10 @@ Item {
         Layout.fillWidth: true
         implicitHeight: Math.max(64, cardRow.implicitHeight + 24)
         radius: 12
-        color: AppTheme.isDark ? "#111827" : "#FFFFFF"
+        // Under the mouse a light tint: a blue outline is the keyboard's ring alone.
+        color: cardArea.hovered ? (AppTheme.isDark ? "#1F2937" : "#F3F7FD") : AppTheme.isDark ? "#111827" : "#FFFFFF"
         border.width: 1
-        border.color: cardArea.containsMouse ? AppTheme.primary : "#E0E3E8"
+        border.color: "#E0E3E8"
 
         RowLayout {
             id: cardRow
@@ -426,6 +427,7 @@ Item {
             id: cardArea
             radius: card.radius
             hoverEnabled: true
+            text: card.title
             onActivated: card.tapped()
         }
     }
@@ -468,6 +470,7 @@ Item {
         }
         TapArea {
             radius: button.radius
+            text: button.label
             onActivated: button.tapped()
         }
     }

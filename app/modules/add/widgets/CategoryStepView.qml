@@ -109,6 +109,7 @@ Rectangle {
                 Layout.preferredHeight: 44
                 ToolButton {
                     objectName: "headerBackButton"
+                    Accessible.name: "بازگشت"
                     anchors.fill: parent
                     visible: picker.showBack
                     onClicked: picker.back()
@@ -131,6 +132,7 @@ Rectangle {
             }
             ToolButton {
                 objectName: "closeButton"
+                Accessible.name: "بستن"
                 Layout.preferredWidth: 44
                 Layout.preferredHeight: 44
                 onClicked: picker.closeRequested()
@@ -239,6 +241,7 @@ Rectangle {
                             enabled: parent.tappable
                             radius: 4
                             ringOffset: -1
+                            text: crumbRow.modelData.name
                             onActivated: parent.activate()
                         }
                     }
@@ -332,6 +335,7 @@ Rectangle {
                     height: visible ? implicitHeight : 0
                     ItemDelegate {
                         objectName: "backRow"
+                        Accessible.name: AddPickerRules.backLabel(picker.crumbs)
                         width: parent.width
                         height: 52
                         focusPolicy: Qt.StrongFocus
@@ -370,6 +374,7 @@ Rectangle {
                             view: list
                             radius: 0
                             ringOffset: -2
+                            text: row.modelData.name
                             onActivated: picker.tap(row.modelData)
                         }
                         contentItem: RowLayout {

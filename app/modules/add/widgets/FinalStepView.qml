@@ -878,15 +878,19 @@ Item {
         Layout.fillWidth: true
         implicitHeight: tileColumn.implicitHeight + 20
         radius: 12
-        color: AppTheme.isDark ? "#111827" : "#FFFFFF"
-        border.width: selected ? 2 : 1
-        border.color: selected ? AppTheme.primary : "#E0E3E8"
+        // Chosen: a tinted fill (its check box shows it too); the blue outline is the
+        // keyboard's ring alone.
+        color: selected ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, AppTheme.isDark ? 0.22 : 0.08)
+                        : AppTheme.isDark ? "#111827" : "#FFFFFF"
+        border.width: 1
+        border.color: selected ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.30) : "#E0E3E8"
 
         // The tile is the rule's one keyboard stop: Enter or Space toggles it.
         TapArea {
             objectName: "ruleTap"
             enabled: !tile.rule.fixed
             radius: tile.radius
+            text: tile.rule.name
             onActivated: step.toggleTo(tile.rule, !tile.selected)
         }
 
@@ -1034,6 +1038,7 @@ Item {
         }
         TapArea {
             radius: button.radius
+            text: button.label
             onActivated: button.tapped()
         }
     }

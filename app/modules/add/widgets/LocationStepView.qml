@@ -134,6 +134,7 @@ Rectangle {
                         anchors.margins: -8
                         radius: 12
                         ringOffset: -6
+                        text: "پاک کردن جستجو"
                         onActivated: searchField.text = ""
                     }
                 }
@@ -191,6 +192,7 @@ Rectangle {
                             enabled: parent.tappable
                             radius: 4
                             ringOffset: -1
+                            text: crumbRow.modelData.name
                             onActivated: parent.activate()
                         }
                     }
@@ -273,6 +275,7 @@ Rectangle {
                     width: list.width
                     ItemDelegate {
                         objectName: "backRow"
+                        Accessible.name: AddPickerRules.backLabel(picker.crumbs)
                         width: parent.width
                         height: visible ? 50 : 0
                         visible: picker.canGoBack && picker.backAvailable && !picker.isSearching
@@ -296,6 +299,7 @@ Rectangle {
                     Rectangle { width: parent.width; height: 1; color: "#F0F0F0"; visible: picker.canGoBack && picker.backAvailable && !picker.isSearching }
                     ItemDelegate {
                         objectName: "allIranRow"
+                        Accessible.name: "همه ایران"
                         width: parent.width
                         height: 60
                         focusPolicy: Qt.StrongFocus
@@ -342,6 +346,7 @@ Rectangle {
                             view: list
                             radius: 0
                             ringOffset: -2
+                            text: row.modelData.name
                             onActivated: picker.tap(row.modelData)
                         }
                         contentItem: RowLayout {

@@ -257,11 +257,6 @@ Page {
             font.pixelSize: 15
         }
 
-        AdRowsKeys {
-            id: otherAdsKeys
-            view: list
-        }
-
         ListView {
             id: list
             objectName: "adDetailList"
@@ -274,8 +269,21 @@ Page {
             // Scrolls (and pulls to refresh) even when the content is short.
             boundsBehavior: Flickable.DragOverBounds
             flickableDirection: Flickable.VerticalFlick
-            // The rows' arrows are their own (AdRowsKeys): the list never takes the keyboard.
-            keyNavigationEnabled: false
+            // The owner's other ads are one Tab stop, after the ad's own controls: the arrows
+            // move between them, over the shown ad's own row, which is hidden. No current row
+            // until the keyboard comes (it starts at the first row in view).
+            activeFocusOnTab: count > 0 && controller.otherAdsCount(page.adId) > 0
+            keyNavigationEnabled: true
+            currentIndex: -1
+            property int lastIndex: -1
+            onCurrentIndexChanged: {
+                if (currentItem && !currentItem.shown) {
+                    const past = currentIndex + (currentIndex > lastIndex ? 1 : -1)
+                    currentIndex = past >= 0 && past < count ? past : lastIndex
+                    return
+                }
+                lastIndex = currentIndex
+            }
             cacheBuffer: 800
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             model: showsContent ? controller.ads : null
@@ -335,8 +343,6 @@ Page {
                 AdDetailUserAdsList {
                     width: parent.width
                     shown: controller.count >= 0 && (controller.otherAdsCount(page.adId) > 0 || controller.isLoading)
-                    keys: otherAdsKeys
-                    hasRows: controller.count >= 0 && controller.otherAdsCount(page.adId) > 0
                 }
             }
 
@@ -350,14 +356,10 @@ Page {
                 width: list.width
                 height: shown ? implicitHeight : 0
                 visible: shown
-                function takeKeyboard(reason) { rowItem.focusFromKeyboard(reason) }
                 AdListItem {
-                    id: rowItem
                     width: row.width
                     ad: row.ad
-                    onTabOut: backwards => otherAdsKeys.leave(backwards)
-                    Keys.onDownPressed: otherAdsKeys.move(row.index, 1)
-                    Keys.onUpPressed: otherAdsKeys.move(row.index, -1)
+                    view: list
                 }
                 Rectangle { width: row.width; height: 1; color: "#F1F1F4" }
             }

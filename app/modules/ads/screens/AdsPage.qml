@@ -182,90 +182,6 @@ Page {
             Navigator.pop()
     }
 
-    // ---- Keyboard ------------------------------------------------------------------------------
-    // Tab walks the page in reading order: the app bar, the crumbs, the category grid, the
-    // rows in list order, the filters bar. Rows come and go as the list scrolls, so they stand
-    // outside the window's Tab order and the list moves Tab between them; a stop before and
-    // one after the rows lead in and out.
-
-    function isRowStop(item) {
-        for (let it = item; it; it = it.parent) {
-            if (it.objectName === "adListItem" || it.objectName === "adsRowsTabStop")
-                return true
-            if (it === list)
-                return false
-        }
-        return false
-    }
-
-    // From `item` on to the next stop outside the rows, forwards or backwards.
-    function leaveRows(item, backwards) {
-        let next = item.nextItemInFocusChain(!backwards)
-        for (let guard = 0; next && next !== item && isRowStop(next) && guard < 1000; ++guard)
-            next = next.nextItemInFocusChain(!backwards)
-        if (next)
-            next.forceActiveFocus(backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
-    }
-
-    function focusRow(index, backwards) {
-        list.positionViewAtIndex(index, ListView.Contain)
-        const row = list.itemAtIndex(index)
-        if (row)
-            row.focusFromKeyboard(backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
-    }
-
-    function tabFromRow(index, backwards) {
-        const target = index + (backwards ? -1 : 1)
-        if (target >= 0 && target < list.count)
-            focusRow(target, backwards)
-        else
-            leaveRows(list.itemAtIndex(index), backwards)
-    }
-
-    // The last item outside the rows that held the keyboard focus: where Tab came from.
-    property Item _lastFocusOutsideRows: null
-    Connections {
-        target: page.Window.window
-        function onActiveFocusItemChanged() {
-            const item = page.Window.activeFocusItem
-            if (item && !page.isRowStop(item))
-                page._lastFocusOutsideRows = item
-        }
-    }
-
-    function isWithin(item, ancestor) {
-        for (let it = item; it; it = it.parent) {
-            if (it === ancestor)
-                return true
-        }
-        return false
-    }
-
-    // Shift+Tab from the controls after the rows (the filters bar, the scroll-to-top button).
-    function cameFromAfterRows() {
-        const from = _lastFocusOutsideRows
-        return from !== null && (isWithin(from, filtersBar) || isWithin(from, scrollTopButton))
-    }
-
-    // A stop at one end of the rows: entered from outside it hands the focus to the row
-    // nearest to where Tab came from, or past the rows when there are none.
-    component RowsTabStop: Item {
-        id: stop
-        objectName: "adsRowsTabStop"
-        width: 1
-        height: 1
-        activeFocusOnTab: true
-        onActiveFocusChanged: {
-            if (!activeFocus)
-                return
-            const backwards = page.cameFromAfterRows()
-            if (list.count > 0)
-                page.focusRow(backwards ? list.count - 1 : 0, backwards)
-            else
-                page.leaveRows(stop, backwards)
-        }
-    }
-
     // Opens the search dialog with the current search; its answer (an empty text too)
     // becomes the new search, a dismissal changes nothing.
     function openSearchDialog() {
@@ -501,12 +417,12 @@ Page {
                 model: controller.ads
                 reuseItems: true
                 cacheBuffer: 800
-                // No current row: a list view hands its scope's focus to its current row
-                // whenever the rows change, which would take the keyboard from wherever the
-                // user is in the list (the category tiles at its top). For the same reason its
-                // arrows do not move a current row: Tab walks the rows.
+                // One Tab stop for the rows, after the category grid and the message above
+                // them: the arrows move between the rows. No current row until the keyboard
+                // comes (it starts at the first row in view).
+                activeFocusOnTab: count > 0
+                keyNavigationEnabled: true
                 currentIndex: -1
-                keyNavigationEnabled: false
                 // Scrolls (and pulls to refresh) even when the rows do not fill it.
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
@@ -597,8 +513,6 @@ Page {
                             }
                         }
                     }
-                    // Tab from the category grid goes on to the first row from here.
-                    RowsTabStop {}
                 }
 
                 delegate: Column {
@@ -606,13 +520,10 @@ Page {
                     required property var ad
                     required property int index
                     width: list.width
-                    function focusFromKeyboard(reason) { adItem.focusFromKeyboard(reason) }
                     AdListItem {
-                        id: adItem
                         width: rowBox.width
                         ad: rowBox.ad
-                        onTabOut: backwards => page.tabFromRow(rowBox.index, backwards)
-                        onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(rowBox.index, ListView.Contain)
+                        view: list
                     }
                     Rectangle { width: rowBox.width; height: 1; color: "#F1F1F4" }
                 }
@@ -684,8 +595,6 @@ Page {
                             busy: controller.isLoading && !controller.isRefreshing
                         }
                     }
-                    // Shift+Tab from after the list goes on to the last row from here.
-                    RowsTabStop {}
                 }
 
                 NumberAnimation {
@@ -762,14 +671,10 @@ Page {
             color: "#CC1976D2"
             MaterialIcon { anchors.centerIn: parent; name: "arrow_upward"; size: 32; color: "#FFFFFF" }
         }
-        MouseArea {
+        TapArea {
             objectName: "adsScrollTopTap"
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: page.scrollToTop()
-        }
-        KeyboardTap {
             radius: 32
+            text: "رفتن به بالای فهرست"
             onActivated: page.scrollToTop()
         }
     }

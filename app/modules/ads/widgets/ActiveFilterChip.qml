@@ -31,19 +31,13 @@ Item {
         border.color: chip.accentColor
     }
 
-    MouseArea {
+    TapArea {
         id: tap
-        objectName: "activeFilterChipTap"
-        anchors.fill: parent
-        enabled: !chip.busy
-        cursorShape: Qt.PointingHandCursor
-        onClicked: chip.tapped()
-    }
-    KeyboardTap {
         objectName: "activeFilterChipKey"
         radius: chip.height / 2
         ringOffset: 0
         enabled: !chip.busy
+        text: chip.label
         onActivated: chip.tapped()
     }
 
@@ -59,16 +53,12 @@ Item {
             height: 24
             anchors.verticalCenter: parent.verticalCenter
             MaterialIcon { anchors.centerIn: parent; name: "close"; size: 16; color: chip.accentColor }
-            MouseArea {
-                objectName: "activeFilterChipClearTap"
-                anchors.fill: parent
-                anchors.margins: -4
-                cursorShape: Qt.PointingHandCursor
-                onClicked: chip.cleared()
-            }
-            KeyboardTap {
+            TapArea {
                 objectName: "activeFilterChipClearKey"
-                radius: 12
+                anchors.margins: -4
+                radius: 16
+                ringOffset: -2
+                text: "حذف فیلتر " + chip.label
                 onActivated: chip.cleared()
             }
         }

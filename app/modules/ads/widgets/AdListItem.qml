@@ -12,22 +12,16 @@ Item {
     objectName: "adListItem"
 
     property var ad: ({})
+    // The list the row is one of: the list is one Tab stop and its arrows move between rows.
+    property Item view: null
     readonly property int pictureSize: 130
     readonly property int padding: 12
 
     implicitHeight: Math.max(pictureSize, column.implicitHeight) + 2 * padding
 
-    // Tab and Shift+Tab leave the row; the list decides where they lead (the row before or
-    // after it in list order).
-    signal tabOut(bool backwards)
-
     function open() {
         if (row.ad && row.ad.id !== undefined)
             Navigator.push("AdDetailPage", { adId: row.ad.id })
-    }
-
-    function focusFromKeyboard(reason) {
-        keyTap.forceActiveFocus(reason)
     }
 
     // The bottom sheet with every badge of the ad; it is destroyed once closed.
@@ -40,11 +34,15 @@ Item {
         return sheet
     }
 
-    MouseArea {
-        objectName: "adListItemTap"
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: row.open()
+    // The row's button, under its content (the badge chip stays its own); its ring runs
+    // inside the row's edge, clear of the content.
+    TapArea {
+        objectName: "adListItemKey"
+        view: row.view
+        radius: 0
+        ringOffset: -2
+        text: row.ad.name || ""
+        onActivated: row.open()
     }
 
     // Laid out left to right here; the mirroring puts the text on the right.
@@ -373,19 +371,5 @@ Item {
                 }
             }
         }
-    }
-
-    // The row from the keyboard, drawn over its content so the ring shows.
-    KeyboardTap {
-        id: keyTap
-        objectName: "adListItemKey"
-        radius: 0
-        ringOffset: -2
-        // Not in the window's Tab order: rows come and go as the list scrolls, so the list
-        // moves Tab between them in list order.
-        activeFocusOnTab: false
-        Keys.onTabPressed: event => { event.accepted = true; row.tabOut(false) }
-        Keys.onBacktabPressed: event => { event.accepted = true; row.tabOut(true) }
-        onActivated: row.open()
     }
 }

@@ -90,9 +90,11 @@ Item {
         readonly property color tone: active ? accent : grey
 
         radius: 14
-        color: Qt.rgba(0, 0, 0, 0.045)
+        // A search in force tints the bar; an outline of the accent would look like the
+        // keyboard's ring.
+        color: active ? Qt.rgba(accent.r, accent.g, accent.b, 0.10) : Qt.rgba(0, 0, 0, 0.045)
         border.width: 1
-        border.color: active ? accent : Qt.rgba(0, 0, 0, 0.12)
+        border.color: Qt.rgba(0, 0, 0, 0.12)
         // A faint inner shadow along the top edge gives the sunken look.
         Rectangle {
             anchors.top: parent.top
@@ -103,15 +105,10 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.06)
         }
 
-        MouseArea {
-            objectName: "adsSearchInputTap"
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: field.tapped()
-        }
-        KeyboardTap {
+        TapArea {
             objectName: "adsSearchKey"
             radius: field.radius
+            text: field.active ? "جستجو: " + field.trimmed : "جستجو در آگهی‌ها"
             onActivated: field.tapped()
         }
 
@@ -143,16 +140,12 @@ Item {
                 radius: 12
                 color: Qt.rgba(0.098, 0.463, 0.824, 0.12)
                 MaterialIcon { anchors.centerIn: parent; name: "close"; size: 16; color: field.tone }
-                MouseArea {
-                    objectName: "adsClearSearchTap"
-                    anchors.fill: parent
-                    anchors.margins: -6
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: field.cleared()
-                }
-                KeyboardTap {
+                TapArea {
                     objectName: "adsClearSearchKey"
-                    radius: 12
+                    anchors.margins: -6
+                    radius: 18
+                    ringOffset: -4
+                    text: "پاک کردن جستجو"
                     onActivated: field.cleared()
                 }
             }
@@ -218,17 +211,11 @@ Item {
             }
         }
 
-        MouseArea {
-            objectName: "adsCityChipTap"
-            anchors.fill: parent
-            enabled: !chip.loading
-            cursorShape: Qt.PointingHandCursor
-            onClicked: chip.tapped()
-        }
-        KeyboardTap {
+        TapArea {
             objectName: "adsCityKey"
             radius: chip.radius
             enabled: !chip.loading
+            text: "شهر: " + chip.name
             onActivated: chip.tapped()
         }
     }
@@ -243,15 +230,10 @@ Item {
         border.width: 1
         border.color: Qt.rgba(0, 0, 0, 0.10)
         MaterialIcon { anchors.centerIn: parent; name: "menu"; size: 24; color: "#1A1C1E" }
-        MouseArea {
-            objectName: "adsMenuChipTap"
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: menuChip.tapped()
-        }
-        KeyboardTap {
+        TapArea {
             objectName: "adsMenuKey"
             radius: menuChip.radius
+            text: "دسته‌بندی‌ها"
             onActivated: menuChip.tapped()
         }
     }

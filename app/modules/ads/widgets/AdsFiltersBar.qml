@@ -326,15 +326,12 @@ Item {
                                 height: 1
                                 color: "#F1F1F4"
                             }
-                            MouseArea {
+                            TapArea {
                                 id: rowTap
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: listRow.choose()
-                            }
-                            KeyboardTap {
                                 radius: 4
                                 ringOffset: -2
+                                text: listRow.applied ? listRow.modelData.filterLabel + ": " + listRow.modelData.label
+                                                      : listRow.modelData.label
                                 onActivated: listRow.choose()
                             }
                         }

@@ -195,6 +195,7 @@ Popup {
         TapArea {
             id: area
             radius: button.radius
+            text: button.label
             onActivated: button.tapped()
         }
     }

@@ -55,11 +55,13 @@ Item {
             BreadcrumbsBarActionButton {
                 objectName: "breadcrumbsHome"
                 icon: "home"
+                label: "همه دسته‌ها"
                 onTapped: bar.controller.goToRoot()
             }
             BreadcrumbsBarActionButton {
                 objectName: "breadcrumbsBack"
                 icon: "back"
+                label: "بازگشت"
                 onTapped: bar.controller.goBack()
             }
             Item {

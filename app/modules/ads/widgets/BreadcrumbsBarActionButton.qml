@@ -5,6 +5,8 @@ import Velmora.Widgets
 Item {
     id: button
     property string icon
+    // What it does, for assistive technology.
+    property string label
     signal tapped()
     width: 40
     height: 40
@@ -17,13 +19,9 @@ Item {
         size: 24
         color: "#424242"
     }
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.tapped()
-    }
-    KeyboardTap {
+    TapArea {
         radius: 20
+        text: button.label
         onActivated: button.tapped()
     }
 }

@@ -26,14 +26,8 @@ Item {
         font.bold: chip.isLast
         color: chip.isLast ? "#212121" : AppTheme.primary
     }
-    MouseArea {
-        anchors.fill: parent
-        enabled: chip.enabled
-        cursorShape: Qt.PointingHandCursor
-        onClicked: chip.tapped()
-    }
-    KeyboardTap {
-        enabled: chip.enabled
+    TapArea {
+        text: chip.label
         onActivated: chip.tapped()
     }
 }

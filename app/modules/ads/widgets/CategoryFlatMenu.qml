@@ -78,6 +78,7 @@ Rectangle {
             ToolButton {
                 id: headerBack
                 objectName: "categoryFlatMenuBack"
+                Accessible.name: "بازگشت"
                 anchors.right: parent.right
                 width: 48; height: 48
                 visible: menuState.canGoBack
@@ -104,6 +105,7 @@ Rectangle {
             ToolButton {
                 id: closeButton
                 objectName: "categoryFlatMenuClose"
+                Accessible.name: "بستن"
                 anchors.left: parent.left
                 width: 48; height: 48
                 ToolTip.text: "بستن"

@@ -115,6 +115,7 @@ Item {
         view: row.ListView.view
         radius: 0
         ringOffset: -2
+        text: nameText.text
         onActivated: row.tapped(row.modelData)
     }
 }

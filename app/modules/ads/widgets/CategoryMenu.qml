@@ -150,61 +150,46 @@ Item {
         })
     }
 
-    // The keyboard: the tiles stand outside the window's Tab order (they are built and
-    // recycled as the list scrolls); a stop before them leads Tab in, Tab moves from tile to
-    // tile in grid order, and a stop after them leads Shift+Tab back in from the rows.
-    // A tile the keyboard moves to before the grid has built it (the page may still be
-    // building): it takes the focus once it is there.
-    property int _pendingFocus: -1
-    property int _pendingReason: Qt.TabFocusReason
-
-    function focusTile(index, reason) {
+    // The keyboard: the grid is one Tab stop and its arrows move between the tiles (in
+    // reading order: Left is the next tile, right to left). The list, not the grid, scrolls to
+    // a tile: the grid only shows the stretch of tiles the list shows.
+    function focusTile(index) {
         if (index < 0 || index >= tileModel.count)
             return
         const top = 8 + Math.floor(index / 3) * 124
         revealRequested(top, top + 114)
         grid.forceLayout()
-        const tile = grid.itemAtIndex(index)
-        if (tile) {
-            _pendingFocus = -1
-            tile.focusFromKeyboard(reason)
-        } else {
-            _pendingFocus = index
-            _pendingReason = reason
-        }
+        grid.currentIndex = index
     }
 
-    function tileReady(tile, index) {
-        if (index !== _pendingFocus)
+    function arrowKey(event) {
+        const step = event.key === Qt.Key_Left ? 1 : event.key === Qt.Key_Right ? -1
+                   : event.key === Qt.Key_Down ? 3 : event.key === Qt.Key_Up ? -3 : 0
+        if (step === 0 || event.modifiers !== Qt.NoModifier)
             return
-        _pendingFocus = -1
-        tile.focusFromKeyboard(_pendingReason)
+        event.accepted = true
+        const to = Math.max(0, grid.currentIndex) + step
+        if (to >= 0 && to < tileModel.count)
+            focusTile(to)
     }
 
-    function tabFromTile(index, backwards) {
-        const step = backwards ? -1 : 1
-        // A busy tile takes no focus: on to the one after it.
-        for (let target = index + step; target >= 0 && target < tileModel.count; target += step) {
-            focusTile(target, backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
-            const tile = grid.itemAtIndex(target)
-            if (!tile || !tile.busy)
-                return
+    // The keyboard was on a tile whose action runs: once the new level is shown, it is on its
+    // first tile (the pressed tile took no keys while its level loaded).
+    property bool _keyboardAwaitsLevel: false
+    onBusyIdChanged: {
+        if (busyId !== null || !_keyboardAwaitsLevel)
+            return
+        _keyboardAwaitsLevel = false
+        if (loneBackTile) {
+            loneTile.takeKeyboard()
+        } else if (tileModel.count > 0) {
+            focusTile(0)
+            grid.forceActiveFocus(Qt.TabFocusReason)
         }
-        const stop = backwards ? grid.headerItem : grid.footerItem
-        const next = stop ? stop.nextItemInFocusChain(!backwards) : null
-        if (next)
-            next.forceActiveFocus(backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
     }
 
-    component TilesTabStop: Item {
-        signal entered()
-        width: 1
-        height: 0
-        activeFocusOnTab: !menu.loneBackTile
-        onActiveFocusChanged: if (activeFocus) entered()
-    }
-
-    function tapTile(tile) {
+    function tapTile(tile, fromKeyboard) {
+        _keyboardAwaitsLevel = fromKeyboard
         if (tile.kind === "back")
             goBackLevel()
         else if (tile.kind === "all")
@@ -231,13 +216,14 @@ Item {
         spacing: 10
         layoutDirection: Qt.RightToLeft
         CategoryMenuTile {
+            id: loneTile
             objectName: "categoryTile_loneBack"
             Layout.preferredWidth: menu.tileWidth
             Layout.preferredHeight: 114
             tile: menu.loneBackTile ? tileModel.get(0) : null
             busy: menu.busyId === -1
             shimmer: menu.shimmer
-            onTapped: menu.tapTile(tile)
+            onTapped: menu.tapTile(tile, keyboardOn)
         }
         Rectangle {
             objectName: "categoryMenuTitleCard"
@@ -284,31 +270,13 @@ Item {
         cellHeight: 124
         cacheBuffer: 600
         reuseItems: true
-        // No current tile: the grid would hand the focus to it when its tiles change.
+        // No current tile until the keyboard comes (it starts at the first tile in view).
         currentIndex: -1
         layoutDirection: Qt.RightToLeft
         model: menu.loneBackTile ? null : tileModel
-        // The stops that lead Tab in (before the tiles) and Shift+Tab back in (after them).
-        // They lie inside the grid, so that handing the focus on to a tile stays within the
-        // grid's own focus scope.
-        header: TilesTabStop {
-            objectName: "categoryTilesLeadIn"
-            onEntered: {
-                if (tileModel.count > 0)
-                    menu.focusTile(0, Qt.TabFocusReason)
-                else
-                    menu.tabFromTile(-1, false)
-            }
-        }
-        footer: TilesTabStop {
-            objectName: "categoryTilesLeadOut"
-            onEntered: {
-                if (tileModel.count > 0)
-                    menu.focusTile(tileModel.count - 1, Qt.BacktabFocusReason)
-                else
-                    menu.tabFromTile(0, true)
-            }
-        }
+        activeFocusOnTab: count > 0
+        keyNavigationEnabled: false
+        Keys.onPressed: event => menu.arrowKey(event)
         delegate: CategoryMenuTile {
             required property int index
             required property string kind
@@ -319,14 +287,13 @@ Item {
             width: menu.tileWidth
             height: 114
             tile: ({ kind: kind, id: tileId, name: name, icon: icon })
-            tabStop: false
+            view: grid
             busy: menu.busyId !== null && menu.busyId === tileId
             shimmer: menu.shimmer
-            onTapped: menu.tapTile(tile)
+            onTapped: menu.tapTile(tile, keyboardOn)
             onLongPressed: if (kind === "category") menu.longPress(tileId, name)
-            onTabOut: backwards => menu.tabFromTile(index, backwards)
-            Component.onCompleted: menu.tileReady(this, index)
-            GridView.onReused: menu.tileReady(this, index)
+            // A tile the keyboard is on stands in the list's view.
+            onKeyboardOnChanged: if (keyboardOn) menu.focusTile(index)
         }
     }
 }

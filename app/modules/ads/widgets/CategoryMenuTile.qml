@@ -9,15 +9,16 @@ Rectangle {
     property var tile: null
     property bool busy: false
     property real shimmer: 0
-    // In the window's Tab order; a tile of a view that builds tiles as they come into sight
-    // is not, and hands Tab on to its grid instead.
-    property bool tabStop: true
+    // The grid the tile is one of (the grid is one Tab stop and its arrows move between the
+    // tiles); null for a tile on its own, a Tab stop of its own.
+    property Item view: null
+    // The keyboard is on the tile.
+    readonly property bool keyboardOn: keyTap.activeFocus
     signal tapped()
     signal longPressed()
-    signal tabOut(bool backwards)
 
-    function focusFromKeyboard(reason) {
-        keyTap.forceActiveFocus(reason)
+    function takeKeyboard() {
+        keyTap.forceActiveFocus(Qt.TabFocusReason)
     }
 
     radius: 12
@@ -97,35 +98,14 @@ Rectangle {
         color: "#14000000"
     }
 
-    MouseArea {
-        anchors.fill: parent
-        enabled: !cell.busy
-        cursorShape: Qt.PointingHandCursor
-        onClicked: cell.tapped()
-        onPressAndHold: cell.longPressed()
-    }
-    KeyboardTap {
+    TapArea {
         id: keyTap
+        view: cell.view
         radius: cell.radius
         ringOffset: -2
         enabled: !cell.busy
-        activeFocusOnTab: cell.tabStop
+        text: cell.tile ? cell.tile.name : ""
         onActivated: cell.tapped()
-        Keys.onTabPressed: event => {
-            if (cell.tabStop) {
-                event.accepted = false
-                return
-            }
-            event.accepted = true
-            cell.tabOut(false)
-        }
-        Keys.onBacktabPressed: event => {
-            if (cell.tabStop) {
-                event.accepted = false
-                return
-            }
-            event.accepted = true
-            cell.tabOut(true)
-        }
+        onPressAndHold: cell.longPressed()
     }
 }

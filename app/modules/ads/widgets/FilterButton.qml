@@ -50,15 +50,11 @@ Item {
         }
     }
 
-    MouseArea {
+    TapArea {
         id: tap
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.tapped()
-    }
-    KeyboardTap {
         radius: button.height / 2
         ringOffset: 0
+        text: button.label
         onActivated: button.tapped()
     }
 }

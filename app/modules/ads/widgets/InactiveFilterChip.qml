@@ -28,18 +28,13 @@ Item {
         border.color: chip.idleColor
     }
 
-    MouseArea {
+    TapArea {
         id: tap
         objectName: "inactiveFilterChipTap"
-        anchors.fill: parent
-        enabled: !chip.busy
-        cursorShape: Qt.PointingHandCursor
-        onClicked: chip.tapped()
-    }
-    KeyboardTap {
         radius: chip.height / 2
         ringOffset: 0
         enabled: !chip.busy
+        text: chip.label
         onActivated: chip.tapped()
     }
 

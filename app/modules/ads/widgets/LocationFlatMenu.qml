@@ -72,6 +72,7 @@ Rectangle {
             ToolButton {
                 id: closeButton
                 objectName: "locationFlatMenuClose"
+                Accessible.name: "بستن"
                 anchors.left: parent.left
                 anchors.leftMargin: 4
                 width: 48; height: 48
@@ -137,7 +138,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: menuState.searchText.length > 0
                 name: "close"; size: 18; color: "#9E9E9E"
-                TapArea { anchors.margins: -8; radius: 17; ringOffset: -4; onActivated: searchField.text = "" }
+                TapArea { anchors.margins: -8; radius: 17; ringOffset: -4; text: "پاک کردن جستجو"; onActivated: searchField.text = "" }
             }
         }
 

@@ -48,6 +48,7 @@ Item {
                             enabled: !cell.modelData.isLast
                             radius: 4
                             ringOffset: 2
+                            text: cell.modelData.title
                             onActivated: bar.crumbTapped(cell.index)
                         }
                     }

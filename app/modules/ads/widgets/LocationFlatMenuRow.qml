@@ -32,6 +32,7 @@ Rectangle {
         anchors.leftMargin: 40
         anchors.verticalCenter: parent.verticalCenter
         Text {
+            id: nameText
             width: parent.width
             horizontalAlignment: Text.AlignRight
             text: row.modelData.kind === "back" ? "برگشت"
@@ -72,6 +73,7 @@ Rectangle {
         view: row.ListView.view
         radius: 0
         ringOffset: -2
+        text: nameText.text
         onActivated: row.tapped(row.modelData)
     }
 }

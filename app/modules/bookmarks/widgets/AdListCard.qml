@@ -36,6 +36,7 @@ Rectangle {
         view: card.view
         radius: card.radius
         ringOffset: -1
+        text: card.title
         onActivated: card.tapped()
     }
 
@@ -140,6 +141,7 @@ Rectangle {
             }
             ToolButton {
                 objectName: "savedAdCardRemove"
+                Accessible.name: "حذف از ذخیره‌ها"
                 implicitWidth: 40
                 implicitHeight: 36
                 contentItem: MaterialIcon { name: "bookmark_remove"; size: 22; color: "#D32F2F" }

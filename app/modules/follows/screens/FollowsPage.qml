@@ -134,6 +134,7 @@ Page {
         actions: [
             ToolButton {
                 objectName: "followsRefreshButton"
+                Accessible.name: "به‌روزرسانی"
                 visible: page.loggedIn
                 width: visible ? implicitWidth : 0
                 contentItem: MaterialIcon { name: "refresh"; size: 24; color: appBar.foreground }
@@ -358,6 +359,7 @@ Page {
         TapArea {
             objectName: segment.objectName + "Tap"
             radius: segment.radius
+            text: segment.label
             onActivated: segment.tapped()
         }
     }

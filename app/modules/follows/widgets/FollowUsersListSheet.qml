@@ -161,6 +161,7 @@ Popup {
                 }
                 ToolButton {
                     objectName: "followUsersSheetRefresh"
+                    Accessible.name: "به‌روزرسانی"
                     contentItem: MaterialIcon { name: "refresh"; size: 24; color: AppTheme.primary }
                     ToolTip.visible: hovered
                     ToolTip.text: "رفرش"
@@ -168,6 +169,7 @@ Popup {
                 }
                 ToolButton {
                     objectName: "followUsersSheetClose"
+                    Accessible.name: "بستن"
                     contentItem: MaterialIcon { name: "close"; size: 24; color: "#374151" }
                     ToolTip.visible: hovered
                     ToolTip.text: "بستن"
@@ -226,6 +228,7 @@ Popup {
                         hoverEnabled: true
                         radius: 10
                         ringOffset: -3
+                        text: userRow.modelData.name
                         onActivated: sheet.openProfile(userRow.modelData.id)
                     }
                     RowLayout {

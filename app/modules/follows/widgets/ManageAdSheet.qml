@@ -29,7 +29,7 @@ Drawer {
     x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(content.implicitHeight + 36, parent ? parent.height * 0.9 : 800)
     modal: true
-    // The sheet takes the keyboard: Tab walks its rows.
+    // The sheet takes the keyboard: its actions are one stop, the arrows move between them.
     focus: true
     dragMargin: 0
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
@@ -78,34 +78,48 @@ Drawer {
             color: "#4B5563"
         }
 
-        ActionRow {
-            objectName: "manageAdView"
-            title: "مشاهده آگهی"
-            subtitle: "نمایش صفحه جزئیات آگهی"
-            fill: "#FFF7ED"; tone: "#1F2937"; icon: "visibility"
-            onTapped: sheet.viewRequested()
-        }
-        ActionRow {
-            objectName: "manageAdEdit"
-            title: "ویرایش آگهی"
-            subtitle: "تغییر عنوان، قیمت، تصاویر و توضیحات"
-            fill: "#EFF6FF"; tone: "#1D4ED8"; icon: "edit"
-            onTapped: sheet.editRequested()
-        }
-        ActionRow {
-            objectName: "manageAdDelete"
-            title: "حذف آگهی"
-            subtitle: "حذف آگهی از لیست و نتایج جستجو"
-            fill: "#FFE4E6"; tone: "#B42318"; icon: "delete"
-            enabled: !sheet.deleting
-            onTapped: sheet.deleteRequested()
-        }
-        ActionRow {
-            objectName: "manageAdUpgrade"
-            title: "ارتقا آگهی"
-            subtitle: "افزایش نمایش و جایگاه بهتر در لیست‌ها"
-            fill: "#ECFDF3"; tone: "#067647"; icon: "rocket_launch"
-            onTapped: sheet.upgradeRequested()
+        // The actions: one Tab stop, the arrows move between them.
+        ListView {
+            id: actions
+            objectName: "manageAdActions"
+            Layout.fillWidth: true
+            Layout.preferredHeight: contentHeight
+            interactive: false
+            keyNavigationEnabled: true
+            activeFocusOnTab: true
+            spacing: 10
+            model: [
+                { name: "manageAdView", title: "مشاهده آگهی", subtitle: "نمایش صفحه جزئیات آگهی",
+                  fill: "#FFF7ED", tone: "#1F2937", icon: "visibility" },
+                { name: "manageAdEdit", title: "ویرایش آگهی", subtitle: "تغییر عنوان، قیمت، تصاویر و توضیحات",
+                  fill: "#EFF6FF", tone: "#1D4ED8", icon: "edit" },
+                { name: "manageAdDelete", title: "حذف آگهی", subtitle: "حذف آگهی از لیست و نتایج جستجو",
+                  fill: "#FFE4E6", tone: "#B42318", icon: "delete" },
+                { name: "manageAdUpgrade", title: "ارتقا آگهی", subtitle: "افزایش نمایش و جایگاه بهتر در لیست‌ها",
+                  fill: "#ECFDF3", tone: "#067647", icon: "rocket_launch" }
+            ]
+            delegate: ActionRow {
+                required property var modelData
+                objectName: modelData.name
+                width: actions.width
+                view: actions
+                title: modelData.title
+                subtitle: modelData.subtitle
+                fill: modelData.fill
+                tone: modelData.tone
+                icon: modelData.icon
+                enabled: modelData.name !== "manageAdDelete" || !sheet.deleting
+                onTapped: {
+                    if (modelData.name === "manageAdView")
+                        sheet.viewRequested()
+                    else if (modelData.name === "manageAdEdit")
+                        sheet.editRequested()
+                    else if (modelData.name === "manageAdDelete")
+                        sheet.deleteRequested()
+                    else
+                        sheet.upgradeRequested()
+                }
+            }
         }
         Item { Layout.preferredHeight: 8; Layout.fillWidth: true }
     }
@@ -117,8 +131,8 @@ Drawer {
         property color fill
         property color tone
         property string icon
+        property Item view: null
         signal tapped()
-        Layout.fillWidth: true
         implicitHeight: 64
         radius: 14
         color: fill
@@ -156,7 +170,9 @@ Drawer {
         }
         TapArea {
             objectName: row.objectName + "Tap"
+            view: row.view
             radius: row.radius
+            text: row.title
             onActivated: row.tapped()
         }
     }

@@ -152,6 +152,7 @@ Rectangle {
             Button {
                 id: followButton
                 objectName: "followButton"
+                Accessible.name: header.isFollowing ? "دنبال می‌کنی" : "دنبال کردن"
                 enabled: header.followEnabled
                 Layout.preferredHeight: 40
                 leftPadding: 14
@@ -217,6 +218,7 @@ Rectangle {
             objectName: "statTap"
             ringOffset: 4
             enabled: typeof stat.action === "function"
+            text: stat.value + " " + stat.label
             onActivated: stat.action()
         }
     }

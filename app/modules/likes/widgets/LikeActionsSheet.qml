@@ -119,6 +119,7 @@ Drawer {
         TapArea {
             objectName: row.objectName + "Tap"
             radius: row.radius
+            text: row.label
             onActivated: row.tapped()
         }
     }

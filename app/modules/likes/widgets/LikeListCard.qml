@@ -54,6 +54,7 @@ Rectangle {
         view: card.view
         radius: card.radius
         ringOffset: -1
+        text: card.like.title || ""
         onActivated: card.openBottomSheet(card.like)
     }
 

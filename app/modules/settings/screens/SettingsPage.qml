@@ -295,6 +295,7 @@ Page {
         id: stat
         property string iconName
         property string label
+        Accessible.name: label
         property string countText
         property bool showBadge: false
         property color badgeColor: "#F44336"
@@ -425,6 +426,7 @@ Page {
         actions: [
             ToolButton {
                 objectName: "settingsRefreshButton"
+                Accessible.name: "به‌روزرسانی"
                 function tap() { clicked() }
                 contentItem: MaterialIcon { name: "refresh"; size: 24; color: "#000000" }
                 ToolTip.visible: hovered

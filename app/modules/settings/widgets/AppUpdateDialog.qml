@@ -101,6 +101,7 @@ Popup {
         readonly property var look: dialog.marketIcon(marketKey)
 
         objectName: "updateMarketChip"
+        Accessible.name: chip.title
         implicitHeight: 38
         implicitWidth: chipRow.implicitWidth + 24
         hoverEnabled: true
@@ -265,6 +266,7 @@ Popup {
         AbstractButton {
             id: downloadButton
             objectName: "updateDownloadButton"
+            Accessible.name: "دانلود و نصب مستقیم"
             visible: dialog.hasDownload
             Layout.fillWidth: true
             Layout.leftMargin: 20

@@ -338,6 +338,7 @@ Column {
                     ToolButton {
                         id: copyButton
                         objectName: "settingsPublicPageCopy"
+                        Accessible.name: "کپی پیوند صفحه عمومی"
                         function tap() { clicked() }
                         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                         implicitWidth: 40

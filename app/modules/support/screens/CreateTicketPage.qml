@@ -169,6 +169,7 @@ Page {
                 Button {
                     id: sendButton
                     objectName: "ticketSendButton"
+                    Accessible.name: "ارسال"
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     Layout.preferredHeight: 52

@@ -112,6 +112,7 @@ Page {
         actions: [
             ToolButton {
                 objectName: "supportRefreshButton"
+                Accessible.name: "به‌روزرسانی"
                 visible: page.loggedIn
                 contentItem: MaterialIcon { name: "refresh"; size: 24; color: "#111827" }
                 ToolTip.visible: hovered
@@ -385,7 +386,7 @@ Page {
         signal tapped()
         radius: 11
         color: selected ? "white" : "transparent"
-        border.color: selected ? AppTheme.primary : "transparent"
+        border.color: selected ? "#E5E7EB" : "transparent"
         border.width: selected ? 1 : 0
         // A light shadow under the selected segment.
         Rectangle {
@@ -406,6 +407,7 @@ Page {
         }
         TapArea {
             radius: segment.radius
+            text: segment.label
             onActivated: segment.tapped()
         }
     }

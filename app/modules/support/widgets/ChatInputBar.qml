@@ -80,6 +80,7 @@ Rectangle {
     RoundButton {
         id: sendButton
         objectName: "chatSendButton"
+        Accessible.name: "ارسال"
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter

@@ -8,6 +8,7 @@ import Velmora.Widgets
 AbstractButton {
     id: fab
     objectName: "supportFab"
+    Accessible.name: "تیکت جدید"
     signal pressedAction()
 
     implicitWidth: row.implicitWidth + 36

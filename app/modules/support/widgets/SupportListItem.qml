@@ -39,6 +39,7 @@ ItemDelegate {
         view: row.ListView.view
         radius: 0
         ringOffset: -2
+        text: row.title
         onActivated: row.tapped(row.supportId)
     }
 

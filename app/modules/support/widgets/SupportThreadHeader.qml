@@ -66,6 +66,7 @@ Item {
                 AbstractButton {
                     id: openAdButton
                     objectName: "threadOpenAdButton"
+                    Accessible.name: "مشاهده آگهی"
                     visible: header.canOpenAd
                     implicitWidth: linkRow.implicitWidth + 8
                     implicitHeight: 28

@@ -162,6 +162,7 @@ ColumnLayout {
         TapArea {
             objectName: "multiSelectionTap"
             radius: multiBox.radius
+            text: root.label
             onActivated: root.openMultiSelectSheet()
         }
     }
@@ -199,6 +200,7 @@ ColumnLayout {
                             anchors.margins: -6
                             radius: 13
                             ringOffset: 0
+                            text: "حذف " + modelData.label
                             onActivated: root.removeChosen(modelData.valueText)
                         }
                     }
@@ -286,6 +288,7 @@ ColumnLayout {
                         view: optionList
                         radius: 0
                         ringOffset: -2
+                        text: optionRow.text
                         onActivated: optionRow.toggle()
                     }
                     contentItem: RowLayout {

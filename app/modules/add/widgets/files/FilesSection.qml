@@ -184,6 +184,7 @@ Rectangle {
                         objectName: "fileTileTap"
                         radius: tile.radius
                         ringOffset: -2
+                        text: "تصویر " + (tile.index + 1)
                         onActivated: section.openItemOptions(tile.index)
                     }
 
@@ -297,6 +298,7 @@ Rectangle {
         Button {
             id: addImageButton
             objectName: "addImageButton"
+            Accessible.name: "افزودن تصویر"
             visible: !filesState.isFull
             Layout.fillWidth: true
             flat: false
@@ -387,6 +389,7 @@ Rectangle {
                 }
                 ItemDelegate {
                     objectName: "galleryChoice"
+                    Accessible.name: "انتخاب از گالری"
                     Layout.fillWidth: true
                     focusPolicy: Qt.StrongFocus
                     onClicked: sourceSheet.choose("gallery")
@@ -404,6 +407,7 @@ Rectangle {
                 }
                 ItemDelegate {
                     objectName: "cameraChoice"
+                    Accessible.name: "گرفتن عکس با دوربین"
                     Layout.fillWidth: true
                     focusPolicy: Qt.StrongFocus
                     onClicked: sourceSheet.choose("camera")

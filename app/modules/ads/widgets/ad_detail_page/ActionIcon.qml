@@ -57,6 +57,7 @@ Item {
     TapArea {
         enabled: action.enabledForTap
         radius: 10
+        text: action.label
         onActivated: action.tapped()
     }
 }

@@ -119,6 +119,7 @@ Column {
                                         objectName: "adDetailAttributeLinkTap"
                                         enabled: line.modelData.isLink
                                         radius: 4
+                                        text: line.modelData.text
                                         onActivated: section.openUrl(line.modelData.text)
                                     }
                                 }

@@ -56,14 +56,9 @@ Item {
                 font.weight: Font.DemiBold
             }
         }
-        MouseArea {
-            anchors.fill: parent
-            enabled: button.enabled
-            cursorShape: Qt.PointingHandCursor
-            onClicked: button.tapped()
-        }
-        KeyboardTap {
+        TapArea {
             radius: button.radius
+            text: button.label
             onActivated: button.tapped()
         }
     }

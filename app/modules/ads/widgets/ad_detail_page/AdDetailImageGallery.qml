@@ -156,6 +156,7 @@ Item {
                     view: pager
                     radius: 0
                     ringOffset: -3
+                    text: "تصویر " + (pageItem.index + 1) + " از " + pager.count
                     onActivated: gallery.openFullScreen(pageItem.index)
                 }
             }
@@ -267,13 +268,15 @@ Item {
                 anchors.fill: parent
                 radius: 10
                 color: "transparent"
-                border.width: thumb.index === gallery.index ? 2 : 1
-                border.color: thumb.index === gallery.index ? "#2196F3" : "#E0E0E0"
+                // The picture shown: a thick dark frame (a blue outline is the keyboard's ring).
+                border.width: thumb.index === gallery.index ? 3 : 1
+                border.color: thumb.index === gallery.index ? "#263238" : "#E0E0E0"
             }
             TapArea {
                 view: thumbs
                 radius: 10
                 ringOffset: -1
+                text: "تصویر " + (thumb.index + 1)
                 onActivated: gallery.showPage(thumb.index, 280)
             }
         }

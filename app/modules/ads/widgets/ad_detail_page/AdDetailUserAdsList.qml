@@ -9,9 +9,6 @@ Column {
     objectName: "adDetailUserAdsList"
 
     property bool shown: false
-    // The rows from the keyboard; the heading holds their one Tab stop.
-    property AdRowsKeys keys: null
-    property bool hasRows: false
 
     visible: shown
     height: shown ? implicitHeight : 0
@@ -36,15 +33,5 @@ Column {
             }
             Rectangle { width: 36; height: 3; radius: 2; color: AppTheme.primary }
         }
-    }
-
-    Item {
-        id: rowsStop
-        objectName: "adDetailUserAdsKey"
-        width: 1
-        height: 1
-        activeFocusOnTab: heading.shown && heading.hasRows && heading.keys !== null
-        Component.onCompleted: if (heading.keys) heading.keys.stop = rowsStop
-        onActiveFocusChanged: if (activeFocus) heading.keys.enter()
     }
 }

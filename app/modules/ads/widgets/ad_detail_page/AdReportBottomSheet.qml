@@ -84,6 +84,7 @@ Drawer {
             }
             ToolButton {
                 objectName: "adReportBack"
+                Accessible.name: "بازگشت"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 contentItem: DirectionGlyph { direction: "back"; arrow: true; size: 22; color: "#424242" }
@@ -113,6 +114,7 @@ Drawer {
                     view: reasons
                     radius: 0
                     ringOffset: -2
+                    text: reasonRow.modelData
                     onActivated: reportState.selectedReason = reasonRow.modelData
                 }
                 contentItem: Item {
@@ -150,6 +152,7 @@ Drawer {
         Button {
             id: confirmButton
             objectName: "adReportConfirm"
+            Accessible.name: "تأیید"
             x: 16
             width: parent.width - 32
             height: 48

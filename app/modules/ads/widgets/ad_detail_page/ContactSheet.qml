@@ -51,6 +51,7 @@ Drawer {
                 height: 36
                 ToolButton {
                     objectName: "contactSheetClose"
+                    Accessible.name: "بستن"
                     anchors.right: parent.right
                     contentItem: MaterialIcon { name: "close"; size: 22; color: "#424242" }
                     onClicked: sheet.close()
@@ -140,6 +141,7 @@ Drawer {
             Button {
                 id: callButton
                 objectName: "contactSheetCall"
+                Accessible.name: "تماس با " + (sheet.ad ? sheet.ad.owner.mobileDisplay : "")
                 visible: sheet.number !== ""
                 width: parent.width
                 height: 52

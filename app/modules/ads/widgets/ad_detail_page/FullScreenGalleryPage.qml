@@ -51,6 +51,7 @@ Page {
         color: "#000000"
         ToolButton {
             objectName: "fullScreenGalleryBack"
+            Accessible.name: "بازگشت"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             contentItem: DirectionGlyph { direction: "back"; arrow: true; size: 24; color: "#FFFFFF" }

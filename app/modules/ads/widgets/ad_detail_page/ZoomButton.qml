@@ -5,6 +5,8 @@ import Velmora.Widgets
 Rectangle {
     id: button
     property string icon
+    // What it does, for assistive technology.
+    property string label
     signal pressed()
 
     width: 40
@@ -17,6 +19,7 @@ Rectangle {
     TapArea {
         radius: button.radius
         cursorShape: Qt.ArrowCursor
+        text: button.label
         onActivated: button.pressed()
     }
 }

@@ -142,6 +142,7 @@ Item {
         view: zoomable.view
         radius: 0
         ringOffset: -3
+        text: "تصویر"
         onActivated: zoomable.resetZoom()
     }
 
@@ -167,12 +168,14 @@ Item {
         ZoomButton {
             objectName: "zoomResetButton"
             icon: "refresh"
+            label: "اندازه اصلی"
             enabled: picture.scale > 1.01
             onPressed: zoomable.resetZoom()
         }
         ZoomButton {
             objectName: "zoomInButton"
             icon: "zoom_in"
+            label: "بزرگ‌نمایی"
             enabled: picture.scale < 3.99
             onPressed: zoomable.zoomStep()
         }

@@ -156,6 +156,7 @@ Item {
             }
             ToolButton {
                 objectName: "adFilterSheetClose"
+                Accessible.name: "بستن"
                 contentItem: MaterialIcon { name: "close"; size: 22; color: "#424242" }
                 onClicked: sheet.closeRequested()
             }

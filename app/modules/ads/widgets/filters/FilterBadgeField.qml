@@ -108,6 +108,7 @@ Item {
 
                     TapArea {
                         radius: chip.radius
+                        text: chip.modelData.name
                         onActivated: badgeState.tapOption(chip.modelData.key)
                     }
                 }

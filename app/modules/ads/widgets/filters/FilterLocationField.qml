@@ -180,6 +180,7 @@ Item {
                             enabled: !crumb.modelData.isLast
                             radius: 4
                             ringOffset: -1
+                            text: crumb.modelData.title
                             onActivated: locationState.tapCrumb(crumb.modelData.id)
                         }
                     }
@@ -230,6 +231,7 @@ Item {
                 view: rowList
                 radius: 0
                 ringOffset: -2
+                text: rowLabel.text
                 onActivated: root.tapRow(row.modelData)
             }
 
@@ -247,6 +249,7 @@ Item {
             }
 
             Text {
+                id: rowLabel
                 anchors.left: leading.right
                 anchors.leftMargin: 12
                 anchors.right: trailing.left

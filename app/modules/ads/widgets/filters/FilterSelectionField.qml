@@ -161,6 +161,7 @@ Item {
                 TapArea {
                     radius: 0
                     ringOffset: -2
+                    text: row.modelData.name
                     onActivated: optionsState.tapOption(row.modelData.key)
                 }
 

@@ -48,6 +48,7 @@ Rectangle {
         view: card.view
         radius: card.radius
         ringOffset: -1
+        text: card.title
         onActivated: card.tapped()
     }
 
