@@ -765,10 +765,11 @@ Item {
         border.width: selected ? 2 : 1
         border.color: selected ? AppTheme.primary : "#E0E3E8"
 
-        // The tile is the rule's one keyboard stop: Enter or Space toggles it.
+        // The tile is the rule's one keyboard stop: Enter or Space toggles it. A fixed rule
+        // cannot be toggled: its tile is no control (nor a Tab stop).
         TapArea {
             objectName: "ruleTap"
-            enabled: !tile.rule.fixed
+            visible: !tile.rule.fixed
             radius: tile.radius
             onActivated: step.toggleTo(tile.rule, !tile.selected)
         }

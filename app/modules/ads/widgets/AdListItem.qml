@@ -26,8 +26,12 @@ Item {
             Navigator.push("AdDetailPage", { adId: row.ad.id })
     }
 
+    // Shift+Tab comes back to the row's last stop: the "+N" chip when it has one.
     function focusFromKeyboard(reason) {
-        keyTap.forceActiveFocus(reason)
+        if (reason === Qt.BacktabFocusReason && moreBadgesKey.visible)
+            moreBadgesKey.forceActiveFocus(reason)
+        else
+            keyTap.forceActiveFocus(reason)
     }
 
     // The bottom sheet with every badge of the ad; it is destroyed once closed.
@@ -265,6 +269,17 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: row.openAllBadgesSheet()
                 }
+                // From the keyboard the row's own control after the row: Tab from the row
+                // comes here, and goes on from here as from the row.
+                KeyboardTap {
+                    id: moreBadgesKey
+                    objectName: "adMoreBadgesKey"
+                    radius: 6
+                    activeFocusOnTab: false
+                    Keys.onTabPressed: event => { event.accepted = true; row.tabOut(false) }
+                    Keys.onBacktabPressed: event => { event.accepted = true; keyTap.forceActiveFocus(Qt.BacktabFocusReason) }
+                    onActivated: row.openAllBadgesSheet()
+                }
             }
         }
 
@@ -384,7 +399,13 @@ Item {
         // Not in the window's Tab order: rows come and go as the list scrolls, so the list
         // moves Tab between them in list order.
         activeFocusOnTab: false
-        Keys.onTabPressed: event => { event.accepted = true; row.tabOut(false) }
+        Keys.onTabPressed: event => {
+            event.accepted = true
+            if (moreBadgesKey.visible)
+                moreBadgesKey.forceActiveFocus(Qt.TabFocusReason)
+            else
+                row.tabOut(false)
+        }
         Keys.onBacktabPressed: event => { event.accepted = true; row.tabOut(true) }
         onActivated: row.open()
     }

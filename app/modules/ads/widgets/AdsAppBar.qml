@@ -110,6 +110,7 @@ Item {
             onClicked: field.tapped()
         }
         KeyboardTap {
+            id: searchKey
             objectName: "adsSearchKey"
             radius: field.radius
             onActivated: field.tapped()
@@ -153,7 +154,11 @@ Item {
                 KeyboardTap {
                     objectName: "adsClearSearchKey"
                     radius: 12
-                    onActivated: field.cleared()
+                    // The mark goes with the search: the field keeps the keyboard.
+                    onActivated: {
+                        searchKey.forceActiveFocus(Qt.TabFocusReason)
+                        field.cleared()
+                    }
                 }
             }
             // Points the way the line reads.
@@ -225,11 +230,12 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: chip.tapped()
         }
+        // While the list is prepared it keeps the keyboard (the city sheet gives it back
+        // here) and takes no press.
         KeyboardTap {
             objectName: "adsCityKey"
             radius: chip.radius
-            enabled: !chip.loading
-            onActivated: chip.tapped()
+            onActivated: if (!chip.loading) chip.tapped()
         }
     }
 

@@ -36,11 +36,11 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: chip.tapped()
     }
+    // While busy it keeps the keyboard (its sheet gives it back here) and takes no press.
     KeyboardTap {
         radius: chip.height / 2
         ringOffset: 0
-        enabled: !chip.busy
-        onActivated: chip.tapped()
+        onActivated: if (!chip.busy) chip.tapped()
     }
 
     Row {

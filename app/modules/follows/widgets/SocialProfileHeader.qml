@@ -213,10 +213,12 @@ Rectangle {
                 color: "#6B7280"
             }
         }
+        // Only a count with an action is a control (a mouse area's `enabled` stops the mouse
+        // alone: the count would still be a Tab stop that does nothing).
         TapArea {
             objectName: "statTap"
             ringOffset: 4
-            enabled: typeof stat.action === "function"
+            visible: typeof stat.action === "function"
             onActivated: stat.action()
         }
     }
