@@ -130,6 +130,8 @@ private slots:
     {
         QFETCH(bool, informationHeld);
         env = std::make_unique<Env>();
+        // (No update offer: its dialog would rightly take the keyboard after a refresh.)
+        env->setUpdateMode("none");
         if (informationHeld) {
             fake::ScriptedAnswer held{200, QByteArray(R"({"succeed":true,"status":200,"message":"","data":{}})")};
             held.held = true;
