@@ -1,5 +1,9 @@
 #include "screen_table.h"
 
+#include "support/key_input.h"
+
+#include <QJSValue>
+#include <QPointer>
 #include <QTemporaryDir>
 
 using namespace layouttest;
@@ -8,38 +12,77 @@ namespace screentable {
 
 namespace {
 
+// The keyboard brought with Tab, as a user does, onto `control` (the page scrolls it into
+// view): where the user is when that control opens a sheet, which gives the keyboard back to
+// it when it closes.
+// `wanted` picks the control among the items that hold the keyboard (it and its ancestors).
+bool tabOnto(App &app, const std::function<bool(QQuickItem *)> &wanted)
+{
+    const auto on = [&] {
+        for (QQuickItem *item = app.view->activeFocusItem(); item; item = item->parentItem()) {
+            if (wanted(item))
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 100 && !on(); ++i)
+        QTest::keyClick(app.view.get(), Qt::Key_Tab);
+    return on();
+}
+
+// The same onto the control of that objectName, once it is shown.
+bool keyboardOn(App &app, const QString &name)
+{
+    QQuickItem *control = app.waitFor(name);
+    return control && tabOnto(app, [control](QQuickItem *item) { return item == control; });
+}
+
 QQuickItem *detail(App &app, qint64 id, const QString &shownPart = {})
 {
     QQuickItem *page = app.push(QStringLiteral("AdDetailPage"), {{QStringLiteral("adId"), id}});
-    auto *controller = page->property("controller").value<QObject *>();
-    waitUntil([&] { return !controller->property("isLoadingDetails").toBool() && page->property("hasAd").toBool(); }, kWait);
+    auto *controller = page ? page->property("controller").value<QObject *>() : nullptr;
+    if (!controller
+        || !waitUntil([&] { return !controller->property("isLoadingDetails").toBool() && page->property("hasAd").toBool(); },
+                      kWait))
+        return nullptr;
     if (!shownPart.isEmpty()) {
         // Scrolled so that part stands near the top; again if a late layout moves it.
         QQuickItem *part = app.waitFor(shownPart);
         auto *list = shelltest::findItem(page, QStringLiteral("adDetailList"));
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        waitUntil([&] {
+        auto *content = list ? list->property("contentItem").value<QQuickItem *>() : nullptr;
+        if (!part || !content)
+            return nullptr;
+        const bool placed = waitUntil([&] {
             const qreal wanted = part->mapToItem(content, QPointF(0, 0)).y() - 80;
             if (qAbs(list->property("contentY").toReal() - wanted) < 1)
                 return part->mapToScene(QPointF(0, 0)).y() < page->height() / 2;
             list->setProperty("contentY", wanted);
             return false;
         }, kWait);
+        if (!placed)
+            return nullptr;
     }
     return page;
 }
 
-// The filter sheet of the ads page's filter labelled so, at the car level (eight filters).
+// The filter sheet of the ads page's filter labelled so, at the car level (eight filters),
+// opened from its chip.
 Screen filterSheet(App &app, const QString &label)
 {
     QQuickItem *page = app.tab(0);
-    app.waitLoaded(page);
+    if (!app.waitLoaded(page))
+        return {};
     auto *controller = page->property("controller").value<QObject *>();
     if (!shelltest::askForCarLevel(controller))
         return {};
     QQuickItem *bar = app.find(QStringLiteral("adsFiltersBar"));
     const QVariant entry = shelltest::filterEntry(bar, controller, label);
     if (!entry.isValid())
+        return {};
+    // (The bar makes the chips it scrolls to.)
+    if (!tabOnto(app, [&label](QQuickItem *item) {
+            return item->objectName() == QLatin1String("inactiveFilterChip") && item->property("label").toString() == label;
+        }))
         return {};
     QMetaObject::invokeMethod(bar, "openFilterSheet", Q_ARG(QVariant, entry));
     return app.sheet(app.popup(QStringLiteral("adFilterSheetDrawer")));
@@ -49,16 +92,17 @@ Screen filterSheet(App &app, const QString &label)
 QQuickItem *adsPageAtCars(App &app)
 {
     QQuickItem *page = app.tab(0);
-    app.waitLoaded(page);
+    if (!app.waitLoaded(page))
+        return nullptr;
     auto *controller = page->property("controller").value<QObject *>();
     if (!shelltest::askForCarLevel(controller))
         return nullptr;
     if (!waitUntil([&] { return controller->property("breadcrumbs").toList().size() > 2
                                 && !controller->property("isNavigating").toBool(); }, kWait))
         return nullptr;
-    app.waitLoaded(page);
     // The strip is on screen with its last crumb.
-    app.waitFor(QStringLiteral("breadcrumbChip2"));
+    if (!app.waitLoaded(page) || !app.waitFor(QStringLiteral("breadcrumbChip2")))
+        return nullptr;
     return page;
 }
 
@@ -103,18 +147,21 @@ Screen pickerBelowTop(App &app, const char *open, const QString &sheetName, cons
                       const char *openChildren)
 {
     QQuickItem *page = app.tab(2);
-    app.waitLoaded(page);
+    if (!app.waitLoaded(page))
+        return {};
     auto *controller = page->property("controller").value<QObject *>();
     QMetaObject::invokeMethod(page, open);
     Screen screen = app.sheet(app.popup(sheetName));
     const QVariant node = wizardNode(controller, listProperty, 2);
+    if (!screen.scope || !node.isValid())
+        return {};
     QMetaObject::invokeMethod(controller, openChildren, Q_ARG(QVariant, node));
     // The level's own crumb is shown once the picker has made its view of the level.
-    waitUntil([&] {
+    const bool shown = waitUntil([&] {
         QQuickItem *crumbs = app.find(QStringLiteral("crumbList"));
         return crumbs && crumbs->property("count").toInt() > 1;
     }, kWait);
-    return screen;
+    return shown ? screen : Screen{};
 }
 
 // The ads page at the car level (eight filters): its filters bar.
@@ -125,7 +172,7 @@ QQuickItem *carLevelFiltersBar(App &app)
         return nullptr;
     auto *controller = page->property("controller").value<QObject *>();
     QQuickItem *bar = app.find(QStringLiteral("adsFiltersBar"));
-    if (!waitUntil([&] { return bar->property("entries").toList().size() > 1
+    if (!bar || !waitUntil([&] { return bar->property("entries").toList().size() > 1
                                 && !controller->property("isNavigating").toBool(); }, kWait))
         return nullptr;
     return bar;
@@ -135,12 +182,12 @@ QQuickItem *carLevelFiltersBar(App &app)
 QObject *manageSheet(App &app)
 {
     QQuickItem *page = app.push(QStringLiteral("FollowsPage"), {{QStringLiteral("initialTab"), 1}});
-    QQuickItem *tab = app.waitFor(QStringLiteral("myAdsTab"));
-    if (!tab)
+    QQuickItem *tab = page ? app.waitFor(QStringLiteral("myAdsTab")) : nullptr;
+    if (!tab || !app.waitLoaded(page))
         return nullptr;
-    app.waitLoaded(page);
     auto *ads = qobject_cast<QAbstractItemModel *>(tab->property("model").value<QObject *>());
-    waitUntil([&] { return ads && ads->rowCount() > 0; }, kWait);
+    if (!waitUntil([&] { return ads && ads->rowCount() > 0; }, kWait))
+        return nullptr;
     QMetaObject::invokeMethod(tab, "openManageSheet", Q_ARG(QVariant, 0));
     return app.popup(QStringLiteral("manageAdSheet"));
 }
@@ -151,11 +198,12 @@ QQuickItem *storedAdWizard(App &app, qint64 adId, int step, bool upgrade = false
     QQuickItem *page = app.push(QStringLiteral("AddPage"), {{QStringLiteral("adId"), adId},
                                                            {QStringLiteral("initialStep"), step},
                                                            {QStringLiteral("isUpgrade"), upgrade}});
-    auto *controller = page->property("controller").value<QObject *>();
-    waitUntil([&] { return page->property("screen").toString() == QLatin1String("steps")
-                           && !controller->property("isLoadingSchema").toBool(); }, kWait);
-    waitUntil([&] { return controller->property("currentStep").toInt() == step; }, kWait);
-    return page;
+    auto *controller = page ? page->property("controller").value<QObject *>() : nullptr;
+    const bool there = controller
+                       && waitUntil([&] { return page->property("screen").toString() == QLatin1String("steps")
+                                                 && !controller->property("isLoadingSchema").toBool(); }, kWait)
+                       && waitUntil([&] { return controller->property("currentStep").toInt() == step; }, kWait);
+    return there ? page : nullptr;
 }
 
 // The dialog the final step of an upgrade shows after its submit (the posting tab has a
@@ -164,30 +212,35 @@ Screen finalStepDialog(App &app, const QString &name)
 {
     QQuickItem *page = storedAdWizard(app, 1001, 2, true);
     QQuickItem *submit = nullptr;
-    waitUntil([&] { submit = shelltest::findItem(page, QStringLiteral("submitButton")); return submit != nullptr; }, kWait);
-    if (!submit)
+    if (!page
+        || !waitUntil([&] { submit = shelltest::findItem(page, QStringLiteral("submitButton")); return submit != nullptr; },
+                      kWait))
         return {};
     QMetaObject::invokeMethod(submit, "tapped");
     QObject *dialog = nullptr;
-    waitUntil([&] {
-        dialog = shelltest::findNamed(page, name);
-        return dialog && dialog->property("opened").toBool();
-    }, kWait);
+    if (!waitUntil([&] {
+            dialog = shelltest::findNamed(page, name);
+            return dialog && dialog->property("opened").toBool();
+        }, kWait))
+        return {};
     return app.sheet(dialog);
 }
 
 // On the posting page, the first place without places under it, tapped as in its sheet. The
-// places arrive apart from the categories: the choice waits until they are there.
-void choosePlace(QQuickItem *page, QObject *controller)
+// places arrive apart from the categories: the choice waits until they are there. False when
+// they never come.
+bool choosePlace(QQuickItem *page, QObject *controller)
 {
-    waitUntil([&] { return !controller->property("allLocationsFlat").toList().isEmpty(); }, kWait);
+    if (!waitUntil([&] { return !controller->property("allLocationsFlat").toList().isEmpty(); }, kWait))
+        return false;
     for (const QVariant &node : controller->property("allLocationsFlat").toList()) {
         const QMetaObject *record = node.metaType().metaObject();
         if (!record->property(record->indexOfProperty("hasChildren")).readOnGadget(node.constData()).toBool()) {
             QMetaObject::invokeMethod(page, "locationTapped", Q_ARG(QVariant, node));
-            break;
+            return true;
         }
     }
+    return false;
 }
 
 // The question before a new ad is sent again: its first sending went unanswered, its dialog
@@ -206,21 +259,31 @@ Screen resendQuestion(App &app)
     lost.reset = true;
     app.service().script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"), lost, 1);
     QQuickItem *page = app.tab(2);
-    app.waitLoaded(page);
+    if (!app.waitLoaded(page))
+        return {};
     auto *controller = page->property("controller").value<QObject *>();
-    QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 1)));
-    QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 11)));
-    QMetaObject::invokeMethod(page, "categoryTapped", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 111)));
-    choosePlace(page, controller);
+    for (const int id : {1, 11}) {
+        const QVariant node = wizardNode(controller, "visibleCategories", id);
+        if (!node.isValid())
+            return {};
+        QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, node));
+    }
+    const QVariant apartments = wizardNode(controller, "visibleCategories", 111);
+    if (!apartments.isValid())
+        return {};
+    QMetaObject::invokeMethod(page, "categoryTapped", Q_ARG(QVariant, apartments));
+    if (!choosePlace(page, controller))
+        return {};
     shelltest::findItem(page, QStringLiteral("titleField"))->setProperty("text", QStringLiteral("آپارتمان ۹۵ متری نوساز"));
     shelltest::findItem(page, QStringLiteral("descriptionField"))
         ->setProperty("text", QStringLiteral("آپارتمان نوساز با نور عالی، آسانسور و پارکینگ اختصاصی"));
     QVariant passed;
     QMetaObject::invokeMethod(shelltest::findItem(page, QStringLiteral("basicFormStepView")), "handleNext",
                               Q_RETURN_ARG(QVariant, passed));
-    waitUntil([&] { return controller->property("currentStep").toInt() == 1
-                           && !controller->property("isLoadingSchema").toBool()
-                           && shelltest::findItem(page, QStringLiteral("baseField_name")); }, kWait);
+    if (!waitUntil([&] { return controller->property("currentStep").toInt() == 1
+                                && !controller->property("isLoadingSchema").toBool()
+                                && shelltest::findItem(page, QStringLiteral("baseField_name")); }, kWait))
+        return {};
     QMetaObject::invokeMethod(shelltest::findItem(page, QStringLiteral("formStep")), "handleSubmit",
                               Q_RETURN_ARG(QVariant, passed));
     QQuickItem *submit = nullptr;
@@ -234,14 +297,14 @@ Screen resendQuestion(App &app)
     // The first sending: its answer is lost, and the user closes what the page says of it.
     QMetaObject::invokeMethod(submit, "tapped");
     QObject *unknown = nullptr;
-    waitUntil([&] {
-        unknown = shelltest::findNamed(page, QStringLiteral("errorDialog"));
-        return unknown && unknown->property("opened").toBool();
-    }, kWait);
-    if (!unknown)
+    if (!waitUntil([&] {
+            unknown = shelltest::findNamed(page, QStringLiteral("errorDialog"));
+            return unknown && unknown->property("opened").toBool();
+        }, kWait))
         return {};
     QMetaObject::invokeMethod(unknown, "close");
-    waitUntil([&] { return !unknown->property("visible").toBool() && submit->isEnabled(); }, kWait);
+    if (!waitUntil([&] { return !unknown->property("visible").toBool() && submit->isEnabled(); }, kWait))
+        return {};
     QMetaObject::invokeMethod(submit, "tapped");
     return app.sheet(app.popup(QStringLiteral("resendDialog")));
 }
@@ -281,7 +344,8 @@ Screen failedPicturesQuestion(App &app)
 QQuickItem *filesSection(App &app, bool withPicture)
 {
     QQuickItem *page = app.tab(2);
-    app.waitLoaded(page);
+    if (!app.waitLoaded(page))
+        return nullptr;
     QQuickItem *section = app.waitFor(QStringLiteral("filesSection"));
     if (section && withPicture) {
         static QTemporaryDir dir;
@@ -292,9 +356,40 @@ QQuickItem *filesSection(App &app, bool withPicture)
         auto *state = section->property("sectionState").value<QObject *>();
         QMetaObject::invokeMethod(state, "uploadFile", Q_ARG(QString, path));
         // Uploaded: the picture is the ad's primary one.
-        waitUntil([&] { return call(state, "reportedPrimaryIdValue").isValid(); }, kWait);
+        if (!waitUntil([&] { return call(state, "reportedPrimaryIdValue").isValid(); }, kWait))
+            return nullptr;
     }
     return section;
+}
+
+// Text typed into the field of that objectName, as from the keyboard.
+bool typeInto(App &app, const QString &field, const QString &text)
+{
+    QQuickItem *input = app.waitFor(field);
+    if (!input)
+        return false;
+    input->forceActiveFocus(Qt::TabFocusReason);
+    velmora::testing::typeText(app.view.get(), text);
+    return input->property("text").toString() == text;
+}
+
+// On the ads page at the car level, the filter labelled so applied, once the list has come.
+bool applyFilter(App &app, const QString &label, const QString &value)
+{
+    QQuickItem *page = app.current() ? shelltest::findItem(app.current(), QStringLiteral("adsPage")) : nullptr;
+    auto *controller = page ? page->property("controller").value<QObject *>() : nullptr;
+    QQuickItem *bar = app.find(QStringLiteral("adsFiltersBar"));
+    const QVariant entry = controller && bar ? shelltest::filterEntry(bar, controller, label) : QVariant();
+    if (!entry.isValid())
+        return false;
+    bool applied = false;
+    QMetaObject::invokeMethod(controller, "applyCategoryFilter", Q_RETURN_ARG(bool, applied), Q_ARG(QString, value),
+                              Q_ARG(QString, QStringLiteral("year")),
+                              Q_ARG(qint64, entry.toMap().value(QStringLiteral("id")).toLongLong()),
+                              Q_ARG(QString, value), Q_ARG(QJSValue, QJSValue()));
+    return applied && waitUntil([&] {
+        return !controller->property("isLoading").toBool() && app.waitFor(QStringLiteral("activeFilterChipClear"));
+    }, kWait);
 }
 
 using S = Side;
@@ -304,7 +399,8 @@ using S = Side;
 QVariant call(QObject *object, const char *method)
 {
     QVariant result;
-    QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result));
+    if (object)
+        QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QVariant, result));
     return result;
 }
 
@@ -328,20 +424,34 @@ const QList<Case> &cases()
          [](App &a) { return Screen{detail(a, 1065, QStringLiteral("adDetailUserAdsList"))}; },
          {{QStringLiteral("سایر آگهی‌های این کاربر")}, {}, {}}},
         {"report sheet",
-         [](App &a) { return a.sheet(call(detail(a, 1065), "openReportSheet").value<QObject *>()); },
+         [](App &a) {
+             QQuickItem *page = detail(a, 1065);
+             if (!page || !keyboardOn(a, QStringLiteral("adDetailReport")))
+                 return Screen{};
+             return a.sheet(call(page, "openReportSheet").value<QObject *>());
+         },
          {{QStringLiteral("گزارش آگهی"), QStringLiteral("کلاهبرداری")},
           {{QStringLiteral("adReportBack"), S::End}, {QStringLiteral("adReportRadio"), S::End}},
-          {}}},
+          {}},
+         {{QStringLiteral("adReportBack"), QStringLiteral("adDetailReport")}}},
         {"contact sheet",
-         [](App &a) { return a.sheet(call(detail(a, 1065), "openContactSheet").value<QObject *>()); },
+         [](App &a) {
+             QQuickItem *page = detail(a, 1065);
+             if (!page || !keyboardOn(a, QStringLiteral("adDetailCallButton")))
+                 return Screen{};
+             return a.sheet(call(page, "openContactSheet").value<QObject *>());
+         },
          {{QStringLiteral("نکات امنیتی قبل از تماس")}, {{QStringLiteral("contactSheetClose"), S::End}},
-          {QStringLiteral("contactCallButton")}}},
+          {QStringLiteral("contactCallButton")}},
+         {{QStringLiteral("contactSheetClose"), QStringLiteral("adDetailCallButton")}}},
         {"first message sheet",
          [](App &a) { return a.sheet(call(detail(a, 1065), "askFirstMessage").value<QObject *>()); },
          {{QStringLiteral("پیام شما به آگهی‌دهنده")}, {}, {}}},
         {"viewer, zoomed twice",
          [](App &a) {
              QQuickItem *page = detail(a, 1065);
+             if (!page)
+                 return Screen{};
              QMetaObject::invokeMethod(page, "openFullScreen", Q_ARG(QVariant, 0));
              QQuickItem *viewer = nullptr;
              waitUntil([&] {
@@ -350,44 +460,74 @@ const QList<Case> &cases()
              }, kWait);
              QQuickItem *pager = viewer ? shelltest::findItem(viewer, QStringLiteral("fullScreenGalleryPager")) : nullptr;
              auto *picture = pager ? pager->property("currentItem").value<QQuickItem *>() : nullptr;
-             if (!picture)
+             if (!picture || !waitUntil([&] { return !picture->property("loading").toBool(); }, kWait))
                  return Screen{};
-             waitUntil([&] { return !picture->property("loading").toBool(); }, kWait);
              QMetaObject::invokeMethod(picture, "zoomStep");
              QMetaObject::invokeMethod(picture, "zoomStep");
              return Screen{viewer};
          },
-         {{}, {{QStringLiteral("fullScreenGalleryBack"), S::Start}}, {}}},
+         {{}, {{QStringLiteral("fullScreenGalleryBack"), S::Start}}, {}},
+         // From 2x, the fourth step reaches 4x: the zoom-in button is done, and so is the
+         // reset button once it has reset.
+         {{QStringLiteral("zoomInButton"), QStringLiteral("zoomResetButton"), 4},
+          {QStringLiteral("zoomResetButton"), QStringLiteral("zoomInButton")}}},
         {"ad detail, top",
          [](App &a) { return Screen{detail(a, 1065)}; },
          {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
         {"ads page",
-         [](App &a) { QQuickItem *p = a.tab(0); a.waitLoaded(p); return Screen{p}; },
-         {{}, {}, {}}},
+         [](App &a) { QQuickItem *p = a.tab(0); return a.waitLoaded(p) ? Screen{p} : Screen{}; },
+         {{}, {}, {}},
+         // The clear mark of a search: the search field has the keyboard again.
+         {{QStringLiteral("adsClearSearchButton"), QStringLiteral("adsSearchKey"), 1, [](App &a) {
+               QQuickItem *page = shelltest::findItem(a.current(), QStringLiteral("adsPage"));
+               auto *controller = page ? page->property("controller").value<QObject *>() : nullptr;
+               if (!controller)
+                   return false;
+               QMetaObject::invokeMethod(controller, "searchAds", Q_ARG(QString, QStringLiteral("پژو")));
+               return waitUntil([&] { return !controller->property("isLoading").toBool(); }, kWait)
+                      && a.waitFor(QStringLiteral("adsClearSearchButton"));
+           }}}},
         {"category sheet",
          [](App &a) {
              QQuickItem *p = a.tab(0);
-             a.waitLoaded(p);
+             if (!a.waitLoaded(p))
+                 return Screen{};
+             if (!keyboardOn(a, QStringLiteral("adsMenuChip")))
+                 return Screen{};
              QMetaObject::invokeMethod(p, "openCategoryFlow", Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
              return a.sheet(a.popup(QStringLiteral("categorySheet")));
          },
-         {{}, {{QStringLiteral("categoryFlatMenuClose"), S::End}}, {}}},
+         {{}, {{QStringLiteral("categoryFlatMenuClose"), S::End}}, {}},
+         {{QStringLiteral("categoryFlatMenuClear"), QStringLiteral("categoryFlatMenuSearch"), 1,
+           [](App &a) { return typeInto(a, QStringLiteral("categoryFlatMenuSearch"), QStringLiteral("خودرو")); }},
+          {QStringLiteral("categoryFlatMenuClose"), QStringLiteral("adsMenuChip")}}},
         {"city sheet",
          [](App &a) {
              QQuickItem *p = a.tab(0);
-             a.waitLoaded(p);
+             if (!a.waitLoaded(p))
+                 return Screen{};
+             if (!keyboardOn(a, QStringLiteral("adsCityChip")))
+                 return Screen{};
              QMetaObject::invokeMethod(p, "openCityFlow");
              return a.sheet(a.popup(QStringLiteral("locationSheet")));
          },
-         {{QStringLiteral("انتخاب شهر")}, {{QStringLiteral("locationFlatMenuClose"), S::End}}, {}}},
+         {{QStringLiteral("انتخاب شهر")}, {{QStringLiteral("locationFlatMenuClose"), S::End}}, {}},
+         {{QStringLiteral("locationFlatMenuClear"), QStringLiteral("locationFlatMenuSearch"), 1,
+           [](App &a) { return typeInto(a, QStringLiteral("locationFlatMenuSearch"), QStringLiteral("تهران")); }},
+          {QStringLiteral("locationFlatMenuClose"), QStringLiteral("adsCityChip")}}},
         // Below the top level: every crumb bar's dividers and the back rows point the reading way.
         {"ads page, crumbs",
          [](App &a) { return Screen{adsPageAtCars(a)}; },
-         {{}, {{QStringLiteral("breadcrumbsHome"), S::Start}}, {}, /*frosted*/ false, /*arrowsRead*/ 6}},
+         {{}, {{QStringLiteral("breadcrumbsHome"), S::Start}}, {}, /*frosted*/ false, /*arrowsRead*/ 6},
+         // An applied filter cleared from its chip: the chip goes, the filter button (with the
+         // count of what is applied) has the keyboard.
+         {{QStringLiteral("activeFilterChipClear"), QStringLiteral("filterButton"), 1,
+           [](App &a) { return applyFilter(a, QStringLiteral("سال ساخت"), QStringLiteral("1390|1400")); }}}},
         {"category sheet, second level",
          [](App &a) {
              QQuickItem *p = a.tab(0);
-             a.waitLoaded(p);
+             if (!a.waitLoaded(p))
+                 return Screen{};
              QMetaObject::invokeMethod(p, "openCategoryFlow", Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()));
              return sheetBelowTop(a, a.popup(QStringLiteral("categorySheet")), QStringLiteral("categoryFlatMenu"), {2, 21});
          },
@@ -395,7 +535,8 @@ const QList<Case> &cases()
         {"city sheet, a province",
          [](App &a) {
              QQuickItem *p = a.tab(0);
-             a.waitLoaded(p);
+             if (!a.waitLoaded(p))
+                 return Screen{};
              QMetaObject::invokeMethod(p, "openCityFlow");
              return sheetBelowTop(a, a.popup(QStringLiteral("locationSheet")), QStringLiteral("locationFlatMenu"), {2});
          },
@@ -403,16 +544,20 @@ const QList<Case> &cases()
         {"search dialog",
          [](App &a) {
              QQuickItem *p = a.tab(0);
-             a.waitLoaded(p);
+             if (!a.waitLoaded(p))
+                 return Screen{};
              return a.sheet(call(p, "openSearchDialog").value<QObject *>());
          },
          {{}, {}, {}, /*frosted*/ true}},
         {"filter sheet, year range",
          [](App &a) { return filterSheet(a, QStringLiteral("سال ساخت")); },
-         {{QStringLiteral("سال ساخت")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
+         {{QStringLiteral("سال ساخت")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}},
+         {{QStringLiteral("adFilterSheetClose"), QStringLiteral("inactiveFilterChip")}}},
         {"filter sheet, place",
          [](App &a) { return filterSheet(a, QStringLiteral("محله یا شهر")); },
-         {{}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
+         {{}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}},
+         {{QStringLiteral("filterLocationSearchClear"), QStringLiteral("filterLocationSearch"), 1,
+           [](App &a) { return typeInto(a, QStringLiteral("filterLocationSearch"), QStringLiteral("تهران")); }}}},
         {"filter sheet, place, a province",
          [](App &a) {
              Screen screen = filterSheet(a, QStringLiteral("محله یا شهر"));
@@ -427,7 +572,9 @@ const QList<Case> &cases()
          {{QStringLiteral("برگشت")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}, /*frosted*/ false, /*arrowsRead*/ 3}},
         {"filter sheet, a selection",
          [](App &a) { return filterSheet(a, QStringLiteral("برند خودرو")); },
-         {{QStringLiteral("برند خودرو")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}}},
+         {{QStringLiteral("برند خودرو")}, {{QStringLiteral("adFilterSheetClose"), S::End}}, {}},
+         {{QStringLiteral("filterSelectionSearchClear"), QStringLiteral("filterSelectionSearch"), 1,
+           [](App &a) { return typeInto(a, QStringLiteral("filterSelectionSearch"), QStringLiteral("پژو")); }}}},
         {"filter list sheet",
          [](App &a) {
              QQuickItem *bar = carLevelFiltersBar(a);
@@ -437,9 +584,10 @@ const QList<Case> &cases()
         {"badges sheet",
          [](App &a) {
              QQuickItem *p = a.tab(0);
-             a.waitLoaded(p);
+             if (!a.waitLoaded(p))
+                 return Screen{};
              QQuickItem *row = nullptr;
-             waitUntil([&] {
+             const bool found = waitUntil([&] {
                  for (QQuickItem *item : shownItems(p)) {
                      if (item->objectName() == QLatin1String("adListItem")
                          && !item->property("ad").toMap().value(QStringLiteral("allBadges")).toList().isEmpty())
@@ -447,19 +595,21 @@ const QList<Case> &cases()
                  }
                  return row != nullptr;
              }, kWait);
-             return row ? a.sheet(call(row, "openAllBadgesSheet").value<QObject *>()) : Screen{};
+             return found ? a.sheet(call(row, "openAllBadgesSheet").value<QObject *>()) : Screen{};
          },
          {{}, {}, {}}},
         {"posting wizard",
-         [](App &a) { QQuickItem *p = a.tab(2); a.waitLoaded(p); return Screen{p}; },
+         [](App &a) { QQuickItem *p = a.tab(2); return a.waitLoaded(p) ? Screen{p} : Screen{}; },
          // The description's count ("0/1000") reads left to right at the line's end.
          {{}, {}, {QStringLiteral("descriptionCounter")}}},
         // A place chosen: "فرم جدید" beside "ادامه" can be pressed, and the place card shows it.
         {"posting wizard, a form begun",
          [](App &a) {
              QQuickItem *p = a.tab(2);
-             a.waitLoaded(p);
-             choosePlace(p, p->property("controller").value<QObject *>());
+             if (!a.waitLoaded(p))
+                 return Screen{};
+             if (!choosePlace(p, p->property("controller").value<QObject *>()))
+                 return Screen{};
              QQuickItem *newForm = a.waitFor(QStringLiteral("basicSecondaryButton"));
              if (!newForm || !waitUntil([&] { return newForm->isEnabled(); }, kWait))
                  return Screen{};
@@ -469,13 +619,17 @@ const QList<Case> &cases()
         {"posting form, an empty slider field",
          [](App &a) {
              QQuickItem *p = a.tab(2);
-             a.waitLoaded(p);
+             if (!a.waitLoaded(p))
+                 return Screen{};
              auto *controller = p->property("controller").value<QObject *>();
              // Apartments for sale (1, 11, 111): their form has slider fields, none filled
              // ("متراژ", "سال ساخت", "شارژ ماهانه").
-             QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 1)));
-             QMetaObject::invokeMethod(controller, "openChildren", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 11)));
-             QMetaObject::invokeMethod(controller, "onCategoryTap", Q_ARG(QVariant, wizardNode(controller, "visibleCategories", 111)));
+             for (const int id : {1, 11, 111}) {
+                 const QVariant node = wizardNode(controller, "visibleCategories", id);
+                 if (!node.isValid())
+                     return Screen{};
+                 QMetaObject::invokeMethod(controller, id == 111 ? "onCategoryTap" : "openChildren", Q_ARG(QVariant, node));
+             }
              QMetaObject::invokeMethod(controller, "goToSchemaStep");
              QQuickItem *slider = nullptr;
              waitUntil([&] {
@@ -490,24 +644,24 @@ const QList<Case> &cases()
                  return Screen{};
              // That field near the top of the form; again if a late layout moves it.
              auto *content = form->property("contentItem").value<QQuickItem *>();
-             waitUntil([&] {
+             const bool placed = waitUntil([&] {
                  const qreal wanted = slider->mapToItem(content, QPointF(0, 0)).y() - 40;
                  if (qAbs(form->property("contentY").toReal() - wanted) < 1)
                      return true;
                  form->setProperty("contentY", wanted);
                  return false;
              }, kWait);
-             return Screen{p};
+             return placed ? Screen{p} : Screen{};
          },
          // Digits and a web address read left to right.
          {{}, {}, {QStringLiteral("sliderEntry"), QStringLiteral("gregorianEntry"), QStringLiteral("linkEntry")}}},
         {"support list",
          [](App &a) {
              QQuickItem *p = a.tab(1);
-             auto *controller = p->property("controller").value<QObject *>();
-             waitUntil([&] { return controller->property("count").toInt() > 0; }, kWait);
-             a.waitLoaded(p);
-             return Screen{p};
+             auto *controller = p ? p->property("controller").value<QObject *>() : nullptr;
+             if (!controller || !waitUntil([&] { return controller->property("count").toInt() > 0; }, kWait))
+                 return Screen{};
+             return a.waitLoaded(p) ? Screen{p} : Screen{};
          },
          {{}, {}, {}}},
         {"new ticket",
@@ -515,16 +669,16 @@ const QList<Case> &cases()
          {{QStringLiteral("عنوان"), QStringLiteral("متن پیام"), QStringLiteral("قبل از ارسال")},
           {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
         {"network page",
-         [](App &a) { QQuickItem *p = a.tab(3); a.waitLoaded(p); return Screen{p}; },
+         [](App &a) { QQuickItem *p = a.tab(3); return a.waitLoaded(p) ? Screen{p} : Screen{}; },
          {{}, {}, {}}},
         {"network page, own ads",
          [](App &a) {
              QQuickItem *p = a.push(QStringLiteral("FollowsPage"), {{QStringLiteral("initialTab"), 1}});
-             QQuickItem *tab = a.waitFor(QStringLiteral("myAdsTab"));
+             QQuickItem *tab = p ? a.waitFor(QStringLiteral("myAdsTab")) : nullptr;
              auto *ads = tab ? qobject_cast<QAbstractItemModel *>(tab->property("model").value<QObject *>()) : nullptr;
-             waitUntil([&] { return ads && ads->rowCount() > 0; }, kWait);
-             a.waitLoaded(p);
-             return Screen{p};
+             if (!waitUntil([&] { return ads && ads->rowCount() > 0; }, kWait))
+                 return Screen{};
+             return a.waitLoaded(p) ? Screen{p} : Screen{};
          },
          {{}, {}, {}}},
         {"manage sheet of an own ad",
@@ -543,7 +697,8 @@ const QList<Case> &cases()
         {"followers sheet",
          [](App &a) {
              QQuickItem *p = a.push(QStringLiteral("FollowsPage"));
-             a.waitLoaded(p);
+             if (!a.waitLoaded(p))
+                 return Screen{};
              // The people have arrived before the sheet opens: it shows them as they were.
              auto *controller = p->property("controller").value<QObject *>();
              if (!waitUntil([&] { return !controller->property("loadingCounts").toBool()
@@ -559,7 +714,8 @@ const QList<Case> &cases()
         {"like actions sheet",
          [](App &a) {
              QQuickItem *p = a.push(QStringLiteral("LikesPage"));
-             a.waitLoaded(p);
+             if (!a.waitLoaded(p))
+                 return Screen{};
              QQuickItem *card = a.waitFor(QStringLiteral("likeListCard"));
              if (!card)
                  return Screen{};
@@ -568,21 +724,25 @@ const QList<Case> &cases()
          },
          {{}, {}, {}}},
         {"likes",
-         [](App &a) { QQuickItem *p = a.push(QStringLiteral("LikesPage")); a.waitLoaded(p); return Screen{p}; },
+         [](App &a) { QQuickItem *p = a.push(QStringLiteral("LikesPage")); return a.waitLoaded(p) ? Screen{p} : Screen{}; },
          {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
         {"saved ads",
-         [](App &a) { QQuickItem *p = a.push(QStringLiteral("BookmarksPage")); a.waitLoaded(p); return Screen{p}; },
+         [](App &a) { QQuickItem *p = a.push(QStringLiteral("BookmarksPage")); return a.waitLoaded(p) ? Screen{p} : Screen{}; },
          {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
         {"settings",
          [](App &a) {
              QQuickItem *p = a.tab(4);
-             waitUntil([&] { return p->property("hasInformation").toBool(); }, kWait);
-             a.waitLoaded(p);
+             if (!p || !waitUntil([&] { return p->property("hasInformation").toBool(); }, kWait) || !a.waitLoaded(p))
+                 return Screen{};
              // Out of the way: the page offers the service's compulsory update by itself.
-             if (QObject *offer = a.popup(QStringLiteral("appUpdateDialog")))
-                 QMetaObject::invokeMethod(offer, "close");
-             a.waitFor(QStringLiteral("settingsList"));
-             return Screen{p};
+             QPointer<QObject> offer = a.popup(QStringLiteral("appUpdateDialog"));
+             if (!offer)
+                 return Screen{};
+             QMetaObject::invokeMethod(offer, "close");
+             // Closed, it goes.
+             if (!waitUntil([&] { return !offer || !offer->property("visible").toBool(); }, kWait))
+                 return Screen{};
+             return a.waitFor(QStringLiteral("settingsList")) ? Screen{p} : Screen{};
          },
          {{}, {}, {}}},
         {"update dialog over onboarding",
@@ -590,19 +750,22 @@ const QList<Case> &cases()
              // The service offers a compulsory update: onboarding shows it by itself.
              QQuickItem *p = a.pushNamed(QStringLiteral("/"));
              QObject *dialog = nullptr;
-             waitUntil([&] {
+             const bool opened = p && waitUntil([&] {
                  dialog = shelltest::findNamed(p, QStringLiteral("onBoardingUpdateDialog"));
                  return dialog && dialog->property("opened").toBool();
              }, kWait);
-             return a.sheet(dialog);
+             return opened ? a.sheet(dialog) : Screen{};
          },
          {{}, {}, {}}},
         {"sign-out question",
          [](App &a) {
              QQuickItem *p = a.tab(4);
-             waitUntil([&] { return p->property("hasInformation").toBool(); }, kWait);
-             if (QObject *offer = a.popup(QStringLiteral("appUpdateDialog")))
-                 QMetaObject::invokeMethod(offer, "close");
+             if (!p || !waitUntil([&] { return p->property("hasInformation").toBool(); }, kWait))
+                 return Screen{};
+             QObject *offer = a.popup(QStringLiteral("appUpdateDialog"));
+             if (!offer)
+                 return Screen{};
+             QMetaObject::invokeMethod(offer, "close");
              QMetaObject::invokeMethod(p, "handleLogout");
              return a.sheet(a.popup(QStringLiteral("logoutConfirmDialog")));
          },
@@ -610,8 +773,7 @@ const QList<Case> &cases()
         {"update dialog",
          [](App &a) {
              // The service offers a compulsory update: the settings page shows it by itself.
-             a.tab(4);
-             return a.sheet(a.popup(QStringLiteral("appUpdateDialog")));
+             return a.tab(4) ? a.sheet(a.popup(QStringLiteral("appUpdateDialog"))) : Screen{};
          },
          {{}, {}, {}}},
         {"profile editor",
@@ -622,6 +784,8 @@ const QList<Case> &cases()
         {"posting images: source sheet",
          [](App &a) {
              QQuickItem *section = filesSection(a, false);
+             if (!section)
+                 return Screen{};
              QMetaObject::invokeMethod(section, "showSourceSheet");
              return a.sheet(a.popup(QStringLiteral("imageSourceSheet")));
          },
@@ -629,22 +793,38 @@ const QList<Case> &cases()
         {"posting images: picture options sheet",
          [](App &a) {
              QQuickItem *section = filesSection(a, true);
+             if (!section)
+                 return Screen{};
              QMetaObject::invokeMethod(section, "openItemOptions", Q_ARG(QVariant, 0));
              return a.sheet(a.popup(QStringLiteral("imageOptionsSheet")));
          },
          {{}, {}, {}}},
         {"posting form: multi-choice sheet",
          [](App &a) {
-             storedAdWizard(a, 1053, 1);
-             QQuickItem *days = a.waitFor(QStringLiteral("customField_work_days"));
+             QQuickItem *days = storedAdWizard(a, 1053, 1) ? a.waitFor(QStringLiteral("customField_work_days")) : nullptr;
              QQuickItem *field = days ? shelltest::findItem(days, QStringLiteral("selectionField")) : nullptr;
-             if (!field)
+             if (!field || !keyboardOn(a, QStringLiteral("multiSelectionTap")))
                  return Screen{};
              QMetaObject::invokeMethod(field, "openMultiSelectSheet");
              return a.sheet(a.popup(QStringLiteral("multiSelectSheet")));
          },
          // Each checkbox at its row's leading edge.
-         {{}, {{QStringLiteral("optionCheck"), S::Start}}, {}}},
+         {{}, {{QStringLiteral("optionCheck"), S::Start}}, {}},
+         // Two days ticked and confirmed: the field that opened the sheet has the keyboard
+         // back; a chosen day removed: the next one.
+         {{QStringLiteral("confirmButton"), QStringLiteral("multiSelectionTap"), 1, [](App &a) {
+               QQuickItem *days = a.find(QStringLiteral("customField_work_days"));
+               QQuickItem *field = days ? shelltest::findItem(days, QStringLiteral("selectionField")) : nullptr;
+               auto *sheet = field ? velmora::testing::findNamed(a.view->contentItem(), QStringLiteral("multiSelectSheet"))
+                                   : nullptr;
+               const QVariantList options = field ? field->property("optionModels").toList() : QVariantList();
+               if (!sheet || options.size() < 2)
+                   return false;
+               sheet->setProperty("working", QVariantList{options.at(0).toMap().value(QStringLiteral("valueText")),
+                                                          options.at(1).toMap().value(QStringLiteral("valueText"))});
+               return true;
+           }},
+          {QStringLiteral("chosenValueRemove"), QStringLiteral("chosenValueRemove")}}},
         {"posting final step",
          [](App &a) { return Screen{storedAdWizard(a, 1001, 2)}; },
          {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
@@ -671,19 +851,27 @@ const QList<Case> &cases()
         {"posting category picker",
          [](App &a) {
              QQuickItem *p = a.tab(2);
-             a.waitLoaded(p);
+             if (!a.waitLoaded(p))
+                 return Screen{};
              QMetaObject::invokeMethod(p, "openCategoryBottomSheet");
              return a.sheet(a.popup(QStringLiteral("categorySheet")));
          },
-         {{}, {}, {}}},
+         {{}, {}, {}},
+         {{QStringLiteral("clearSearchButton"), QStringLiteral("searchField"), 1,
+           [](App &a) { return typeInto(a, QStringLiteral("searchField"), QStringLiteral("خودرو")); }}}},
         {"posting city picker",
          [](App &a) {
              QQuickItem *p = a.tab(2);
-             a.waitLoaded(p);
+             if (!a.waitLoaded(p))
+                 return Screen{};
+             if (!keyboardOn(a, QStringLiteral("locationCard")))
+                 return Screen{};
              QMetaObject::invokeMethod(p, "openLocationBottomSheet");
              return a.sheet(a.popup(QStringLiteral("locationSheet")));
          },
-         {{}, {}, {}}},
+         {{}, {}, {}},
+         {{QStringLiteral("clearSearchButton"), QStringLiteral("searchField"), 1,
+           [](App &a) { return typeInto(a, QStringLiteral("searchField"), QStringLiteral("تهران")); }}}},
         {"posting category picker, second level",
          [](App &a) {
              return pickerBelowTop(a, "openCategoryBottomSheet", QStringLiteral("categorySheet"), "visibleCategories",
@@ -699,15 +887,13 @@ const QList<Case> &cases()
         {"owner's profile",
          [](App &a) {
              QQuickItem *p = a.push(QStringLiteral("UserProfilePage"), {{QStringLiteral("userId"), 201}});
-             a.waitLoaded(p);
-             return Screen{p};
+             return a.waitLoaded(p) ? Screen{p} : Screen{};
          },
          {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
         {"support thread",
          [](App &a) {
              QQuickItem *p = a.push(QStringLiteral("SupportThreadPage"), {{QStringLiteral("supportId"), 502}});
-             a.waitLoaded(p);
-             return Screen{p};
+             return a.waitLoaded(p) ? Screen{p} : Screen{};
          },
          {{}, {{QStringLiteral("appBarBackButton"), S::Start}}, {}}},
         {"notification dialog",

@@ -68,8 +68,9 @@ public:
         view->show();
         if (!QTest::qWaitForWindowExposed(view.get(), kWait))
             qWarning("the window was not shown");
-        waitUntil([this] { return current() && current()->objectName() == QLatin1String("mainNavigation") && idle(); },
-                  kWait);
+        started = waitUntil([this] {
+            return current() && current()->objectName() == QLatin1String("mainNavigation") && idle();
+        }, kWait);
     }
 
     ~App()
@@ -88,20 +89,20 @@ public:
     QQuickItem *current() const { return stack()->property("currentItem").value<QQuickItem *>(); }
     bool idle() const { return !stack()->property("busy").toBool(); }
 
+    // The page pushed, once it is in place; null when it never is.
     QQuickItem *push(const QString &type, const QVariantMap &props = {})
     {
         QVariant page;
         QMetaObject::invokeMethod(opener(), "push", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, type),
                                   Q_ARG(QVariant, props));
-        waitUntil([this] { return idle(); }, kWait);
-        return page.value<QQuickItem *>();
+        auto *item = page.value<QQuickItem *>();
+        return item && waitUntil([&] { return idle() && current() == item; }, kWait) ? item : nullptr;
     }
     QQuickItem *pushNamed(const QString &name)
     {
         QVariant page;
         QMetaObject::invokeMethod(opener(), "pushNamed", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, name));
-        waitUntil([this] { return idle(); }, kWait);
-        return current();
+        return waitUntil([this] { return idle(); }, kWait) ? current() : nullptr;
     }
 
     // The main navigation's tab page, shown.
@@ -115,10 +116,10 @@ public:
         waitUntil([&] { found = shelltest::findNamed(view->contentItem(), name); return found != nullptr; }, kWait);
         return found;
     }
-    // A page once it has loaded what it shows: no busy indicator of it runs any more.
-    void waitLoaded(QQuickItem *page)
+    // Whether the page has loaded what it shows: no busy indicator of it runs any more.
+    [[nodiscard]] bool waitLoaded(QQuickItem *page)
     {
-        waitUntil([&] {
+        return page && waitUntil([&] {
             for (QQuickItem *item : shownItems(page)) {
                 if (item->inherits("QQuickBusyIndicator"))
                     return false;
@@ -126,19 +127,19 @@ public:
             return true;
         }, kWait);
     }
+    // The item of that objectName once it is shown; null when it never is.
     QQuickItem *waitFor(const QString &name)
     {
         QQuickItem *found = nullptr;
-        waitUntil([&] { found = find(name); return found && found->isVisible(); }, kWait);
-        return found;
+        return waitUntil([&] { found = find(name); return found && found->isVisible(); }, kWait) ? found : nullptr;
     }
 
-    // A sheet or dialog as a screen, once it has opened and settled.
+    // A sheet or dialog as a screen, once it has opened and settled; no screen when it never
+    // opens.
     Screen sheet(QObject *popup)
     {
-        if (!popup)
+        if (!popup || !waitUntil([&] { return popup->property("opened").toBool(); }, kWait))
             return {};
-        waitUntil([&] { return popup->property("opened").toBool(); }, kWait);
         auto *content = popup->property("contentItem").value<QQuickItem *>();
         QQuickItem *item = content ? content->parentItem() : nullptr;
         while (item && item->parentItem() && !item->parentItem()->inherits("QQuickOverlay"))
@@ -148,6 +149,8 @@ public:
 
     fake::FakeService &service() { return *m_service; }
     std::unique_ptr<QQuickView> view;
+    // The main navigation was shown, signed in.
+    bool started = false;
 
 private:
     void signIn()
@@ -178,10 +181,27 @@ private:
     QObject *m_opener = nullptr;
 };
 
+// A control that its own press takes away (a sheet's close button, a chip's remove mark, a
+// search field's clear mark) or disables (a zoom button at its limit): the keyboard test
+// presses and lets go Enter on it `times` times over, then looks where the keyboard is.
+struct Press {
+    // The objectName of the control (or of the drawn control that holds its tap target).
+    QString control;
+    // The objectName of the control the keyboard lands on or in; empty: any control that
+    // shows it.
+    QString lands;
+    int times = 1;
+    // Brings the screen to where the control is offered (a search typed, values chosen);
+    // false when that does not come.
+    std::function<bool(App &)> prepare = {};
+};
+
 struct Case {
     const char *name;
     std::function<Screen(App &)> open;
     layouttest::Expectation expect;
+    // In order, once the screen has been walked.
+    QList<Press> presses = {};
 };
 
 // screen -> how it is opened -> what it must show where.

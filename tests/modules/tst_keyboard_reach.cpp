@@ -7,8 +7,11 @@
 // reaches, each stop that holds the focus without showing a mark in view or under something
 // drawn over it (a bar over a list), each text field that keeps Tab as typed text, each button
 // or tap target that Enter does not press as Space does (down while held, acting when let go),
-// each sheet or dialog that opens without taking the keyboard, in its text field when it has
-// one.
+// each stop that does nothing, each sheet or dialog that opens without taking the keyboard, in
+// its text field when it has one, and each Tab that leaves an open sheet. Then Enter is pressed
+// and let go on the controls of the screen's table row that close, remove or disable
+// themselves: the keyboard must land on a control that shows it, never on the window's root.
+// The screen is walked once its data has arrived (the table's waits are checked).
 // Every failure names the screen and the item.
 #include "core/navigation/page_registry.h"
 #include "modules/feature_modules.h"
@@ -81,8 +84,9 @@ bool answersTap(const QQuickItem *item)
     if (isA(item, "QQuickAbstractButton"))
         return true;
     if (isA(item, "QQuickMouseArea")) {
+        // (A mouse area's own `enabled`, which stops the mouse alone.)
         const auto buttons = Qt::MouseButtons(item->property("acceptedButtons").toInt());
-        return (buttons & Qt::LeftButton)
+        return item->property("enabled").toBool() && (buttons & Qt::LeftButton)
                && (listened(item, "clicked(QQuickMouseEvent*)") || listened(item, "pressed(QQuickMouseEvent*)")
                    || listened(item, "released(QQuickMouseEvent*)")
                    || listened(item, "doubleClicked(QQuickMouseEvent*)")
@@ -455,6 +459,12 @@ private:
             return;
         if (!hasMark(stop))
             failures << QStringLiteral("%1 holds the focus without a focus mark").arg(describe(stop));
+        // A tap target does what its control does on a tap: none when nothing listens to it or
+        // its mouse area takes no tap.
+        if (isTapTarget(stop)
+            && (!listened(stop, "activated()")
+                || (isA(stop->parentItem(), "QQuickMouseArea") && !stop->parentItem()->property("enabled").toBool())))
+            failures << QStringLiteral("%1 is a stop that does nothing").arg(describe(stop));
         else if (const QQuickItem *over = drawnOver(stop))
             failures << QStringLiteral("%1 holds the focus under %2, drawn over it").arg(describe(stop), describe(over));
         // Pressed, not let go: the next key takes the focus away and cancels the press.
@@ -551,6 +561,112 @@ void checkNamed(const QQuickItem *stop, QStringList &failures)
         failures << QStringLiteral("%1 has no name for assistive technology").arg(describe(stop));
 }
 
+// Where the keyboard can rest: a Tab stop, a tap target, a text field, a focusable control.
+bool isStop(const QQuickItem *item)
+{
+    return item->activeFocusOnTab() || isTapTarget(item) || isText(item)
+           || (isA(item, "QQuickControl") && !isSurface(item) && (item->property("focusPolicy").toInt() & Qt::TabFocus));
+}
+
+// The first visible, enabled item of that objectName (the first one the window shows, if any
+// is shown: a control a page has scrolled away comes after).
+QQuickItem *namedControl(QQuickItem *item, const QString &name, bool inView)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name && item->isEnabled() && (!inView || shown(item)))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = namedControl(child, name, inView))
+            return found;
+    }
+    return nullptr;
+}
+
+// Where the keyboard goes to press the control: the control, or the first stop in it.
+QQuickItem *stopIn(QQuickItem *control)
+{
+    if (isStop(control))
+        return control;
+    for (QQuickItem *child : control->childItems()) {
+        if (QQuickItem *found = child->isVisible() ? stopIn(child) : nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
+// Whether the stop is the control of that objectName: itself, or the tap target of it (in it,
+// or in its mouse area).
+bool isNamed(const QQuickItem *stop, const QString &name)
+{
+    if (stop->objectName() == name)
+        return true;
+    if (!isTapTarget(stop) || !stop->parentItem())
+        return false;
+    const QQuickItem *parent = stop->parentItem();
+    return parent->objectName() == name
+           || (isA(parent, "QQuickMouseArea") && parent->parentItem() && parent->parentItem()->objectName() == name);
+}
+
+// Whether a control can no longer be pressed: gone, hidden, disabled or transparent.
+bool pressedAway(const QQuickItem *item)
+{
+    return !item || !item->window() || !item->isVisible() || !item->isEnabled() || effectiveOpacity(item) < 0.01;
+}
+
+// Enter pressed and let go on the control, as often as asked, until the control has closed,
+// gone or disabled itself; then the keyboard must be on a control that shows it (where the
+// table says), never dropped on the window's root or on an item that no longer shows.
+QStringList pressAway(screentable::App &app, const screentable::Press &press)
+{
+    QQuickWindow *window = app.view.get();
+    if (press.prepare && !press.prepare(app))
+        return {QStringLiteral("the screen does not come to offer %1").arg(press.control)};
+    QQuickItem *control = nullptr;
+    waitUntil([&] {
+        control = namedControl(window->contentItem(), press.control, true);
+        if (!control)
+            control = namedControl(window->contentItem(), press.control, false);
+        return control != nullptr;
+    }, kWait);
+    QPointer<QQuickItem> stop = control ? stopIn(control) : nullptr;
+    if (!stop)
+        return {QStringLiteral("%1 is not offered to be pressed").arg(press.control)};
+    const QString name = describe(stop);
+    // Reached with Tab from where the keyboard is, as a user does (the page scrolls it into
+    // view).
+    for (int i = 0; i < kMaxStops && stop && window->activeFocusItem() != stop; ++i)
+        QTest::keyClick(window, Qt::Key_Tab);
+    if (!stop || window->activeFocusItem() != stop)
+        return {QStringLiteral("Tab does not come to %1").arg(name)};
+    for (int i = 0; i < press.times && !pressedAway(stop); ++i)
+        QTest::keyClick(window, Qt::Key_Return);
+    if (!waitUntil([&] { return pressedAway(stop); }, kWait))
+        return {QStringLiteral("%1 can still be pressed after Enter %2 times").arg(name).arg(press.times)};
+    const auto landed = [&] {
+        QQuickItem *focus = window->activeFocusItem();
+        return focus && focus != window->contentItem() && !isSurface(focus) && isStop(focus) && shown(focus)
+               && hasMark(focus) && (press.lands.isEmpty() || isNamed(focus, press.lands));
+    };
+    const bool settled = waitUntil(landed, kWait);
+    if (qEnvironmentVariableIsSet("VELMORA_KEYBOARD_WALK"))
+        qDebug().noquote() << "Enter on" << name << "->" << describe(window->activeFocusItem());
+    if (!settled) {
+        QQuickItem *focus = window->activeFocusItem();
+        QString where = describe(focus);
+        if (!focus || focus == window->contentItem())
+            where = QStringLiteral("the window's root item");
+        else if (!shown(focus))
+            where += QStringLiteral(", not shown");
+        else if (!hasMark(focus))
+            where += QStringLiteral(", without a focus mark");
+        return {QStringLiteral("after Enter on %1 the keyboard is on %2%3")
+                    .arg(name, where,
+                         press.lands.isEmpty() ? QString() : QStringLiteral(" (expected on %1)").arg(press.lands))};
+    }
+    return {};
+}
+
 QQuickItem *firstEditable(QQuickItem *item)
 {
     if (!item->isVisible() || !item->isEnabled())
@@ -593,6 +709,7 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         App app(QSize(480, 860));
+        QVERIFY2(app.started, "the application did not start signed in");
         const Screen screen = cases().at(index).open(app);
         QVERIFY2(screen.scope, "the screen did not open");
         waitForFrames(app.view.get());
@@ -632,6 +749,9 @@ private Q_SLOTS:
             if (!reached)
                 failures << QStringLiteral("%1 cannot be reached from the keyboard").arg(describe(target));
         }
+        // What closes, removes or disables itself hands the keyboard on.
+        for (const Press &press : cases().at(index).presses)
+            failures += pressAway(app, press);
         ++m_screens;
         m_targets += targets.size();
         qInfo("%s: %lld controls that answer a tap, %lld stops", QTest::currentDataTag(), qlonglong(targets.size()),

@@ -6,8 +6,9 @@
 // in reading order and reaches into a sheet, and Escape closes a sheet. Then the roads a
 // keyboard user walks from the first key to the end, with nothing tapped or called: posting
 // an ad, editing and deleting an own ad through its manage sheet, reporting, liking, saving
-// and sharing an ad. With VELMORA_KEYBOARD_SHOTS set to a folder (under xvfb-run), the
-// posting road is saved there as pictures for a person to look at.
+// and sharing an ad. Each step of a road begins where the one before left the keyboard. With
+// VELMORA_KEYBOARD_SHOTS set to a folder (under xvfb-run), the posting road and each row that
+// checks a ring are saved there as pictures for a person to look at.
 #include "core/auth/auth_controller.h"
 #include "core/navigation/app_session.h"
 #include "core/navigation/page_registry.h"
@@ -23,6 +24,8 @@
 #include <QQmlComponent>
 #include <QQuickView>
 #include <QTest>
+
+#include <utility>
 
 using namespace shelltest;
 using velmora::testing::waitUntil;
@@ -107,7 +110,9 @@ QQuickItem *surfaceOf(QObject *sheet)
 // standard button of the style, its focus highlight.
 bool showsFocus(QQuickItem *item)
 {
-    if (!item || !item->hasActiveFocus() || !item->property("visualFocus").toBool())
+    // (A control that tells whether its focus is to be seen: only when it is.)
+    const QVariant visual = item ? item->property("visualFocus") : QVariant();
+    if (!item || !item->hasActiveFocus() || (visual.isValid() && !visual.toBool()))
         return false;
     if (item->inherits("QQuickButton"))
         return true;
@@ -129,6 +134,8 @@ class TestKeyboard : public QObject
     std::unique_ptr<velmora::AuthController> m_auth;
     std::unique_ptr<QQuickView> m_view;
     QObject *m_opener = nullptr;
+    // The next step of a road is its first: it begins on a screen opened without the keyboard.
+    bool m_firstStep = true;
 
     QQuickItem *stack() const { return findItem(m_view->rootObject(), QStringLiteral("rootStack")); }
     QQuickItem *current() const { return stack()->property("currentItem").value<QQuickItem *>(); }
@@ -149,6 +156,7 @@ class TestKeyboard : public QObject
 
     bool show(const QString &route)
     {
+        m_firstStep = true;
         m_view.reset();
         m_view = shelltest::showRootView(route, QSize(480, 860));
         if (!m_view)
@@ -162,6 +170,7 @@ class TestKeyboard : public QObject
 
     QQuickItem *open(const QString &typeName, const QVariantMap &properties = {})
     {
+        m_firstStep = true;
         QVariant page;
         QMetaObject::invokeMethod(m_opener, "open", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, typeName),
                                   Q_ARG(QVariant, properties));
@@ -201,12 +210,32 @@ class TestKeyboard : public QObject
         QCoreApplication::processEvents();
     }
 
-    // Tab, as often as it takes, until the keyboard is on `target` or inside it.
+    // A road's step begins where the step before it left the keyboard: on a control, never
+    // dropped on the window's root item (what Tab would then walk from is the top of the
+    // window, not where the user was). Only a road's first step, on a screen opened without
+    // the keyboard, begins from nothing.
+    bool keyboardPlaced()
+    {
+        if (std::exchange(m_firstStep, false))
+            return true;
+        const auto placed = [this] {
+            QQuickItem *focus = m_view->activeFocusItem();
+            return focus && focus != m_view->contentItem() && focus != m_view->rootObject();
+        };
+        if (waitUntil(placed))
+            return true;
+        qWarning("the step begins with the keyboard on the window's root item");
+        return false;
+    }
+
+    // From where the keyboard is, Tab as often as it takes until it is on `target` or inside it.
     bool tabTo(QQuickItem *target, int most = 150)
     {
-        for (int i = 0; i < most && target && !within(m_view->activeFocusItem(), target); ++i)
+        if (!target || !keyboardPlaced())
+            return false;
+        for (int i = 0; i < most && !within(m_view->activeFocusItem(), target); ++i)
             key(Qt::Key_Tab);
-        return target && within(m_view->activeFocusItem(), target);
+        return within(m_view->activeFocusItem(), target);
     }
 
     // In a list that has the keyboard: the arrow key until the row with the keyboard is the
@@ -303,6 +332,9 @@ class TestKeyboard : public QObject
         }
         QVERIFY(waitUntil([&] { return gone(QStringLiteral("categorySheet")); }));
         QCOMPARE(idOf(controller->property("selectedCategory")), 111);
+        // The sheet gave the keyboard back to the card that opened it, with its ring.
+        QVERIFY(waitUntil([&] { return within(m_view->activeFocusItem(), findItem(page, QStringLiteral("categoryCard")))
+                                       && showsFocus(m_view->activeFocusItem()); }));
 
         // The place: a place without places under it, found by its name.
         QVariant leaf;
@@ -333,6 +365,9 @@ class TestKeyboard : public QObject
         key(Qt::Key_Return);
         QVERIFY(waitUntil([&] { return gone(QStringLiteral("locationSheet")); }));
         QCOMPARE(idOf(controller->property("selectedLocation")), idOf(leaf));
+        QVERIFY(waitUntil([&] { return within(m_view->activeFocusItem(), findItem(page, QStringLiteral("locationCard")))
+                                       && showsFocus(m_view->activeFocusItem()); }));
+        shot(QStringLiteral("posting 06b place sheet closed"));
 
         // Title and description typed; Tab leaves the description for the next control.
         QVERIFY(tabTo(findItem(page, QStringLiteral("titleField"))));
@@ -458,6 +493,11 @@ class TestKeyboard : public QObject
             return nullptr;
         if (sheet == QLatin1String("followers")) {
             QQuickItem *page = tab(3);
+            // The people have arrived before the sheet opens.
+            auto *controller = page->property("controller").value<QObject *>();
+            if (!waitUntil([&] { return !controller->property("loadingCounts").toBool()
+                                        && !controller->property("followers").toList().isEmpty(); }))
+                return nullptr;
             QMetaObject::invokeMethod(page, "openFollowSheet", Q_ARG(QVariant, true));
             return shownSheet(QStringLiteral("followUsersListSheet"));
         }
@@ -557,7 +597,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("keys");    // pressed in order, "," between them; "" for none
         QTest::addColumn<QString>("effect");  // closed, stays, focus:<name>, page:<n>,
-                                              // request:<path>, signedIn, readingOrder
+                                              // request:<path>, signedIn, readingOrder,
+                                              // keyboardIn:<name> (with its ring, in view)
 
         // Escape and Alt+Left leave every pushed page; the shell itself stays.
         QTest::newRow("ad detail, Escape") << "AdDetailPage" << "Escape" << "closed";
@@ -596,6 +637,9 @@ private Q_SLOTS:
         // Sheets and dialogs ("<page>:<sheet>") take the keyboard while they are shown.
         QTest::newRow("follow list sheet, Escape") << "FollowsPage:followers" << "Escape"
                                                    << "gone:followUsersListSheet";
+        // The people are one stop: Tab comes to the first of them, with its ring.
+        QTest::newRow("follow list sheet, Tab to the people") << "FollowsPage:followers" << "tabTo:followUsersSheetList"
+                                                              << "ringIn:followUsersListSheet";
         // Tab reaches the bar's call button, Enter opens the contact sheet, Tab goes on in it.
         QTest::newRow("contact sheet, Tab and Enter") << "AdDetailPage:owner" << "tabTo:adDetailCallButton,Enter,Tab"
                                                       << "focusIn:contactSheet";
@@ -607,6 +651,11 @@ private Q_SLOTS:
         QTest::newRow("ad gallery, Tab through") << "AdDetailPage:owner" << "tabTo:adDetailGalleryThumbs,Tab"
                                                  << "still:adDetailGalleryPager+adDetailGalleryThumbs";
         QTest::newRow("range filter sheet") << "AdsPage:range" << "" << "focusIn:adFilterSheetDrawer:input";
+
+        // A step that refuses to go on puts the keyboard on what is missing, in view.
+        QTest::newRow("posting wizard, continue without a category") << "MainNavigation"
+                                                                     << "tabTo:tabArea2,Enter,tabTo:basicNextButton,Enter"
+                                                                     << "keyboardIn:categoryCard";
         QTest::newRow("update dialog") << "SettingsPage:update" << "" << "ringIn:appUpdateDialog";
 
         // Tab and Shift+Tab leave a multi-line field; they type no tab into it.
@@ -734,6 +783,17 @@ private Q_SLOTS:
                 const bool placed = inSheet ? surface && within(item, surface)
                                             : item && item->objectName() == effect.mid(5);
                 return placed && showsFocus(item);
+            }), qPrintable(focusedName(m_view.get())));
+            shot(QString::fromLatin1(QTest::currentDataTag()));
+        } else if (effect.startsWith(QLatin1String("keyboardIn:"))) {
+            // The keyboard on that control (or in it), with its ring, in the window's view.
+            QVERIFY2(waitUntil([&] {
+                QQuickItem *control = named(effect.mid(11));
+                QQuickItem *item = m_view->activeFocusItem();
+                if (!control || !within(item, control) || !showsFocus(item))
+                    return false;
+                const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                return QRectF(0, 0, m_view->width(), m_view->height()).contains(rect);
             }), qPrintable(focusedName(m_view.get())));
         } else if (effect.startsWith(QLatin1String("still:"))) {
             velmora::testing::waitUntilSteady(m_view.get());

@@ -124,6 +124,7 @@ class TestFormStep : public QObject
         QMetaObject::invokeMethod(step(), "handleSubmit", Q_RETURN_ARG(QVariant, ok));
         return ok.toBool();
     }
+    int harnessSubmissions() const { return m_root->property("submissions").toList().size(); }
     QStringList visibleErrors(const QString &name)
     {
         QStringList texts;
@@ -318,6 +319,52 @@ private slots:
         QCOMPARE(inField("customField_area", "sliderEntry")->property("text").toString(), QStringLiteral("۱۲۵"));
         QCOMPARE(inField("baseField_price", "discountSummary")->property("text").toString(),
                  QStringLiteral("بدون تخفیف (قیمت نهایی: ۱,۲۵۰,۰۰۰ تومان)"));
+    }
+
+    // A step that refuses to go on puts the keyboard in the first field in error (in form
+    // order), scrolled into view: far down the form (the rooms' choice) and, that one chosen,
+    // back up at the top (the title emptied). The next Tab goes on from there.
+    void refusedStepShowsTheFirstFieldInError()
+    {
+        loadCategory(111);
+        createView();
+        QQuickWindow window;
+        window.resize(420, 700);
+        auto *root = qobject_cast<QQuickItem *>(m_root.get());
+        root->setHeight(700);
+        root->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto guard = qScopeGuard([root] { root->setParentItem(nullptr); });
+        auto *flick = qobject_cast<QQuickItem *>(findNamed(root, "formFlickable"));
+        auto *next = qobject_cast<QQuickItem *>(findNamed(root, "nextStepButton"));
+        QVERIFY(flick && next);
+        const auto inView = [flick](QQuickItem *item) {
+            const QRectF rect = item->mapRectToItem(flick, QRectF(0, 0, item->width(), item->height()));
+            return rect.top() >= 0 && rect.bottom() <= flick->height();
+        };
+        const auto refuse = [&] {
+            next->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(&window, Qt::Key_Space);
+            QVERIFY(velmora::testing::waitForPolish(&window));
+        };
+
+        type(inField("baseField_name", "textEntry"), QStringLiteral("آپارتمان نوساز"));
+        type(inField("baseField_description", "textAreaEntry"), QStringLiteral("آپارتمان ۹۵ متری با نور عالی"));
+        refuse();
+        QCOMPARE(harnessSubmissions(), 0);
+        auto *rooms = qobject_cast<QQuickItem *>(inField("customField_rooms", "selectionBox"));
+        QVERIFY(rooms);
+        QCOMPARE(window.activeFocusItem(), rooms);
+        QVERIFY(inView(rooms));
+
+        choose(rooms, 2);
+        type(inField("baseField_name", "textEntry"), QString());
+        refuse();
+        QCOMPARE(harnessSubmissions(), 0);
+        auto *title = qobject_cast<QQuickItem *>(inField("baseField_name", "textEntry"));
+        QCOMPARE(window.activeFocusItem(), title);
+        QVERIFY(inView(title));
     }
 
     // Typed key by key on a Persian (or Arabic) keyboard, the price and the Gregorian year

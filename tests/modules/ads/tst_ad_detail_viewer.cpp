@@ -110,6 +110,32 @@ Detail openDetail(ViewEnv &env)
     return d;
 }
 
+// The keyboard's item and whether it shows: a ring of ours, or a standard button's highlight
+// where it can be seen (a button of the style on a light ground).
+bool showsFocus(QQuickItem *item)
+{
+    if (!item || !item->hasActiveFocus())
+        return false;
+    for (QQuickItem *ring : item->findChildren<QQuickItem *>(QStringLiteral("focusRing"))) {
+        if (ring->isVisible() && ring->opacity() > 0)
+            return true;
+    }
+    return false;
+}
+
+QString describeFocus(QQuickWindow *window)
+{
+    QQuickItem *item = window->activeFocusItem();
+    if (!item)
+        return QStringLiteral("no focus");
+    QString where = QString::fromLatin1(item->metaObject()->className()) + QLatin1Char(' ') + item->objectName();
+    for (QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
+        if (!a->objectName().isEmpty())
+            return where + QStringLiteral(" in ") + a->objectName();
+    }
+    return where;
+}
+
 QQuickItem *viewerOf(ViewEnv &env)
 {
     QQuickItem *page = env.currentPage();
@@ -522,6 +548,57 @@ private slots:
         QVERIFY(waitUntil([&] { return viewer->property("index").toInt() == 1; }));
         QCOMPARE(findItem(viewer, QStringLiteral("fullScreenGalleryTitle"))->property("text").toString(),
                  QStringLiteral("2 / 3"));
+    }
+
+    // From the keyboard: Enter on the gallery's picture opens the viewer, whose first stop
+    // shows where the keyboard is; on the pictures Left and Right turn them the way the page
+    // reads (right to left: Left is the next picture), and the gallery behind holds still.
+    void keysTurnThePicturesTheReadingWay()
+    {
+        ViewEnv env;
+        Detail d = openDetail(env);
+        QQuickWindow *window = env.view.get();
+        QQuickItem *square = findItem(d.gallery, QStringLiteral("adDetailGalleryPager"));
+        // The gallery turns by itself again, as it does for a user (each turn takes 300 ms);
+        // the keyboard holds it.
+        d.gallery->setProperty("autoAdvanceInterval", 400);
+        QVERIFY(waitUntil([&] { return d.gallery->property("index").toInt() != 0; }));
+        square->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(waitUntil([&] { return !d.gallery->property("sliding").toBool(); }));
+        const int shown = d.gallery->property("index").toInt();
+        // Looked at more often than it would turn: not one turn in three periods.
+        for (int look = 0; look < 6; ++look) {
+            velmora::testing::allowStrayEffects(200);
+            QCOMPARE(d.gallery->property("index").toInt(), shown);
+        }
+
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return viewerOf(env) && !env.stack->property("busy").toBool()
+                                       && !d.flight->property("flying").toBool(); }));
+        QQuickItem *viewer = viewerOf(env);
+        QCOMPARE(viewer->property("index").toInt(), shown);
+        QQuickItem *pager = findItem(viewer, QStringLiteral("fullScreenGalleryPager"));
+        // Wherever the keyboard is in the viewer, it shows: the first stop it reaches too.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY2(waitUntil([&] { return showsFocus(window->activeFocusItem()); }),
+                 qPrintable(describeFocus(window)));
+        for (int i = 0; i < 6 && !pager->hasActiveFocus(); ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY2(pager->hasActiveFocus(), qPrintable(describeFocus(window)));
+
+        const auto turnsTo = [&](Qt::Key key, int index) {
+            QTest::keyClick(window, key);
+            return waitUntil([&] { return viewer->property("index").toInt() == index
+                                          && pager->property("currentIndex").toInt() == index
+                                          && !pager->property("moving").toBool(); });
+        };
+        const int count = viewer->property("count").toInt();
+        QCOMPARE(count, 3);
+        QVERIFY2(turnsTo(Qt::Key_Left, (shown + 1) % count) || shown == count - 1,
+                 qPrintable(QString::number(viewer->property("index").toInt())));
+        QVERIFY(turnsTo(Qt::Key_Right, shown));
+        // The gallery stayed on its picture while the viewer was open.
+        QCOMPARE(d.gallery->property("index").toInt(), shown);
     }
 };
 

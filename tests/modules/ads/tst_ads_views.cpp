@@ -5,6 +5,7 @@
 #include "support/pointer_input.h"
 
 #include <QAccessible>
+#include <QAbstractItemModel>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -889,6 +890,69 @@ private slots:
         QVariant mayLeave;
         QMetaObject::invokeMethod(page, "onWillPopWithCtrl", Q_RETURN_ARG(QVariant, mayLeave));
         QCOMPARE(mayLeave.toBool(), true);
+    }
+
+    // A row with more badges than it shows offers the rest from the keyboard as a tap does:
+    // Tab from the row reaches its "+N" chip, with its ring, and Enter opens the sheet of all
+    // the badges; Shift+Tab goes back to the row, and Shift+Tab from the next row comes back to
+    // the chip.
+    void moreBadgesFromTheKeyboard()
+    {
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        auto *ads = qobject_cast<QAbstractItemModel *>(controllerOf(page)->property("ads").value<QObject *>());
+        QVERIFY(ads);
+        // The first such row, a page or two down the list.
+        QObject *controller = controllerOf(page);
+        int index = -1;
+        for (int pages = 0; index < 0 && pages < 6; ++pages) {
+            for (int i = 0; i < ads->rowCount() && index < 0; ++i) {
+                if (ads->data(ads->index(i, 0), Qt::UserRole + 1).toMap().value("extraBadgeCount").toInt() > 0)
+                    index = i;
+            }
+            if (index < 0) {
+                const int count = ads->rowCount();
+                QMetaObject::invokeMethod(controller, "loadMore");
+                QVERIFY(waitUntil([&] { return ads->rowCount() > count && !controller->property("isLoading").toBool(); }));
+            }
+        }
+        QVERIFY(index >= 0 && index + 1 < ads->rowCount());
+        QQuickWindow *window = env.view.get();
+        const auto focusedName = [window] {
+            QQuickItem *focus = window->activeFocusItem();
+            return focus ? focus->objectName() : QString();
+        };
+        const auto ringShown = [window] {
+            for (QQuickItem *ring : window->activeFocusItem()->findChildren<QQuickItem *>(QStringLiteral("focusRing"))) {
+                if (ring->isVisible())
+                    return true;
+            }
+            return false;
+        };
+
+        QMetaObject::invokeMethod(page, "focusRow", Q_ARG(QVariant, index), Q_ARG(QVariant, false));
+        QCOMPARE(focusedName(), QStringLiteral("adListItemKey"));
+        QQuickItem *row = window->activeFocusItem()->parentItem();
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(focusedName(), QStringLiteral("adMoreBadgesKey"));
+        QVERIFY(ringShown());
+        QCOMPARE(window->activeFocusItem()->parentItem()->objectName(), QStringLiteral("adMoreBadges"));
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(window->activeFocusItem()->parentItem(), row);
+
+        QMetaObject::invokeMethod(page, "focusRow", Q_ARG(QVariant, index + 1), Q_ARG(QVariant, false));
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusedName(), QStringLiteral("adMoreBadgesKey"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QObject *sheet = nullptr;
+        QVERIFY(waitUntil([&] {
+            sheet = velmora::testing::findNamed(window->contentItem(), QStringLiteral("adBadgesSheet"));
+            return sheet && sheet->property("opened").toBool();
+        }));
+        QCOMPARE(env.depth(), 2);  // the sheet, not the ad
+        QCOMPARE(findAll(sheet, QStringLiteral("adSheetBadge")).size(),
+                 ads->data(ads->index(index, 0), Qt::UserRole + 1).toMap().value("allBadges").toList().size());
     }
 
     // Menu and city chips tell the user when there is nothing to choose from yet.

@@ -7,6 +7,7 @@
 #include "support/tap.h"
 
 #include <QScopeGuard>
+#include <QPointer>
 
 using namespace settingstest;
 
@@ -117,6 +118,52 @@ private slots:
         QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool()
                                        && shown("settingsSection_helpSection"); }));
         QVERIFY(!shown("settingsLoadingIndicator"));
+    }
+
+    // The list keeps its rows across a load: the row that has the keyboard keeps it, with its
+    // ring, when a refresh reads the entries again and when the information arrives with the
+    // entries it brings.
+    void rowWithTheKeyboardKeepsIt_data()
+    {
+        QTest::addColumn<bool>("informationHeld");
+        QTest::newRow("a refresh") << false;
+        QTest::newRow("the information arriving") << true;
+    }
+
+    void rowWithTheKeyboardKeepsIt()
+    {
+        QFETCH(bool, informationHeld);
+        env = std::make_unique<Env>();
+        // (No update offer: its dialog would rightly take the keyboard after a refresh.)
+        env->setUpdateMode("none");
+        if (informationHeld) {
+            fake::ScriptedAnswer held{200, QByteArray(R"({"succeed":true,"status":200,"message":"","data":{}})")};
+            held.held = true;
+            env->service->script(QStringLiteral("GET"), kSettingsPath, held, 1);
+        }
+        QVERIFY(env->signIn(QStringLiteral("9121234567")));
+        QVERIFY(env->showPage());
+        QVERIFY(waitUntil([this] { return env->settingsRequests() == 1; }));
+        QObject *controller = findAllNamed(env->root, QStringLiteral("settingsController")).first();
+        if (!informationHeld)
+            QVERIFY(waitUntil([&] { return !controller->property("isLoading").toBool(); }));
+        QPointer<QQuickItem> row = env->item(QStringLiteral("settingsTile_myAds"));
+        QVERIFY(row && row->isVisible());
+        row->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(row->hasActiveFocus());
+
+        if (informationHeld)
+            env->service->releaseHeld();
+        else
+            QVERIFY(env->tap(QStringLiteral("settingsRefreshButton")));
+        QVERIFY(waitUntil([&] {
+            QQuickItem *help = env->item(QStringLiteral("settingsSection_helpSection"));
+            return env->settingsRequests() == (informationHeld ? 1 : 2) && !controller->property("isLoading").toBool()
+                   && help && help->isVisible();
+        }));
+        QVERIFY2(row, "the row was made again");
+        QCOMPARE(env->view->activeFocusItem(), row.data());
+        QVERIFY(row->property("visualFocus").toBool());
     }
 
     // An offer opens the dialog on the first display and again after a refresh; a compulsory

@@ -138,10 +138,12 @@ Page {
     function basicStepNext(title, description) {
         if (!wizardController.selectedCategory) {
             showSnack("لطفاً ابتدا دسته‌بندی را انتخاب کنید.")
+            basicStep.showField("category")
             return
         }
         if (!wizardController.selectedLocation) {
             showSnack("لطفاً ابتدا موقعیت آگهی را انتخاب کنید.")
+            basicStep.showField("location")
             return
         }
         wizardController.setBaseValue("name", title)

@@ -6,6 +6,7 @@ import Velmora.Navigation
 import Velmora.Theme
 import Velmora.Widgets
 import Velmora.Add
+import "FieldReveal.js" as FieldReveal
 
 // The wizard's first step: category and place cards (each opens the page's picker sheet),
 // title, description and the images section, over a footer with "فرم جدید" (creating) or
@@ -106,19 +107,31 @@ Item {
             pickCategory()
     }
 
-    // The step's own checks, first failure wins; answers whether `next` was emitted.
+    // The keyboard on the step's control of that name ("category", "location", "title",
+    // "description"), scrolled into view: where a refused step sends the user.
+    function showField(name) {
+        const field = name === "category" ? categoryCard : name === "location" ? locationCard
+                    : name === "title" ? titleField : descriptionBox
+        FieldReveal.giveKeyboard(field)
+        scroller.contentY = FieldReveal.contentYShowing(scroller, field, 12)
+    }
+
+    // The step's own checks, first failure wins; answers whether `next` was emitted. A
+    // failure shows its message and puts the keyboard on the field at fault.
     function handleNext() {
         const title = titleField.text.trim()
         const description = descriptionField.text.trim()
         const label = textOf(selectedCategoryLabel).trim()
         let message = ""
-        if (label === "")
+        let field = "description"
+        if (label === "") {
             message = "لطفاً ابتدا دسته‌بندی آگهی را انتخاب کنید."
-        else if (title === "")
-            message = "عنوان آگهی را وارد کنید."
-        else if (title.length > maxTitleLength)
-            message = "عنوان آگهی بیش از ۵۰ حرف است؛ لطفاً آن را کوتاه کنید."
-        else if (description === "")
+            field = "category"
+        } else if (title === "" || title.length > maxTitleLength) {
+            message = title === "" ? "عنوان آگهی را وارد کنید."
+                                   : "عنوان آگهی بیش از ۵۰ حرف است؛ لطفاً آن را کوتاه کنید."
+            field = "title"
+        } else if (description === "")
             message = "توضیحات آگهی را وارد کنید."
         else if (description.length < 20)
             message = "توضیحات آگهی بسیار کوتاه است (حداقل ۲۰ حرف بنویسید)."
@@ -126,6 +139,7 @@ Item {
             message = "توضیحات آگهی بیش از ۱۰۰۰ حرف است؛ لطفاً آن را کوتاه کنید."
         if (message !== "") {
             showSnack(message)
+            showField(field)
             return false
         }
         next(title, description)
@@ -168,6 +182,7 @@ Item {
             spacing: 12
 
             ChoiceCard {
+                id: categoryCard
                 objectName: "categoryCard"
                 iconName: "grid_view"
                 title: "دسته‌بندی آگهی"
@@ -179,6 +194,7 @@ Item {
             }
 
             ChoiceCard {
+                id: locationCard
                 objectName: "locationCard"
                 iconName: "place"
                 title: "موقعیت آگهی"
@@ -209,6 +225,7 @@ Item {
 
             FieldLabel { text: "توضیحات آگهی" }
             ColumnLayout {
+                id: descriptionBox
                 Layout.fillWidth: true
                 spacing: 2
 

@@ -177,7 +177,11 @@ Rectangle {
                     visible: searchField.text.trim() !== ""
                     Layout.preferredWidth: 36
                     Layout.preferredHeight: 36
-                    onClicked: searchField.text = ""
+                    // The button goes with the text: the keyboard goes back to the field.
+                    onClicked: {
+                        searchField.text = ""
+                        searchField.forceActiveFocus()
+                    }
                     ToolTip.visible: hovered
                     ToolTip.text: "پاک کردن"
                     contentItem: MaterialIcon { name: "close"; size: 18; color: "#757575" }
@@ -237,8 +241,9 @@ Rectangle {
                         leftPadding: 4; rightPadding: 4; topPadding: 6; bottomPadding: 6
                         readonly property bool tappable: !crumbRow.isLast
                         function activate() { if (tappable) picker.crumbTap(crumbRow.modelData) }
+                        // The current level is no control (nor a Tab stop).
                         TapArea {
-                            enabled: parent.tappable
+                            visible: parent.tappable
                             radius: 4
                             ringOffset: -1
                             text: crumbRow.modelData.name

@@ -885,10 +885,11 @@ Item {
         border.width: 1
         border.color: selected ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.30) : "#E0E3E8"
 
-        // The tile is the rule's one keyboard stop: Enter or Space toggles it.
+        // The tile is the rule's one keyboard stop: Enter or Space toggles it. A fixed rule
+        // cannot be toggled: its tile is no control (nor a Tab stop).
         TapArea {
             objectName: "ruleTap"
-            enabled: !tile.rule.fixed
+            visible: !tile.rule.fixed
             radius: tile.radius
             text: tile.rule.name
             onActivated: step.toggleTo(tile.rule, !tile.selected)

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora.Add
 import Velmora.Widgets
+import "FieldReveal.js" as FieldReveal
 
 // The wizard's second step: the category's form definition as a form. It holds no values:
 // every field reads and writes the controller's value maps through the functions it is
@@ -49,13 +50,16 @@ Item {
 
 
     // Validates every field (all of them, so each failing one shows its message); on
-    // success hands the trimmed name and description to `submitted`.
+    // success hands the trimmed name and description to `submitted`, else the first field in
+    // error has the keyboard, scrolled into view.
     function handleSubmit() {
         const form = screenLoader.item
         if (!form || formStep.screen !== "form")
             return false
-        if (!form.validateAll())
+        if (!form.validateAll()) {
+            form.showFirstError()
             return false
+        }
         const text = v => (v === undefined || v === null) ? "" : String(v).trim()
         formStep.submitted(text(formStep.getBaseValue("name")), text(formStep.getBaseValue("description")))
         return true
@@ -377,16 +381,32 @@ Item {
         Item {
             id: form
 
+            // The first field (in the form's order) that failed the last validation.
+            property Item firstError: null
+
             function validateAll() {
                 let ok = true
+                firstError = null
                 for (const repeater of [baseRepeater, customRepeater]) {
                     for (let i = 0; i < repeater.count; ++i) {
                         const loader = repeater.itemAt(i)
-                        if (loader && loader.item && loader.item.validate && !loader.item.validate())
+                        if (loader && loader.item && loader.item.validate && !loader.item.validate()) {
+                            if (ok)
+                                firstError = loader
                             ok = false
+                        }
                     }
                 }
                 return ok
+            }
+
+            // The keyboard in the first field in error (its first input), the field with its
+            // message scrolled into view.
+            function showFirstError() {
+                if (!firstError)
+                    return
+                FieldReveal.giveKeyboard(firstError)
+                flick.contentY = FieldReveal.contentYShowing(flick, firstError, 16)
             }
 
             Flickable {

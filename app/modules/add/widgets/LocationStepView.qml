@@ -130,12 +130,16 @@ Rectangle {
                     objectName: "clearSearchButton"
                     visible: picker.query !== ""
                     name: "close"; size: 18; color: "#9E9E9E"
+                    // The mark goes with the text: the keyboard goes back to the field.
                     TapArea {
                         anchors.margins: -8
                         radius: 12
                         ringOffset: -6
                         text: "پاک کردن جستجو"
-                        onActivated: searchField.text = ""
+                        onActivated: {
+                            searchField.text = ""
+                            searchField.forceActiveFocus()
+                        }
                     }
                 }
             }
@@ -188,8 +192,9 @@ Rectangle {
                         leftPadding: 4; rightPadding: 4; topPadding: 6; bottomPadding: 6
                         readonly property bool tappable: !crumbRow.isLast
                         function activate() { if (tappable) picker.crumbTap(crumbRow.modelData) }
+                        // The current level is no control (nor a Tab stop).
                         TapArea {
-                            enabled: parent.tappable
+                            visible: parent.tappable
                             radius: 4
                             ringOffset: -1
                             text: crumbRow.modelData.name

@@ -255,13 +255,15 @@ Item {
                     font.family: "IRANSansXNum"
                     font.pixelSize: 12
                 }
-                // Takes the tap: the sheet opens instead of the ad.
-                MouseArea {
-                    objectName: "adMoreBadgesTap"
-                    anchors.fill: parent
+                // Takes the tap, and from the keyboard it is the row's own control after the
+                // row: the sheet opens instead of the ad.
+                TapArea {
+                    objectName: "adMoreBadgesKey"
                     anchors.margins: -4
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: row.openAllBadgesSheet()
+                    radius: 8
+                    ringOffset: 0
+                    text: "همه‌ی نشان‌های آگهی"
+                    onActivated: row.openAllBadgesSheet()
                 }
             }
         }

@@ -106,6 +106,7 @@ Item {
         }
 
         TapArea {
+            id: searchKey
             objectName: "adsSearchKey"
             radius: field.radius
             text: field.active ? "جستجو: " + field.trimmed : "جستجو در آگهی‌ها"
@@ -146,7 +147,12 @@ Item {
                     radius: 18
                     ringOffset: -4
                     text: "پاک کردن جستجو"
-                    onActivated: field.cleared()
+                    // The mark goes with the search: the field keeps the keyboard.
+                    onActivated: {
+                        if (activeFocus)
+                            searchKey.forceActiveFocus(Qt.TabFocusReason)
+                        field.cleared()
+                    }
                 }
             }
             // Points the way the line reads.
@@ -214,9 +220,10 @@ Item {
         TapArea {
             objectName: "adsCityKey"
             radius: chip.radius
-            enabled: !chip.loading
             text: "شهر: " + chip.name
-            onActivated: chip.tapped()
+            // While the list is prepared it keeps the keyboard (the city sheet gives it back
+            // here) and takes no press.
+            onActivated: if (!chip.loading) chip.tapped()
         }
     }
 

@@ -163,7 +163,11 @@ Rectangle {
                 ToolTip.text: "پاک کردن"
                 ToolTip.visible: hovered
                 contentItem: MaterialIcon { name: "clear"; size: 18; color: "#757575" }
-                onClicked: searchField.text = ""
+                // The button goes with the text: the keyboard goes back to the field.
+                onClicked: {
+                    searchField.text = ""
+                    searchField.forceActiveFocus()
+                }
             }
         }
 

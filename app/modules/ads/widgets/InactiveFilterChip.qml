@@ -33,9 +33,9 @@ Item {
         objectName: "inactiveFilterChipTap"
         radius: chip.height / 2
         ringOffset: 0
-        enabled: !chip.busy
         text: chip.label
-        onActivated: chip.tapped()
+        // While busy it keeps the keyboard (its sheet gives it back here) and takes no press.
+        onActivated: if (!chip.busy) chip.tapped()
     }
 
     Row {

@@ -138,7 +138,17 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: menuState.searchText.length > 0
                 name: "close"; size: 18; color: "#9E9E9E"
-                TapArea { anchors.margins: -8; radius: 17; ringOffset: -4; text: "پاک کردن جستجو"; onActivated: searchField.text = "" }
+                // The mark goes with the text: the keyboard goes back to the field.
+                TapArea {
+                    anchors.margins: -8
+                    radius: 17
+                    ringOffset: -4
+                    text: "پاک کردن جستجو"
+                    onActivated: {
+                        searchField.text = ""
+                        searchField.forceActiveFocus()
+                    }
+                }
             }
         }
 

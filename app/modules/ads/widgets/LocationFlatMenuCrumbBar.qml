@@ -44,8 +44,9 @@ Item {
                         font.weight: cell.modelData.isLast ? Font.Bold : Font.DemiBold
                         color: cell.modelData.isLast ? "#000000" : "#2E5AAC"
                         opacity: cell.modelData.isLast ? 0.5 : 1.0
+                        // The current level is no control (nor a Tab stop).
                         TapArea {
-                            enabled: !cell.modelData.isLast
+                            visible: !cell.modelData.isLast
                             radius: 4
                             ringOffset: 2
                             text: cell.modelData.title

@@ -214,10 +214,11 @@ Rectangle {
                 color: "#6B7280"
             }
         }
+        // Only a count with an action is a control: no Tab stop that does nothing.
         TapArea {
             objectName: "statTap"
             ringOffset: 4
-            enabled: typeof stat.action === "function"
+            visible: typeof stat.action === "function"
             text: stat.value + " " + stat.label
             onActivated: stat.action()
         }

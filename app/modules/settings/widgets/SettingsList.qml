@@ -35,14 +35,47 @@ Column {
     readonly property var auth: AppSession.authController
     readonly property string username: auth ? auth.userUsername : ""
 
-    // Rebuilt whenever the controller notifies (a load starts or ends) or the session changes.
-    // Counts the controller's notifications, so the entries are read again after each.
+    // Read again whenever the controller notifies (a load starts or ends) or the session
+    // changes: counts the controller's notifications.
     property int revision: 0
     Connections {
         target: list.controller
         function onChanged() { list.revision += 1 }
     }
     readonly property var entries: revision >= 0 ? SettingsListRules.entries(controller, isLoggedIn, accountOnly) : []
+    function entryOf(key, from) {
+        for (let i = 0; i < from.length; ++i) {
+            if (from[i].key === key)
+                return from[i]
+        }
+        // (A row whose entry has just gone, until it goes too.)
+        return { kind: "section", key: key, title: "", gapBefore: 0 }
+    }
+
+    // One row per entry key, kept across reads: a load that changes what an entry says updates
+    // its row in place (the row with the keyboard keeps it); rows come and go only with their
+    // entries.
+    ListModel { id: rows }
+    function syncRows() {
+        for (let i = 0; i < entries.length; ++i) {
+            const key = entries[i].key
+            if (i < rows.count && rows.get(i).entryKey === key)
+                continue
+            let from = -1
+            for (let j = i + 1; j < rows.count && from < 0; ++j) {
+                if (rows.get(j).entryKey === key)
+                    from = j
+            }
+            if (from >= 0)
+                rows.move(from, i, 1)
+            else
+                rows.insert(i, { entryKey: key })
+        }
+        if (rows.count > entries.length)
+            rows.remove(entries.length, rows.count - entries.length)
+    }
+    onEntriesChanged: syncRows()
+    Component.onCompleted: syncRows()
 
     spacing: 0
 
@@ -247,13 +280,12 @@ Column {
     }
 
     Repeater {
-        model: list.entries
+        model: rows
 
         delegate: Item {
             id: slot
-            required property var modelData
-            required property int index
-            readonly property var entry: modelData
+            required property string entryKey
+            readonly property var entry: list.entryOf(entryKey, list.entries)
             width: list.width
             height: loader.item ? loader.item.implicitHeight + (entry.kind === "section" ? 0 : 8) : 0
 

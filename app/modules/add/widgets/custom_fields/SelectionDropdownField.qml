@@ -63,6 +63,38 @@ ColumnLayout {
         emitMultiChanged()
     }
 
+    function holdsKeyboard(item) {
+        for (let it = item.Window.activeFocusItem; it; it = it.parent) {
+            if (it === item)
+                return true
+        }
+        return false
+    }
+
+    // The keyboard on the first stop of `item`, with its ring.
+    function giveKeyboard(item) {
+        const stop = item.nextItemInFocusChain(true)
+        for (let it = stop; it; it = it.parent) {
+            if (it === item) {
+                stop.forceActiveFocus(Qt.TabFocusReason)
+                return true
+            }
+        }
+        return false
+    }
+
+    // A chip removed from the keyboard hands it to the chip that takes its place, else the one
+    // before it, else the field's box.
+    function removeChosenAt(index, valueText, chip) {
+        const keyboard = holdsKeyboard(chip)
+        removeChosen(valueText)
+        if (!keyboard)
+            return
+        const next = chipRepeater.itemAt(Math.min(index, chipRepeater.count - 1))
+        if (!next || !giveKeyboard(next))
+            giveKeyboard(multiBox)
+    }
+
     function openMultiSelectSheet() {
         if (optionModels.length === 0)
             return
@@ -173,9 +205,12 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 6
         Repeater {
+            id: chipRepeater
             model: root.optionModels.filter(o => root.selectedValues.indexOf(o.valueText) >= 0)
             delegate: Rectangle {
+                id: chip
                 required property var modelData
+                required property int index
                 radius: 14
                 color: "#FFF3CD"
                 border.color: "#FFD54F"
@@ -197,11 +232,12 @@ ColumnLayout {
                         size: 14
                         color: "#5D4037"
                         TapArea {
+                            objectName: "chosenValueRemove"
                             anchors.margins: -6
                             radius: 13
                             ringOffset: 0
                             text: "حذف " + modelData.label
-                            onActivated: root.removeChosen(modelData.valueText)
+                            onActivated: root.removeChosenAt(chip.index, chip.modelData.valueText, chip)
                         }
                     }
                 }

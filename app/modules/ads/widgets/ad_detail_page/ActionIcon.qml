@@ -54,10 +54,11 @@ Item {
         }
     }
 
+    // While busy it keeps the keyboard and takes no press; without an ad it is no control.
     TapArea {
-        enabled: action.enabledForTap
+        visible: action.tappable
         radius: 10
         text: action.label
-        onActivated: action.tapped()
+        onActivated: if (action.enabledForTap) action.tapped()
     }
 }

@@ -115,9 +115,10 @@ Column {
                                     font.underline: line.modelData.isLink
                                     font.family: AppTheme.fontFamily
                                     font.pixelSize: 14
+                                    // Only a link is a control (nor is plain text a Tab stop).
                                     TapArea {
                                         objectName: "adDetailAttributeLinkTap"
-                                        enabled: line.modelData.isLink
+                                        visible: line.modelData.isLink
                                         radius: 4
                                         text: line.modelData.text
                                         onActivated: section.openUrl(line.modelData.text)

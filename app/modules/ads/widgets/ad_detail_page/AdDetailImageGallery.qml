@@ -76,8 +76,11 @@ Item {
         objectName: "adDetailGalleryTimer"
         interval: gallery.autoAdvanceInterval
         repeat: true
-        // Only while the gallery is shown: not under another page or on a hidden tab.
-        running: gallery.count > 1 && gallery.visible
+        // Only while the gallery is shown: not under another page or on a hidden tab, nor
+        // while a picture flies to or from the viewer. It holds still while the keyboard is on
+        // its pictures or thumbnails: what the user is on does not slide away.
+        running: gallery.count > 1 && gallery.visible && gallery.flyingTag === "" && !pager.activeFocus
+                 && !thumbs.activeFocus
         onTriggered: gallery.tick()
     }
 

@@ -50,12 +50,19 @@ Page {
         height: 56
         color: "#000000"
         ToolButton {
+            id: backButton
             objectName: "fullScreenGalleryBack"
             Accessible.name: "بازگشت"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             contentItem: DirectionGlyph { direction: "back"; arrow: true; size: 24; color: "#FFFFFF" }
             onClicked: page.close()
+            // The style's own focus highlight is dark and does not show on the black bar.
+            FocusRing {
+                anchors.fill: backButton.background
+                controlRadius: width / 2
+                visible: backButton.visualFocus
+            }
         }
         Text {
             objectName: "fullScreenGalleryTitle"

@@ -166,17 +166,21 @@ Item {
         anchors.bottomMargin: 24
         spacing: 12
         ZoomButton {
+            id: resetButton
             objectName: "zoomResetButton"
             icon: "refresh"
             label: "اندازه اصلی"
             enabled: picture.scale > 1.01
+            partner: zoomInButton
             onPressed: zoomable.resetZoom()
         }
         ZoomButton {
+            id: zoomInButton
             objectName: "zoomInButton"
             icon: "zoom_in"
             label: "بزرگ‌نمایی"
             enabled: picture.scale < 3.99
+            partner: resetButton
             onPressed: zoomable.zoomStep()
         }
     }

@@ -126,7 +126,11 @@ Item {
                 height: 36
                 padding: 0
                 contentItem: MaterialIcon { name: "close"; size: 18; color: "#9E9E9E" }
-                onClicked: searchInput.text = ""
+                // The button goes with the text: the keyboard goes back to the field.
+                onClicked: {
+                    searchInput.text = ""
+                    searchInput.forceActiveFocus()
+                }
             }
         }
 
@@ -176,8 +180,9 @@ Item {
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 13
                         font.weight: crumb.modelData.isLast ? Font.Bold : Font.DemiBold
+                        // The current level is no control (nor a Tab stop).
                         TapArea {
-                            enabled: !crumb.modelData.isLast
+                            visible: !crumb.modelData.isLast
                             radius: 4
                             ringOffset: -1
                             text: crumb.modelData.title

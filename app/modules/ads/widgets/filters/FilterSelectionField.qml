@@ -124,7 +124,11 @@ Item {
                 height: 36
                 padding: 0
                 contentItem: MaterialIcon { name: "close"; size: 18; color: "#757575" }
-                onClicked: searchInput.text = ""
+                // The button goes with the text: the keyboard goes back to the field.
+                onClicked: {
+                    searchInput.text = ""
+                    searchInput.forceActiveFocus()
+                }
             }
         }
 
