@@ -100,8 +100,11 @@ QQuickItem *adsPageAtCars(App &app)
     if (!waitUntil([&] { return controller->property("breadcrumbs").toList().size() > 2
                                 && !controller->property("isNavigating").toBool(); }, kWait))
         return nullptr;
-    // The strip is on screen with its last crumb.
+    // The strip is on screen with its last crumb, opened all the way.
     if (!app.waitLoaded(page) || !app.waitFor(QStringLiteral("breadcrumbChip2")))
+        return nullptr;
+    QQuickItem *box = app.find(QStringLiteral("adsBreadcrumbsBox"));
+    if (!box || !waitUntil([&] { return qAbs(box->height() - 48) < 0.5; }, kWait))
         return nullptr;
     return page;
 }

@@ -457,8 +457,13 @@ private:
             qDebug().noquote() << "stop" << describe(stop);
         if (!within(stop, m_scope) || isSurface(stop))
             return;
-        if (!hasMark(stop))
-            failures << QStringLiteral("%1 holds the focus without a focus mark").arg(describe(stop));
+        // (The mark may come with a strip or a page that moves the control into view.)
+        const QString name = describe(stop);
+        QPointer<QQuickItem> held = stop;
+        if (!waitUntil([&] { return !held || hasMark(held); }, kWait) || !held)
+            failures << QStringLiteral("%1 holds the focus without a focus mark").arg(name);
+        if (!held)
+            return;
         // A tap target does what its control does on a tap: none when nothing listens to it or
         // its mouse area takes no tap.
         if (isTapTarget(stop)

@@ -637,8 +637,9 @@ private Q_SLOTS:
         // Sheets and dialogs ("<page>:<sheet>") take the keyboard while they are shown.
         QTest::newRow("follow list sheet, Escape") << "FollowsPage:followers" << "Escape"
                                                    << "gone:followUsersListSheet";
-        // The people are one stop: Tab comes to the first of them, with its ring.
-        QTest::newRow("follow list sheet, Tab to the people") << "FollowsPage:followers" << "tabTo:followUsersSheetList"
+        // The people are one stop (where the sheet opens): Tab goes round the sheet and comes
+        // back to them, with its ring on the person.
+        QTest::newRow("follow list sheet, Tab to the people") << "FollowsPage:followers" << "Tab,tabTo:followUsersSheetList"
                                                               << "ringIn:followUsersListSheet";
         // Tab reaches the bar's call button, Enter opens the contact sheet, Tab goes on in it.
         QTest::newRow("contact sheet, Tab and Enter") << "AdDetailPage:owner" << "tabTo:adDetailCallButton,Enter,Tab"

@@ -10,6 +10,7 @@
 #include "support/fake_channels.h"
 #include "support/item_lookup.h"
 #include "support/key_input.h"
+#include "support/view_waits.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

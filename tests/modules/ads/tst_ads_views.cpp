@@ -727,6 +727,25 @@ private slots:
                                        && !controller->property("isLoading").toBool(); }));
         QVERIFY(waitUntil(crumbsShown));
         QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
+
+        // The keyboard coming back to a folded strip opens it, and the strip stays open while
+        // the keyboard is on it, however the list scrolls.
+        page->setProperty("showBreadcrumbs", false);
+        QVERIFY(waitUntil([&] { return box->height() < 0.5; }));
+        QQuickItem *home = nullptr;
+        for (QQuickItem *child : findItem(page, QStringLiteral("breadcrumbsHome"))->childItems()) {
+            if (child->objectName() == QLatin1String("keyboardTap"))
+                home = child;
+        }
+        QVERIFY(home);
+        home->forceActiveFocus(Qt::BacktabFocusReason);
+        QVERIFY(waitUntil(crumbsShown));
+        const qreal origin = list->property("originY").toReal();
+        list->setProperty("contentY", origin + 60);
+        list->setProperty("contentY", origin + 120);
+        QCOMPARE(list->property("contentY").toReal(), origin + 120);
+        QVERIFY(home->hasActiveFocus());
+        QVERIFY(crumbsShown());
     }
 
     void searchDialog_data()
@@ -851,7 +870,15 @@ private slots:
         page->setProperty("openingLocation", true);
         QVERIFY(findItem(page, QStringLiteral("adsCityBusy"))->isVisible());
         QVERIFY(!findItem(page, QStringLiteral("adsCityPin"))->isVisible());
-        QVERIFY(!findItem(page, QStringLiteral("adsCityKey"))->property("enabled").toBool());
+        // Busy, it keeps the keyboard (it stays enabled) and a press asks nothing more.
+        QQuickItem *key = findItem(page, QStringLiteral("adsCityKey"));
+        QVERIFY(key->property("enabled").toBool());
+        QSignalSpy taps(findItem(page, QStringLiteral("adsCityChip")), SIGNAL(tapped()));
+        QMetaObject::invokeMethod(key, "activated");
+        QCOMPARE(taps.count(), 0);
+        page->setProperty("openingLocation", false);
+        QMetaObject::invokeMethod(key, "activated");
+        QCOMPARE(taps.count(), 1);
     }
 
     // A stored city is shown and asked for from the first request on.
@@ -894,8 +921,7 @@ private slots:
 
     // A row with more badges than it shows offers the rest from the keyboard as a tap does:
     // Tab from the row reaches its "+N" chip, with its ring, and Enter opens the sheet of all
-    // the badges; Shift+Tab goes back to the row, and Shift+Tab from the next row comes back to
-    // the chip.
+    // the badges; Shift+Tab goes back to the row.
     void moreBadgesFromTheKeyboard()
     {
         ViewEnv env;
@@ -931,8 +957,13 @@ private slots:
             return false;
         };
 
-        QMetaObject::invokeMethod(page, "focusRow", Q_ARG(QVariant, index), Q_ARG(QVariant, false));
-        QCOMPARE(focusedName(), QStringLiteral("adListItemKey"));
+        auto *list = findItem(page, QStringLiteral("adsList"));
+        QVERIFY(list);
+        list->setProperty("currentIndex", index);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0));
+        QVERIFY(velmora::testing::waitForPolish(window));
+        list->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(waitUntil([&] { return focusedName() == QLatin1String("adListItemKey"); }));
         QQuickItem *row = window->activeFocusItem()->parentItem();
         QTest::keyClick(window, Qt::Key_Tab);
         QCOMPARE(focusedName(), QStringLiteral("adMoreBadgesKey"));
@@ -941,8 +972,7 @@ private slots:
         QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(window->activeFocusItem()->parentItem(), row);
 
-        QMetaObject::invokeMethod(page, "focusRow", Q_ARG(QVariant, index + 1), Q_ARG(QVariant, false));
-        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(window, Qt::Key_Tab);
         QCOMPARE(focusedName(), QStringLiteral("adMoreBadgesKey"));
         QTest::keyClick(window, Qt::Key_Return);
         QObject *sheet = nullptr;

@@ -103,6 +103,17 @@ Page {
             refresh()
     }
 
+    // The keyboard on a control of the crumb strip holds the strip open: folded, it would
+    // hide the control the user is on.
+    readonly property bool keyboardInCrumbs: {
+        for (let item = Window.activeFocusItem; item; item = item.parent) {
+            if (item === breadcrumbsBox)
+                return true
+        }
+        return false
+    }
+    onKeyboardInCrumbsChanged: if (keyboardInCrumbs) showBreadcrumbs = true
+
     // Returns whether the list moved towards its end.
     function scrollListener() {
         const offset = list.contentY - list.originY
@@ -114,7 +125,7 @@ Page {
         if (offset <= 0 && !showBreadcrumbs)
             showBreadcrumbs = true
         else if (!scrollTopAnimation.running) {
-            if (offset > _lastOffset && offset > 0 && showBreadcrumbs)
+            if (offset > _lastOffset && offset > 0 && showBreadcrumbs && !keyboardInCrumbs)
                 showBreadcrumbs = false
             else if (offset < _lastOffset && !showBreadcrumbs)
                 showBreadcrumbs = true
