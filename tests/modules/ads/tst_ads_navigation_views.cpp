@@ -39,11 +39,17 @@ QQuickItem *openPage(ViewEnv &env)
 // Waits for the page's list load and level load that follow a step.
 bool settled(ViewEnv &env, QObject *controller, qsizetype levels, qsizetype lists)
 {
-    return waitUntil([&] {
+    const bool done = waitUntil([&] {
         return env.service->requestsTo(kLevel).size() >= levels && env.indexRequests().size() >= lists
                && !controller->property("isLoading").toBool()
                && !controller->property("isNavigating").toBool();
     });
+    if (!done)
+        qWarning().noquote() << "not settled: levels" << env.service->requestsTo(kLevel).size() << "of" << levels
+                             << "lists" << env.indexRequests().size() << "of" << lists
+                             << "loading" << controller->property("isLoading").toBool()
+                             << "navigating" << controller->property("isNavigating").toBool();
+    return done;
 }
 
 QObject *sheetOf(QQuickItem *page, const QString &name)
