@@ -18,6 +18,7 @@
 #include "screen_layout_checks.h"
 #include "screen_table.h"
 #include "shell_test_support.h"
+#include "whole_app_steps.h"
 
 #include <QAccessible>
 #include <QKeySequence>
@@ -713,7 +714,10 @@ private Q_SLOTS:
     void everyControl()
     {
         QFETCH(int, index);
-        App app(QSize(480, 860));
+        // (VELMORA_KEYBOARD_SIZE, say "1200x900", and VELMORA_KEYBOARD_SHOTS, a folder, keep
+        // pictures of where the keyboard ends on each screen and after each press.)
+        const QStringList size = qEnvironmentVariable("VELMORA_KEYBOARD_SIZE", QStringLiteral("480x860")).split(u'x');
+        App app(QSize(size.value(0).toInt(), size.value(1).toInt()));
         QVERIFY2(app.started, "the application did not start signed in");
         const Screen screen = cases().at(index).open(app);
         QVERIFY2(screen.scope, "the screen did not open");
@@ -754,9 +758,13 @@ private Q_SLOTS:
             if (!reached)
                 failures << QStringLiteral("%1 cannot be reached from the keyboard").arg(describe(target));
         }
+        shelltest::saveShotIfAsked(window, "VELMORA_KEYBOARD_SHOTS", QString::fromUtf8(QTest::currentDataTag()));
         // What closes, removes or disables itself hands the keyboard on.
-        for (const Press &press : cases().at(index).presses)
+        for (const Press &press : cases().at(index).presses) {
             failures += pressAway(app, press);
+            shelltest::saveShotIfAsked(window, "VELMORA_KEYBOARD_SHOTS",
+                                       QStringLiteral("%1 after Enter on %2").arg(QString::fromUtf8(QTest::currentDataTag()), press.control));
+        }
         ++m_screens;
         m_targets += targets.size();
         qInfo("%s: %lld controls that answer a tap, %lld stops", QTest::currentDataTag(), qlonglong(targets.size()),

@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 #include <QGuiApplication>
 #include <QScopeGuard>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -686,6 +687,11 @@ private slots:
                  qPrintable(QStringLiteral("on %1").arg(window->activeFocusItem()
                                                             ? window->activeFocusItem()->objectName() : QString())));
         QCOMPARE(grid->property("currentIndex").toInt(), 0);
+        // (With VELMORA_KEYBOARD_SHOTS naming a folder, a picture of it for a person to look at.)
+        const QString shots = qEnvironmentVariable("VELMORA_KEYBOARD_SHOTS");
+        if (!shots.isEmpty() && velmora::testing::waitUntilSteady(window))
+            window->grabWindow().save(QDir(shots).filePath(QStringLiteral("ads_page_after_Enter_on_a_category_tile_%1x%2.png")
+                                                               .arg(window->width()).arg(window->height())));
     }
 
     // Back at the top of the list the crumbs show, whether the scroll-to-top button or a new
