@@ -361,6 +361,11 @@ private Q_SLOTS:
         env.remove(QStringLiteral("MESA_SHADER_CACHE_DISABLE"));
         env.insert(QStringLiteral("VELMORA_APP_LIBRARY"), QStringLiteral(SCREENS_APP_SHIM));
         env.insert(QStringLiteral("VELMORA_TEST_REAL_APP_LIBRARY"), QStringLiteral(VELMORA_APP_LIB));
+        // In a sanitized build: the OpenGL driver this test alone draws with is unloaded before
+        // the leak check, so the leak checker cannot name (nor be told to pass over) what it
+        // leaves; the other tests check the program's own leaks.
+        if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+            env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         // 200 MB: room enough at start for anything the program might ask of the disk then.
         const QString mountAndRun = QStringLiteral(
             "mount -t tmpfs -o size=200m velmora-test-cache \"$1\" && shift && exec \"$@\"");
