@@ -83,7 +83,10 @@ class TestSharedViews : public QObject {
         }
         m_root->setParentItem(m_window->contentItem());
         m_window->show();
-        QTest::qWaitForWindowExposed(m_window.get(), velmora::testing::kWaitTimeoutMs);
+        if (!QTest::qWaitForWindowExposed(m_window.get(), velmora::testing::kWaitTimeoutMs)) {
+            qWarning("the window was never shown");
+            return nullptr;
+        }
         return m_root;
     }
 

@@ -50,7 +50,8 @@ class TestStartUp : public QObject {
         velmora::routes::runStartUp(m_owner.get(), [&outcome](const QString &route, velmora::AuthController *auth) {
             outcome = Outcome{route, auth};
         });
-        QTest::qWaitFor([&] { return outcome.has_value(); }, velmora::testing::kWaitTimeoutMs);
+        if (!QTest::qWaitFor([&] { return outcome.has_value(); }, velmora::testing::kWaitTimeoutMs))
+            return std::nullopt;
         return outcome;
     }
 
