@@ -334,7 +334,8 @@ QString AdsController::extractMessageFromError(const ApiException &error)
         const QString &message = error.message();
         const qsizetype dash = message.indexOf(QLatin1String(" - "));
         const QString body = dash < 0 ? QString() : message.mid(dash + 3);
-        if (parseJsonText(body.toStdString()).is_discarded()
+        // An object answer stands written out ("{message: ...}"); any other JSON as sent.
+        if (!body.startsWith(u'{') && parseJsonText(body.toStdString()).is_discarded()
             && !(body.contains(QStringLiteral("توکن")) && body.contains(QStringLiteral("نامعتبر"))))
             return ApiException::technicalText(ApiException::Kind::ErrorPage);
     }
