@@ -66,8 +66,8 @@ inline QByteArray itemsWithSlowAndMissingPictures(fake::FakeService &service)
     service.script(QStringLiteral("GET"), QStringLiteral("/img/slow.png"), slow);
     service.script(QStringLiteral("GET"), QStringLiteral("/img/gone.png"), fake::ScriptedAnswer{404, "Not Found", "text/plain"});
     const QByteArray origin = service.origin().toUtf8();
-    return R"({"data":[{"id":5001,"name":"آهسته","image_url":")" + origin + R"(/img/slow.png","owner_id":3,"owner_name":"x"},)"
-           + R"({"id":5002,"name":"گم‌شده","image_url":")" + origin + R"(/img/gone.png","owner_id":4,"owner_name":"y"}]})";
+    return R"({"data":[{"id":5001,"name":"آهسته","imageUrl":")" + origin + R"(/img/slow.png","owner_id":3,"owner_name":"x"},)"
+           + R"({"id":5002,"name":"گم‌شده","imageUrl":")" + origin + R"(/img/gone.png","owner_id":4,"owner_name":"y"}]})";
 }
 
 struct Env
