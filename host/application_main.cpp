@@ -72,6 +72,9 @@ int ApplicationMain(int argc, char **argv)
 
     // A second start in the same session only brings the running window forward.
     SingleInstance instance;
+    // The event loop does not run yet: a Ctrl+C while this start waits for a running one is
+    // looked for by the waiting itself.
+    instance.setInterruption([] { return QuitSignals::received() != 0; });
     switch (instance.claim(launch)) {
     case SingleInstance::Claim::Claimed:
         break;
@@ -79,6 +82,9 @@ int ApplicationMain(int argc, char **argv)
         return 0;
     case SingleInstance::Claim::RunningInstanceNotAnswering:
         return reportRunningInstanceNotAnswering(instance.runningPid());
+    case SingleInstance::Claim::Interrupted:
+        // As a shell reports a program a signal ended.
+        return 128 + QuitSignals::received();
     }
 
     AppDelegate delegate;

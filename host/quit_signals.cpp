@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <iterator>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -20,10 +21,25 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // [0] is written by the handler, [1] read by the notifier.
 int s_pipe[2] = {-1, -1};
+// The first signal caught, 0 before one came.
+volatile std::sig_atomic_t s_received = 0;
+// Which of kSignals the handler was installed for.
+bool s_caught[std::size(kSignals)] = {};
 
 void onSignal(int signal)
 {
     const int saved = errno;
+    if (s_received == 0)
+        s_received = signal;
+    // Every signal to end caught here takes its default action from now on: a second one of
+    // any kind (a TERM, then a Ctrl+C) ends the program at once, whatever its shut-down does.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        if (s_caught[i])
+            ::sigaction(kSignals[i], &fallback, nullptr);
+    }
     const char number = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(s_pipe[0], &number, 1);
     errno = saved;
@@ -48,7 +64,7 @@ QuitSignals::QuitSignals(std::function<void(int)> onSignalRun, QObject *parent)
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char number = 0;
         while (::read(s_pipe[1], &number, 1) == 1) {
-            qCInfo(lcHost).noquote() << "[Host] ending on signal" << int(number) << "(a second one ends the program at once)";
+            qCInfo(lcHost).noquote() << "[Host] ending on signal" << int(number) << "(a second signal to end ends the program at once)";
             if (m_onSignal)
                 m_onSignal(int(number));
         }
@@ -56,24 +72,29 @@ QuitSignals::QuitSignals(std::function<void(int)> onSignalRun, QObject *parent)
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    // Each signal is caught once: the handler goes on its first arrival, so a second one of
-    // the same kind ends the program at once, as the user who sends it again means, when
-    // the shut-down it began is slow or stuck.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    for (int signal : kSignals) {
-        if (!ignoredAtStart(signal))
-            ::sigaction(signal, &action, nullptr);
+    // A signal is caught once: the handler puts the default actions back on its first
+    // arrival, so a second signal to end, of any kind, ends the program at once, as the user
+    // who sends it means, when the shut-down the first began is slow or stuck.
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        s_caught[i] = !ignoredAtStart(kSignals[i]) && ::sigaction(kSignals[i], &action, nullptr) == 0;
     }
+}
+
+int QuitSignals::received()
+{
+    return int(s_received);
 }
 
 QuitSignals::~QuitSignals()
 {
     if (!m_notifier)
         return;
-    for (int signal : kSignals) {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
         struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == onSignal)
-            std::signal(signal, SIG_DFL);
+        if (::sigaction(kSignals[i], nullptr, &current) == 0 && current.sa_handler == onSignal)
+            std::signal(kSignals[i], SIG_DFL);
+        s_caught[i] = false;
     }
     ::close(s_pipe[0]);
     ::close(s_pipe[1]);

@@ -11,9 +11,11 @@ class QSocketNotifier;
 // program the way closing its window does, through the event loop, so that everything it
 // holds is cleaned up as usual (the single-instance lock and socket, the temporary pictures)
 // instead of being left behind by the default action. A signal ignored when the program
-// started (nohup, a background job) stays ignored. A second signal of the same kind takes its
-// default action and ends the program at once, whatever its shut-down is doing. The signal
-// handler only writes the signal's number to a socket pair; `onSignal` runs on the event loop.
+// started (nohup, a background job) stays ignored. After the first, every signal to end takes
+// its default action: a second one, of any kind (a TERM, then a Ctrl+C), ends the program at
+// once, whatever its shut-down is doing. The signal handler only notes the signal and writes
+// its number to a socket pair; `onSignal` runs on the event loop. Code that blocks before the
+// event loop runs (a later start waiting for the running one) asks `received()` instead.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +24,8 @@ public:
     ~QuitSignals() override;
 
     bool isInstalled() const { return m_notifier != nullptr; }
+    // The first signal to end that arrived, 0 while none has.
+    static int received();
 
 private:
     std::function<void(int)> m_onSignal;

@@ -112,6 +112,10 @@ SingleInstance::Claim SingleInstance::claim(const LaunchActivation &launch)
     for (;;) {
         if (m_lock->tryLock(lockWaitMs))
             return serveLaterStarts();
+        if (interrupted()) {
+            qCInfo(lcHost).noquote() << "[Host] asked to end while waiting for the running velmora: ending";
+            return Claim::Interrupted;
+        }
         if (m_lock->error() != QLockFile::LockFailedError) {
             // The runtime folder cannot hold a lock: better two windows than none.
             qCWarning(lcHost).noquote() << "[Host] the single-instance lock could not be taken; starting anyway";
@@ -134,6 +138,8 @@ SingleInstance::Claim SingleInstance::claim(const LaunchActivation &launch)
         // its window closed, it does not, and may not even listen. It is asked again until it
         // answers, stops or ends; when it ends, its lock is free.
         const Answer answer = askRunningInstance(launch, deadline);
+        if (answer == Answer::Interrupted)
+            continue;
         if (answer == Answer::Raised) {
             qCInfo(lcHost).noquote() << "[Host] velmora already runs in this session: its window was raised";
             return Claim::RunningInstanceRaised;
@@ -225,6 +231,8 @@ SingleInstance::Answer SingleInstance::askRunningInstance(const LaunchActivation
     // The answer is waited for in steps, looking between them whether the running instance
     // was stopped meanwhile or has let its socket go (it ended, or is ending).
     while (!socket.canReadLine()) {
+        if (interrupted())
+            return Answer::Interrupted;
         if (deadline.hasExpired() || runningInstanceStopped())
             return Answer::Silent;
         if (!socket.waitForReadyRead(kLookAgainMs)) {

@@ -31,6 +31,8 @@ public:
         // all of `patience()` (hung): this one ends too, and says so (`runningPid()` names the
         // other process).
         RunningInstanceNotAnswering,
+        // The user asked this start to end (a signal to end) while it waited: it ends.
+        Interrupted,
     };
 
     explicit SingleInstance(QObject *parent = nullptr);
@@ -38,6 +40,10 @@ public:
 
     // Each outcome is logged.
     Claim claim(const LaunchActivation &launch = {});
+
+    // Looked at while a later start waits for a running one: once it answers true, the
+    // waiting ends with Claim::Interrupted.
+    void setInterruption(std::function<bool()> interrupted) { m_interrupted = std::move(interrupted); }
 
     // What to do when a later start asks for the window, with that start's launch.
     void setRaiseHandler(std::function<void(const LaunchActivation &)> raise) { m_raise = std::move(raise); }
@@ -60,7 +66,8 @@ public:
     void setPatience(std::chrono::milliseconds patience) { m_patience = patience; }
 
 private:
-    enum class Answer { Raised, Gone, Silent };
+    enum class Answer { Raised, Gone, Silent, Interrupted };
+    bool interrupted() const { return m_interrupted && m_interrupted(); }
     Answer askRunningInstance(const LaunchActivation &launch, const QDeadlineTimer &deadline);
     bool runningInstanceStopped() const;
     Claim serveLaterStarts();
@@ -70,6 +77,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
     std::function<void(const LaunchActivation &)> m_raise;
+    std::function<bool()> m_interrupted;
     std::chrono::milliseconds m_patience = kDefaultPatience;
     bool m_saidWaiting = false;
 };

@@ -7,6 +7,7 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 
 using namespace velmora;
 using nlohmann::ordered_json;
+using velmora::testing::waitUntil;
 
 namespace {
 
@@ -515,8 +517,10 @@ private slots:
     }
 
     // A failure without an answer says whether the request's body had left: then the service
-    // may have acted on it (stored an ad), and nothing may send it again blindly. The client
-    // itself never sends it twice.
+    // may have acted on it (stored an ad, a picture), and nothing may send it again blindly.
+    // The client itself never sends it twice: where the connection is dropped once, after the
+    // service read the whole request, and the service would answer a second sending, the
+    // service still sees it once and the caller learns of the failure.
     void lostAnswerAfterTheBodyLeft_data()
     {
         QTest::addColumn<QString>("how");
@@ -524,6 +528,7 @@ private slots:
         QTest::newRow("answer held past the time-out") << "held" << true;
         QTest::newRow("connection dropped after the request") << "dropped" << true;
         QTest::newRow("upload answer held past the time-out") << "held upload" << true;
+        QTest::newRow("connection dropped after the upload") << "dropped upload" << true;
         QTest::newRow("connection refused") << "refused" << false;
         QTest::newRow("address refused before sending") << "insecure" << false;
         QTest::newRow("error status answered") << "status" << false;
@@ -535,8 +540,14 @@ private slots:
         QFETCH(bool, mayHaveArrived);
         fake::ScriptedAnswer answer{422, R"({"message":"تکراری"})"};
         answer.held = how.startsWith(QLatin1String("held"));
-        answer.reset = how == QLatin1String("dropped");
-        m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"), answer);
+        answer.reset = how.startsWith(QLatin1String("dropped"));
+        if (answer.reset) {
+            m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"), answer, 1);
+            m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"),
+                              {200, R"({"succeed":true,"data":{"id":7}})"});
+        } else {
+            m_service->script(QStringLiteral("POST"), QStringLiteral("frontend/ads/store"), answer);
+        }
         QString base = m_service->apiBase();
         if (how == QLatin1String("refused")) {
             base = refusedApiBase();
@@ -551,7 +562,7 @@ private slots:
         const ApiService client(base, ApiTimeouts{500ms, 500ms, 5s});
         const auto result = waitForResult([&](ApiCallback done) {
             const QString path = QStringLiteral("frontend/ads/store?api_token=SECRET-7");
-            if (how == QLatin1String("held upload"))
+            if (how.endsWith(QLatin1String("upload")))
                 client.postMultipart(path, upload, QStringLiteral("file"), {}, &m_context, done);
             else
                 client.post(path, {{"category_id", 111}, {"title", "آپارتمان"}}, &m_context, done);
@@ -560,7 +571,7 @@ private slots:
         QCOMPARE(result->error().mayHaveArrived(), mayHaveArrived);
         if (mayHaveArrived)
             QCOMPARE(result->error().kind(), ApiException::Kind::Transport);
-        if (how == QLatin1String("dropped"))
+        if (answer.reset)
             QCOMPARE(result->error().message(), QStringLiteral("ارتباط با سرور قطع شد. دوباره تلاش کنید."));
         const qsizetype expected = (how == QLatin1String("refused") || how == QLatin1String("insecure")) ? 0 : 1;
         QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/ads/store")).size(), expected);
@@ -725,29 +736,77 @@ private slots:
     // ---- One network client ----------------------------------------------------------------
 
     // Separate instances, as separate repositories hold them, send one request after another
-    // over one kept-alive connection, whatever the kind of request.
-    void requestsShareOneConnection()
+    // over kept-alive connections: the requests that must not be sent twice (a POST, an
+    // upload) over one of their own, the others over another, which the presses between them
+    // leave warm.
+    void requestsShareKeptConnections()
     {
         QTemporaryDir dir;
         const QString upload = writeFile(dir, QStringLiteral("a.bin"), QByteArray("abc"));
         QVERIFY(!upload.isEmpty());
         const ApiService first = api();
         const ApiService second = api();
-        const QList<std::function<void(ApiCallback)>> calls = {
-            [&](ApiCallback done) { first.get(QStringLiteral("frontend/ping"), &m_context, done); },
-            [&](ApiCallback done) { second.get(QStringLiteral("frontend/ping"), &m_context, done); },
-            [&](ApiCallback done) { second.post(QStringLiteral("frontend/ping"), {{"a", 1}}, &m_context, done); },
-            [&](ApiCallback done) {
-                first.postMultipart(QStringLiteral("frontend/ping"), upload,
-                                    QStringLiteral("file"), {}, &m_context, done);
-            },
+        const QList<std::pair<bool, std::function<void(ApiCallback)>>> calls = {
+            {false, [&](ApiCallback done) { first.get(QStringLiteral("frontend/ping"), &m_context, done); }},
+            {false, [&](ApiCallback done) { second.get(QStringLiteral("frontend/ping"), &m_context, done); }},
+            {true, [&](ApiCallback done) { second.post(QStringLiteral("frontend/ping"), {{"a", 1}}, &m_context, done); }},
+            {true, [&](ApiCallback done) {
+                 first.postMultipart(QStringLiteral("frontend/ping"), upload, QStringLiteral("file"), {}, &m_context, done);
+             }},
+            {false, [&](ApiCallback done) { first.get(QStringLiteral("frontend/ping"), &m_context, done); }},
         };
         for (const auto &call : calls)
-            QVERIFY(waitForResult(call));
+            QVERIFY(waitForResult(call.second));
         const QList<fake::RecordedRequest> requests = m_service->requests();
         QCOMPARE(requests.size(), calls.size());
-        for (const fake::RecordedRequest &request : requests)
-            QCOMPARE(request.connection, requests.first().connection);
+        QSet<int> kept;
+        QSet<int> oneShot;
+        for (qsizetype i = 0; i < requests.size(); ++i)
+            (calls.at(i).first ? oneShot : kept).insert(requests.at(i).connection);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(oneShot.size(), 1);
+        QVERIFY(!kept.intersects(oneShot));
+    }
+
+    // Presses after a pause longer than the trust in a quiet connection go on a new connection
+    // each (the one before was let go by itself), while the pages' connection stays open and
+    // serves the next page: the pool is never torn down for a press.
+    void pressesAfterAPauseLeaveThePagesConnectionWarm()
+    {
+        using namespace std::chrono_literals;
+        const QString like = QStringLiteral("frontend/ads/like/7");
+        m_service->script(QStringLiteral("POST"), like, {200, R"({"succeed":true,"data":{"liked":true}})"});
+        ApiTimeouts timeouts;
+        timeouts.trustedQuiet = 1500ms;  // let go after a second
+        const ApiService client(m_service->apiBase(), timeouts);
+        const auto get = [&] {
+            return waitForResult([&](ApiCallback done) { client.get(QStringLiteral("frontend/ping"), &m_context, done); });
+        };
+        const auto press = [&] {
+            return waitForResult([&](ApiCallback done) {
+                client.post(like, nlohmann::ordered_json::object(), &m_context, done);
+            });
+        };
+        QVERIFY(get());
+        for (int pause = 0; pause < 2; ++pause) {
+            const auto pressed = press();
+            QVERIFY(pressed && pressed->ok());
+            // A second press at once shares the warm connection of the first.
+            const auto again = press();
+            QVERIFY(again && again->ok());
+            // The pause: the press's connection is let go, the page's stays.
+            QVERIFY(waitUntil([&] { return m_service->openConnections() == 1; }));
+        }
+        QVERIFY(get());
+        const QList<fake::RecordedRequest> gets = m_service->requestsTo(QStringLiteral("frontend/ping"));
+        const QList<fake::RecordedRequest> presses = m_service->requestsTo(like);
+        QCOMPARE(gets.size(), 2);
+        QCOMPARE(gets.last().connection, gets.first().connection);
+        QCOMPARE(presses.size(), 4);
+        QCOMPARE(presses.at(1).connection, presses.at(0).connection);
+        QCOMPARE(presses.at(3).connection, presses.at(2).connection);
+        QVERIFY(presses.at(2).connection != presses.at(0).connection);
+        QVERIFY(presses.first().connection != gets.first().connection);
     }
 
     // The shared client keeps nothing of one answer for the next: a cookie the service sets

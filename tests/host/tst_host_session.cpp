@@ -310,26 +310,37 @@ private Q_SLOTS:
     }
 
     // A signal to end is not the last word when the shut-down it began does not finish (here
-    // an application whose own never does): the same signal again ends the program at once,
-    // by that signal, where only a kill the user has to look up would have. The next start
-    // then runs as usual.
-    void secondSignalEndsASlowShutDownAtOnce_data() { signalsEndAsClosingTheWindow_data(); }
+    // an application whose own never does): a second signal to end, of the same kind or not
+    // (the session's TERM, then the user's Ctrl+C), ends the program at once, by that signal,
+    // where only a kill the user has to look up would have. The next start then runs as usual.
+    void secondSignalEndsASlowShutDownAtOnce_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("SIGTERM twice") << int(SIGTERM) << int(SIGTERM);
+        QTest::newRow("SIGINT twice") << int(SIGINT) << int(SIGINT);
+        QTest::newRow("SIGHUP twice") << int(SIGHUP) << int(SIGHUP);
+        QTest::newRow("SIGTERM, then SIGINT") << int(SIGTERM) << int(SIGINT);
+        QTest::newRow("SIGINT, then SIGTERM") << int(SIGINT) << int(SIGTERM);
+        QTest::newRow("SIGHUP, then SIGINT") << int(SIGHUP) << int(SIGINT);
+    }
     void secondSignalEndsASlowShutDownAtOnce()
     {
-        QFETCH(int, signal);
+        QFETCH(int, first);
+        QFETCH(int, second);
         {
             QProcessEnvironment env = environment();
             env.insert(QStringLiteral("VELMORA_APP_LIBRARY"), QStringLiteral(SLOW_SHUTDOWN_APP));
             Velmora running(env);
             QVERIFY2(running.says(QStringLiteral("[Stub] running")), qPrintable(running.output()));
-            ::kill(running.pid(), signal);
+            ::kill(running.pid(), first);
             QVERIFY2(running.says(QStringLiteral("[Stub] shutting down")), qPrintable(running.output()));
             QCOMPARE(running.process().state(), QProcess::Running);
 
-            ::kill(running.pid(), signal);
+            ::kill(running.pid(), second);
             QVERIFY2(running.ends(), qPrintable(running.output()));
             QCOMPARE(running.process().exitStatus(), QProcess::CrashExit);
-            QCOMPARE(running.process().exitCode(), signal);
+            QCOMPARE(running.process().exitCode(), second);
         }
         Velmora next(environment());
         QVERIFY2(next.says(kShown), qPrintable(next.output()));
@@ -472,6 +483,38 @@ private Q_SLOTS:
             QCOMPARE(later.process().state(), QProcess::Running);
         }
         QVERIFY2(!later.output().contains(QStringLiteral("does not answer")), qPrintable(later.output()));
+    }
+
+    // A later start that waits for a busy running instance ends at once when the user asks it
+    // to (Ctrl+C in the terminal, or the session ending), as a shell reports a program that
+    // signal ended, rather than waiting on for the running one.
+    void aWaitingStartEndsOnASignal_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("Ctrl+C, the running one listening but busy") << int(SIGINT) << true;
+        QTest::newRow("Ctrl+C, the running one not listening yet") << int(SIGINT) << false;
+        QTest::newRow("SIGTERM, the running one listening but busy") << int(SIGTERM) << true;
+    }
+    void aWaitingStartEndsOnASignal()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, listening);
+        QLockFile lock(runtime() + QStringLiteral("/velmora.lock"));
+        QVERIFY(lock.tryLock(0));
+        QLocalServer server;
+        if (listening)
+            QVERIFY(server.listen(runtime() + QStringLiteral("/velmora.socket")));
+
+        Velmora later(environment());
+        QVERIFY2(later.says(QStringLiteral("is busy: waiting for it")), qPrintable(later.output()));
+        ::kill(later.pid(), signal);
+        // Well before the running one would be called hung.
+        QVERIFY2(later.ends(), qPrintable(later.report()));
+        QCOMPARE(later.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.process().exitCode(), 128 + signal);
+        QVERIFY(!later.output().contains(kShown));
+        QVERIFY(!later.output().contains(QStringLiteral("does not answer")));
     }
 
     // One that neither answers nor ends is reported at last, once the start's patience

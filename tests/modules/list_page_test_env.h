@@ -17,7 +17,9 @@
 #include "support/view_waits.h"
 #include "support/tap.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -47,6 +49,25 @@ inline QByteArray items(int count, int firstId = 5000)
         out += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(firstId + i)
                + R"(,"name":"آگهی )" + QByteArray::number(i) + R"(","price":["100"]})";
     return out + "]";
+}
+
+// A list answer of two items whose pictures `service` answers: the first one's held back
+// until the test releases it (then a picture), the second one's refused (404).
+inline QByteArray itemsWithSlowAndMissingPictures(fake::FakeService &service)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    fake::ScriptedAnswer slow{200, png, "image/png"};
+    slow.held = true;
+    service.script(QStringLiteral("GET"), QStringLiteral("/img/slow.png"), slow);
+    service.script(QStringLiteral("GET"), QStringLiteral("/img/gone.png"), fake::ScriptedAnswer{404, "Not Found", "text/plain"});
+    const QByteArray origin = service.origin().toUtf8();
+    return R"({"data":[{"id":5001,"name":"آهسته","imageUrl":")" + origin + R"(/img/slow.png","owner_id":3,"owner_name":"x"},)"
+           + R"({"id":5002,"name":"گم‌شده","imageUrl":")" + origin + R"(/img/gone.png","owner_id":4,"owner_name":"y"}]})";
 }
 
 struct Env

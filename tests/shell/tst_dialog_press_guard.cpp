@@ -177,17 +177,27 @@ private Q_SLOTS:
         QCOMPARE(clicks("pageClicks"), 0);
     }
 
-    // Enter held on the page whose release never came (the window lost it): the dialog's
-    // first Enter after its first moments is a new press and acts.
+    // A press on the page whose end never came (the window lost the key's release; the
+    // finger's end went elsewhere): the dialog's first press after its first moments is a new
+    // press and acts.
+    void aPressWhoseReleaseWasLostEndsWithTheNext_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Return") << int(Input::Key);
+        QTest::newRow("finger") << int(Input::Finger);
+    }
     void aPressWhoseReleaseWasLostEndsWithTheNext()
     {
+        QFETCH(int, kind);
+        const auto input = Input(kind);
         load(1);
         if (QTest::currentTestFailed())
             return;
-        QTest::keyPress(m_window.get(), Qt::Key_Return);
+        press(input);
         QVERIFY(openDialog());
         QVERIFY(QTest::qWaitFor([this] { return !guard()->property("settling").toBool(); }, kWaitTimeoutMs));
-        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        press(input);
+        release(input);
         QVERIFY(QTest::qWaitFor([this] { return clicks("dialogClicks") == 1; }, kWaitTimeoutMs));
         QCOMPARE(clicks("pageClicks"), 0);
     }

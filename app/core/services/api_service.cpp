@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QHttpMultiPart>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
@@ -280,16 +280,15 @@ std::variant<QUrl, ApiException> requestUrl(const QString &baseUrl, const QStrin
         ApiException::Kind::Format);
 }
 
-QNetworkRequest baseRequest(const QUrl &url, const ApiTimeouts &timeouts)
+// `idleExpiry`: how long the connection stays pooled after this request. A connection left
+// idle past a router's or load balancer's idle limit is forgotten by it, and the next request
+// on it is reset.
+QNetworkRequest baseRequest(const QUrl &url, std::chrono::seconds idleExpiry)
 {
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
-    // A connection left idle in the pool past a router's or load balancer's idle limit is
-    // forgotten by it: the next request on it is reset, and a POST, whose body goes out only
-    // once, then fails although the service never saw it. Ending idle connections first sends
-    // a request after a pause on a new one.
     request.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute,
-                         int(std::max<qint64>(1, timeouts.idleConnection.count())));
+                         int(std::max<qint64>(0, idleExpiry.count())));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
@@ -358,15 +357,21 @@ void deliverLater(QObject *context, ApiCallback callback, ApiResult result, QStr
         QTimer::singleShot(0, std::move(run));
 }
 
-// ---- The network client ---------------------------------------------------------------------
+// ---- The network clients ---------------------------------------------------------------------
 
-// One client for every request made on this thread (all of ours run on the UI thread), so
-// connections are kept alive and reused, and HTTP/2 is used where the service offers it. It
-// keeps no cookies and has no cache; each request brings its own cache, redirect and time-out
-// rules. It lives as long as the application object.
-QNetworkAccessManager *networkClient()
+// What the user waits for is what a request must not be sent twice for: a like, a save, a
+// submission, an upload (a POST). Such requests have a client of their own, whose pool is
+// known at every moment (see OneShotPool); every other request goes through the shared one.
+enum class Client { Shared, OneShot };
+
+// One client of each kind per thread (all of ours run on the UI thread), so connections are
+// kept alive and reused, and HTTP/2 is used where the service offers it. A client keeps no
+// cookies and has no cache; each request brings its own cache, redirect and time-out rules.
+// They live as long as the application object.
+QNetworkAccessManager *networkClient(Client kind = Client::Shared)
 {
-    static thread_local QPointer<QNetworkAccessManager> client;
+    static thread_local QPointer<QNetworkAccessManager> clients[2];
+    QPointer<QNetworkAccessManager> &client = clients[kind == Client::Shared ? 0 : 1];
     if (!client) {
         client = new QNetworkAccessManager;
         client->setCookieJar(nullptr);
@@ -377,15 +382,27 @@ QNetworkAccessManager *networkClient()
     return client;
 }
 
-// ---- What is known of the pooled connections -------------------------------------------------
+// ---- What is known of the one-shot client's connections -------------------------------------
 
-// The shared client's connections, as seen from the requests that run on them: how many run
-// now, how long none has, and whether a device in between was seen to forget a connection.
-struct ConnectionPool
+// A device in between (a router, a NAT, a load balancer) may forget an idle connection sooner
+// than a pool lets it go, without a word. A request without a body that meets such a
+// connection is sent again by the client on a new one, so the shared client keeps its
+// connections warm for ApiTimeouts::idleConnection. A request that must not be sent twice
+// cannot be sent again (it may have reached the service), so it goes only on a connection
+// that has been quiet for less than ApiTimeouts::trustedQuiet: the one-shot client lets its
+// connections go by themselves (Qt's own expiry, on its network thread) a margin before that
+// quiet ends, and a request after a longer quiet finds none and opens a new one. Nothing is
+// torn down on the UI thread, except the one-shot client's pool after a connection was seen
+// to die under a request (or when the trust shrank below what its connections were given),
+// which is rare.
+struct OneShotPool
 {
     int running = 0;
-    // Since the last request ended; invalid while one runs, or when nothing is pooled.
+    // Since the last request ended; invalid while one runs, or when the pool is known empty.
     QElapsedTimer quiet;
+    // The longest idle expiry a connection of the pool may have been given since the pool
+    // was last known empty.
+    std::chrono::seconds heldFor{0};
     // A connection died under a request (reset or closed before any answer): the others,
     // idle as long, go too once nothing runs on them.
     bool dropWhenQuiet = false;
@@ -393,52 +410,72 @@ struct ConnectionPool
     std::optional<std::chrono::milliseconds> forgottenAfter;
 };
 
-ConnectionPool &connectionPool()
+// How long after the idle expiry of a connection Qt is trusted to have let it go.
+constexpr std::chrono::milliseconds kLetGoMargin{500};
+
+OneShotPool &oneShotPool()
 {
-    static thread_local ConnectionPool pool;
+    static thread_local OneShotPool pool;
     return pool;
 }
 
-// Ends every idle connection of the shared client, so the next request opens a new one. Only
-// while no request runs on them (the client's worker stops with them).
-void dropIdleConnections(ConnectionPool &pool)
+// Ends every idle connection of the one-shot client, so the next request opens a new one.
+// Only while no request runs on them (the client's worker stops with them).
+void dropIdleConnections(OneShotPool &pool)
 {
     pool.dropWhenQuiet = false;
     pool.quiet.invalidate();
-    networkClient()->clearConnectionCache();
+    pool.heldFor = std::chrono::seconds(0);
+    networkClient(Client::OneShot)->clearConnectionCache();
 }
 
-// Before a request is handed to the client: a request that must not be sent twice
-// (`oneShot`) goes on a new connection after a quiet longer than the pool is trusted, or
-// after a connection died. (The client itself sends a request without a body again on a new
-// connection when its connection closes before the answer.) Answers how long the pool had
-// been quiet when the request may go on one of its connections, zero when it goes on a new
-// one or others run.
-std::chrono::milliseconds requestStarts(bool oneShot, const ApiTimeouts &timeouts)
+// How a one-shot request goes: how long the pool had been quiet when it may go on one of its
+// connections (zero when it goes on a new one or others run), and how long its connection
+// may stay idle afterwards.
+struct OneShotStart
+{
+    std::chrono::milliseconds quietAtStart{0};
+    std::chrono::seconds idleExpiry{0};
+};
+
+// Before a request that must not be sent twice is handed to the one-shot client.
+OneShotStart requestStarts(const ApiTimeouts &timeouts)
 {
     using std::chrono::milliseconds;
-    ConnectionPool &pool = connectionPool();
-    milliseconds quietFor{0};
+    using std::chrono::seconds;
+    OneShotPool &pool = oneShotPool();
+    milliseconds trusted = timeouts.trustedQuiet;
+    if (pool.forgottenAfter)
+        trusted = std::min(trusted, std::max(milliseconds(50), *pool.forgottenAfter / 2));
+    // Whole seconds (Qt's unit), let go a margin before the trust ends.
+    const seconds expiry = std::clamp(std::chrono::floor<seconds>(trusted - kLetGoMargin), seconds(0),
+                                      std::max(seconds(0), timeouts.idleConnection));
+
+    OneShotStart start;
     if (pool.running == 0 && pool.quiet.isValid()) {
-        quietFor = milliseconds(pool.quiet.elapsed());
-        milliseconds trusted = timeouts.trustedQuiet;
-        if (pool.forgottenAfter)
-            trusted = std::min(trusted, std::max(milliseconds(50), *pool.forgottenAfter / 2));
-        if (oneShot && (pool.dropWhenQuiet || quietFor >= trusted)) {
+        const milliseconds quietFor(pool.quiet.elapsed());
+        if (quietFor >= pool.heldFor + kLetGoMargin) {
+            // Every connection it had is gone: this one opens a new one.
+            pool.heldFor = seconds(0);
+            pool.dropWhenQuiet = false;
+        } else if (pool.dropWhenQuiet || quietFor >= trusted) {
             dropIdleConnections(pool);
-            quietFor = milliseconds(0);
+        } else {
+            start.quietAtStart = quietFor;
         }
     }
     ++pool.running;
     pool.quiet.invalidate();
-    return quietFor;
+    pool.heldFor = std::max(pool.heldFor, expiry);
+    start.idleExpiry = expiry;
+    return start;
 }
 
-// After a request ended (or was abandoned). `connectionDied`: reset or closed before any
-// answer; `quietAtStart`: what requestStarts answered for it.
+// After a one-shot request ended (or was abandoned). `connectionDied`: reset or closed before
+// any answer; `quietAtStart`: what requestStarts answered for it.
 void requestEnds(bool connectionDied, std::chrono::milliseconds quietAtStart)
 {
-    ConnectionPool &pool = connectionPool();
+    OneShotPool &pool = oneShotPool();
     pool.running = std::max(0, pool.running - 1);
     if (connectionDied) {
         pool.dropWhenQuiet = true;
@@ -450,8 +487,8 @@ void requestEnds(bool connectionDied, std::chrono::milliseconds quietAtStart)
     pool.quiet.start();
     if (pool.dropWhenQuiet) {
         // On a later turn: the reply that just ended still belongs to the client's worker.
-        QTimer::singleShot(0, networkClient(), [] {
-            ConnectionPool &pool = connectionPool();
+        QTimer::singleShot(0, networkClient(Client::OneShot), [] {
+            OneShotPool &pool = oneShotPool();
             if (pool.running == 0 && pool.dropWhenQuiet)
                 dropIdleConnections(pool);
         });
@@ -501,6 +538,85 @@ protected:
 
 private:
     QByteArray m_data;
+    qint64 m_offset = 0;
+    bool m_read = false;
+};
+
+// A multipart/form-data body that goes out once, as OneShotBody: the text fields and the
+// file part's head as bytes, the file streamed from disk, then the closing boundary. The
+// toolkit's own multipart body rewinds, and the network client then sends an upload again
+// when the connection closes after the body left: the service would store a picture or a
+// profile twice. This one cannot go back once read, so such a request fails instead.
+class MultipartBody : public QIODevice
+{
+public:
+    MultipartBody(QByteArray head, std::unique_ptr<QFile> file, QByteArray tail)
+        : m_head(std::move(head)), m_file(std::move(file)), m_fileSize(m_file->size()),
+          m_tail(std::move(tail))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    // A boundary no picture or text holds by chance.
+    static QByteArray newBoundary()
+    {
+        QByteArray random(24, Qt::Uninitialized);
+        for (char &byte : random)
+            byte = char(QRandomGenerator::system()->bounded(256));
+        return "boundary_.oOo._"
+               + random.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_head.size() + m_fileSize + m_tail.size(); }
+    bool seek(qint64 position) override
+    {
+        // Forward only once reading began: going back would send bytes a second time.
+        if (position < 0 || position > size() || (m_read && position < m_offset))
+            return false;
+        if (!QIODevice::seek(position))
+            return false;
+        m_offset = position;
+        return true;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        while (done < maxSize && m_offset < size()) {
+            const qint64 fileStart = m_head.size();
+            const qint64 tailStart = fileStart + m_fileSize;
+            qint64 count = 0;
+            if (m_offset < fileStart) {
+                count = std::min(maxSize - done, fileStart - m_offset);
+                std::memcpy(data + done, m_head.constData() + m_offset, size_t(count));
+            } else if (m_offset < tailStart) {
+                const qint64 inFile = m_offset - fileStart;
+                if (m_file->pos() != inFile && !m_file->seek(inFile))
+                    return -1;
+                count = m_file->read(data + done, std::min(maxSize - done, tailStart - m_offset));
+                // A file cut short meanwhile: the body would never be whole.
+                if (count <= 0)
+                    return -1;
+            } else {
+                count = std::min(maxSize - done, size() - m_offset);
+                std::memcpy(data + done, m_tail.constData() + (m_offset - tailStart), size_t(count));
+            }
+            m_offset += count;
+            done += count;
+        }
+        if (done > 0)
+            m_read = true;
+        return done == 0 && maxSize > 0 ? -1 : done;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_head;
+    std::unique_ptr<QFile> m_file;
+    qint64 m_fileSize;
+    QByteArray m_tail;
     qint64 m_offset = 0;
     bool m_read = false;
 };
@@ -853,9 +969,8 @@ void ApiService::get(const QString &path, QObject *context, ApiCallback callback
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer, token);
     // Sent again by the client itself when its connection closes before the answer.
-    job->counted(requestStarts(/*oneShot=*/false, m_timeouts));
-    job->watch(networkClient()->get(baseRequest(std::get<QUrl>(url), m_timeouts)), m_timeouts.deadline,
-               /*upload=*/false);
+    job->watch(networkClient()->get(baseRequest(std::get<QUrl>(url), m_timeouts.idleConnection)),
+               m_timeouts.deadline, /*upload=*/false);
 }
 
 void ApiService::post(const QString &path, const ordered_json &body, QObject *context,
@@ -872,7 +987,8 @@ void ApiService::post(const QString &path, const ordered_json &body, QObject *co
                             processApiResponse(answer.status, answer.contentType, answer.body), token);
     }
 
-    QNetworkRequest request = baseRequest(std::get<QUrl>(url), m_timeouts);
+    const OneShotStart start = requestStarts(m_timeouts);
+    QNetworkRequest request = baseRequest(std::get<QUrl>(url), start.idleExpiry);
     request.setRawHeader("Content-Type", "application/json");
     const QByteArray data = QByteArray::fromStdString(
         body.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
@@ -880,9 +996,9 @@ void ApiService::post(const QString &path, const ordered_json &body, QObject *co
     request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.transfer, token);
-    job->counted(requestStarts(/*oneShot=*/true, m_timeouts));
+    job->counted(start.quietAtStart);
     auto *once = new OneShotBody(data, nullptr);
-    QNetworkReply *reply = networkClient()->post(request, once);
+    QNetworkReply *reply = networkClient(Client::OneShot)->post(request, once);
     once->setParent(reply);
     job->watch(reply, m_timeouts.deadline, /*upload=*/false);
 }
@@ -909,24 +1025,29 @@ void ApiService::postMultipart(const QString &path, const QString &filePath,
                             processApiResponse(answer.status, answer.contentType, answer.body), token);
     }
 
-    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    // The parts as the toolkit's multipart body lays them out: each part opens with the
+    // boundary line and its headers, the text fields first, the file last.
+    const QByteArray boundary = MultipartBody::newBoundary();
+    QByteArray head;
     for (const auto &[name, value] : fields) {
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition", formDataDisposition(name));
-        part.setBody(value.toUtf8());
-        multiPart->append(part);
+        head += "--" + boundary + "\r\nContent-Disposition: " + formDataDisposition(name) + "\r\n\r\n"
+                + value.toUtf8() + "\r\n";
     }
-    QHttpPart filePart;
-    filePart.setRawHeader("Content-Disposition", formDataDisposition(fieldName, fileNameOf(filePath)));
-    filePart.setRawHeader("Content-Type", "application/octet-stream");
-    filePart.setBodyDevice(file.get());
-    file.release()->setParent(multiPart);
-    multiPart->append(filePart);
+    head += "--" + boundary + "\r\nContent-Disposition: "
+            + formDataDisposition(fieldName, fileNameOf(filePath))
+            + "\r\nContent-Type: application/octet-stream\r\n\r\n";
+    auto *body = new MultipartBody(std::move(head), std::move(file), "\r\n--" + boundary + "--\r\n");
+
+    const OneShotStart start = requestStarts(m_timeouts);
+    QNetworkRequest request = baseRequest(std::get<QUrl>(url), start.idleExpiry);
+    request.setRawHeader("Content-Type", "multipart/form-data; boundary=\"" + boundary + '"');
+    request.setRawHeader("MIME-Version", "1.0");
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
 
     auto *job = new RequestJob(context, std::move(callback), m_timeouts.multipart, token);
-    job->counted(requestStarts(/*oneShot=*/true, m_timeouts));
-    QNetworkReply *reply = networkClient()->post(baseRequest(std::get<QUrl>(url), m_timeouts), multiPart);
-    multiPart->setParent(reply);
+    job->counted(start.quietAtStart);
+    QNetworkReply *reply = networkClient(Client::OneShot)->post(request, body);
+    body->setParent(reply);
     job->watch(reply, m_timeouts.deadline, /*upload=*/true);
 }
 

@@ -143,25 +143,38 @@ struct ApiTimeouts
     std::chrono::milliseconds deadline{60000};
     // How long a connection stays pooled for reuse after its last answer: below the idle
     // limits of common routers, NATs and load balancers (30 s and more), which forget an idle
-    // connection without a word.
+    // connection without a word. A request without a body that meets a forgotten connection is
+    // sent again on a new one by the network client itself.
     std::chrono::seconds idleConnection{15};
-    // How long a quiet pool is trusted for a request that must not be sent twice (a POST: a
-    // like, a save, a submission, an upload). A device in between may forget idle connections
-    // sooner than the pool lets them go; the request on a forgotten connection is reset, and
-    // since it may have reached the service it is not sent again. So such a request after a
-    // longer quiet goes on a new connection. Once a connection is seen to die under a request
-    // after a shorter quiet, the trust shrinks below that.
-    std::chrono::milliseconds trustedQuiet{1000};
+    // How long a quiet connection is trusted for a request that must not be sent twice (a
+    // POST: a like, a save, a submission, an upload). A device in between may forget idle
+    // connections sooner than the pool lets them go; the request on a forgotten connection is
+    // reset, and since it may have reached the service it is not sent again. So such requests
+    // have a pool of their own whose connections are let go (by the network client, in whole
+    // seconds) a margin before this quiet ends: a request after a longer quiet finds none and
+    // goes on a new connection. Once a connection is seen to die under a request after a
+    // shorter quiet, the trust shrinks below that.
+    //
+    // The trade-off: presses a second or so apart (a like, then a save) share a warm
+    // connection; a press after a longer pause pays for a new connection (one round trip more,
+    // TLS included) rather than risk being lost; the other requests (lists, pages) keep their
+    // connections warm for idleConnection, whatever the presses do.
+    std::chrono::milliseconds trustedQuiet{2500};
 
     // The limits of a client made without explicit ones. Tests shorten them.
     static ApiTimeouts &current();
 };
 
 // The REST client. A small value: copy it freely; copies share no state of their own. All
-// requests go through one network client per thread (kept-alive connections reused, no
-// cookies, no cache) and run on the calling (UI) thread. The callback runs on a later turn
-// of the event loop, exactly once, and only while `context` is alive: a request whose
-// context is destroyed is aborted and its callback dropped. The client logs nothing.
+// requests go through two network clients per thread (kept-alive connections reused, no
+// cookies, no cache): one for the requests that must not be sent twice (POSTs), whose
+// connections are kept only as long as ApiTimeouts::trustedQuiet allows, and one for the
+// rest. They run on the calling (UI) thread. The callback runs on a later turn of the event
+// loop, exactly once, and only while `context` is alive: a request whose context is destroyed
+// is aborted and its callback dropped. The client logs nothing.
+//
+// A request with a body is sent at most once: when its connection closes after the body left,
+// it fails (mayHaveArrived) instead of being sent again.
 //
 // Addresses: baseUrl + path, nothing added between them (callers append their own query).
 // Plain http is refused except for loopback hosts; https keeps the normal certificate
@@ -183,7 +196,9 @@ public:
     void post(const QString &path, const nlohmann::ordered_json &body, QObject *context,
               ApiCallback callback) const;
     // multipart/form-data POST: the text `fields` in order, then the file streamed from disk
-    // as part `fieldName` (file name = last path segment, application/octet-stream).
+    // as part `fieldName` (file name = last path segment, application/octet-stream). The
+    // body cannot be rewound, so a closed connection fails the upload rather than sending it
+    // twice.
     void postMultipart(const QString &path, const QString &filePath, const QString &fieldName,
                        const Fields &fields, QObject *context, ApiCallback callback) const;
 

@@ -9,6 +9,8 @@
 #include <QQuickWindow>
 #include <QTouchEvent>
 
+#include <algorithm>
+
 namespace velmora::widgets {
 
 namespace {
@@ -60,10 +62,14 @@ protected:
             break;
         }
         case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-            touching = true;
-            touchDevice = static_cast<QTouchEvent *>(event)->pointingDevice();
+        case QEvent::TouchUpdate: {
+            const auto *touch = static_cast<QTouchEvent *>(event);
+            touching = std::any_of(touch->points().cbegin(), touch->points().cend(), [](const QEventPoint &point) {
+                return point.state() != QEventPoint::State::Released;
+            });
+            touchDevice = touch->pointingDevice();
             break;
+        }
         case QEvent::TouchEnd:
         case QEvent::TouchCancel:
             touching = false;
@@ -222,8 +228,9 @@ bool DialogPressGuard::eventFilter(QObject *watched, QEvent *event)
         return drop;
     }
     case QEvent::TouchBegin:
-        if (settling())
-            m_dropTouch = true;
+        // A touch begins only when no finger is down: the one held from before is over,
+        // wherever its end went (another window, or none).
+        m_dropTouch = settling();
         return m_dropTouch;
     case QEvent::TouchUpdate:
         return m_dropTouch;

@@ -838,6 +838,81 @@ private slots:
         QCOMPARE(result.message, QStringLiteral("ویرایش آگهی با خطا مواجه شد."));
     }
 
+    // No chosen picture is left out without the user's word, whoever submits: a submission
+    // waits while pictures are on their way and leaves with all of them; one with a failed
+    // picture is not sent but names it; the user's agreement to send without it holds for that
+    // one submission only, not for the next ad whose picture fails at the same place with the
+    // same file name.
+    void submissionsLeaveNoChosenPictureOut()
+    {
+        const QString store = QStringLiteral("frontend/ads/store");
+        const QStringList failed{QStringLiteral("تصویر ۳: c.png")};
+        std::optional<SubmitAdResult> result;
+        const auto keep = [&result](const SubmitAdResult &r) { result = r; };
+
+        // Busy: nothing leaves until the pictures are done.
+        controller().setPictureProgress(2, {});
+        controller().submitAd(keep);
+        QVERIFY(controller().awaitingPictures());
+        controller().setPictureProgress(1, {});
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(requestsTo(store), 0);
+        QVERIFY(!result);
+        controller().setPictureProgress(0, {});
+        QVERIFY(waitUntil([&] { return result.has_value(); }));
+        QVERIFY(!controller().awaitingPictures());
+        QCOMPARE(requestsTo(store), 1);
+        QVERIFY(result->failedPictures.isEmpty());
+
+        // The last one on its way fails: not sent, the failure named.
+        result.reset();
+        controller().setPictureProgress(1, {});
+        controller().submitAd(keep);
+        controller().setPictureProgress(0, failed);
+        QVERIFY(waitUntil([&] { return result.has_value(); }));
+        QCOMPARE(result->failedPictures, failed);
+        QVERIFY(!result->success);
+        QCOMPARE(requestsTo(store), 1);
+
+        // Agreed to leave out a picture other than the one that failed: not sent either.
+        result.reset();
+        controller().submitAdLeavingOut({QStringLiteral("تصویر ۲: b.png")}, keep);
+        QVERIFY(waitUntil([&] { return result.has_value(); }));
+        QCOMPARE(result->failedPictures, failed);
+        QCOMPARE(requestsTo(store), 1);
+
+        // Agreed for this one: it leaves without it.
+        result.reset();
+        controller().submitAdLeavingOut(failed, keep);
+        QVERIFY(waitUntil([&] { return result.has_value(); }));
+        QVERIFY(result->failedPictures.isEmpty());
+        QCOMPARE(requestsTo(store), 2);
+
+        // A later submission, and the next ad whose picture fails the same way, ask again.
+        for (const bool nextAd : {false, true}) {
+            if (nextAd) {
+                controller().resetAll();
+                controller().setPictureProgress(0, failed);
+            }
+            result.reset();
+            controller().submitAd(keep);
+            QVERIFY(waitUntil([&] { return result.has_value(); }));
+            QCOMPARE(result->failedPictures, failed);
+            QCOMPARE(requestsTo(store), 2);
+        }
+
+        // Emptying the wizard while a submission waits for its pictures ends it unsent.
+        result.reset();
+        controller().setPictureProgress(1, {});
+        controller().submitAd(keep);
+        controller().resetAll();
+        QVERIFY(waitUntil([&] { return result.has_value(); }));
+        QVERIFY(result->cancelled);
+        QVERIFY(!controller().awaitingPictures());
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(requestsTo(store), 2);
+    }
+
     void resetReturnsToAnEmptyNewForm()
     {
         scriptTrees();

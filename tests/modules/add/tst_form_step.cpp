@@ -322,6 +322,25 @@ private slots:
                  QStringLiteral("بدون تخفیف (قیمت نهایی: ۱,۲۵۰,۰۰۰ تومان)"));
     }
 
+    // A link field's message stays while the user types: the next check of the step renews it.
+    void aLinkFieldsMessageStaysUntilTheNextCheck()
+    {
+        loadCategory(111);
+        createView();
+        QObject *link = field("customField_website");
+        QVERIFY(link);
+        link->setProperty("required", true);
+        const QStringList missing{QStringLiteral("لطفاً لینک را وارد کنید.")};
+        QVERIFY(!submit());
+        QCOMPARE(visibleErrors("linkError"), missing);
+        type(inField("customField_website", "linkEntry"), QStringLiteral("h"));
+        QCOMPARE(visibleErrors("linkError"), missing);
+        type(inField("customField_website", "linkEntry"), QStringLiteral("https://example.test"));
+        QCOMPARE(visibleErrors("linkError"), missing);
+        submit();
+        QCOMPARE(visibleErrors("linkError"), QStringList());
+    }
+
     // A step that refuses to go on puts the keyboard in the first field in error (in form
     // order), scrolled into view: far down the form (the rooms' choice) and, that one chosen,
     // back up at the top (the title emptied). The next Tab goes on from there.

@@ -238,22 +238,38 @@ private slots:
     void aFailedToggleLeavesTheAdAndRaisesTheMessage_data()
     {
         QTest::addColumn<bool>("like");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("errorText");
 
+        const QByteArray json = "application/json";
         QTest::newRow("like refused by the service")
-            << true << QByteArray(R"({"succeed":false,"message":"برای این کار ابتدا وارد حساب کاربری خود شوید."})")
+            << true << 200 << json << QByteArray(R"({"succeed":false,"message":"برای این کار ابتدا وارد حساب کاربری خود شوید."})")
             << QStringLiteral("Exception: برای این کار ابتدا وارد حساب کاربری خود شوید.");
         QTest::newRow("like refused without a message")
-            << true << QByteArray(R"({"succeed":false})") << QStringLiteral("Exception: خطا در ثبت لایک");
+            << true << 200 << json << QByteArray(R"({"succeed":false})") << QStringLiteral("Exception: خطا در ثبت لایک");
         QTest::newRow("save refused without a message")
-            << false << QByteArray(R"({"succeed":false})")
+            << false << 200 << json << QByteArray(R"({"succeed":false})")
             << QStringLiteral("Exception: خطا در ذخیره آگهی (بوکمارک)");
+        // A proxy in between refuses in plain English or with its web page: the user reads
+        // the same Persian text either way.
+        const QString serverError = QStringLiteral("Exception: ")
+                                    + velmora::ApiException::technicalText(velmora::ApiException::Kind::ErrorPage);
+        QTest::newRow("like refused by a proxy in plain text")
+            << true << 502 << QByteArray("text/plain") << QByteArray("[Errno 104] Connection reset by peer") << serverError;
+        QTest::newRow("save refused by a proxy in plain text, no type")
+            << false << 503 << QByteArray() << QByteArray("Service Unavailable") << serverError;
+        QTest::newRow("save refused by a proxy with a web page")
+            << false << 502 << QByteArray("text/html") << QByteArray("<html><body><h1>502 Bad Gateway</h1></body></html>")
+            << serverError;
     }
 
     void aFailedToggleLeavesTheAdAndRaisesTheMessage()
     {
         QFETCH(bool, like);
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, body);
         QFETCH(QString, errorText);
 
@@ -261,7 +277,7 @@ private slots:
         auto controller = env.controller();
         QVERIFY(loadDetails(*controller, 1001));
         const auto before = controller->selectedAd();
-        env.service->script(QStringLiteral("POST"), like ? kLike : kBookmark, answer(200, body));
+        env.service->script(QStringLiteral("POST"), like ? kLike : kBookmark, answer(status, body, 0, contentType));
 
         QSignalSpy likeFailed(controller.get(), &AdsController::likeToggleFailed);
         QSignalSpy saveFailed(controller.get(), &AdsController::bookmarkToggleFailed);

@@ -101,6 +101,22 @@ private slots:
                                        && controller->property("selectedAd").toMap().value(QStringLiteral("id")).toLongLong() == id; }));
     }
 
+    // The service's ids run past 32 bits: the page asks for the ad it was opened for, not a
+    // number cut to fit.
+    void anAdIdPastThirtyTwoBits()
+    {
+        ViewEnv env;
+        const qint64 id = 5000000001LL;
+        const QString show = QStringLiteral("frontend/ads/show/%1").arg(id);
+        env.service->script(QStringLiteral("GET"), show,
+                            answer(200, QStringLiteral(R"({"succeed":true,"data":{"id":%1,"name":"دور"}})").arg(id).toUtf8()));
+        QQuickItem *page = openDetail(env, id);
+        QCOMPARE(page->property("adId").toLongLong(), id);
+        QCOMPARE(env.service->requestsTo(show).size(), 1);
+        QObject *controller = controllerOf(page);
+        QCOMPARE(controller->property("selectedAd").toMap().value(QStringLiteral("id")).toLongLong(), id);
+    }
+
     void loadingErrorAndEmptyStates()
     {
         ViewEnv env;

@@ -161,20 +161,24 @@ private slots:
     {
         QTest::addColumn<int>("total");
         QTest::addColumn<bool>("namesAskedPage");
+        QTest::addColumn<bool>("timeTextsMove");
         QTest::addColumn<QStringList>("asked");
-        QTest::newRow("two full pages, block names the page sent") << 30 << false << QStringList{"1", "2", "3"};
-        QTest::newRow("two full pages, block names the page asked") << 30 << true << QStringList{"1", "2", "3"};
-        QTest::newRow("one full page") << 15 << false << QStringList{"1", "2"};
-        QTest::newRow("short last page") << 20 << false << QStringList{"1", "2"};
+        QTest::newRow("two full pages, block names the page sent") << 30 << false << false << QStringList{"1", "2", "3"};
+        // The last page again, its time texts moved on meanwhile: the same rows all the same.
+        QTest::newRow("two full pages, time texts moved on") << 30 << false << true << QStringList{"1", "2", "3"};
+        QTest::newRow("two full pages, block names the page asked") << 30 << true << false << QStringList{"1", "2", "3"};
+        QTest::newRow("one full page") << 15 << false << false << QStringList{"1", "2"};
+        QTest::newRow("short last page") << 20 << false << false << QStringList{"1", "2"};
     }
 
     void pagePastTheLastRepeatsTheLast()
     {
         QFETCH(int, total);
         QFETCH(bool, namesAskedPage);
+        QFETCH(bool, timeTextsMove);
         QFETCH(QStringList, asked);
         Env env;
-        velmora::testing::routeClampingPages(*env.service, kIndex, total, namesAskedPage);
+        velmora::testing::routeClampingPages(*env.service, kIndex, total, namesAskedPage, timeTextsMove);
         auto controller = env.controller();
         QVERIFY(load(*controller, [&] { controller->fetchAds(true); }));
         // Scrolls at the list's end, more of them than there are pages.

@@ -57,6 +57,26 @@ class TestLikesPage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A card's picture shows the storefront placeholder while it loads, and the broken
+    // picture only once it failed.
+    void aPictureShowsThePlaceholderWhileItLoads()
+    {
+        ViewEnv env;
+        env.service->script(QStringLiteral("GET"), kIndex, answer(200, itemsWithSlowAndMissingPictures(*env.service)));
+        QQuickItem *page = openPage(env);
+        QList<QQuickItem *> cards;
+        QVERIFY(waitUntil([&] { return (cards = cardsIn(page, QStringLiteral("likeListCard"))).size() == 2; }));
+        const auto icon = [](QQuickItem *card) { return findItem(card, QStringLiteral("likeListCardPlaceholder")); };
+        QVERIFY(icon(cards.at(0)) && icon(cards.at(1)));
+        QVERIFY(waitUntil([&] { return env.service->heldCount() == 1; }));
+        QVERIFY(waitUntil([&] { return icon(cards.at(1))->property("name").toString() == QLatin1String("broken_image"); }));
+        QVERIFY(icon(cards.at(1))->isVisible());
+        QCOMPARE(icon(cards.at(0))->property("name").toString(), QStringLiteral("storefront"));
+        QVERIFY(icon(cards.at(0))->isVisible());
+        env.service->releaseHeld();
+        QVERIFY(waitUntil([&] { return !icon(cards.at(0))->isVisible(); }));
+    }
+
     void aLikeOpensTheLikersProfile()
     {
         ViewEnv env;

@@ -46,6 +46,22 @@ private Q_SLOTS:
         QVERIFY(env.service->requestsTo(kShow501).size() <= count + 1);
     }
 
+    // The service's ids run past 32 bits: the thread asks for the conversation it was opened
+    // for, not a number cut to fit.
+    void aConversationIdPastThirtyTwoBits()
+    {
+        ViewEnv env;
+        const qint64 id = 5000000001LL;
+        const QString show = QStringLiteral("frontend/supports/show/%1").arg(id);
+        env.service->script(QStringLiteral("GET"), show,
+                            answer(200, QStringLiteral(R"({"data":{"support":{"id":%1,"format":"message"},"chats":[]}})")
+                                            .arg(id).toUtf8()));
+        QQuickItem *page = env.push(QStringLiteral("SupportThreadPage"), {{"supportId", id}});
+        QVERIFY(page);
+        QVERIFY(waitUntil([&] { return env.service->requestsTo(show).size() == 1; }));
+        QCOMPARE(page->property("supportId").toLongLong(), id);
+    }
+
     void staffMessageSitsAtTheStartSide()
     {
         ViewEnv env;

@@ -9,7 +9,9 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <memory>
 
 // Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
@@ -740,6 +742,7 @@ void AddController::setPictureProgress(int busy, const QStringList &failed)
     m_busyPictures = busy;
     m_failedPictures = failed;
     notify();
+    advanceSubmission();
 }
 
 // ---- Edit and upgrade -----------------------------------------------------------------------
@@ -1018,6 +1021,64 @@ Json AddController::buildRequestPayload() const
 
 void AddController::submitAd(std::function<void(const SubmitAdResult &)> done)
 {
+    startSubmission({}, std::move(done));
+}
+
+void AddController::submitAdLeavingOut(const QStringList &failedPictures,
+                                       std::function<void(const SubmitAdResult &)> done)
+{
+    startSubmission(failedPictures, std::move(done));
+}
+
+void AddController::startSubmission(QStringList agreedLeftOut, SubmitDone done)
+{
+    if (m_pendingSubmission) {
+        m_pendingSubmission->done.push_back(std::move(done));
+        return;
+    }
+    m_pendingSubmission = PendingSubmission{std::move(agreedLeftOut), {}};
+    m_pendingSubmission->done.push_back(std::move(done));
+    advanceSubmission();
+}
+
+void AddController::advanceSubmission()
+{
+    if (!m_pendingSubmission)
+        return;
+    if (m_busyPictures > 0) {
+        if (!m_awaitingPictures) {
+            m_awaitingPictures = true;
+            notify();
+        }
+        return;
+    }
+    PendingSubmission pending = std::move(*m_pendingSubmission);
+    m_pendingSubmission.reset();
+    const bool wasAwaiting = std::exchange(m_awaitingPictures, false);
+    auto finish = [callbacks = std::move(pending.done)](const SubmitAdResult &result) {
+        for (const SubmitDone &done : callbacks) {
+            if (done)
+                done(result);
+        }
+    };
+    const bool agreed = std::all_of(m_failedPictures.cbegin(), m_failedPictures.cend(),
+                                    [&pending](const QString &name) { return pending.agreedLeftOut.contains(name); });
+    if (!agreed) {
+        SubmitAdResult refused;
+        refused.failedPictures = m_failedPictures;
+        refused.message = m_failedPictures.size() == 1 ? QStringLiteral("یک تصویر آپلود نشد.")
+                                                       : QStringLiteral("چند تصویر آپلود نشد.");
+        if (wasAwaiting)
+            notify();
+        // Later, like every other outcome.
+        QMetaObject::invokeMethod(this, [finish, refused] { finish(refused); }, Qt::QueuedConnection);
+        return;
+    }
+    sendSubmission(std::move(finish));
+}
+
+void AddController::sendSubmission(SubmitDone done)
+{
     log(QStringLiteral("submitAd() isEditMode=") + flagText(m_isEditMode));
     const Json payload = buildRequestPayload();
     notify();
@@ -1080,6 +1141,15 @@ void AddController::submitAd()
     });
 }
 
+void AddController::submitAdLeavingOut(const QStringList &failedPictures)
+{
+    QPointer<AddController> self(this);
+    submitAdLeavingOut(failedPictures, [self](const SubmitAdResult &result) {
+        if (self)
+            emit self->submitFinished(QVariant::fromValue(result));
+    });
+}
+
 bool AddController::repeatsUnconfirmedStore() const
 {
     return !m_isEditMode && m_unconfirmedStore && *m_unconfirmedStore == buildRequestPayload();
@@ -1110,6 +1180,20 @@ void AddController::resetSelection()
     m_primaryFileId.reset();
     m_busyPictures = 0;
     m_failedPictures.clear();
+    if (m_pendingSubmission) {
+        // The ad it waited to send is gone.
+        std::vector<SubmitDone> callbacks = std::move(m_pendingSubmission->done);
+        m_pendingSubmission.reset();
+        SubmitAdResult cancelled;
+        cancelled.cancelled = true;
+        QMetaObject::invokeMethod(this, [callbacks = std::move(callbacks), cancelled] {
+            for (const SubmitDone &done : callbacks) {
+                if (done)
+                    done(cancelled);
+            }
+        }, Qt::QueuedConnection);
+    }
+    m_awaitingPictures = false;
     m_selectedRuleIds.clear();
     m_lockedRuleIds.clear();
     setCurrentToRoot();

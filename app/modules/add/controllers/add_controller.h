@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace velmora::add {
 
@@ -34,12 +35,19 @@ struct SubmitAdResult
     // The request went out but its answer was lost (a time-out, a dropped connection): the
     // ad may be stored, so the outcome is unknown and a resend could store it twice.
     Q_PROPERTY(bool outcomeUnknown MEMBER outcomeUnknown CONSTANT)
+    // Not sent: chosen pictures failed to upload and this submission was not agreed to go
+    // without them. Their names, as the images section gives them (all that failed).
+    Q_PROPERTY(QStringList failedPictures MEMBER failedPictures CONSTANT)
+    // Not sent: the wizard was emptied while the submission waited for its pictures.
+    Q_PROPERTY(bool cancelled MEMBER cancelled CONSTANT)
 
 public:
     bool success = false;
     QString message;
     std::optional<QString> payLink;
     bool outcomeUnknown = false;
+    QStringList failedPictures;
+    bool cancelled = false;
 
     QVariant payLinkValue() const { return payLink ? QVariant(*payLink) : QVariant(); }
     bool operator==(const SubmitAdResult &) const = default;
@@ -117,6 +125,8 @@ class AddController : public QObject
     // (named for the user), as the images section reports them.
     Q_PROPERTY(int busyPictures READ busyPictures NOTIFY changed)
     Q_PROPERTY(QStringList failedPictures READ failedPictures NOTIFY changed)
+    // A submission waits for chosen pictures still on their way.
+    Q_PROPERTY(bool awaitingPictures READ awaitingPictures NOTIFY changed)
     Q_PROPERTY(QVariantList selectedPricingRuleIds READ selectedPricingRuleIdsList NOTIFY changed)
 
 public:
@@ -198,6 +208,7 @@ public:
     Q_INVOKABLE void setPictureProgress(int busy, const QStringList &failed);
     int busyPictures() const { return m_busyPictures; }
     QStringList failedPictures() const { return m_failedPictures; }
+    bool awaitingPictures() const { return m_awaitingPictures; }
 
     // ---- Edit and upgrade ----
     Q_INVOKABLE void enableEditMode(qint64 adId);
@@ -210,8 +221,17 @@ public:
     // ---- Submission and reset ----
     Json buildRequestPayload() const;
     Json buildBaseFields() const;
+    // No chosen picture is left out without the user's word. A submission waits while
+    // pictures are still being prepared or uploaded (awaitingPictures) and goes out once they
+    // are done, with all of them. When some failed, it is not sent: its result names them
+    // (failedPictures). submitAdLeavingOut sends while the pictures that failed are exactly
+    // among those the user agreed to leave out; that agreement belongs to that one submission
+    // and ends with it. A submission asked for while one waits ends with it.
     void submitAd(std::function<void(const SubmitAdResult &result)> done);
     Q_INVOKABLE void submitAd();  // ends with submitFinished(result)
+    void submitAdLeavingOut(const QStringList &failedPictures,
+                            std::function<void(const SubmitAdResult &result)> done);
+    Q_INVOKABLE void submitAdLeavingOut(const QStringList &failedPictures);  // submitFinished
     // A new ad whose store went unanswered is about to be sent again unchanged (the same
     // request body): it may be stored already.
     Q_INVOKABLE bool repeatsUnconfirmedStore() const;
@@ -271,6 +291,10 @@ signals:
 
 private:
     void notify() { emit changed(); }
+    using SubmitDone = std::function<void(const SubmitAdResult &result)>;
+    void startSubmission(QStringList agreedLeftOut, SubmitDone done);
+    void advanceSubmission();
+    void sendSubmission(SubmitDone done);
     void startCategories(bool forceRefresh, std::function<void()> ended);
     void startLocations(bool forceRefresh, std::function<void()> ended);
     void setCurrentToRoot();
@@ -353,6 +377,15 @@ private:
     std::optional<qint64> m_primaryFileId;
     int m_busyPictures = 0;
     QStringList m_failedPictures;
+    // The submission waiting for its pictures: the failed pictures the user agreed to send it
+    // without, and whom to tell of its outcome.
+    struct PendingSubmission
+    {
+        QStringList agreedLeftOut;
+        std::vector<SubmitDone> done;
+    };
+    std::optional<PendingSubmission> m_pendingSubmission;
+    bool m_awaitingPictures = false;
 
     bool m_isLoadingSchema = false;
     std::optional<QString> m_schemaError;

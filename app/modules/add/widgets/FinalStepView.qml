@@ -41,10 +41,8 @@ Item {
     property bool awaitingSignIn: false
     property bool awaitingResult: false
     // The submission waits for chosen pictures still being prepared or uploaded; it goes out
-    // once they are done.
-    property bool awaitingPictures: false
-    // Failed pictures the user chose to send the ad without (their names).
-    property var acceptedFailures: []
+    // once they are done (the controller holds that rule).
+    readonly property bool awaitingPictures: !!controller && controller.awaitingPictures && awaitingResult
     // The outcome being shown: { success, message, payLink, editMode, unknown }.
     property var outcome: null
     // Snapshots waiting to be handed to the controller, oldest first.
@@ -165,42 +163,34 @@ Item {
         })
     }
 
-    function sendAd() {
+    // `leftOut`: the failed pictures the user agreed to send this ad without. The controller
+    // waits for the pictures on their way and sends nothing while a picture failed that the
+    // user did not agree to leave out: it answers with their names, which the question shows.
+    function sendAd(leftOut) {
         if (isSubmitting)
             return
         isSubmitting = true
-        sendWhenPicturesReady()
-    }
-
-    // No chosen picture is left out without a word: the ad waits for the pictures still on
-    // their way, and a picture that failed is named before the ad leaves without it.
-    function sendWhenPicturesReady() {
-        if (controller.busyPictures > 0) {
-            awaitingPictures = true
-            return
-        }
-        awaitingPictures = false
-        const failed = controller.failedPictures
-        if (failed.some(name => acceptedFailures.indexOf(name) < 0)) {
-            isSubmitting = false
-            failedPicturesDialog.open()
-            return
-        }
         awaitingResult = true
-        controller.submitAd()
+        if (leftOut && leftOut.length > 0)
+            controller.submitAdLeavingOut(leftOut)
+        else
+            controller.submitAd()
     }
 
     Connections {
         target: step.controller
-        function onChanged() {
-            if (step.awaitingPictures)
-                step.sendWhenPicturesReady()
-        }
         function onSubmitFinished(result) {
             if (!step.awaitingResult)
                 return
             step.awaitingResult = false
             step.isSubmitting = false
+            if (result.cancelled)
+                return
+            if (result.failedPictures.length > 0) {
+                failedPicturesDialog.names = result.failedPictures
+                failedPicturesDialog.open()
+                return
+            }
             const link = step.textOf(result.payLink)
             step.outcome = {
                 success: result.success,
@@ -672,12 +662,11 @@ Item {
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
         // What closed it: "pictures", "send", or nothing.
         property string action: ""
-        // The names it showed when it opened.
+        // The names it shows: those the refused submission named.
         property var names: []
         readonly property bool one: names.length === 1
         font.family: AppTheme.fontFamily
 
-        onAboutToShow: names = step.controller ? step.controller.failedPictures : []
         header: Label {
             objectName: "failedPicturesTitle"
             text: failedPicturesDialog.one ? "یک تصویر آپلود نشد" : "چند تصویر آپلود نشد"
@@ -737,8 +726,7 @@ Item {
                 if (step.controller)
                     step.controller.goToBasicStep()
             } else if (chosen === "send") {
-                step.acceptedFailures = names
-                step.sendAd()
+                step.sendAd(names)
             }
         }
     }

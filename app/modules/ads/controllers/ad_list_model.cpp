@@ -1,5 +1,7 @@
 #include "ad_list_model.h"
 
+#include "modules/ads/models/listed_ads.h"
+
 #include <QUrl>
 
 namespace velmora::ads {
@@ -44,21 +46,6 @@ QHash<int, QByteArray> AdListModel::roleNames() const
     return {{AdRole, "ad"}, {AdIdRole, "adId"}, {RecordRole, "record"}};
 }
 
-QList<AdModel> AdListModel::newAds(const QList<AdModel> &items) const
-{
-    QList<AdModel> fresh;
-    fresh.reserve(items.size());
-    QSet<qint64> seen;
-    for (const AdModel &ad : items) {
-        if (ad.id > 0 && (m_ids.contains(ad.id) || seen.contains(ad.id)))
-            continue;
-        if (ad.id > 0)
-            seen.insert(ad.id);
-        fresh.append(ad);
-    }
-    return fresh;
-}
-
 int AdListModel::replaceAll(const QList<AdModel> &items)
 {
     if (m_items.isEmpty() && items.isEmpty())
@@ -68,17 +55,12 @@ int AdListModel::replaceAll(const QList<AdModel> &items)
     if (!m_items.isEmpty()) {
         beginRemoveRows({}, 0, int(m_items.size()) - 1);
         m_items.clear();
-        m_ids.clear();
         endRemoveRows();
     }
-    const QList<AdModel> fresh = newAds(items);
+    const QList<AdModel> fresh = unlistedAds({}, items);
     if (!fresh.isEmpty()) {
         beginInsertRows({}, 0, int(fresh.size()) - 1);
         m_items = fresh;
-        for (const AdModel &ad : fresh) {
-            if (ad.id > 0)
-                m_ids.insert(ad.id);
-        }
         endInsertRows();
     }
     Q_EMIT countChanged();
@@ -87,16 +69,12 @@ int AdListModel::replaceAll(const QList<AdModel> &items)
 
 int AdListModel::append(const QList<AdModel> &items)
 {
-    const QList<AdModel> fresh = newAds(items);
+    const QList<AdModel> fresh = unlistedAds(m_items, items);
     if (fresh.isEmpty())
         return 0;
     const int first = int(m_items.size());
     beginInsertRows({}, first, first + int(fresh.size()) - 1);
     m_items += fresh;
-    for (const AdModel &ad : fresh) {
-        if (ad.id > 0)
-            m_ids.insert(ad.id);
-    }
     endInsertRows();
     Q_EMIT countChanged();
     return int(fresh.size());

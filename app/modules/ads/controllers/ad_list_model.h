@@ -13,8 +13,8 @@ namespace velmora::ads {
 
 // The loaded ads as list rows. Appending a page inserts rows at the end, so the view keeps
 // its scroll position; a reload removes the rows and inserts the new ones. An ad already
-// listed (the same id above 0; pages shift when ads are added on the service meanwhile) is
-// not listed again. Each row also carries what its card shows,
+// listed is not listed again (unlistedAds: the same id above 0; pages shift when ads are
+// added on the service meanwhile). Each row also carries what its card shows,
 // worked out here (prices, rental lines, the badges that fit, a picture address that may
 // be loaded), so the card holds no rules of its own.
 class AdListModel : public QAbstractListModel
@@ -61,11 +61,7 @@ Q_SIGNALS:
     void countChanged();
 
 private:
-    // `items` without the ads already listed and without repeats among themselves.
-    QList<AdModel> newAds(const QList<AdModel> &items) const;
-
     QList<AdModel> m_items;
-    QSet<qint64> m_ids;  // of the listed ads, ids above 0
 };
 
 }  // namespace velmora::ads

@@ -327,6 +327,18 @@ void AdsController::storeLocation(qint64 id, const QString &name, std::function<
 
 QString AdsController::extractMessageFromError(const ApiException &error)
 {
+    // An error status whose answer is plain text (a proxy or gateway refusing in English, not
+    // the service's JSON) speaks to the user as a web page of the same kind does, unless it
+    // names the token the service refused.
+    if (error.kind() == ApiException::Kind::Http) {
+        const QString &message = error.message();
+        const qsizetype dash = message.indexOf(QLatin1String(" - "));
+        const QString body = dash < 0 ? QString() : message.mid(dash + 3);
+        // An object answer stands written out ("{message: ...}"); any other JSON as sent.
+        if (!body.startsWith(u'{') && parseJsonText(body.toStdString()).is_discarded()
+            && !(body.contains(QStringLiteral("توکن")) && body.contains(QStringLiteral("نامعتبر"))))
+            return ApiException::technicalText(ApiException::Kind::ErrorPage);
+    }
     return extractMessageFromErrorText(error.toString());
 }
 

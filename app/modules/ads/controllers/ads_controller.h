@@ -149,7 +149,9 @@ public:
     // The user message of a failure: the service's "message" found in the error text (a
     // JSON object's "message", or its "data" object's; else "message: ..." of a map written
     // out in the text), the invalid-token text, or the error's own text cut to 200
-    // characters plus " ...".
+    // characters plus " ...". An error status answered in plain text rather than JSON (a
+    // proxy's "502 - Connection reset by peer") gets the Persian text of a server's error
+    // page, as a web page does.
     static QString extractMessageFromError(const ApiException &error);
     static QString extractMessageFromErrorText(const QString &textForm);
 

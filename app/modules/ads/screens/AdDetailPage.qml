@@ -14,7 +14,7 @@ Page {
     id: page
     objectName: "adDetailPage"
 
-    property int adId: 0
+    property double adId: 0
     readonly property alias controller: controller
     readonly property alias chatStarter: chatStarter
     readonly property alias actions: actions

@@ -1,5 +1,7 @@
 #include "bookmarks_controller.h"
 
+#include "modules/ads/models/listed_ads.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -72,15 +74,11 @@ void BookmarksController::fetch(bool refresh, std::function<void()> done)
             const QList<ads::AdModel> &ads = result.value();
             const qint64 current = intOf(m_pagination, "current_page").value_or(asked);
             const qint64 last = intOf(m_pagination, "last_page").value_or(current);
-            // A further page at or past the last that holds only ads already listed is the
-            // last page again (a service may answer a page past the end so): it adds nothing
-            // and ends the paging, or every scroll at the list's end would ask for it again.
-            const bool repeated = asked > 1 && current >= last && m_items.holdsAll(ads);
-            if (asked == 1)
-                m_items.replaceAll(ads);
-            else if (!repeated)
-                m_items.append(ads);
-            m_hasMore = !repeated && (current < last || ads.size() == BookmarksRepository::kPageSize);
+            const int added = asked == 1 ? m_items.replaceAll(ads) : m_items.append(ads);
+            // A page at or past the last that adds no row ends the paging: a service may
+            // answer a page past the end with the last page again, its time texts moved on,
+            // and every scroll at the list's end would ask for it again.
+            m_hasMore = velmora::ads::pagingGoesOn(current, last, ads.size(), added, BookmarksRepository::kPageSize);
             m_page = int(current + 1);
             m_error.reset();
         } else {

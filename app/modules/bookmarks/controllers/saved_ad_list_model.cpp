@@ -1,5 +1,7 @@
 #include "saved_ad_list_model.h"
 
+#include "modules/ads/models/listed_ads.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -63,28 +65,25 @@ int SavedAdListModel::indexOf(qint64 id) const
     return -1;
 }
 
-void SavedAdListModel::replaceAll(const QList<ads::AdModel> &items)
+int SavedAdListModel::replaceAll(const QList<ads::AdModel> &items)
 {
     beginResetModel();
-    m_items = items;
+    m_items = ads::unlistedAds({}, items, ads::RowIdentity::Ad);
     endResetModel();
     Q_EMIT countChanged();
+    return int(m_items.size());
 }
 
-bool SavedAdListModel::holdsAll(const QList<ads::AdModel> &items) const
+int SavedAdListModel::append(const QList<ads::AdModel> &items)
 {
-    return !items.isEmpty()
-           && std::all_of(items.cbegin(), items.cend(), [this](const ads::AdModel &ad) { return m_items.contains(ad); });
-}
-
-void SavedAdListModel::append(const QList<ads::AdModel> &items)
-{
-    if (items.isEmpty())
-        return;
-    beginInsertRows({}, int(m_items.size()), int(m_items.size() + items.size() - 1));
-    m_items.append(items);
+    const QList<ads::AdModel> fresh = ads::unlistedAds(m_items, items, ads::RowIdentity::Ad);
+    if (fresh.isEmpty())
+        return 0;
+    beginInsertRows({}, int(m_items.size()), int(m_items.size() + fresh.size() - 1));
+    m_items.append(fresh);
     endInsertRows();
     Q_EMIT countChanged();
+    return int(fresh.size());
 }
 
 void SavedAdListModel::insert(int row, const ads::AdModel &item)

@@ -32,10 +32,10 @@ public:
     int count() const { return int(m_items.size()); }
     const QList<ads::AdModel> &items() const { return m_items; }
     int indexOf(qint64 id) const;
-    void replaceAll(const QList<ads::AdModel> &items);
-    void append(const QList<ads::AdModel> &items);
-    // Whether `items` is not empty and each of them is a row already, as it stands.
-    bool holdsAll(const QList<ads::AdModel> &items) const;
+    // Both answer how many rows they added: a row already listed is not listed again
+    // (ads::unlistedAds).
+    int replaceAll(const QList<ads::AdModel> &items);
+    int append(const QList<ads::AdModel> &items);
     void insert(int row, const ads::AdModel &item);
     void removeAt(int row);
 

@@ -66,8 +66,9 @@ Rectangle {
             objectName: "savedAdCardPlaceholder"
             anchors.centerIn: parent
             visible: image.status !== Image.Ready
-            // No address: a storefront; an address that failed: a broken picture.
-            name: card.imageUrl === "" ? "storefront" : "image_not_supported"
+            // No address, or the picture still loading: a storefront; a picture that failed
+            // to load: a broken picture.
+            name: image.status === Image.Error ? "image_not_supported" : "storefront"
             size: 34
             color: "#B0B7C3"
         }

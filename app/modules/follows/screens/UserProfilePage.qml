@@ -14,7 +14,7 @@ Page {
     id: page
     objectName: "userProfilePage"
 
-    property int userId: 0
+    property double userId: 0
     // The pull-to-refresh indicator is showing.
     property bool refreshing: false
     readonly property alias controller: controller

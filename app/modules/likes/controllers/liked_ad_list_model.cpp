@@ -1,5 +1,7 @@
 #include "liked_ad_list_model.h"
 
+#include "modules/ads/models/listed_ads.h"
+
 #include "core/utils/digit_helpers.h"
 
 #include <QRegularExpression>
@@ -71,28 +73,25 @@ QVariantMap LikedAdListModel::get(int row) const
     return map;
 }
 
-void LikedAdListModel::replaceAll(const QList<ads::AdModel> &items)
+int LikedAdListModel::replaceAll(const QList<ads::AdModel> &items)
 {
     beginResetModel();
-    m_items = items;
+    m_items = ads::unlistedAds({}, items, ads::RowIdentity::Like);
     endResetModel();
     Q_EMIT countChanged();
+    return int(m_items.size());
 }
 
-bool LikedAdListModel::holdsAll(const QList<ads::AdModel> &items) const
+int LikedAdListModel::append(const QList<ads::AdModel> &items)
 {
-    return !items.isEmpty()
-           && std::all_of(items.cbegin(), items.cend(), [this](const ads::AdModel &ad) { return m_items.contains(ad); });
-}
-
-void LikedAdListModel::append(const QList<ads::AdModel> &items)
-{
-    if (items.isEmpty())
-        return;
-    beginInsertRows({}, int(m_items.size()), int(m_items.size() + items.size() - 1));
-    m_items.append(items);
+    const QList<ads::AdModel> fresh = ads::unlistedAds(m_items, items, ads::RowIdentity::Like);
+    if (fresh.isEmpty())
+        return 0;
+    beginInsertRows({}, int(m_items.size()), int(m_items.size() + fresh.size() - 1));
+    m_items.append(fresh);
     endInsertRows();
     Q_EMIT countChanged();
+    return int(fresh.size());
 }
 
 }  // namespace velmora::likes

@@ -34,10 +34,10 @@ public:
 
     int count() const { return int(m_items.size()); }
     const QList<ads::AdModel> &items() const { return m_items; }
-    void replaceAll(const QList<ads::AdModel> &items);
-    void append(const QList<ads::AdModel> &items);
-    // Whether `items` is not empty and each of them is a row already, as it stands.
-    bool holdsAll(const QList<ads::AdModel> &items) const;
+    // Both answer how many rows they added: a row already listed is not listed again
+    // (ads::unlistedAds).
+    int replaceAll(const QList<ads::AdModel> &items);
+    int append(const QList<ads::AdModel> &items);
 
     // One row as a map with the role names as keys (the sheet outlives the row).
     Q_INVOKABLE QVariantMap get(int row) const;

@@ -82,7 +82,9 @@ Rectangle {
             objectName: "likeListCardPlaceholder"
             anchors.centerIn: parent
             visible: image.status !== Image.Ready
-            name: (card.like.imageUrl || "") === "" ? "storefront" : "broken_image"
+            // No address, or the picture still loading: a storefront; a picture that failed
+            // to load: a broken picture.
+            name: image.status === Image.Error ? "broken_image" : "storefront"
             size: 32
             color: "#B0B7C3"
         }

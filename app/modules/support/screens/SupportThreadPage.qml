@@ -15,7 +15,7 @@ Page {
     objectName: "supportThreadPage"
 
     // The conversation's id (SupportModel.id).
-    property int supportId: 0
+    property double supportId: 0
     // Poll period in ms; tests shorten it.
     property int pollInterval: 6000
     readonly property alias controller: controller

@@ -48,10 +48,8 @@ ColumnLayout {
         placeholderText: "https://example.com/your-page"
         selectByMouse: true
         rightPadding: linkIcon.width + 14
-        onTextEdited: {
-            root.errorText = ""
-            root.valueReported(text)
-        }
+        // The message stays while the user types: the next step's check renews it.
+        onTextEdited: root.valueReported(text)
         MaterialIcon {
             id: linkIcon
             name: "link"

@@ -12,7 +12,7 @@ Drawer {
     id: sheet
     objectName: "adReportBottomSheet"
 
-    property int adId: 0
+    property double adId: 0
     property string adTitle
     readonly property alias controller: reportState
     property bool shown: true
