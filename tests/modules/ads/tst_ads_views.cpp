@@ -583,8 +583,11 @@ private slots:
         QVERIFY(waitUntil([&] {
             page = findItem(shell, QStringLiteral("adsPage"));
             controller = page ? controllerOf(page) : nullptr;
+            // Everything the page loads at start is in (the category tree comes after the
+            // first level) before the service goes.
             return controller && controller->property("count").toInt() == 15
                    && controller->property("categories").toList().size() > 0
+                   && controller->property("categoriesFlat").toList().size() > 0
                    && !controller->property("isLoading").toBool();
         }));
         QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));
