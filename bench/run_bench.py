@@ -103,6 +103,19 @@ def count_lines(path):
         return sum(1 for _ in f)
 
 
+def start_api_connections(log_path, to_line):
+    """The API connections opened before the list was filled (the start's own)."""
+    connections = set()
+    with open(log_path, encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f):
+            if number >= to_line:
+                break
+            match = REQUEST_LINE.match(line.strip())
+            if match and match.group(2).startswith("/api/v1/"):
+                connections.add(int(match.group(3)))
+    return len(connections)
+
+
 def gallery_picture_requests(log_path, from_line):
     count = 0
     with open(log_path, encoding="utf-8", errors="replace") as f:
@@ -154,6 +167,7 @@ def run_session(kind, args, fixtures, display, index, extra_env=None):
     result = None
     program = None
     gallery_from = None
+    listed_at = None
     try:
         with open(os.path.join(work, "program.log"), "w") as program_log:
             env["BENCH_T0_NS"] = str(time.monotonic_ns())
@@ -163,6 +177,8 @@ def run_session(kind, args, fixtures, display, index, extra_env=None):
             for line in program.stdout:
                 if line.startswith("BENCH_MARK gallery"):
                     gallery_from = count_lines(service_log)
+                if line.startswith("BENCH_MARK listed"):
+                    listed_at = count_lines(service_log)
                 if line.startswith("BENCH_RESULT "):
                     result = json.loads(line[len("BENCH_RESULT "):])
                     break
@@ -185,6 +201,8 @@ def run_session(kind, args, fixtures, display, index, extra_env=None):
             if name.startswith("qtshadercache"):
                 shutil.move(os.path.join(work, "cache", name), programs)
     result.update(read_connections(service_log))
+    if listed_at is not None:
+        result["start_api_connections"] = start_api_connections(service_log, listed_at)
     if gallery_from is not None:
         result["gallery_picture_requests"] = gallery_picture_requests(service_log, gallery_from)
     if not args.keep:
@@ -206,14 +224,14 @@ def fmt(value, digits=2):
 # What is compared, as the ratio of the application to the bare window (or, for memory, as
 # the difference), with the goal it is held to.
 RATIOS = (
-    ("first content, s from start", "first_content_s", 1.15),
-    ("first content, CPU s (less swayed by the load)", "cpu_to_first_content", 1.15),
-    ("scrolling at a reader's pace, CPU s per appended page", "scroll_cpu_per_page", 1.5),
-    ("ad page with its gallery advancing, CPU s per 30 s", "gallery_cpu30", 1.5),
+    ("first content, s from start", "first_content_s", 1.1),
+    ("first content, CPU s (less swayed by the load)", "cpu_to_first_content", 1.1),
+    ("scrolling at a reader's pace, CPU s per appended page", "scroll_cpu_per_page", 1.25),
+    ("ad page with its gallery advancing, CPU s per 30 s", "gallery_cpu30", 1.25),
 )
 DIFFERENCES = (
-    ("RSS with 15 ads, MB", "rss_15_mb", 40),
-    ("RSS with %d ads, MB" % TOTAL_ADS, "rss_all_mb", 40),
+    ("RSS with 15 ads, MB", "rss_15_mb", 30),
+    ("RSS with %d ads, MB" % TOTAL_ADS, "rss_all_mb", 30),
 )
 FIGURES = (
     ("CPU from start to the first screen at rest, s", "cpu_start_at_rest", 2),
@@ -223,6 +241,7 @@ FIGURES = (
     ("gallery: picture requests per 30 s", "gallery_picture_requests", 0),
     ("ads loaded", "ads_loaded", 0),
     ("API requests per session", "api_requests", 0),
+    ("API connections at start (to the filled list)", "start_api_connections", 0),
     ("API connections per session", "api_connections", 0),
     ("picture requests per session", "picture_requests", 0),
     ("distinct pictures per session", "distinct_pictures", 0),
@@ -253,9 +272,11 @@ def summary(values):
 
 def print_report(pairs, warm_app, warm_bare):
     print()
+    loads = [float(v) for p in pairs for v in p.get("load", ()) if v]
     print("%d pairs, interleaved (the order alternates); each figure of the application is "
           "taken against the bare window's of the same pair; medians over the pairs, spread "
-          "= lowest..highest pair" % len(pairs))
+          "= lowest..highest pair; load (1 min) %s..%s" % (
+              len(pairs), fmt(min(loads), 1) if loads else "-", fmt(max(loads), 1) if loads else "-"))
     print()
     rows = [("what", "application", "bare window", "app/bare", "spread", "goal", "")]
     for label, key, goal in RATIOS:

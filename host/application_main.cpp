@@ -54,7 +54,7 @@ int ApplicationMain(int argc, char **argv)
     // Read before the application object takes the startup id for its own first window.
     const LaunchActivation launch = LaunchActivation::fromEnvironment();
 
-    turnOffDriverShaderDiskCache();
+    prepareDriverShaderCache();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("velmora"));
@@ -93,5 +93,6 @@ int ApplicationMain(int argc, char **argv)
     MainWindow window;
     instance.setRaiseHandler([&window](const LaunchActivation &later) { bringForwardForLaunch(&window, later); });
     window.show();
+    restoreUserEnvironmentOnFirstFrame();
     return application.exec();
 }

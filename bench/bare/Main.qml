@@ -54,7 +54,15 @@ Item {
                     picture: ad.imageUrl || "",
                     shop: ad.shop_name || "",
                     time: ad.published_at_human || "",
-                    place: ad.locations || ""
+                    place: ad.locations || "",
+                    // The first two badges and the count of the others, as the rows show them.
+                    badges: (ad.badges || []).slice(0, 2).map(b => ({
+                        label: b.label || "",
+                        back: b.background_color || "#000000",
+                        fore: b.text_color || "#FFFFFF"
+                    })),
+                    moreBadges: Math.max(0, (ad.badges || []).length - 2),
+                    pinned: ad.is_pinned === 1 || ad.is_pinned === true
                 })
             }
             const paging = answer.pagination || {}
@@ -172,6 +180,9 @@ Item {
                 required property string shop
                 required property string time
                 required property string place
+                required property var badges
+                required property int moreBadges
+                required property bool pinned
                 width: ListView.view.width
                 height: 130 + 24 + 1
 
@@ -228,6 +239,64 @@ Item {
                         sourceSize: Qt.size(260, 260)
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
+                    }
+                    // The same badges on the picture: a chip of the badge's colours each, and
+                    // the count of the others.
+                    Column {
+                        x: 6
+                        y: 6
+                        spacing: 4
+                        Repeater {
+                            model: row.badges
+                            Rectangle {
+                                required property string label
+                                required property string back
+                                required property string fore
+                                width: badgeLabel.implicitWidth + 12
+                                height: badgeLabel.implicitHeight + 4
+                                radius: 6
+                                color: back
+                                Text {
+                                    id: badgeLabel
+                                    anchors.centerIn: parent
+                                    text: parent.label
+                                    color: parent.fore
+                                    font.family: "Noto Sans Arabic UI"
+                                    font.pixelSize: 12
+                                }
+                            }
+                        }
+                        Rectangle {
+                            visible: row.moreBadges > 0
+                            width: moreLabel.implicitWidth + 12
+                            height: moreLabel.implicitHeight + 4
+                            radius: 6
+                            color: "#8C000000"
+                            Text {
+                                id: moreLabel
+                                anchors.centerIn: parent
+                                text: "\u200E+" + row.moreBadges
+                                color: "#FFFFFF"
+                                font.family: "Noto Sans Arabic UI"
+                                font.pixelSize: 12
+                            }
+                        }
+                    }
+                    Rectangle {
+                        visible: row.pinned
+                        x: 6
+                        y: parent.height - height - 6
+                        width: 26
+                        height: 26
+                        radius: 8
+                        color: "#73000000"
+                        Text {
+                            anchors.centerIn: parent
+                            text: "\uf10d"
+                            font.family: "Material Icons"
+                            font.pixelSize: 16
+                            color: "#FFFFFF"
+                        }
                     }
                 }
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#F1F1F4" }

@@ -136,6 +136,9 @@ public:
                     return;
                 m_target->showList();
                 waitFor([this] { return listCount() >= kPageSize; }, [this] {
+                    // The script counts the connections the start took up to here.
+                    std::fputs("BENCH_MARK listed\n", stdout);
+                    std::fflush(stdout);
                     settle([this] {
                         m_result[QStringLiteral("rss_15_mb")] = rss(QStringLiteral("rss_15"));
                         shot(QStringLiteral("ads_tab"));
@@ -386,12 +389,15 @@ private:
                 state->lastCount = count;
                 state->lastGrowthNs = now;
                 if (state->startCount < 0) {
+                    // Marks the measured stretch in the log (for QSG_RENDERER_DEBUG=render).
+                    std::fputs("[bench] measured scrolling begins\n", stderr);
                     state->startCount = count;
                     state->startCpu = cpuSeconds();
                     state->startNs = now;
                     state->startFrames = m_frames.load();
                 } else if ((count - state->startCount) / kPageSize >= pages) {
                     const double appended = double(count - state->startCount) / kPageSize;
+                    std::fputs("[bench] measured scrolling ends\n", stderr);
                     m_result[QStringLiteral("scroll_pages")] = appended;
                     m_result[QStringLiteral("scroll_cpu_per_page")] = (cpuSeconds() - state->startCpu) / appended;
                     m_result[QStringLiteral("scroll_s_per_page")] = double(now - state->startNs) / 1e9 / appended;

@@ -2,12 +2,15 @@
 // engine loads this library (VELMORA_APP_LIBRARY), which loads the real one
 // (VELMORA_TEST_REAL_APP_LIBRARY) at the same moment and hands it the entry point unchanged.
 // Each line on the program's input names what to show: "main" the main shell, "tab N" a tab
-// of it, "quit" ends the program as closing its window does. Once three frames have been
+// of it, "open <address>" hands a link to the desktop as the link opener does ("[Shim] opened"
+// once it is handed over), "quit" ends the program as closing its window does. Once three frames have been
 // drawn with it, "[Shim] shown <line>" goes to the output; the first frame of the window gives
 // "[Shim] shown first".
 #include "engine/engine_handle.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QLibrary>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -104,6 +107,10 @@ private:
         if (line == "quit") {
             m_view->close();
             QCoreApplication::quit();
+            return;
+        }
+        if (line.startsWith("open ")) {
+            say(QDesktopServices::openUrl(QUrl(QString::fromUtf8(line.mid(5)))) ? "opened" : "not opened");
             return;
         }
         if (line == "main") {

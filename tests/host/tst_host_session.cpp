@@ -346,14 +346,24 @@ private Q_SLOTS:
         QVERIFY2(next.says(kShown), qPrintable(next.output()));
     }
 
-    // A disk that had room when the program started may be filled by another program (a
-    // download, a build) while it runs: a screen drawn for the first time after that must not
-    // kill it. The program runs on a virtual X server, drawn with OpenGL, with its cache folder
-    // on a small file system of its own (a private mount); once its first screen is drawn the
-    // test fills that file system, and the program then shows the main shell and each of its
-    // tabs, and ends as usual.
-    void cacheDiskFilledAfterStartKillsNoScreen()
+    // The driver keeps the shaders it compiles in the cache folder, and that disk may be full
+    // at start or be filled by another program (a download, a build) while the program runs:
+    // neither may kill the program as it draws a screen for the first time, and with room at
+    // start the driver's cache is used (a later start draws without compiling). Whatever the
+    // program sets for the driver, a program it launches (a browser) gets the user's
+    // environment. The program runs on a virtual X server, drawn with OpenGL, with its cache
+    // folder on a small file system of its own (a private mount), filled before the program
+    // starts or once its first screen is drawn; the program then shows the main shell and
+    // each of its tabs, opens a link, and ends as usual.
+    void cacheDiskFilledKillsNoScreen_data()
     {
+        QTest::addColumn<bool>("fullAtStart");
+        QTest::newRow("room at start, filled after the first screen") << false;
+        QTest::newRow("full at start") << true;
+    }
+    void cacheDiskFilledKillsNoScreen()
+    {
+        QFETCH(bool, fullAtStart);
         QStringList privateMount{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
         if (::geteuid() != 0)
             privateMount << QStringLiteral("--map-root-user");
@@ -362,14 +372,30 @@ private Q_SLOTS:
         VirtualDisplay display;
         QVERIFY2(!display.name().isEmpty(), "Xvfb did not start: run scripts/setup");
 
+        // The browser: writes the environment it was started with.
+        const QString launched = tmp() + QStringLiteral("/launched.env");
+        const QString bin = m_home->path(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        {
+            QFile browser(bin + QStringLiteral("/xdg-open"));
+            QVERIFY(browser.open(QIODevice::WriteOnly));
+            browser.write("#!/bin/sh\nenv > \"$0.part\" && mv \"$0.part\" \"" + QFile::encodeName(launched) + "\"\n");
+            browser.close();
+            QVERIFY(browser.setPermissions(browser.permissions() | QFileDevice::ExeOwner));
+        }
+
         const QString cache = m_home->path(QStringLiteral("cache"));
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("DISPLAY"), display.name());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         env.remove(QStringLiteral("QT_QUICK_BACKEND"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         // The driver's caches as the program sets them, whatever the test's environment says.
-        env.remove(QStringLiteral("MESA_SHADER_CACHE_DISABLE"));
+        for (const QString &name : env.keys()) {
+            if (name.startsWith(QLatin1String("MESA_")))
+                env.remove(name);
+        }
         env.insert(QStringLiteral("VELMORA_APP_LIBRARY"), QStringLiteral(SCREENS_APP_SHIM));
         env.insert(QStringLiteral("VELMORA_TEST_REAL_APP_LIBRARY"), QStringLiteral(VELMORA_APP_LIB));
         // In a sanitized build: the OpenGL driver this test alone draws with is unloaded before
@@ -378,8 +404,10 @@ private Q_SLOTS:
         if (env.contains(QStringLiteral("ASAN_OPTIONS")))
             env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         // 200 MB: room enough at start for anything the program might ask of the disk then.
-        const QString mountAndRun = QStringLiteral(
-            "mount -t tmpfs -o size=200m velmora-test-cache \"$1\" && shift && exec \"$@\"");
+        const QString mountAndRun = fullAtStart
+            ? QStringLiteral("mount -t tmpfs -o size=200m velmora-test-cache \"$1\" || exit 1; "
+                             "cat /dev/zero > \"$1/filler\" 2>/dev/null; shift; exec \"$@\"")
+            : QStringLiteral("mount -t tmpfs -o size=200m velmora-test-cache \"$1\" && shift && exec \"$@\"");
         Velmora running(env,
                         privateMount + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), mountAndRun,
                                                    QStringLiteral("sh"), cache, QStringLiteral(VELMORA_BIN)},
@@ -388,8 +416,16 @@ private Q_SLOTS:
 
         // The cache folder as the program sees it, through its own mounts.
         const QString seen = QStringLiteral("/proc/%1/root%2").arg(running.pid()).arg(cache);
-        QVERIFY2(freeBytes(seen) > 150 * 1024 * 1024, qPrintable(seen));
-        {
+        if (!fullAtStart) {
+            QVERIFY2(freeBytes(seen) > 150 * 1024 * 1024, qPrintable(seen));
+            // The first screen's shaders are kept.
+            QStringList kept;
+            for (QDirIterator it(seen + QStringLiteral("/mesa_shader_cache"), QDir::Files, QDirIterator::Subdirectories);
+                 it.hasNext();) {
+                if (it.next() != seen + QStringLiteral("/mesa_shader_cache/index"))
+                    kept << it.filePath();
+            }
+            QVERIFY2(!kept.isEmpty(), "the driver keeps no shaders");
             QFile filler(seen + QStringLiteral("/filler"));
             QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
             const QByteArray block(1024 * 1024, '\0');
@@ -402,6 +438,19 @@ private Q_SLOTS:
             running.process().write(QByteArray(screen) + '\n');
             QVERIFY2(running.says(QStringLiteral("[Shim] shown ") + QLatin1String(screen)), qPrintable(running.report()));
         }
+
+        running.process().write("open https://example.invalid/\n");
+        QVERIFY2(running.says(QStringLiteral("[Shim] opened")), qPrintable(running.report()));
+        QVERIFY(waitUntil([&] { return QFile::exists(launched); }));
+        QFile launchedEnv(launched);
+        QVERIFY(launchedEnv.open(QIODevice::ReadOnly));
+        QStringList driverSettings;
+        for (const QByteArray &line : launchedEnv.readAll().split('\n')) {
+            if (line.startsWith("MESA_"))
+                driverSettings << QString::fromUtf8(line);
+        }
+        QVERIFY2(driverSettings.isEmpty(), qPrintable(driverSettings.join(QLatin1Char(' '))));
+
         running.process().write("quit\n");
         QVERIFY2(running.ends(), qPrintable(running.report()));
         QCOMPARE(running.process().exitStatus(), QProcess::NormalExit);

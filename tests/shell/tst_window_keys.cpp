@@ -458,6 +458,31 @@ private Q_SLOTS:
             QCOMPARE(m_root->property("clicks").toInt(), 1);
         }
     }
+
+    // The pointer over a drawn control shows the hand, and nothing of the control takes part
+    // in hover delivery: a list of such rows moving under a still pointer gives the window no
+    // hover work.
+    void drawnControlShowsTheHandWithoutHover()
+    {
+        QQuickItem *drawn = item(QStringLiteral("drawnTap"));
+        QList<QObject *> parts{drawn};
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            parts += parts.at(i)->children();
+            if (auto *part = qobject_cast<QQuickItem *>(parts.at(i)))
+                QVERIFY2(!part->acceptHoverEvents(), part->metaObject()->className());
+            QVERIFY2(!parts.at(i)->inherits("QQuickHoverHandler"), parts.at(i)->metaObject()->className());
+        }
+        const auto cursorOver = [this](QQuickItem *target) {
+            QTest::mouseMove(m_window.get(), target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+            return m_window->cursor().shape();
+        };
+        QCOMPARE(cursorOver(item(QStringLiteral("field"))), Qt::IBeamCursor);
+        QCOMPARE(cursorOver(drawn), Qt::PointingHandCursor);
+        QCOMPARE(cursorOver(item(QStringLiteral("field"))), Qt::IBeamCursor);
+        // A disabled control shows no hand.
+        drawn->setEnabled(false);
+        QVERIFY(cursorOver(drawn) != Qt::PointingHandCursor);
+    }
 };
 
 QTEST_MAIN(TestWindowKeys)

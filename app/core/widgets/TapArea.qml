@@ -78,9 +78,16 @@ AbstractButton {
         id: nowhere
         visible: false
     }
-    HoverHandler {
+    // The hand over the control: an area that only names a cursor. It takes no button and no
+    // hover, so it adds nothing to the events the window delivers (a list moving under a still
+    // pointer walks no handler of its rows).
+    MouseArea {
         id: hover
+        anchors.fill: parent
         enabled: control.pointer
+        visible: control.pointer
+        acceptedButtons: Qt.NoButton
+        hoverEnabled: false
         cursorShape: Qt.PointingHandCursor
     }
     FocusRing {

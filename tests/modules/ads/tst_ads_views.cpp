@@ -411,6 +411,25 @@ private slots:
         QCOMPARE(env.indexRequests().size(), 2);
     }
 
+    // At start the category tree is asked for once the first level has its answer, not
+    // beside it: the two share a connection instead of opening two.
+    void categoryTreeAskedAfterTheFirstLevel()
+    {
+        ViewEnv env;
+        const QString levelPath = QStringLiteral("frontend/ads/categories");
+        const QString flatPath = QStringLiteral("frontend/ads/categories/flat");
+        fake::ScriptedAnswer level = answer(200, R"({"succeed":true,"data":[],"parent_id":null,"can_back":false,
+                                                    "show_all":false,"back_to":null,"filters":[],"breadcrumbs":[]})");
+        level.held = true;
+        env.service->script("GET", levelPath, level, 1);
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        QCOMPARE(env.service->heldCount(), 1);
+        QCOMPARE(env.service->requestsTo(flatPath).size(), 0);
+        env.service->releaseHeld();
+        QVERIFY(waitUntil([&] { return env.service->requestsTo(flatPath).size() == 1; }));
+    }
+
     void scrollTopButtonAbove400()
     {
         ViewEnv env;
@@ -564,8 +583,11 @@ private slots:
         QVERIFY(waitUntil([&] {
             page = findItem(shell, QStringLiteral("adsPage"));
             controller = page ? controllerOf(page) : nullptr;
+            // Everything the page loads at start is in (the category tree comes after the
+            // first level) before the service goes.
             return controller && controller->property("count").toInt() == 15
                    && controller->property("categories").toList().size() > 0
+                   && controller->property("categoriesFlat").toList().size() > 0
                    && !controller->property("isLoading").toBool();
         }));
         QVERIFY(waitUntil([&] { return !env.stack->property("busy").toBool(); }));

@@ -61,8 +61,12 @@ Page {
     }
 
     Component.onCompleted: {
-        controller.fetchCategories()
-        controller.fetchCategoriesFlat()
+        // The category tree is asked for once the first level has its answer: the two share
+        // one connection rather than opening two at start.
+        controller.fetchCategories(true, null, function () {
+            if (!page.closing)
+                controller.fetchCategoriesFlat()
+        })
         controller.initLocationAndFetchAds()
     }
     Component.onDestruction: closing = true

@@ -122,7 +122,8 @@ Item {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
-                color: "#616161"
+                // The meta rows' grey: one colour less for the row to draw.
+                color: "#666666"
                 font.family: "IRANSansXNum"
                 font.pixelSize: 12
             }
