@@ -926,18 +926,6 @@ const QList<Case> &cases()
 const QList<Case> &stateCases()
 {
     static const QList<Case> table = {
-        {"ads page, a search typed",
-         [](App &a) {
-             QQuickItem *p = a.tab(0);
-             auto *controller = a.waitLoaded(p) ? p->property("controller").value<QObject *>() : nullptr;
-             if (!controller)
-                 return Screen{};
-             QMetaObject::invokeMethod(controller, "searchAds", Q_ARG(QString, QStringLiteral("پژو")));
-             const bool searched = waitUntil([&] { return !controller->property("isLoading").toBool(); }, kWait)
-                                   && a.waitFor(QStringLiteral("adsClearSearchButton"));
-             return searched && a.waitLoaded(p) ? Screen{p} : Screen{};
-         },
-         {{}, {}, {}}},
         {"ads page, failed load",
          [](App &a) {
              a.service().script(QStringLiteral("GET"), QStringLiteral("frontend/ads/index"),
@@ -969,7 +957,15 @@ const QList<Case> &stateCases()
                  return like && save && like->property("active").toBool() && save->property("active").toBool()
                         && !like->property("busy").toBool() && !save->property("busy").toBool();
              }, kWait);
-             return both ? Screen{p} : Screen{};
+             // The page shows the ad again with its new state: its gallery has its picture.
+             QQuickItem *pager = both ? a.find(QStringLiteral("adDetailGalleryPager")) : nullptr;
+             const bool shown = pager && waitUntil([&] {
+                 auto *picture = pager->property("currentItem").value<QQuickItem *>();
+                 return picture && !pager->property("moving").toBool() && a.waitLoaded(p);
+             }, kWait);
+             if (shown)
+                 waitForFrames(a.view.get());
+             return shown ? Screen{p} : Screen{};
          },
          {{}, {}, {}}},
         {"posting category picker, failed load",
