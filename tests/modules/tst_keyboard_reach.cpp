@@ -641,7 +641,8 @@ QVariant shownState(QQuickItem *stop)
             if (value.typeId() == QMetaType::Bool)
                 return value;
         }
-        if (declared(a, "toggle").toBool())
+        // (The like and the save of an ad show theirs by their colour and icon.)
+        if (a->objectName() == QLatin1String("adDetailLike") || a->objectName() == QLatin1String("adDetailBookmark"))
             return declared(a, "active");
     }
     std::function<QVariant(QQuickItem *)> mark = [&](QQuickItem *item) -> QVariant {
