@@ -923,6 +923,143 @@ const QList<Case> &cases()
     return table;
 }
 
+const QList<Case> &stateCases()
+{
+    static const QList<Case> table = {
+        {"ads page, failed load",
+         [](App &a) {
+             a.service().script(QStringLiteral("GET"), QStringLiteral("frontend/ads/index"),
+                                fake::ScriptedAnswer{500, R"({"message": "خطای داخلی سرور"})"});
+             QQuickItem *p = a.tab(0);
+             return p && a.waitFor(QStringLiteral("adsRetryButton")) && a.waitLoaded(p) ? Screen{p} : Screen{};
+         },
+         {{}, {}, {}}},
+        {"ad detail, failed load",
+         [](App &a) {
+             a.service().script(QStringLiteral("GET"), QStringLiteral("frontend/ads/show/1065"),
+                                fake::ScriptedAnswer{500, R"({"message": "خطای داخلی سرور"})"});
+             QQuickItem *p = a.push(QStringLiteral("AdDetailPage"), {{QStringLiteral("adId"), 1065}});
+             return p && a.waitFor(QStringLiteral("adDetailRetry")) ? Screen{p} : Screen{};
+         },
+         {{}, {}, {}}},
+        {"ad detail, liked and saved",
+         [](App &a) {
+             QQuickItem *p = detail(a, 1065);
+             auto *controller = p ? p->property("controller").value<QObject *>() : nullptr;
+             if (!controller)
+                 return Screen{};
+             QMetaObject::invokeMethod(controller, "toggleLikeOnSelectedAd");
+             waitUntil([&] { return !controller->property("isTogglingLike").toBool(); }, kWait);
+             QMetaObject::invokeMethod(controller, "toggleBookmarkOnSelectedAd");
+             const bool both = waitUntil([&] {
+                 QQuickItem *like = a.find(QStringLiteral("adDetailLike"));
+                 QQuickItem *save = a.find(QStringLiteral("adDetailBookmark"));
+                 return like && save && like->property("active").toBool() && save->property("active").toBool()
+                        && !like->property("busy").toBool() && !save->property("busy").toBool();
+             }, kWait);
+             // The page shows the ad again with its new state: its gallery has its picture.
+             QQuickItem *pager = both ? a.find(QStringLiteral("adDetailGalleryPager")) : nullptr;
+             const bool shown = pager && waitUntil([&] {
+                 auto *picture = pager->property("currentItem").value<QQuickItem *>();
+                 return picture && !pager->property("moving").toBool() && a.waitLoaded(p);
+             }, kWait);
+             if (shown)
+                 waitForFrames(a.view.get());
+             return shown ? Screen{p} : Screen{};
+         },
+         {{}, {}, {}}},
+        {"posting category picker, failed load",
+         [](App &a) {
+             a.service().script(QStringLiteral("GET"), QStringLiteral("frontend/ads/categories/flat"),
+                                fake::ScriptedAnswer{500, R"({"message": "خطای داخلی سرور"})"});
+             QQuickItem *p = a.tab(2);
+             if (!a.waitLoaded(p))
+                 return Screen{};
+             QMetaObject::invokeMethod(p, "openCategoryBottomSheet");
+             Screen screen = a.sheet(a.popup(QStringLiteral("categorySheet")));
+             return screen.scope && a.waitFor(QStringLiteral("retryButton")) ? screen : Screen{};
+         },
+         {{}, {}, {}}},
+        {"posting images, a picture failed",
+         [](App &a) {
+             a.service().script(QStringLiteral("POST"), QStringLiteral("frontend/tmp_files/upload"),
+                                fake::ScriptedAnswer{500, R"({"message": "خطای داخلی سرور"})"}, 1);
+             QQuickItem *p = a.tab(2);
+             QQuickItem *section = a.waitLoaded(p) ? a.waitFor(QStringLiteral("filesSection")) : nullptr;
+             auto *state = section ? section->property("sectionState").value<QObject *>() : nullptr;
+             if (!state)
+                 return Screen{};
+             static QTemporaryDir dir;
+             QImage picture(320, 240, QImage::Format_RGB32);
+             picture.fill(QColor(120, 30, 200));
+             const QString path = dir.filePath(QStringLiteral("failed.png"));
+             picture.save(path);
+             QMetaObject::invokeMethod(state, "uploadFile", Q_ARG(QString, path));
+             return a.waitFor(QStringLiteral("removeButton")) ? Screen{p} : Screen{};
+         },
+         {{}, {}, {}}},
+        {"onboarding",
+         [](App &a) {
+             QQuickItem *p = a.pushNamed(QStringLiteral("/"));
+             QPointer<QObject> offer;
+             if (!p || !waitUntil([&] {
+                     offer = shelltest::findNamed(p, QStringLiteral("onBoardingUpdateDialog"));
+                     return offer && offer->property("opened").toBool();
+                 }, kWait))
+                 return Screen{};
+             QMetaObject::invokeMethod(offer, "close");
+             if (!waitUntil([&] { return !offer || !offer->property("visible").toBool(); }, kWait))
+                 return Screen{};
+             return a.waitFor(QStringLiteral("nextButton")) ? Screen{p} : Screen{};
+         },
+         {{}, {}, {}}},
+        {"sign-in, a number typed",
+         [](App &a) {
+             QQuickItem *p = a.pushNamed(QStringLiteral("/login"));
+             return p && typeInto(a, QStringLiteral("mobileField"), QStringLiteral("9121234567"))
+                            && a.waitFor(QStringLiteral("mobileClearButton"))
+                        ? Screen{p}
+                        : Screen{};
+         },
+         {{}, {}, {QStringLiteral("mobileNumberRow")}}},
+        {"sign-in flow, code step",
+         [](App &a) {
+             QQuickItem *p = a.push(QStringLiteral("AuthFlowPage"), {{QStringLiteral("step"), 1},
+                                                                    {QStringLiteral("mobile"), QStringLiteral("9121234567")}});
+             return p && a.waitFor(QStringLiteral("flowBackButton")) ? Screen{p} : Screen{};
+         },
+         {{}, {}, {}}},
+        {"support list, signed out",
+         [](App &a) {
+             if (!a.signOut())
+                 return Screen{};
+             QQuickItem *p = a.tab(1);
+             return p && a.waitFor(QStringLiteral("supportSignInButton")) ? Screen{p} : Screen{};
+         },
+         {{}, {}, {}}},
+        {"network page, signed out",
+         [](App &a) {
+             if (!a.signOut())
+                 return Screen{};
+             QQuickItem *p = a.tab(3);
+             return p && a.waitFor(QStringLiteral("followsGateLogin")) ? Screen{p} : Screen{};
+         },
+         {{}, {}, {}}},
+    };
+    return table;
+}
+
+void addStateRows()
+{
+    for (int i = 0; i < stateCases().size(); ++i)
+        QTest::newRow(stateCases().at(i).name) << int(cases().size() + i);
+}
+
+const Case &caseAt(int index)
+{
+    return index < cases().size() ? cases().at(index) : stateCases().at(index - cases().size());
+}
+
 void addScreenRows()
 {
     QTest::addColumn<int>("index");

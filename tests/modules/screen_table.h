@@ -147,6 +147,14 @@ public:
         return {item, popup};
     }
 
+    // The user signs out, as from the settings page; false when the sign-out does not end.
+    bool signOut()
+    {
+        std::optional<bool> done;
+        m_auth->clearSession(m_auth.get(), [&](bool ok) { done = ok; });
+        return waitUntil([&] { return done.has_value(); }, kWait) && *done;
+    }
+
     fake::FakeService &service() { return *m_service; }
     std::unique_ptr<QQuickView> view;
     // The main navigation was shown, signed in.
@@ -209,6 +217,13 @@ const QList<Case> &cases();
 
 // One row a screen, named after it, with the column "index" into cases().
 void addScreenRows();
+
+// Screens in the states only a user's own steps bring them to (a search typed, a load that
+// failed, signed out): the keyboard test walks them too.
+const QList<Case> &stateCases();
+// One row each, with the column "index" counting on after cases(); caseAt() takes either.
+void addStateRows();
+const Case &caseAt(int index);
 
 QVariant call(QObject *object, const char *method);
 

@@ -12,6 +12,12 @@
 // and let go on the controls of the screen's table row that close, remove or disable
 // themselves: the keyboard must land on a control that shows it, never on the window's root.
 // The screen is walked once its data has arrived (the table's waits are checked).
+// A screen reader hears what the screen shows: every stop is on the accessibility bus as a
+// control (a text field as one, a slider as one) with a Persian name (a field's its label, not
+// its example) and, where its control shows an on or off (a like, the shown tab, the chosen
+// reason or option), the same state; the page and the sheet or dialog the keyboard is in say
+// their names when the screen opens and after each press; an ad row and the ad page let a
+// reader reach the price they show.
 // Every failure names the screen and the item.
 #include "core/navigation/page_registry.h"
 #include "modules/feature_modules.h"
@@ -21,6 +27,7 @@
 #include "whole_app_steps.h"
 
 #include <QAccessible>
+#include <QMetaEnum>
 #include <QKeySequence>
 #include <QMetaMethod>
 #include <QPointer>
@@ -30,6 +37,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 using namespace layouttest;
 using namespace screentable;
@@ -555,16 +563,222 @@ bool reaches(const QQuickItem *stop, const QQuickItem *target)
            && within(target, controlOf(stop));
 }
 
-// A button the keyboard stops at, standard or drawn, is named for assistive technology (its
-// Accessible.name, or the text it shows): a screen reader reads that name when it is reached.
-void checkNamed(const QQuickItem *stop, QStringList &failures)
+// ---- What a screen reader hears ----------------------------------------------------------
+// The keyboard's stops, the pages and the popups as the desktop's accessibility bus gives them
+// to a screen reader: role, name and state.
+
+// The interface the bus has for the item, once the toolkit has set up its controls for a
+// screen reader. (The offscreen platform runs no bus: the controls are told a reader is there
+// each time, so those made since are set up too.)
+QAccessibleInterface *accessibleOf(QObject *object)
 {
-    if (!isA(stop, "QQuickAbstractButton"))
+    QAccessible::setActive(true);
+    return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+}
+
+// The name the bus reads. On a live bus the toolkit names a standard button by its text and a
+// page or dialog by its title; without one those names stay unset, so they are read here as
+// the bus reads them.
+QString spokenName(QObject *object)
+{
+    QAccessibleInterface *accessible = accessibleOf(object);
+    QString name = accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
+    if (name.isEmpty() && (isA(object, "QQuickAbstractButton") || isA(object, "QQuickComboBox")))
+        name = object->property("text").toString().trimmed();
+    if (name.isEmpty() && isA(object, "QQuickPage"))
+        name = object->property("title").toString().trimmed();
+    if (name.isEmpty() && isA(object, "QQuickPopupItem") && object->parent())
+        name = object->parent()->property("title").toString().trimmed();
+    return name;
+}
+
+// A name a Persian reader says right: words, no Latin digits (read in English) and no English
+// words.
+QString misspoken(const QString &name)
+{
+    static const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
+    static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
+    if (name.isEmpty())
+        return QStringLiteral("no name");
+    if (name.contains(latinDigit))
+        return QStringLiteral("Latin digits in its name «%1»").arg(name);
+    if (name.contains(latinWord))
+        return QStringLiteral("English in its name «%1»").arg(name);
+    return {};
+}
+
+QString roleName(QAccessible::Role role)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(role));
+}
+
+// A QML property of that name the item declares itself (not one of its type's own).
+QVariant declared(const QObject *object, const char *name)
+{
+    const QMetaObject *meta = object->metaObject();
+    const int index = meta->indexOfProperty(name);
+    if (index < 0 || QByteArray(meta->property(index).enclosingMetaObject()->className()).startsWith("QQuick"))
+        return {};
+    return meta->property(index).read(object);
+}
+
+// The on or off a stop's control shows, when it shows one: its own flag (a tab or segment
+// "selected", a row's "checked" or "ticked", a like's "active"), or the check box or radio
+// mark drawn in it. Invalid when it shows none.
+QVariant shownState(QQuickItem *stop)
+{
+    if (!isTapTarget(stop))
+        return isA(stop, "QQuickAbstractButton") && stop->property("checkable").toBool() ? stop->property("checked")
+                                                                                         : QVariant();
+    QQuickItem *control = stop->parentItem();
+    QQuickItem *a = control;
+    for (int up = 0; a && up < 3; ++up, a = a->parentItem()) {
+        // (A row that toggles nothing shows no on or off.)
+        if (const QVariant toggles = declared(a, "toggles"); toggles.typeId() == QMetaType::Bool && !toggles.toBool())
+            return {};
+        for (const char *name : {"selected", "checked", "ticked"}) {
+            const QVariant value = declared(a, name);
+            if (value.typeId() == QMetaType::Bool)
+                return value;
+        }
+        // (The like and the save of an ad show theirs by their colour and icon.)
+        if (a->objectName() == QLatin1String("adDetailLike") || a->objectName() == QLatin1String("adDetailBookmark"))
+            return declared(a, "active");
+    }
+    std::function<QVariant(QQuickItem *)> mark = [&](QQuickItem *item) -> QVariant {
+        if (item == stop || !item->isVisible())
+            return {};
+        if (isA(item, "QQuickCheckBox") || isA(item, "QQuickRadioButton"))
+            return item->property("checked");
+        if (const QVariant own = declared(item, "checked"); own.typeId() == QMetaType::Bool)
+            return own;
+        for (QQuickItem *child : item->childItems()) {
+            if (const QVariant found = mark(child); found.isValid())
+                return found;
+        }
+        return {};
+    };
+    return control && !isA(control, "QQuickItemView") ? mark(control) : QVariant();
+}
+
+// A keyboard stop as a screen reader meets it: a control's role, a Persian name, and the on or
+// off its control shows (a like that is on, the shown tab, the chosen reason or option).
+void checkSpoken(QQuickItem *stop, QStringList &failures)
+{
+    QAccessibleInterface *accessible = accessibleOf(stop);
+    if (!accessible || accessible->role() == QAccessible::NoRole || accessible->role() == QAccessible::Client) {
+        failures << QStringLiteral("%1 is not on the accessibility bus").arg(describe(stop));
         return;
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QQuickItem *>(stop));
-    const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
-    if (name.trimmed().isEmpty() && stop->property("text").toString().trimmed().isEmpty())
-        failures << QStringLiteral("%1 has no name for assistive technology").arg(describe(stop));
+    }
+    const QAccessible::Role role = accessible->role();
+    static const QSet<QAccessible::Role> controls = {
+        QAccessible::Button, QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::PageTab,
+        QAccessible::ListItem, QAccessible::MenuItem, QAccessible::Link, QAccessible::ComboBox,
+        QAccessible::ButtonMenu, QAccessible::ButtonDropDown, QAccessible::Cell};
+    const bool field = isText(stop);
+    const bool slider = isA(stop, "QQuickSlider") || isA(stop, "QQuickRangeSlider") || role == QAccessible::Slider;
+    if (field && role != QAccessible::EditableText)
+        failures << QStringLiteral("%1 is read as %2, not as a text field").arg(describe(stop), roleName(role));
+    else if (slider && role != QAccessible::Slider)
+        failures << QStringLiteral("%1 is read as %2, not as a slider").arg(describe(stop), roleName(role));
+    else if (!field && !slider && !controls.contains(role))
+        failures << QStringLiteral("%1 is read as %2, not as a control").arg(describe(stop), roleName(role));
+    if (const QString fault = misspoken(spokenName(stop)); !fault.isEmpty())
+        failures << QStringLiteral("%1: %2").arg(describe(stop), fault);
+    const QVariant shown = shownState(stop);
+    if (!shown.isValid())
+        return;
+    const QAccessible::State state = accessible->state();
+    const bool read = state.checked || state.selected;
+    if (!state.checkable && !state.selectable)
+        failures << QStringLiteral("%1 shows it is %2 but is read with no on or off")
+                        .arg(describe(stop), shown.toBool() ? QStringLiteral("on") : QStringLiteral("off"));
+    else if (read != shown.toBool())
+        failures << QStringLiteral("%1 shows it is %2 but is read as %3")
+                        .arg(describe(stop), shown.toBool() ? QStringLiteral("on") : QStringLiteral("off"),
+                             read ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+// Where the keyboard is, as a screen reader says it: the page it is on and the sheet or
+// dialog around it, each by its name.
+void checkWhereSpoken(QQuickWindow *window, const QString &when, QStringList &failures)
+{
+    QQuickItem *focus = window->activeFocusItem();
+    bool named = false;
+    for (QQuickItem *a = focus; a; a = a->parentItem()) {
+        if (!isA(a, "QQuickPage") && !isA(a, "QQuickPopupItem"))
+            continue;
+        const QString kind = isA(a, "QQuickPage") ? QStringLiteral("page") : QStringLiteral("sheet or dialog");
+        const QString name = spokenName(a);
+        if (const QString fault = misspoken(name); !fault.isEmpty())
+            failures << QStringLiteral("%1 the keyboard is in a %2 (%3) with %4")
+                            .arg(when, kind, a->objectName().isEmpty() ? typeName(a) : a->objectName(), fault);
+        named = true;
+        break;
+    }
+    if (!named && focus && focus != window->contentItem())
+        failures << QStringLiteral("%1 the keyboard is on %2, in no page or popup that says where").arg(when, describe(focus));
+}
+
+// Every name the bus gives to what lies in the item, walked as a screen reader walks the
+// window's tree.
+QStringList spokenWithin(QQuickWindow *window, QQuickItem *item)
+{
+    QStringList names;
+    std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node, int depth) {
+        if (!node || depth > 60)
+            return;
+        auto *object = qobject_cast<QQuickItem *>(node->object());
+        if (object && within(object, item))
+            names << node->text(QAccessible::Name);
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), depth + 1);
+    };
+    walk(accessibleOf(window), 0);
+    return names;
+}
+
+// Digits as ASCII, whichever the text is written in (a price is shown in either).
+QString asciiDigits(QString text)
+{
+    for (QChar &c : text) {
+        if (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9)
+            c = QChar(u'0' + (c.unicode() - 0x06F0));
+    }
+    return text;
+}
+
+// The price a screen reader reaches in an ad row and on the ad page: the price shown there is
+// among the names of what the row or page holds.
+void checkPriceSpoken(QQuickWindow *window, QQuickItem *scope, QStringList &failures)
+{
+    for (const QString &holder : {QStringLiteral("adListItem"), QStringLiteral("adDetailPriceMain")}) {
+        QQuickItem *item = nullptr;
+        for (QQuickItem *candidate : shownItems(scope)) {
+            if (candidate->objectName() == holder) {
+                item = candidate;
+                break;
+            }
+        }
+        if (!item)
+            continue;
+        const QVariantMap ad = item->property("ad").toMap();
+        const QString price = (holder == QLatin1String("adListItem")
+                                   ? ad.value(ad.value(QStringLiteral("isRental")).toBool() ? QStringLiteral("rentLine")
+                                                                                          : QStringLiteral("mainPrice"))
+                                   : item->property("text"))
+                                  .toString()
+                                  .trimmed();
+        QQuickItem *whole = holder == QLatin1String("adListItem") ? item : scope;
+        const QStringList names = spokenWithin(window, whole);
+        const bool reached = !price.isEmpty() && std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+            return asciiDigits(name).contains(asciiDigits(price));
+        });
+        if (!reached)
+            failures << QStringLiteral("the price «%1» shown in %2 is not read by a screen reader")
+                            .arg(price, holder == QLatin1String("adListItem") ? QStringLiteral("an ad row")
+                                                                               : QStringLiteral("the ad page"));
+    }
 }
 
 // Where the keyboard can rest: a Tab stop, a tap target, a text field, a focusable control.
@@ -710,7 +924,11 @@ private Q_SLOTS:
         qInfo("%d screens, %d controls that answer a tap", m_screens, m_targets);
     }
 
-    void everyControl_data() { addScreenRows(); }
+    void everyControl_data()
+    {
+        addScreenRows();
+        addStateRows();
+    }
     void everyControl()
     {
         QFETCH(int, index);
@@ -719,7 +937,7 @@ private Q_SLOTS:
         const QStringList size = qEnvironmentVariable("VELMORA_KEYBOARD_SIZE", QStringLiteral("480x860")).split(u'x');
         App app(QSize(size.value(0).toInt(), size.value(1).toInt()));
         QVERIFY2(app.started, "the application did not start signed in");
-        const Screen screen = cases().at(index).open(app);
+        const Screen screen = caseAt(index).open(app);
         QVERIFY2(screen.scope, "the screen did not open");
         waitForFrames(app.view.get());
         QQuickWindow *window = app.view.get();
@@ -740,14 +958,17 @@ private Q_SLOTS:
                                 .arg(describe(firstEditable(screen.scope)));
         }
 
+        // A screen reader says where the keyboard is when the screen opens.
+        checkWhereSpoken(window, QStringLiteral("as the screen opens"), failures);
+
         QList<QPointer<QQuickItem>> targets;
         collectTargets(screen.scope, targets);
         Walk walk(window, screen.scope, screen.popup != nullptr);
         walk.run();
         failures += walk.failures;
         for (const QPointer<QQuickItem> &stop : std::as_const(walk.stops)) {
-            if (stop && within(stop, screen.scope))
-                checkNamed(stop, failures);
+            if (stop && within(stop, screen.scope) && !isSurface(stop))
+                checkSpoken(stop, failures);
         }
         for (const QPointer<QQuickItem> &target : std::as_const(targets)) {
             if (!target)
@@ -758,10 +979,14 @@ private Q_SLOTS:
             if (!reached)
                 failures << QStringLiteral("%1 cannot be reached from the keyboard").arg(describe(target));
         }
+        checkPriceSpoken(window, screen.scope, failures);
         shelltest::saveShotIfAsked(window, "VELMORA_KEYBOARD_SHOTS", QString::fromUtf8(QTest::currentDataTag()));
         // What closes, removes or disables itself hands the keyboard on.
-        for (const Press &press : cases().at(index).presses) {
-            failures += pressAway(app, press);
+        for (const Press &press : caseAt(index).presses) {
+            const QStringList pressed = pressAway(app, press);
+            failures += pressed;
+            if (pressed.isEmpty())
+                checkWhereSpoken(window, QStringLiteral("after Enter on %1").arg(press.control), failures);
             shelltest::saveShotIfAsked(window, "VELMORA_KEYBOARD_SHOTS",
                                        QStringLiteral("%1 after Enter on %2").arg(QString::fromUtf8(QTest::currentDataTag()), press.control));
         }

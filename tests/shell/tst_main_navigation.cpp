@@ -5,7 +5,9 @@
 #include "core/tts/tts_service.h"
 #include "shell_test_support.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
+#include <QScopeGuard>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
@@ -150,6 +152,46 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return refreshCount() == 3; }, velmora::testing::kWaitTimeoutMs));
         velmora::testing::allowStrayEffects();
         QCOMPARE(refreshCount(), 3);
+    }
+
+    // A screen reader's user reads the tabs as buttons that are on or off, the shown one on and
+    // selected, and the page by its tab's name; the reader's press (the bus's Press action) acts once, as a tap does: the
+    // support tab is shown and its list loads once; pressed again, it reloads once more.
+    void aScreenReaderReadsAndPressesTheTabs()
+    {
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        createShell();
+        const auto tab = [this](int index) {
+            return QAccessible::queryAccessibleInterface(findItem(m_shell, QStringLiteral("tabArea%1").arg(index)));
+        };
+        const auto selected = [&](int index) {
+            QAccessibleInterface *accessible = tab(index);
+            return accessible && accessible->state().selected && accessible->state().checked;
+        };
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(tab(i));
+            QCOMPARE(tab(i)->role(), QAccessible::Button);
+            QVERIFY(tab(i)->state().checkable);
+            QVERIFY(tab(i)->state().selectable);
+            QCOMPARE(selected(i), i == 0);
+        }
+        QCOMPARE(m_shell->property("title").toString(), QStringLiteral("آگهی\u200Cها"));
+
+        QAccessibleActionInterface *press = tab(1)->actionInterface();
+        QVERIFY(press);
+        QVERIFY(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        press->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(QTest::qWaitFor([&] { return refreshCount() == 1; }, velmora::testing::kWaitTimeoutMs));
+        QVERIFY(selected(1));
+        QVERIFY(!selected(0));
+        QCOMPARE(m_shell->property("title").toString(), QStringLiteral("چت"));
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(refreshCount(), 1);
+
+        tab(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(refreshCount(), 2);
     }
 
     // The highlighted tab is always the shown page's, whichever way it was reached: a tap, or

@@ -18,4 +18,17 @@ QtObject {
         const value = text === undefined || text === null ? "" : String(text)
         return value.split("\n").map(line => line.length > 0 ? "\u2067" + line + "\u2069" : line).join("\n")
     }
+
+    // Persian digits for a name read aloud: a screen reader reads "2" in English.
+    function persianDigits(text) {
+        const value = text === undefined || text === null ? "" : String(text)
+        return value.replace(/[0-9]/g, digit => String.fromCharCode(0x06F0 + digit.charCodeAt(0) - 48))
+    }
+
+    // One name from the parts a control shows (a title, a price, a place, a time): the shown
+    // ones in order, parted by a Persian comma, with Persian digits.
+    function spoken(parts) {
+        return persianDigits(parts.map(part => part === undefined || part === null ? "" : String(part).trim())
+                                  .filter(part => part !== "").join("، "))
+    }
 }

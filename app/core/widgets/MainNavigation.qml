@@ -13,6 +13,7 @@ import Velmora.Widgets
 Page {
     id: shell
     objectName: "mainNavigation"
+    title: tabs[currentIndex].label
 
     property int currentIndex: 0
     property var visitedTabs: [0]
@@ -266,6 +267,10 @@ Page {
                             radius: 12
                             ringOffset: -3
                             text: tabItem.modelData.label
+                            // Read as a tab, the shown one as selected.
+                            readAsTab: true
+                            readOnOff: true
+                            readOn: tabItem.selected
                             onActivated: shell.handleTabTap(tabItem.index)
                         }
                     }

@@ -10,6 +10,7 @@ import Velmora.Widgets
 Dialog {
     id: dialog
     objectName: "notificationDialog"
+    PopupName { popup: dialog; text: dialog.shownTitle === "Notification" ? "اعلان" : AppText.persianDigits(dialog.shownTitle) }
 
     property var message: ({})
     // Fixed when the dialog opens.
@@ -96,7 +97,8 @@ Dialog {
             }
             ToolButton {
                 objectName: "voiceToggle"
-                Accessible.name: tip
+                // The tooltip keeps its English words; a screen reader reads the Persian ones.
+                Accessible.name: dialog.speaking ? "توقف خواندن" : "خواندن با صدا"
                 readonly property string tip: dialog.speaking ? "Stop voice" : "Play voice"
                 contentItem: MaterialIcon {
                     name: dialog.speaking ? "stop_circle" : "volume_up"
@@ -137,6 +139,7 @@ Dialog {
                 horizontalAlignment: Text.AlignLeft
                 visible: dialog.shownBody === ""
                 text: "No message body."
+                Accessible.name: "این اعلان متنی ندارد."
                 font.italic: true
                 font.pixelSize: 16
                 opacity: 0.7
@@ -164,6 +167,7 @@ Dialog {
         Button {
             objectName: "dismissButton"
             text: "Dismiss"
+            Accessible.name: "رد کردن"
             flat: true
             onClicked: dialog.dismiss()
         }
@@ -171,6 +175,7 @@ Dialog {
             id: closeButton
             objectName: "closeButton"
             text: "Close"
+            Accessible.name: "بستن"
             highlighted: true
             onClicked: dialog.dismiss()
             FocusRing {

@@ -25,6 +25,7 @@ Rectangle {
 
         ItemDelegate {
             objectName: "payloadToggle"
+            Accessible.name: "داده‌های بیشتر"
             Layout.fillWidth: true
             onClicked: section.expanded = !section.expanded
             contentItem: RowLayout {

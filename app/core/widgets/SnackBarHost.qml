@@ -93,6 +93,9 @@ Item {
         id: bar
         objectName: "snackBar"
         visible: false
+        // A message that comes by itself: a screen reader announces it as it shows.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: AppText.persianDigits(host.text)
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: host.floating ? 16 : 0

@@ -47,8 +47,30 @@ AbstractButton {
     // search field whose clear mark it is, say).
     focusPolicy: tabStop && view === null ? Qt.TabFocus : Qt.NoFocus
     containmentMask: pointer ? null : nowhere
+    // A control that is on or off (a toggle, a choice, a tab) says so on the bus: set
+    // `readOnOff` and bind `readOn`; a tab (`readAsTab`) is read as selected too. (The toolkit
+    // puts a button's own state back on the bus when a reader connects: this one is restored.
+    // Its role stays a button's: this toolkit reads a button as nothing else.)
+    property bool readOnOff: false
+    property bool readOn: false
+    property bool readAsTab: false
+    function readAloud() {
+        Accessible.checkable = readOnOff
+        Accessible.checked = readOnOff && readOn
+        Accessible.selectable = readOnOff && readAsTab
+        Accessible.selected = readOnOff && readOn && readAsTab
+    }
+    onReadOnOffChanged: readAloud()
+    onReadOnChanged: readAloud()
+    onReadAsTabChanged: readAloud()
+    Accessible.onCheckableChanged: if (Accessible.checkable !== readOnOff) readAloud()
+    Accessible.onCheckedChanged: if (Accessible.checked !== (readOnOff && readOn)) readAloud()
+    Component.onCompleted: if (readOnOff) readAloud()
     Accessible.role: Accessible.Button
     Accessible.name: text
+    // A screen reader's press (the bus's Press action) clicks it once, as a tap does: the
+    // toolkit's button leaves that action unanswered.
+    Accessible.onPressAction: if (enabled) clicked()
     onClicked: activated()
 
     // The row of the view's current item takes the keyboard where the view hands it to that

@@ -11,6 +11,7 @@ import Velmora.Widgets
 Page {
     id: page
     objectName: "authFlowPage"
+    title: ["ورود به ولمورا", "تایید کد ورود", "تکمیل پروفایل"][step]
 
     // The action that needs an account, shown above the number form.
     property string reason
@@ -68,6 +69,7 @@ Page {
 
     component CloseButton: ToolButton {
         objectName: "flowCloseButton"
+        Accessible.name: "بستن"
         contentItem: MaterialIcon { name: "close"; size: 24; color: "#37474F" }
         ToolTip.visible: hovered
         ToolTip.text: "بستن"
@@ -123,6 +125,7 @@ Page {
                 Layout.fillWidth: true
                 ToolButton {
                     objectName: "flowBackButton"
+                    Accessible.name: "بازگشت"
                     // Right to left, "back" points to the right.
                     contentItem: DirectionGlyph { direction: "back"; arrow: true; size: 24; color: "#37474F" }
                     ToolTip.visible: hovered

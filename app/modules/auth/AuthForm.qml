@@ -95,7 +95,8 @@ ColumnLayout {
                 font.pixelSize: 18
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Text {
+            Label {
+                font.weight: Font.Normal
                 objectName: "mobilePrefix"
                 text: "+98 "
                 font.family: AppTheme.fontFamily
@@ -108,6 +109,8 @@ ColumnLayout {
         TextField {
             id: mobileField
             objectName: "mobileField"
+            Accessible.name: "شماره موبایل"
+            Accessible.description: AppText.persianDigits(placeholderText)
             anchors.left: prefix.right
             anchors.leftMargin: 4
             anchors.right: clearButton.visible ? clearButton.left : parent.right
@@ -134,6 +137,7 @@ ColumnLayout {
         ToolButton {
             id: clearButton
             objectName: "mobileClearButton"
+            Accessible.name: "پاک کردن"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: mobileField.text !== ""
@@ -155,6 +159,9 @@ ColumnLayout {
     Item {
         Layout.fillWidth: true
         implicitWidth: mobileErrorItem.implicitWidth
+        // A refusal is announced as it shows.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: formController.errorText
         implicitHeight: mobileErrorItem.visible ? mobileErrorItem.implicitHeight : 0
         Layout.preferredHeight: mobileErrorItem.visible ? mobileErrorItem.implicitHeight : 0
         Label {

@@ -14,6 +14,7 @@ import Qt5Compat.GraphicalEffects
 Page {
     id: page
     objectName: "editProfileScreen"
+    title: "ویرایش حساب کاربری"
 
     property QtObject authController: AppSession.authController
     readonly property alias controller: editor
@@ -175,6 +176,7 @@ Page {
                 TextField {
                     id: firstNameField
                     objectName: "editFirstNameField"
+                    Accessible.name: "نام"
                     width: parent.width
                     text: editor.firstName
                     placeholderText: "نام"
@@ -217,6 +219,7 @@ Page {
                 TextField {
                     id: lastNameField
                     objectName: "editLastNameField"
+                    Accessible.name: "نام خانوادگی"
                     width: parent.width
                     text: editor.lastName
                     placeholderText: "نام خانوادگی"
@@ -316,6 +319,8 @@ Page {
                     TextField {
                         id: usernameField
                         objectName: "usernameField"
+                        Accessible.name: "نام کاربری"
+                        Accessible.description: "نام کاربری لاتین، بدون فاصله"
                         width: parent.width - 26
                         enabled: editor.canChangeUsername
                         text: editor.username

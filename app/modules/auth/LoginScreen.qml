@@ -11,6 +11,7 @@ import Velmora.Widgets
 Page {
     id: page
     objectName: "loginScreen"
+    title: "ورود به ولمورا"
 
     property QtObject authController: AppSession.authController
 

@@ -8,6 +8,7 @@ import Velmora.Navigation
 Page {
     id: page
     objectName: "profileCompletionScreen"
+    title: "تکمیل پروفایل"
 
     property QtObject authController: AppSession.authController
 

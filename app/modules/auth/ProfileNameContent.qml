@@ -70,6 +70,7 @@ ColumnLayout {
     TextField {
         id: firstNameField
         objectName: "firstNameField"
+        Accessible.name: "نام"
         Layout.fillWidth: true
         placeholderText: "نام"
         horizontalAlignment: TextInput.AlignLeft
@@ -85,6 +86,9 @@ ColumnLayout {
     Item {
         Layout.fillWidth: true
         implicitWidth: firstNameErrorItem.implicitWidth
+        // A refusal is announced as it shows.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: profileController.firstNameError
         implicitHeight: firstNameErrorItem.visible ? firstNameErrorItem.implicitHeight : 0
         Layout.preferredHeight: firstNameErrorItem.visible ? firstNameErrorItem.implicitHeight : 0
         Label {
@@ -110,6 +114,7 @@ ColumnLayout {
     TextField {
         id: lastNameField
         objectName: "lastNameField"
+        Accessible.name: "نام خانوادگی"
         Layout.fillWidth: true
         placeholderText: "نام خانوادگی"
         horizontalAlignment: TextInput.AlignLeft
@@ -123,6 +128,9 @@ ColumnLayout {
     Item {
         Layout.fillWidth: true
         implicitWidth: lastNameErrorItem.implicitWidth
+        // A refusal is announced as it shows.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: profileController.lastNameError
         implicitHeight: lastNameErrorItem.visible ? lastNameErrorItem.implicitHeight : 0
         Layout.preferredHeight: lastNameErrorItem.visible ? lastNameErrorItem.implicitHeight : 0
         Label {

@@ -86,6 +86,7 @@ ColumnLayout {
                 id: box
                 required property int index
                 objectName: "codeBox" + index
+                Accessible.name: "رقم " + AppText.persianDigits(index + 1) + " از ۴ کد ورود"
                 width: 58
                 height: 64
                 maximumLength: 1
@@ -142,6 +143,8 @@ ColumnLayout {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: !codeController.canResend
             text: "امکان ارسال مجدد کد تا " + codeController.countdownText
+            // Read once, not renamed every second: the button that follows says when it can.
+            Accessible.name: "ارسال مجدد کد پس از پایان شمارش معکوس ممکن می‌شود"
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             color: "#607D8B"

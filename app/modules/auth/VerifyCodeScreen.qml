@@ -13,6 +13,7 @@ import Velmora.Navigation
 Page {
     id: page
     objectName: "verifyCodeScreen"
+    title: "تایید کد ورود"
 
     property QtObject authController: AppSession.authController
     property string mobile

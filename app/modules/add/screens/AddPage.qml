@@ -16,6 +16,7 @@ import Velmora.Add
 Page {
     id: page
     objectName: "addPage"
+    title: pageTitle
 
     property var adId: undefined
     property int initialStep: 0
@@ -368,6 +369,7 @@ Page {
     PickerSheet {
         id: categorySheet
         objectName: "categorySheet"
+        PopupName { popup: categorySheet; text: "انتخاب دسته‌بندی" }
         // A new picker for every level, so its search starts empty there.
         readonly property string levelKey: "category_popup_" + (wizardController.currentCategoryParentId !== undefined
                                                                && wizardController.currentCategoryParentId !== null
@@ -403,6 +405,7 @@ Page {
     PickerSheet {
         id: locationSheet
         objectName: "locationSheet"
+        PopupName { popup: locationSheet; text: "انتخاب موقعیت" }
         readonly property string levelKey: "location_popup_" + (wizardController.currentLocationParentId !== undefined
                                                                && wizardController.currentLocationParentId !== null
                                                                ? wizardController.currentLocationParentId : 0)

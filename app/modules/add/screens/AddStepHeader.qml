@@ -68,7 +68,7 @@ Item {
                 color: item.isActive ? AppTheme.primary : "transparent"
                 border.width: item.isActive ? 0 : 1.5
                 border.color: item.tint
-                Text {
+                Label {
                     anchors.centerIn: parent
                     text: String(item.data_.number)
                     textFormat: Text.PlainText
@@ -81,7 +81,7 @@ Item {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 0
-                Text {
+                Label {
                     objectName: "stepTitle"
                     text: item.data_.title
                     textFormat: Text.PlainText
@@ -90,7 +90,8 @@ Item {
                     font.pixelSize: 12
                     font.bold: item.isActive
                 }
-                Text {
+                Label {
+                    font.weight: Font.Normal
                     objectName: "stepSubtitle"
                     text: item.data_.subtitle
                     textFormat: Text.PlainText

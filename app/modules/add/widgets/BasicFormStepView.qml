@@ -209,6 +209,7 @@ Item {
             TextField {
                 id: titleField
                 objectName: "titleField"
+                Accessible.name: "عنوان آگهی"
                 property string keptText: ""
                 Layout.fillWidth: true
                 onTextChanged: step.limitTyping(titleField, step.maxTitleLength)
@@ -240,6 +241,7 @@ Item {
                     TextArea {
                         id: descriptionField
                         objectName: "descriptionField"
+                        Accessible.name: "توضیحات آگهی"
                         wrapMode: TextEdit.Wrap
                         horizontalAlignment: TextEdit.AlignLeft
                         selectByMouse: true

@@ -162,6 +162,8 @@ Rectangle {
                 TextField {
                     id: searchField
                     objectName: "searchField"
+                    Accessible.name: "جستجوی دسته‌بندی"
+                    Accessible.description: AppText.persianDigits(placeholderText)
                     Layout.fillWidth: true
                     placeholderText: "جست‌وجوی دسته…"
                     font.family: AppTheme.fontFamily
@@ -174,6 +176,7 @@ Rectangle {
                 }
                 ToolButton {
                     objectName: "clearSearchButton"
+                    Accessible.name: "پاک کردن جستجو"
                     visible: searchField.text.trim() !== ""
                     Layout.preferredWidth: 36
                     Layout.preferredHeight: 36
@@ -287,6 +290,9 @@ Rectangle {
                 }
                 Button {
                     objectName: "retryButton"
+                    // Its ring: the style's own focus highlight does not show on its fill.
+                    FocusRing { anchors.fill: parent.background; controlRadius: 2; visible: parent.visualFocus }
+                    Accessible.name: "تلاش مجدد"
                     Layout.alignment: Qt.AlignHCenter
                     highlighted: true
                     Material.background: AppTheme.adsAccent

@@ -482,6 +482,7 @@ Item {
     Dialog {
         id: successDialog
         objectName: "successDialog"
+        PopupName { popup: successDialog; text: successDialog.header.text }
         // The outcome dialogs open on their own when the answer arrives.
         DialogPressGuard { popup: successDialog }
         parent: Overlay.overlay
@@ -574,6 +575,7 @@ Item {
     Dialog {
         id: errorDialog
         objectName: "errorDialog"
+        PopupName { popup: errorDialog; text: errorDialog.header.text }
         DialogPressGuard { popup: errorDialog }
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -652,6 +654,7 @@ Item {
     Dialog {
         id: failedPicturesDialog
         objectName: "failedPicturesDialog"
+        PopupName { popup: failedPicturesDialog; text: failedPicturesDialog.header.text }
         // It opens on its own once the last picture on its way has failed.
         DialogPressGuard { popup: failedPicturesDialog }
         parent: Overlay.overlay
@@ -735,6 +738,7 @@ Item {
     Dialog {
         id: resendDialog
         objectName: "resendDialog"
+        PopupName { popup: resendDialog; text: resendDialog.header.text }
         // It may open on its own, once the sign-in the submission waited for is done.
         DialogPressGuard { popup: resendDialog }
         parent: Overlay.overlay
@@ -880,6 +884,8 @@ Item {
             visible: !tile.rule.fixed
             radius: tile.radius
             text: tile.rule.name
+            readOnOff: true
+            readOn: tile.selected
             onActivated: step.toggleTo(tile.rule, !tile.selected)
         }
 
@@ -899,6 +905,9 @@ Item {
                     checked: tile.selected
                     enabled: !tile.rule.fixed
                     focusPolicy: Qt.NoFocus
+                    // A fixed rule is read here; any other is read by its tile.
+                    Accessible.name: tile.rule.name
+                    Accessible.ignored: !tile.rule.fixed
                     padding: 0
                     onToggled: {
                         step.toggleTo(tile.rule, checked)

@@ -149,6 +149,8 @@ Item {
         TextField {
             id: line
             objectName: "textEntry"
+            Accessible.name: entry.label
+            Accessible.description: placeholderText
             visible: !entry.multiline
             Layout.fillWidth: true
             horizontalAlignment: TextInput.AlignLeft
@@ -177,6 +179,8 @@ Item {
             TextArea {
                 id: area
                 objectName: "textAreaEntry"
+                Accessible.name: entry.label
+                Accessible.description: placeholderText
                 wrapMode: TextEdit.Wrap
                 horizontalAlignment: TextEdit.AlignLeft
                 placeholderText: (entry.placeholder === undefined || entry.placeholder === null) ? "" : entry.placeholder

@@ -117,6 +117,8 @@ Rectangle {
                 TextField {
                     id: searchField
                     objectName: "searchField"
+                    Accessible.name: "جستجوی موقعیت"
+                    Accessible.description: AppText.persianDigits(placeholderText)
                     Layout.fillWidth: true
                     placeholderText: "جستجوی شهر / محله ..."
                     font.family: AppTheme.fontFamily
@@ -234,6 +236,9 @@ Rectangle {
                 }
                 Button {
                     objectName: "retryButton"
+                    // Its ring: the style's own focus highlight does not show on its fill.
+                    FocusRing { anchors.fill: parent.background; controlRadius: 2; visible: parent.visualFocus }
+                    Accessible.name: "تلاش مجدد"
                     Layout.alignment: Qt.AlignHCenter
                     flat: true
                     onClicked: picker.retry()

@@ -13,6 +13,7 @@ import Velmora.Ads
 Page {
     id: page
     objectName: "adDetailPage"
+    title: "جزئیات آگهی"
 
     property double adId: 0
     readonly property alias controller: controller
@@ -220,7 +221,9 @@ Page {
             visible: !controller.isLoadingDetails && controller.hasDetailsError
             spacing: 14
 
-            Text {
+            Label {
+                color: "#000000"
+                font.weight: Font.Normal
                 objectName: "adDetailError"
                 width: parent.width
                 text: "خطا در بارگذاری: " + controller.detailsError
@@ -247,7 +250,9 @@ Page {
             }
         }
 
-        Text {
+        Label {
+            color: "#000000"
+            font.weight: Font.Normal
             objectName: "adDetailNotFound"
             anchors.centerIn: parent
             visible: !controller.isLoadingDetails && !controller.hasDetailsError && !page.hasAd

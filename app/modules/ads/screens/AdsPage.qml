@@ -15,6 +15,7 @@ import Velmora.Ads
 Page {
     id: page
     objectName: "adsPage"
+    title: "آگهی‌ها"
 
     readonly property alias controller: controller
     property bool showScrollTop: false
@@ -326,11 +327,12 @@ Page {
         AdsPageSheet {
             id: categorySheet
             objectName: "categorySheet"
+            PopupName { popup: categorySheet; text: categoryMenu.navigation.title }
             property alias items: categoryMenu.items
             property alias rootId: categoryMenu.rootId
             property alias rootTitle: categoryMenu.rootTitle
             heightFactor: 0.8
-            barrierLabel: "Categories"
+            barrierLabel: "بستن دسته‌بندی‌ها"
             CategoryFlatMenu {
                 id: categoryMenu
                 anchors.fill: parent
@@ -346,10 +348,11 @@ Page {
         AdsPageSheet {
             id: locationSheet
             objectName: "locationSheet"
+            PopupName { popup: locationSheet; text: "انتخاب شهر" }
             property alias items: locationMenu.items
             property alias rootId: locationMenu.rootId
             heightFactor: 0.86
-            barrierLabel: "Locations"
+            barrierLabel: "بستن انتخاب شهر"
             surface: "#F7F7F7"
             LocationFlatMenu {
                 id: locationMenu
@@ -505,7 +508,8 @@ Page {
                                 anchors.centerIn: parent
                                 width: parent.width - 24
                                 spacing: 6
-                                Text {
+                                Label {
+                                    font.weight: Font.Normal
                                     objectName: "adsError"
                                     width: parent.width
                                     text: controller.error
@@ -567,7 +571,8 @@ Page {
                                 anchors.centerIn: parent
                                 width: parent.width - 24
                                 spacing: 6
-                                Text {
+                                Label {
+                                    font.weight: Font.Normal
                                     objectName: "adsPageError"
                                     width: parent.width
                                     text: controller.furtherPageFailed ? controller.error : ""

@@ -36,7 +36,10 @@ Item {
         objectName: "activeFilterChipKey"
         radius: chip.height / 2
         ringOffset: 0
-        text: chip.label
+        text: AppText.persianDigits(chip.label)
+        // An applied filter: read as on.
+        readOnOff: true
+        readOn: true
         // While busy it keeps the keyboard (its sheet gives it back here) and takes no press.
         onActivated: if (!chip.busy) chip.tapped()
     }
@@ -62,7 +65,7 @@ Item {
                 onActivated: chip.cleared()
             }
         }
-        Text {
+        Label {
             objectName: "activeFilterChipLabel"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 160)

@@ -41,7 +41,10 @@ Item {
         view: row.view
         radius: 0
         ringOffset: -2
-        text: row.ad.name || ""
+        // Read as the row shows it: title, price, place and time.
+        text: AppText.spoken([row.ad.name, row.ad.isRental === true ? row.ad.depositLine : row.ad.mainPrice,
+                              row.ad.isRental === true ? row.ad.rentLine : row.ad.furtherPrices,
+                              row.ad.placeText, row.ad.timeText])
         onActivated: row.open()
     }
 
@@ -317,6 +320,7 @@ Item {
         Drawer {
             id: sheet
             objectName: "adBadgesSheet"
+            PopupName { popup: sheet; text: "برچسب‌های آگهی" }
             property var badges: []
             edge: Qt.BottomEdge
             width: parent ? AppTheme.contentWidth(parent.width) : 0
@@ -337,7 +341,7 @@ Item {
                     width: 40; height: 4; radius: 2
                     color: "#BDBDBD"
                 }
-                Text {
+                Label {
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     text: "برچسب‌های آگهی"
@@ -358,7 +362,7 @@ Item {
                             height: chipText.implicitHeight + 10
                             radius: 8
                             color: modelData.backgroundColor
-                            Text {
+                            Label {
                                 id: chipText
                                 anchors.centerIn: parent
                                 width: Math.min(implicitWidth, parent.width - 20)
@@ -368,6 +372,7 @@ Item {
                                 color: modelData.textColor
                                 font.family: "IRANSansX"
                                 font.pixelSize: 12
+                                font.weight: Font.Normal
                             }
                         }
                     }

@@ -90,11 +90,10 @@ Item {
         readonly property color tone: active ? accent : grey
 
         radius: 14
-        // A search in force tints the bar; an outline of the accent would look like the
-        // keyboard's ring.
-        color: active ? Qt.rgba(accent.r, accent.g, accent.b, 0.10) : Qt.rgba(0, 0, 0, 0.045)
+        color: Qt.rgba(0, 0, 0, 0.045)
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.12)
+        // A search in force: the accent border. The keyboard's ring stands apart from it.
+        border.color: active ? accent : Qt.rgba(0, 0, 0, 0.12)
         // A faint inner shadow along the top edge gives the sunken look.
         Rectangle {
             anchors.top: parent.top
@@ -109,6 +108,7 @@ Item {
             id: searchKey
             objectName: "adsSearchKey"
             radius: field.radius
+            ringOffset: 4
             text: field.active ? "جستجو: " + field.trimmed : "جستجو در آگهی‌ها"
             onActivated: field.tapped()
         }
@@ -120,7 +120,7 @@ Item {
             spacing: 8
 
             MaterialIcon { name: "search"; size: 22; color: field.tone }
-            Text {
+            Label {
                 objectName: "adsSearchText"
                 Layout.fillWidth: true
                 text: field.active ? field.trimmed : "جستجو در آگهی‌ها."
@@ -203,7 +203,7 @@ Item {
                     Material.accent: chip.accent
                 }
             }
-            Text {
+            Label {
                 objectName: "adsCityName"
                 Layout.fillWidth: true
                 text: chip.name

@@ -218,6 +218,7 @@ Item {
         Drawer {
             id: listDrawer
             objectName: "adFilterListDrawer"
+            PopupName { popup: listDrawer; text: "فیلترها" }
             parent: Overlay.overlay
             edge: Qt.BottomEdge
             modal: true
@@ -248,7 +249,7 @@ Item {
                 Column {
                     id: listColumn
                     width: listFlick.width
-                    Text {
+                    Label {
                         objectName: "adFilterListTitle"
                         anchors.left: parent.left
                         anchors.right: parent.right
@@ -287,7 +288,7 @@ Item {
                                 anchors.leftMargin: 16
                                 anchors.rightMargin: 12
                                 spacing: 8
-                                Text {
+                                Label {
                                     objectName: "adFilterListRowLabel"
                                     Layout.fillWidth: true
                                     elide: Text.ElideRight
@@ -299,7 +300,8 @@ Item {
                                     font.pixelSize: 14
                                     font.weight: Font.DemiBold
                                 }
-                                Text {
+                                Label {
+                                    font.weight: Font.Normal
                                     objectName: "adFilterListRowValue"
                                     Layout.maximumWidth: listRow.width * 0.45
                                     elide: Text.ElideRight
@@ -347,6 +349,7 @@ Item {
         Drawer {
             id: drawer
             objectName: "adFilterSheetDrawer"
+            PopupName { popup: drawer; text: filterSheet.title() }
             property alias filter: filterSheet.filter
             property alias schema: filterSheet.schema
             readonly property alias sheet: filterSheet

@@ -12,6 +12,7 @@ import Velmora.Widgets
 Popup {
     id: dialog
     objectName: "adsSearchDialog"
+    PopupName { popup: dialog; text: "جستجو در آگهی‌ها" }
 
     property string initialQuery
     property alias text: input.text
@@ -71,7 +72,7 @@ Popup {
     contentItem: ColumnLayout {
         spacing: 16
 
-        Text {
+        Label {
             objectName: "adsSearchDialogTitle"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignLeft
@@ -99,6 +100,7 @@ Popup {
                 // At the start, only while there is something to clear.
                 ToolButton {
                     objectName: "adsSearchClearInput"
+                    Accessible.name: "پاک کردن"
                     visible: dialog.trimmedText !== ""
                     Layout.preferredWidth: 36
                     Layout.preferredHeight: 36
@@ -114,6 +116,8 @@ Popup {
                 TextField {
                     id: input
                     objectName: "adsSearchField"
+                    Accessible.name: "جستجو در آگهی‌ها"
+                    Accessible.description: AppText.persianDigits(placeholderText)
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     placeholderText: "مثلاً: گوشی، آپارتمان، دوچرخه..."
@@ -182,7 +186,7 @@ Popup {
         color: area.pressed ? Qt.darker(fill, 1.08) : fill
         border.width: 1
         border.color: edge
-        Text {
+        Label {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width - 12)
             elide: Text.ElideRight

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Velmora.Theme
 import Velmora.Widgets
 
@@ -16,7 +17,7 @@ Item {
     height: implicitHeight
     opacity: enabled ? 1.0 : 0.5
 
-    Text {
+    Label {
         id: text
         anchors.centerIn: parent
         text: chip.label

@@ -87,7 +87,7 @@ Rectangle {
                 contentItem: DirectionGlyph { direction: "back"; arrow: true; size: 24; color: AppTheme.adsAccent }
                 onClicked: menuState.goBack()
             }
-            Text {
+            Label {
                 objectName: "categoryFlatMenuTitle"
                 anchors.right: parent.right
                 anchors.rightMargin: 48
@@ -132,6 +132,13 @@ Rectangle {
             TextInput {
                 id: searchField
                 objectName: "categoryFlatMenuSearch"
+                // A field on the bus as the standard ones are: named, its example as description.
+                Accessible.role: Accessible.EditableText
+                Accessible.editable: true
+                Accessible.searchEdit: true
+                Accessible.focusable: true
+                Accessible.name: "جستجوی دسته‌بندی"
+                Accessible.description: "جست‌وجوی دسته…"
                 anchors.right: searchIcon.left
                 anchors.rightMargin: 8
                 anchors.left: clearButton.visible ? clearButton.right : parent.left
@@ -144,7 +151,7 @@ Rectangle {
                 activeFocusOnTab: true
                 inputMethodHints: Qt.ImhNoPredictiveText
                 onTextChanged: menuState.searchText = text
-                Text {
+                Label {
                     anchors.fill: parent
                     visible: searchField.text.length === 0
                     text: "جست‌وجوی دسته…"
@@ -156,6 +163,7 @@ Rectangle {
             ToolButton {
                 id: clearButton
                 objectName: "categoryFlatMenuClear"
+                Accessible.name: "پاک کردن جستجو"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 width: 36; height: 36

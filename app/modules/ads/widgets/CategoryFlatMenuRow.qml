@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Velmora.Theme
 import Velmora.Widgets
 
@@ -86,7 +87,7 @@ Item {
             height: 18
             radius: 6
             color: badge.background || "transparent"
-            Text {
+            Label {
                 id: badgeText
                 anchors.centerIn: parent
                 text: parent.badge.text

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora.Theme
 import Velmora.Widgets
@@ -232,7 +233,7 @@ Item {
             radius: 12
             color: "#FAFAFA"
             border.color: "#EEEEEE"
-            Text {
+            Label {
                 anchors.fill: parent
                 anchors.margins: 12
                 text: menu.titleCardText

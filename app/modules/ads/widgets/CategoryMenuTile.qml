@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Velmora.Theme
 import Velmora.Widgets
 
@@ -62,7 +63,8 @@ Rectangle {
                 color: AppTheme.adsAccent
             }
         }
-        Text {
+        Label {
+            font.weight: Font.Normal
             width: parent.width
             text: cell.tile ? cell.tile.name : ""
             textFormat: Text.PlainText

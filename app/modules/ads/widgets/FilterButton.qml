@@ -38,7 +38,7 @@ Item {
             size: 18
             color: button.foreground
         }
-        Text {
+        Label {
             objectName: "filterButtonLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
@@ -54,7 +54,7 @@ Item {
         id: tap
         radius: button.height / 2
         ringOffset: 0
-        text: button.label
+        text: AppText.persianDigits(button.label)
         onActivated: button.tapped()
     }
 }

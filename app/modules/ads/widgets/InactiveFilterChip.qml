@@ -33,7 +33,8 @@ Item {
         objectName: "inactiveFilterChipTap"
         radius: chip.height / 2
         ringOffset: 0
-        text: chip.label
+        text: AppText.persianDigits(chip.label)
+        readOnOff: true
         // While busy it keeps the keyboard (its sheet gives it back here) and takes no press.
         onActivated: if (!chip.busy) chip.tapped()
     }
@@ -42,7 +43,8 @@ Item {
         id: row
         anchors.centerIn: parent
         spacing: 4
-        Text {
+        Label {
+            font.weight: Font.Normal
             objectName: "inactiveFilterChipLabel"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, 160)

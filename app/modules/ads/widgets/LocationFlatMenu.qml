@@ -79,7 +79,7 @@ Rectangle {
                 contentItem: MaterialIcon { name: "close"; size: 24; color: "#424242" }
                 onClicked: sheet.closeRequested()
             }
-            Text {
+            Label {
                 objectName: "locationFlatMenuTitle"
                 anchors.right: parent.right
                 anchors.rightMargin: 16
@@ -110,6 +110,13 @@ Rectangle {
             TextInput {
                 id: searchField
                 objectName: "locationFlatMenuSearch"
+                // A field on the bus as the standard ones are: named, its example as description.
+                Accessible.role: Accessible.EditableText
+                Accessible.editable: true
+                Accessible.searchEdit: true
+                Accessible.focusable: true
+                Accessible.name: "جستجوی شهر"
+                Accessible.description: "جستجوی شهر / استان ..."
                 anchors.right: searchIcon.left
                 anchors.rightMargin: 8
                 anchors.left: clearIcon.visible ? clearIcon.right : parent.left
@@ -121,7 +128,7 @@ Rectangle {
                 clip: true
                 activeFocusOnTab: true
                 onTextChanged: menuState.onSearchChanged(text)
-                Text {
+                Label {
                     anchors.fill: parent
                     visible: searchField.text.length === 0
                     text: "جستجوی شهر / استان ..."

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Velmora.Theme
 import Velmora.Widgets
 
@@ -34,7 +35,7 @@ Item {
                     required property int index
                     height: line.height
                     layoutDirection: Qt.RightToLeft
-                    Text {
+                    Label {
                         objectName: "locationFlatCrumb" + cell.index
                         anchors.verticalCenter: parent.verticalCenter
                         text: cell.modelData.title

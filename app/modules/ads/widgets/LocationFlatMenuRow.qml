@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Velmora.Theme
 import Velmora.Widgets
 
@@ -31,7 +32,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.leftMargin: 40
         anchors.verticalCenter: parent.verticalCenter
-        Text {
+        Label {
             id: nameText
             width: parent.width
             horizontalAlignment: Text.AlignRight
@@ -46,7 +47,8 @@ Rectangle {
                        : row.modelData.kind === "place" ? Font.Bold : Font.Normal
             color: "#212121"
         }
-        Text {
+        Label {
+            font.weight: Font.Normal
             visible: row.modelData.kind === "allIran"
             width: parent.width
             horizontalAlignment: Text.AlignRight

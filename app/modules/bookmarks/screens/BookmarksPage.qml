@@ -12,6 +12,7 @@ import Velmora.Bookmarks
 Page {
     id: page
     objectName: "bookmarksPage"
+    title: "آگهی‌های ذخیره‌شده"
 
     readonly property alias controller: controller
     readonly property int count: controller.model.count

@@ -36,7 +36,7 @@ Rectangle {
         view: card.view
         radius: card.radius
         ringOffset: -1
-        text: card.title
+        text: AppText.spoken([card.title, card.priceText, card.locations, card.publishedAtHuman])
         onActivated: card.tapped()
     }
 

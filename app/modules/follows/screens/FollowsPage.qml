@@ -14,6 +14,7 @@ import Velmora.Follows
 Page {
     id: page
     objectName: "followsPage"
+    title: "شبکه آگهی‌ها"
 
     property int initialTab: 0
     readonly property int startTab: Math.max(0, Math.min(1, initialTab))
@@ -180,6 +181,9 @@ Page {
         }
         Button {
             objectName: "followsGateLogin"
+            // Its ring: the style's own focus highlight does not show on its fill.
+            FocusRing { anchors.fill: parent.background; controlRadius: 2; visible: parent.visualFocus }
+            Accessible.name: "ورود / ثبت‌نام"
             Layout.fillWidth: true
             Layout.topMargin: 8
             highlighted: true
@@ -360,6 +364,9 @@ Page {
             objectName: segment.objectName + "Tap"
             radius: segment.radius
             text: segment.label
+            readAsTab: true
+            readOnOff: true
+            readOn: segment.selected
             onActivated: segment.tapped()
         }
     }

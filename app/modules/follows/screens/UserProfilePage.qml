@@ -13,6 +13,7 @@ import Velmora.Follows
 Page {
     id: page
     objectName: "userProfilePage"
+    title: "پروفایل کاربر"
 
     property double userId: 0
     // The pull-to-refresh indicator is showing.

@@ -21,6 +21,7 @@ import Velmora.Widgets
 Popup {
     id: sheet
     objectName: "followUsersListSheet"
+    PopupName { popup: sheet; text: sheet.title }
 
     property string title
     property var users: []

@@ -11,6 +11,7 @@ import Velmora.Widgets
 Drawer {
     id: sheet
     objectName: "manageAdSheet"
+    PopupName { popup: sheet; text: "مدیریت آگهی" }
 
     property var adId: 0
     property string summary

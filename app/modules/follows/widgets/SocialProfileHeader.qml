@@ -219,7 +219,7 @@ Rectangle {
             objectName: "statTap"
             ringOffset: 4
             visible: typeof stat.action === "function"
-            text: stat.value + " " + stat.label
+            text: AppText.persianDigits(stat.value + " " + stat.label)
             onActivated: stat.action()
         }
     }

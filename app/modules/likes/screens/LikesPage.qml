@@ -13,6 +13,7 @@ import Velmora.Likes
 Page {
     id: page
     objectName: "likesPage"
+    title: "آگهی‌های لایک‌شده"
 
     readonly property alias controller: controller
     readonly property int count: controller.model.count

@@ -9,6 +9,7 @@ import Velmora.Widgets
 Drawer {
     id: sheet
     objectName: "likeActionsSheet"
+    PopupName { popup: sheet; text: AppText.persianDigits(sheet.like.name || "") }
 
     property var like: ({})
     readonly property bool hasLiker: Number(like.likerId || 0) > 0

@@ -54,7 +54,7 @@ Rectangle {
         view: card.view
         radius: card.radius
         ringOffset: -1
-        text: card.like.title || ""
+        text: AppText.spoken([card.like.title, card.like.priceText, card.like.locations])
         onActivated: card.openBottomSheet(card.like)
     }
 

@@ -16,6 +16,7 @@ import Velmora.Onboarding
 Page {
     id: screen
     objectName: "onBoardingScreen"
+    title: "آشنایی با ولمورا"
 
     readonly property alias controller: intro
     readonly property alias pageIndex: pager.currentIndex
@@ -291,6 +292,9 @@ Page {
             RoundButton {
                 id: nextButton
                 objectName: "nextButton"
+                // Its ring: the style's own focus highlight hardly shows on a round button.
+                FocusRing { anchors.fill: parent.background; controlRadius: width / 2; visible: parent.visualFocus }
+                Accessible.name: "بعدی"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !screen.onLastPage
@@ -323,6 +327,7 @@ Page {
         AbstractButton {
             id: enterButton
             objectName: "enterButton"
+            Accessible.name: "ورود به ولمورا"
             Layout.fillWidth: true
             Layout.leftMargin: 24
             Layout.rightMargin: 24

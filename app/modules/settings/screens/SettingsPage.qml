@@ -15,6 +15,7 @@ import Velmora.Settings
 Page {
     id: page
     objectName: "settingsPage"
+    title: "تنظیمات"
 
     // The first start-up check has run.
     property bool bootstrapped: false

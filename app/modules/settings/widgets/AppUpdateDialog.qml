@@ -15,6 +15,7 @@ import Velmora.Settings
 Popup {
     id: dialog
     objectName: "appUpdateDialog"
+    PopupName { popup: dialog; text: dialog.forceUpdate ? "بروزرسانی ضروری" : "نسخه جدید رسید!" }
 
     property SettingsController controller: null
     property bool barrierDismissible: !forceUpdate

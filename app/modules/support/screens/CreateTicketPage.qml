@@ -12,6 +12,7 @@ import Velmora.Support
 Page {
     id: page
     objectName: "createTicketPage"
+    title: "تیکت جدید"
 
     readonly property alias controller: controller
     // The controller's text for a blank title: shown under the title field until one is typed.
@@ -76,6 +77,7 @@ Page {
                 TextField {
                     id: titleField
                     objectName: "ticketTitleField"
+                    Accessible.name: "عنوان"
                     // The title is typed first: the field has the keyboard when the page opens.
                     Component.onCompleted: forceActiveFocus()
                     Layout.fillWidth: true
@@ -106,6 +108,7 @@ Page {
                     TextArea {
                         id: messageField
                         objectName: "ticketMessageField"
+                        Accessible.name: "متن پیام"
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
                         font.pixelSize: 14
@@ -182,7 +185,7 @@ Page {
                         visible: sendButton.visualFocus
                     }
                     contentItem: Item {
-                        Text {
+                        Label {
                             anchors.centerIn: parent
                             visible: !controller.isSubmitting
                             text: "ارسال"

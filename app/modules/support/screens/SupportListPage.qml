@@ -13,6 +13,7 @@ import Velmora.Support
 Page {
     id: page
     objectName: "supportListPage"
+    title: "پشتیبانی"
 
     readonly property var auth: AppSession.authController
     readonly property bool loggedIn: auth !== null && auth !== undefined && auth.isLoggedIn
@@ -158,6 +159,9 @@ Page {
             }
             Button {
                 objectName: "supportSignInButton"
+                // Its ring: the style's own focus highlight does not show on its fill.
+                FocusRing { anchors.fill: parent.background; controlRadius: 2; visible: parent.visualFocus }
+                Accessible.name: "ورود / ثبت‌نام"
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 Layout.preferredHeight: 50
@@ -168,7 +172,7 @@ Page {
                         anchors.centerIn: parent
                         spacing: 8
                         MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: "login"; size: 20; color: "white" }
-                        Text {
+                        Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "ورود / ثبت‌نام"
                             color: "white"
@@ -386,7 +390,8 @@ Page {
         signal tapped()
         radius: 11
         color: selected ? "white" : "transparent"
-        border.color: selected ? "#E5E7EB" : "transparent"
+        // The chosen segment: the primary border. The keyboard's ring stands apart from it.
+        border.color: selected ? AppTheme.primary : "transparent"
         border.width: selected ? 1 : 0
         // A light shadow under the selected segment.
         Rectangle {
@@ -407,7 +412,11 @@ Page {
         }
         TapArea {
             radius: segment.radius
+            ringOffset: 4
             text: segment.label
+            readAsTab: true
+            readOnOff: true
+            readOn: segment.selected
             onActivated: segment.tapped()
         }
     }

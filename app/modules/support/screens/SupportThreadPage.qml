@@ -13,6 +13,7 @@ import Velmora.Support
 Page {
     id: page
     objectName: "supportThreadPage"
+    title: controller.title
 
     // The conversation's id (SupportModel.id).
     property double supportId: 0

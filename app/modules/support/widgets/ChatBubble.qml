@@ -56,7 +56,7 @@ Item {
                 height: visible ? 20 : 0
                 radius: 10
                 color: "#E3F2FD"
-                Text {
+                Label {
                     id: pillText
                     anchors.centerIn: parent
                     text: "پشتیبانی"

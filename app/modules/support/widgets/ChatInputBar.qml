@@ -50,6 +50,8 @@ Rectangle {
         TextArea {
             id: field
             objectName: "chatInputField"
+            Accessible.name: "پیام"
+            Accessible.description: placeholderText
             // The message is typed here: the composer has the keyboard when the thread opens.
             Component.onCompleted: forceActiveFocus()
             placeholderText: "پیام…"

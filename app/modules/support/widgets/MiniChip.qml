@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Velmora.Theme
 import Velmora.Widgets
 
@@ -35,7 +36,7 @@ Rectangle {
             size: 14
             color: chip.colors.ink
         }
-        Text {
+        Label {
             objectName: "miniChipText"
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text

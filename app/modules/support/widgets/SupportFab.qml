@@ -40,7 +40,7 @@ AbstractButton {
                 size: 20
                 color: "white"
             }
-            Text {
+            Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "تیکت جدید"
                 color: "white"

@@ -69,7 +69,7 @@ ItemDelegate {
             radius: 22
             color: "#E3EEFB"
             clip: true
-            Text {
+            Label {
                 anchors.centerIn: parent
                 visible: avatar.status !== Image.Ready
                 text: row.avatarInitial
@@ -150,7 +150,7 @@ ItemDelegate {
             Layout.preferredWidth: Math.max(22, unreadLabel.implicitWidth + 12)
             radius: 11
             color: AppTheme.primary
-            Text {
+            Label {
                 id: unreadLabel
                 anchors.centerIn: parent
                 text: row.unreadText

@@ -77,7 +77,7 @@ Item {
                             id: linkRow
                             anchors.centerIn: parent
                             spacing: 4
-                            Text {
+                            Label {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "مشاهده آگهی"
                                 color: AppTheme.primary

@@ -71,6 +71,7 @@ ColumnLayout {
         TextField {
             id: input
             objectName: entry.objectName + "Input"
+            Accessible.name: entry.label
             Layout.fillWidth: true
             // Digits read left to right; they stand at the field's right, under the label,
             // and the unit at its left.
@@ -103,6 +104,7 @@ ColumnLayout {
     ComboBox {
         id: negotiatedBox
         objectName: "negotiatedBox"
+        Accessible.name: "قیمت توافقی"
         Layout.fillWidth: true
         // Room above for the label on the box's top edge.
         Layout.topMargin: 8
@@ -158,6 +160,7 @@ ColumnLayout {
         Slider {
             id: discountSlider
             objectName: "discountSlider"
+            Accessible.name: "درصد تخفیف"
             Layout.fillWidth: true
             from: 0
             to: 99

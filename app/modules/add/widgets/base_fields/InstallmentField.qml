@@ -60,6 +60,7 @@ ColumnLayout {
         TextField {
             id: input
             objectName: entry.objectName + "Input"
+            Accessible.name: entry.label
             Layout.fillWidth: true
             // Digits read left to right; they stand at the field's right, under the label,
             // and the unit at its left.
@@ -92,6 +93,7 @@ ColumnLayout {
     ComboBox {
         id: statusBox
         objectName: "installmentStatusBox"
+        Accessible.name: "اقساط"
         Layout.fillWidth: true
         // Room above for the label on the box's top edge.
         Layout.topMargin: 8
@@ -130,6 +132,7 @@ ColumnLayout {
             TextField {
                 id: countInput
                 objectName: "countEntryInput"
+                Accessible.name: "تعداد اقساط"
                 Layout.fillWidth: true
                 // Digits read left to right, at the field's right under the label.
                 LayoutMirroring.enabled: false

@@ -40,6 +40,8 @@ ColumnLayout {
     TextField {
         id: input
         objectName: "linkEntry"
+        Accessible.name: root.title
+        Accessible.description: "نشانی وب، مثلاً example.com"
         Layout.fillWidth: true
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true

@@ -108,6 +108,7 @@ ColumnLayout {
     ComboBox {
         id: singleBox
         objectName: "selectionBox"
+        Accessible.name: root.label
         visible: !root.isMulti
         Layout.fillWidth: true
         // Room above for the label on the box's top edge.
@@ -269,6 +270,7 @@ ColumnLayout {
     Drawer {
         id: sheet
         objectName: "multiSelectSheet"
+        PopupName { popup: sheet; text: root.label }
         property var working: []
         parent: Overlay.overlay
         edge: Qt.BottomEdge
@@ -325,6 +327,8 @@ ColumnLayout {
                         radius: 0
                         ringOffset: -2
                         text: optionRow.text
+                        readOnOff: true
+                        readOn: optionRow.ticked
                         onActivated: optionRow.toggle()
                     }
                     contentItem: RowLayout {
@@ -335,6 +339,8 @@ ColumnLayout {
                             checkable: false
                             checked: optionRow.ticked
                             focusPolicy: Qt.NoFocus
+                            // The row reads the choice.
+                            Accessible.ignored: true
                             padding: 0
                             onClicked: optionRow.toggle()
                         }

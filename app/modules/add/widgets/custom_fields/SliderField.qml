@@ -70,6 +70,7 @@ ColumnLayout {
     Slider {
         id: slider
         objectName: "sliderControl"
+        Accessible.name: root.title
         Layout.fillWidth: true
         from: fieldState.min
         to: Math.max(fieldState.min, fieldState.max)
@@ -95,6 +96,7 @@ ColumnLayout {
             TextField {
                 id: gregorianInput
                 objectName: "gregorianEntry"
+                Accessible.name: root.title + "، میلادی"
                 Layout.fillWidth: true
                 // Digits read left to right; they stand at the field's right, under the label.
                 LayoutMirroring.enabled: false
@@ -120,6 +122,7 @@ ColumnLayout {
             TextField {
                 id: mainInput
                 objectName: "sliderEntry"
+                Accessible.name: root.title + "، " + (fieldState.isYear ? "شمسی" : (fieldState.isPrice ? "مبلغ (تومان)" : "مقدار"))
                 Layout.fillWidth: true
                 // Digits read left to right; they stand at the field's right, under the label,
                 // and the amount's unit at its left.

@@ -184,7 +184,7 @@ Rectangle {
                         objectName: "fileTileTap"
                         radius: tile.radius
                         ringOffset: -2
-                        text: "تصویر " + (tile.index + 1)
+                        text: "تصویر " + AppText.persianDigits(tile.index + 1)
                         onActivated: section.openItemOptions(tile.index)
                     }
 
@@ -227,6 +227,9 @@ Rectangle {
                     }
                     RoundButton {
                         objectName: "removeButton"
+                        // Its ring: the style's own focus highlight hardly shows on a round button.
+                        FocusRing { anchors.fill: parent.background; controlRadius: width / 2; visible: parent.visualFocus }
+                        Accessible.name: "حذف تصویر"
                         // Top left on screen, away from the primary badge's corner.
                         LayoutMirroring.enabled: false
                         visible: tile.isFailed
@@ -336,6 +339,7 @@ Rectangle {
     Drawer {
         id: sourceSheet
         objectName: "imageSourceSheet"
+        PopupName { popup: sourceSheet; text: "انتخاب منبع تصویر" }
         parent: section.Window.window ? section.Window.window.contentItem : section
         edge: Qt.BottomEdge
         modal: true

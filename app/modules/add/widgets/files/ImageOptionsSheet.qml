@@ -10,6 +10,7 @@ import Velmora.Widgets
 Drawer {
     id: sheet
     objectName: "imageOptionsSheet"
+    PopupName { popup: sheet; text: "تنظیمات تصویر" }
     edge: Qt.BottomEdge
     modal: true
     dim: true
@@ -95,6 +96,7 @@ Drawer {
             TextField {
                 id: titleField
                 objectName: "titleField"
+                Accessible.name: "توضیح / عنوان تصویر"
                 Layout.fillWidth: true
                 text: sheet.initialTitle
                 placeholderText: "توضیح / عنوان تصویر"

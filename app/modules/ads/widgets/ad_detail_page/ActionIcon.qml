@@ -11,6 +11,8 @@ Item {
     property string icon
     property string label
     property bool active: false
+    // An on/off action (like, save): read as a toggle, on while active.
+    property bool toggle: false
     property bool busy: false
     property color activeColor: AppTheme.primary
     property bool tappable: true
@@ -43,7 +45,7 @@ Item {
                 height: 22
             }
         }
-        Text {
+        Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: action.label
             textFormat: Text.PlainText
@@ -59,6 +61,8 @@ Item {
         visible: action.tappable
         radius: 10
         text: action.label
+        readOnOff: action.toggle
+        readOn: action.active
         onActivated: if (action.enabledForTap) action.tapped()
     }
 }

@@ -28,6 +28,7 @@ Rectangle {
             height: parent.height
             icon: active ? "favorite" : "favorite_border"
             label: "پسندیدم"
+            toggle: true
             active: !!icons.ad && icons.ad.viewerState.liked
             busy: icons.isLikeBusy
             activeColor: "#D32F2F"
@@ -40,6 +41,7 @@ Rectangle {
             height: parent.height
             icon: active ? "bookmark" : "bookmark_border"
             label: "ذخیره"
+            toggle: true
             active: !!icons.ad && icons.ad.viewerState.bookmarked
             busy: icons.isBookmarkBusy
             activeColor: "#FF8F00"

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Velmora.Theme
 import Velmora.Widgets
 
@@ -20,7 +21,7 @@ Column {
     topPadding: 16
     bottomPadding: 8
 
-    Text {
+    Label {
         anchors.left: parent.left
         anchors.leftMargin: 16
         text: "مشخصات"
@@ -57,7 +58,7 @@ Column {
                     color: index % 2 === 0 ? "#FFFFFF" : "#F7F7F7"
                     radius: 0
 
-                    Text {
+                    Label {
                         id: labelText
                         objectName: "adDetailAttributeLabel"
                         anchors.left: parent.left
@@ -89,7 +90,7 @@ Column {
                                 width: valuesColumn.width
                                 height: Math.max(lineLabel.implicitHeight, valueText.implicitHeight)
                                 // An installment line: its label bold and purple, then the value.
-                                Text {
+                                Label {
                                     id: lineLabel
                                     anchors.left: parent.left
                                     visible: line.modelData.label !== ""
@@ -101,7 +102,8 @@ Column {
                                     font.pixelSize: 14
                                     font.weight: Font.Bold
                                 }
-                                Text {
+                                Label {
+                                    font.weight: Font.Normal
                                     id: valueText
                                     objectName: "adDetailAttributeValue"
                                     anchors.left: lineLabel.right

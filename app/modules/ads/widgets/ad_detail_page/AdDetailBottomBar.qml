@@ -46,7 +46,7 @@ Item {
             anchors.centerIn: parent
             spacing: 6
             MaterialIcon { name: button.iconName; size: 20; color: button.textColor; anchors.verticalCenter: parent.verticalCenter }
-            Text {
+            Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.label
                 textFormat: Text.PlainText

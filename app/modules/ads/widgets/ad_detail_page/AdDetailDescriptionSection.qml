@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Velmora.Theme
 
 // The ad's description under its heading; hidden when blank. Line breaks are kept.
@@ -15,7 +16,7 @@ Column {
     topPadding: 16
     bottomPadding: 16
 
-    Text {
+    Label {
         anchors.left: parent.left
         anchors.leftMargin: 16
         text: "توضیحات آگهی"
@@ -26,7 +27,8 @@ Column {
         font.weight: Font.Bold
     }
     Rectangle { x: 16; width: section.width - 32; height: 1; color: "#EEEEEE" }
-    Text {
+    Label {
+        font.weight: Font.Normal
         objectName: "adDetailDescription"
         x: 16
         width: section.width - 32

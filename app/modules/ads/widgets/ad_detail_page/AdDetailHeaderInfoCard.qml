@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora.Theme
 import Velmora.Widgets
@@ -26,7 +27,8 @@ Column {
         visible: card.hasCategoryRow
         width: card.width
         height: card.hasCategoryRow ? 36 : 0
-        Text {
+        Label {
+            font.weight: Font.Normal
             objectName: "adDetailCategory"
             anchors.left: parent.left
             anchors.right: ageText.left
@@ -41,7 +43,8 @@ Column {
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
         }
-        Text {
+        Label {
+            font.weight: Font.Normal
             id: ageText
             objectName: "adDetailAge"
             anchors.right: parent.right
@@ -61,7 +64,7 @@ Column {
         visible: card.hasTitleRow
         width: card.width
         height: card.hasTitleRow ? titleText.implicitHeight + 16 : 0
-        Text {
+        Label {
             id: titleText
             objectName: "adDetailTitle"
             anchors.verticalCenter: parent.verticalCenter
@@ -102,7 +105,7 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
-            Text {
+            Label {
                 objectName: "adDetailPriceMain"
                 visible: text !== ""
                 width: parent.width
@@ -119,7 +122,8 @@ Column {
                 visible: priceBlock.price !== null && priceBlock.price.discountChip !== ""
                 anchors.left: parent.left
                 spacing: 8
-                Text {
+                Label {
+                    font.weight: Font.Normal
                     objectName: "adDetailPriceStruck"
                     anchors.verticalCenter: parent.verticalCenter
                     text: priceBlock.price ? priceBlock.price.struckReal : ""
@@ -135,7 +139,8 @@ Column {
                     height: chip.implicitHeight + 4
                     radius: 8
                     color: "#FFEBEE"
-                    Text {
+                    Label {
+                        font.weight: Font.Normal
                         id: chip
                         objectName: "adDetailDiscountChip"
                         anchors.centerIn: parent
@@ -147,7 +152,8 @@ Column {
                     }
                 }
             }
-            Text {
+            Label {
+                font.weight: Font.Normal
                 objectName: "adDetailDepositLine"
                 visible: text !== ""
                 width: parent.width
@@ -176,7 +182,8 @@ Column {
             size: 20
             color: "#757575"
         }
-        Text {
+        Label {
+            font.weight: Font.Normal
             id: placeText
             objectName: "adDetailPlace"
             anchors.left: pin.right
@@ -210,7 +217,8 @@ Column {
             size: 20
             color: "#757575"
         }
-        Text {
+        Label {
+            font.weight: Font.Normal
             objectName: "adDetailShop"
             anchors.left: shopIcon.right
             anchors.leftMargin: 6

@@ -159,7 +159,7 @@ Item {
                     view: pager
                     radius: 0
                     ringOffset: -3
-                    text: "تصویر " + (pageItem.index + 1) + " از " + pager.count
+                    text: "تصویر " + AppText.persianDigits(pageItem.index + 1) + " از " + AppText.persianDigits(pager.count)
                     onActivated: gallery.openFullScreen(pageItem.index)
                 }
             }
@@ -181,6 +181,9 @@ Item {
                 objectName: "adDetailGalleryCounterText"
                 anchors.centerIn: parent
                 text: (gallery.index + 1) + " / " + gallery.count
+                // Shown in Latin digits; read in Persian ones.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "تصویر " + AppText.persianDigits(gallery.index + 1) + " از " + AppText.persianDigits(gallery.count)
                 color: "#FFFFFF"
                 font.pixelSize: 13
             }
@@ -208,7 +211,8 @@ Item {
             height: titleText.implicitHeight + 8
             radius: height / 2
             color: Qt.rgba(0, 0, 0, 0.45)
-            Text {
+            Label {
+                font.weight: Font.Normal
                 id: titleText
                 objectName: "adDetailGalleryTitle"
                 anchors.centerIn: parent
@@ -271,15 +275,18 @@ Item {
                 anchors.fill: parent
                 radius: 10
                 color: "transparent"
-                // The picture shown: a thick dark frame (a blue outline is the keyboard's ring).
-                border.width: thumb.index === gallery.index ? 3 : 1
-                border.color: thumb.index === gallery.index ? "#263238" : "#E0E0E0"
+                // The picture shown: a blue frame. The keyboard's ring stands apart from it.
+                border.width: thumb.index === gallery.index ? 2 : 1
+                border.color: thumb.index === gallery.index ? "#2196F3" : "#E0E0E0"
             }
             TapArea {
                 view: thumbs
                 radius: 10
-                ringOffset: -1
-                text: "تصویر " + (thumb.index + 1)
+                ringOffset: 4
+                text: "تصویر " + AppText.persianDigits(thumb.index + 1) + " از " + AppText.persianDigits(gallery.count)
+                readAsTab: true
+                readOnOff: true
+                readOn: thumb.index === gallery.index
                 onActivated: gallery.showPage(thumb.index, 280)
             }
         }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Velmora.Theme
 import Velmora.Widgets
 
@@ -23,7 +24,7 @@ Column {
         MaterialIcon { name: "storefront"; size: 22; color: AppTheme.primary; anchors.verticalCenter: parent.verticalCenter }
         Column {
             spacing: 4
-            Text {
+            Label {
                 text: "سایر آگهی‌های این کاربر"
                 textFormat: Text.PlainText
                 color: "#1F1F1F"

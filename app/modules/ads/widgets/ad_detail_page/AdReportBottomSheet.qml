@@ -11,6 +11,7 @@ import Velmora.Ads
 Drawer {
     id: sheet
     objectName: "adReportBottomSheet"
+    PopupName { popup: sheet; text: "گزارش آگهی" }
 
     property double adId: 0
     property string adTitle
@@ -71,7 +72,7 @@ Drawer {
         Item {
             width: parent.width
             height: 56
-            Text {
+            Label {
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
@@ -115,10 +116,13 @@ Drawer {
                     radius: 0
                     ringOffset: -2
                     text: reasonRow.modelData
+                    readOnOff: true
+                    readOn: reportState.selectedReason === reasonRow.modelData
                     onActivated: reportState.selectedReason = reasonRow.modelData
                 }
                 contentItem: Item {
-                    Text {
+                    Label {
+                        font.weight: Font.Normal
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         text: reasonRow.modelData
@@ -159,7 +163,7 @@ Drawer {
             enabled: !reportState.isSubmitting
             Material.background: "#C72727"
             contentItem: Item {
-                Text {
+                Label {
                     anchors.centerIn: parent
                     visible: !reportState.isSubmitting
                     text: "تأیید"

@@ -10,6 +10,7 @@ import Velmora.Ads
 Drawer {
     id: sheet
     objectName: "contactSheet"
+    PopupName { popup: sheet; text: "تماس با آگهی‌دهنده" }
 
     property var ad: null
     readonly property string number: ad ? ad.owner.mobile : ""
@@ -77,7 +78,8 @@ Drawer {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 6
                 MaterialIcon { name: "storefront"; size: 18; color: "#757575" }
-                Text {
+                Label {
+                    font.weight: Font.Normal
                     width: Math.min(implicitWidth, content.width - 30)
                     text: sheet.ad ? sheet.ad.shopName : ""
                     textFormat: Text.PlainText
@@ -89,7 +91,7 @@ Drawer {
                     font.pixelSize: 14
                 }
             }
-            Text {
+            Label {
                 width: parent.width
                 text: sheet.ad ? sheet.ad.name : ""
                 textFormat: Text.PlainText
@@ -116,7 +118,7 @@ Drawer {
                         width: parent.width
                         spacing: 6
                         MaterialIcon { name: "warning_amber"; size: 20; color: "#F57C00" }
-                        Text {
+                        Label {
                             text: "نکات امنیتی قبل از تماس"
                             textFormat: Text.PlainText
                             color: "#1F1F1F"
@@ -125,7 +127,8 @@ Drawer {
                             font.weight: Font.Bold
                         }
                     }
-                    Text {
+                    Label {
+                        font.weight: Font.Normal
                         width: parent.width
                         horizontalAlignment: Text.AlignLeft
                         text: "• معامله را حضوری و در مکان عمومی انجام دهید.\n• قبل از بررسی کالا وجهی واریز نکنید.\n• اگر شرایط یا قیمت مشکوک بود، تماس را قطع کنید.\n• اطلاعات بانکی و شخصی را در اختیار کسی نگذارید."
@@ -156,7 +159,7 @@ Drawer {
                     spacing: 10
                     anchors.centerIn: parent
                     MaterialIcon { name: "phone"; size: 22; color: "#FFFFFF"; anchors.verticalCenter: parent.verticalCenter }
-                    Text {
+                    Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: sheet.ad ? sheet.ad.owner.mobileDisplay : ""
                         textFormat: Text.PlainText
@@ -213,7 +216,8 @@ Drawer {
             anchors.centerIn: parent
             spacing: 6
             MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: parent.parent.icon; size: 18; color: "#424242" }
-            Text {
+            Label {
+                font.weight: Font.Normal
                 anchors.verticalCenter: parent.verticalCenter
                 text: parent.parent.label
                 textFormat: Text.PlainText

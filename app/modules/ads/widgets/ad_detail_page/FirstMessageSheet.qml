@@ -9,6 +9,7 @@ import Velmora.Widgets
 Drawer {
     id: sheet
     objectName: "firstMessageSheet"
+    PopupName { popup: sheet; text: "پیام شما به آگهی‌دهنده" }
 
     property bool answered: false
 
@@ -60,7 +61,7 @@ Drawer {
             width: parent.width - 32
             spacing: 12
             Rectangle { anchors.horizontalCenter: parent.horizontalCenter; width: 40; height: 4; radius: 2; color: "#CCCCCC" }
-            Text {
+            Label {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 text: "پیام شما به آگهی‌دهنده"
@@ -76,6 +77,8 @@ Drawer {
                 TextArea {
                     id: field
                     objectName: "firstMessageField"
+                    Accessible.name: "پیام شما به آگهی‌دهنده"
+                    Accessible.description: AppText.persianDigits(placeholderText)
                     placeholderText: "مثلاً: سلام، هنوز موجوده؟"
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText

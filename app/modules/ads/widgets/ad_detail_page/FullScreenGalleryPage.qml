@@ -11,6 +11,7 @@ import Velmora.Ads
 Page {
     id: page
     objectName: "fullScreenGalleryPage"
+    title: "تصاویر آگهی"
 
     property var images: []
     property int initialIndex: 0
@@ -70,6 +71,9 @@ Page {
             anchors.leftMargin: 64
             anchors.verticalCenter: parent.verticalCenter
             text: (page.index + 1) + " / " + page.count
+            // Shown in Latin digits; read in Persian ones.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "تصویر " + AppText.persianDigits(page.index + 1) + " از " + AppText.persianDigits(page.count)
             color: "#FFFFFF"
             font.pixelSize: 14
         }
@@ -122,7 +126,8 @@ Page {
         // pill vanishes there, and a zoomed picture's edge passing under it seems to cut it.
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.35)
-        Text {
+        Label {
+            font.weight: Font.Normal
             id: titleText
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width - 20)

@@ -142,7 +142,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 4
-            Text {
+            Label {
                 objectName: "adFilterSheetTitle"
                 Layout.fillWidth: true
                 text: sheet.title()

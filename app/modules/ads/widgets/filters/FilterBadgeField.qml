@@ -33,7 +33,7 @@ Item {
         width: parent.width
         spacing: badgeState.hasOptions ? 10 : 8
 
-        Text {
+        Label {
             objectName: "filterBadgeCaption"
             width: parent.width
             text: !badgeState.hasOptions ? "برچسب"
@@ -49,6 +49,8 @@ Item {
         TextField {
             id: plainInput
             objectName: "filterBadgeText"
+            Accessible.name: "برچسب"
+            Accessible.description: AppText.persianDigits(placeholderText)
             visible: !badgeState.hasOptions
             width: parent.width
             Material.accent: AppTheme.adsAccent
@@ -93,7 +95,7 @@ Item {
                     border.width: 1
                     border.color: selected ? modelData.background : "#E0E0E0"
 
-                    Text {
+                    Label {
                         id: chipText
                         anchors.centerIn: parent
                         width: Math.min(implicitWidth, chips.width - 28)
@@ -109,6 +111,8 @@ Item {
                     TapArea {
                         radius: chip.radius
                         text: chip.modelData.name
+                        readOnOff: true
+                        readOn: chip.selected
                         onActivated: badgeState.tapOption(chip.modelData.key)
                     }
                 }

@@ -96,6 +96,8 @@ Item {
             TextField {
                 id: searchInput
                 objectName: "filterLocationSearch"
+                Accessible.name: "جستجوی شهر یا محله"
+                Accessible.description: AppText.persianDigits(placeholderText)
                 anchors.left: searchIcon.right
                 anchors.leftMargin: 8
                 anchors.right: clearSearch.visible ? clearSearch.left : parent.right
@@ -118,6 +120,7 @@ Item {
             ToolButton {
                 id: clearSearch
                 objectName: "filterLocationSearchClear"
+                Accessible.name: "پاک کردن جستجو"
                 visible: locationState.searchText !== ""
                 anchors.right: parent.right
                 anchors.rightMargin: 4
@@ -169,7 +172,7 @@ Item {
                     required property int index
                     height: crumbBar.height
                     spacing: 2
-                    Text {
+                    Label {
                         objectName: "filterLocationCrumb_" + crumb.index
                         anchors.verticalCenter: parent.verticalCenter
                         leftPadding: 4
@@ -237,6 +240,8 @@ Item {
                 radius: 0
                 ringOffset: -2
                 text: rowLabel.text
+                readOnOff: row.toggles
+                readOn: row.checked
                 onActivated: root.tapRow(row.modelData)
             }
 
@@ -253,7 +258,7 @@ Item {
                 color: row.kind === "back" ? "#616161" : "#1976D2"
             }
 
-            Text {
+            Label {
                 id: rowLabel
                 anchors.left: leading.right
                 anchors.leftMargin: 12
@@ -292,6 +297,8 @@ Item {
                     checkable: false
                     checked: row.checked
                     focusPolicy: Qt.NoFocus
+                    // The row reads the choice.
+                    Accessible.ignored: true
                     Material.accent: AppTheme.adsAccent
                     onClicked: root.tapRow(row.modelData)
                 }
@@ -302,6 +309,8 @@ Item {
                     checkable: false
                     checked: row.checked
                     focusPolicy: Qt.NoFocus
+                    // The row reads the choice.
+                    Accessible.ignored: true
                     Material.accent: AppTheme.adsAccent
                     // A radio button that is on stays on; only its row clears the choice.
                     onClicked: if (!row.checked) root.tapRow(row.modelData)

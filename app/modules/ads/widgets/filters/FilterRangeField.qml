@@ -87,7 +87,8 @@ Item {
         readonly property alias editor: editor
         spacing: 4
 
-        Text {
+        Label {
+            font.weight: Font.Normal
             width: parent.width
             text: input.caption
             textFormat: Text.PlainText
@@ -100,6 +101,7 @@ Item {
         TextField {
             id: editor
             objectName: "filterRangeInput_" + input.name
+            Accessible.name: input.caption
             width: parent.width
             // Digits read left to right in every mode: a left-to-right field whose digits stand
             // at its right, under the caption's start, and the amount's suffix at its left.
@@ -122,7 +124,8 @@ Item {
                 border.width: editor.activeFocus ? 1.4 : 1
                 border.color: editor.activeFocus ? AppTheme.adsAccent : "#6679747E"
             }
-            Text {
+            Label {
+                font.weight: Font.Normal
                 id: suffix
                 visible: input.amount
                 anchors.left: parent.left
@@ -156,7 +159,7 @@ Item {
         visible: !root.textFallback
         width: parent.width
 
-        Text {
+        Label {
             objectName: "filterRangeLabel"
             width: parent.width
             text: root.field && root.field.label !== undefined ? String(root.field.label) : ""
@@ -173,7 +176,13 @@ Item {
         RangeSlider {
             id: slider
             objectName: "filterRangeSlider"
+            Accessible.name: root.field && root.field.label !== undefined ? String(root.field.label) : ""
             width: parent.width
+            // The keyboard stops at its two handles: each is read as a slider, by its bound.
+            Binding { target: slider.first.handle; property: "Accessible.role"; value: Accessible.Slider }
+            Binding { target: slider.first.handle; property: "Accessible.name"; value: slider.Accessible.name + "، حداقل" }
+            Binding { target: slider.second.handle; property: "Accessible.role"; value: Accessible.Slider }
+            Binding { target: slider.second.handle; property: "Accessible.name"; value: slider.Accessible.name + "، حداکثر" }
             Material.accent: AppTheme.adsAccent
             from: rangeState.minSlider
             to: rangeState.maxSlider
@@ -200,7 +209,8 @@ Item {
 
         Item { width: 1; height: 6 }
 
-        Text {
+        Label {
+            font.weight: Font.Normal
             objectName: "filterRangeHint"
             width: parent.width
             text: rangeState.hintText
@@ -247,7 +257,7 @@ Item {
                     required property var modelData
                     width: parent.width
                     spacing: 6
-                    Text {
+                    Label {
                         width: parent.width
                         text: modelData.caption
                         horizontalAlignment: Text.AlignLeft

@@ -41,6 +41,8 @@ Item {
     TextField {
         id: plainInput
         objectName: "filterSelectionText"
+        Accessible.name: root.field && root.field.label !== undefined ? String(root.field.label) : "مقدار"
+        Accessible.description: AppText.persianDigits(placeholderText)
         visible: !optionsState.hasOptions
         width: parent.width
         Material.accent: AppTheme.adsAccent
@@ -93,6 +95,8 @@ Item {
             TextField {
                 id: searchInput
                 objectName: "filterSelectionSearch"
+                Accessible.name: "جستجوی گزینه‌ها"
+                Accessible.description: AppText.persianDigits(placeholderText)
                 anchors.left: searchIcon.right
                 anchors.leftMargin: 6
                 anchors.right: clearSearch.visible ? clearSearch.left : parent.right
@@ -116,6 +120,7 @@ Item {
             ToolButton {
                 id: clearSearch
                 objectName: "filterSelectionSearchClear"
+                Accessible.name: "پاک کردن جستجو"
                 visible: optionsState.searchText !== ""
                 anchors.right: parent.right
                 anchors.rightMargin: 2
@@ -144,7 +149,7 @@ Item {
                 width: optionsColumn.width
                 height: 52
 
-                Text {
+                Label {
                     anchors.left: parent.left
                     anchors.leftMargin: 16
                     anchors.right: indicator.left
@@ -166,6 +171,8 @@ Item {
                     radius: 0
                     ringOffset: -2
                     text: row.modelData.name
+                    readOnOff: true
+                    readOn: row.selected
                     onActivated: optionsState.tapOption(row.modelData.key)
                 }
 
@@ -183,6 +190,8 @@ Item {
                         checkable: false
                         checked: row.selected
                         focusPolicy: Qt.NoFocus
+                        // The row reads the choice.
+                        Accessible.ignored: true
                         Material.accent: AppTheme.adsAccent
                         onClicked: optionsState.tapOption(row.modelData.key)
                     }
@@ -193,6 +202,8 @@ Item {
                         checkable: false
                         checked: row.selected
                         focusPolicy: Qt.NoFocus
+                        // The row reads the choice.
+                        Accessible.ignored: true
                         Material.accent: AppTheme.adsAccent
                         onClicked: optionsState.setOptionChecked(row.modelData.key, !row.selected)
                     }

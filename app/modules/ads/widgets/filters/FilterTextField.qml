@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velmora.Widgets
 import QtQuick.Controls.Material
 import Velmora.Theme
 
@@ -31,7 +32,7 @@ Item {
         width: parent.width
         spacing: 8
 
-        Text {
+        Label {
             objectName: "filterTextCaption"
             width: parent.width
             text: root.caption
@@ -63,6 +64,8 @@ Item {
         id: lineComponent
         TextField {
             objectName: "filterTextInput"
+            Accessible.name: root.caption
+            Accessible.description: AppText.persianDigits(placeholderText)
             Material.accent: AppTheme.adsAccent
             text: root.initialValue
             placeholderText: root.hint
@@ -85,6 +88,8 @@ Item {
         id: areaComponent
         TextArea {
             objectName: "filterTextInput"
+            Accessible.name: root.caption
+            Accessible.description: AppText.persianDigits(placeholderText)
             Material.accent: AppTheme.adsAccent
             text: root.initialValue
             placeholderText: root.hint

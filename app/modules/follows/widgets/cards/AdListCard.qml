@@ -48,7 +48,7 @@ Rectangle {
         view: card.view
         radius: card.radius
         ringOffset: -1
-        text: card.title
+        text: AppText.spoken([card.title].concat(card.prices || []).concat([card.place, card.statusLabel]))
         onActivated: card.tapped()
     }
 
