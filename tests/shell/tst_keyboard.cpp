@@ -274,17 +274,32 @@ class TestKeyboard : public QObject
 
     // From the wizard's first step of `page` to its success dialog: "ادامه", the form step's
     // next button, the submit button, each reached with Tab and pressed with Enter.
+    // A step that ends puts the keyboard, with its ring, on a control of the step that follows.
+    bool landsIn(QQuickItem *step)
+    {
+        // (A text field shows it by its caret.)
+        const auto shown = [this](QQuickItem *item) {
+            return showsFocus(item) || (item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")));
+        };
+        if (waitUntil([&] { return step && within(m_view->activeFocusItem(), step) && shown(m_view->activeFocusItem()); }))
+            return true;
+        qWarning("the keyboard is on %s, not in the new step", qPrintable(focusedName(m_view.get())));
+        return false;
+    }
+
     QObject *submitWizard(QQuickItem *page)
     {
         if (!atStep(page, 0) || !tabTo(findItem(page, QStringLiteral("basicNextButton"))))
             return nullptr;
         shot(QStringLiteral("posting 09 continue focused"));
         key(Qt::Key_Return);
-        if (!atStep(page, 1) || !tabTo(findItem(page, QStringLiteral("nextStepButton"))))
+        if (!atStep(page, 1) || !landsIn(findItem(page, QStringLiteral("formStep")))
+            || !tabTo(findItem(page, QStringLiteral("nextStepButton"))))
             return nullptr;
         shot(QStringLiteral("posting 10 form step next focused"));
         key(Qt::Key_Return);
-        if (!atStep(page, 2) || !tabTo(findItem(page, QStringLiteral("submitButton"))))
+        if (!atStep(page, 2) || !landsIn(findItem(page, QStringLiteral("finalStepView")))
+            || !tabTo(findItem(page, QStringLiteral("submitButton"))))
             return nullptr;
         shot(QStringLiteral("posting 11 final step submit focused"));
         key(Qt::Key_Return);
@@ -476,6 +491,31 @@ class TestKeyboard : public QObject
         QVERIFY(waitUntil([&] { return !m_service->requestsTo(QStringLiteral("frontend/supports/store")).isEmpty(); }));
     }
 
+    // "چت با من" on the ad page (with the first message when there is no chat yet) opens the
+    // chat; the back key leaves it, and the keyboard is back on "چت با من", with its ring.
+    void chatAndBack()
+    {
+        QQuickItem *page = pressAdAction(QStringLiteral("adDetailChatButton"));
+        QVERIFY(page);
+        QVERIFY(waitUntil([&] {
+            return (settled() && current()->objectName() == QLatin1String("supportThreadPage"))
+                   || !gone(QStringLiteral("firstMessageSheet"));
+        }, 20000));
+        if (!gone(QStringLiteral("firstMessageSheet"))) {
+            QVERIFY(shownSheet(QStringLiteral("firstMessageSheet")));
+            QVERIFY(waitUntil([&] { return focusedName(m_view.get()) == QLatin1String("firstMessageField"); }));
+            velmora::testing::typeText(m_view.get(), QStringLiteral("سلام، آگهی هنوز هست؟"));
+            QVERIFY(tabTo(named(QStringLiteral("firstMessageSend"))));
+            key(Qt::Key_Return);
+        }
+        QVERIFY(waitUntil([&] { return settled() && current()->objectName() == QLatin1String("supportThreadPage"); }, 20000));
+        QTest::keyClick(m_view.get(), Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(waitUntil([&] { return settled() && current() == page; }));
+        QVERIFY2(waitUntil([&] { return within(m_view->activeFocusItem(), findItem(page, QStringLiteral("adDetailChatButton")))
+                                        && showsFocus(m_view->activeFocusItem()); }),
+                 qPrintable(focusedName(m_view.get())));
+    }
+
     // Opens the sheet of a row ("<page>:<sheet>") over its page and answers it.
     QObject *openRowSheet(const QString &row)
     {
@@ -501,17 +541,39 @@ class TestKeyboard : public QObject
             QMetaObject::invokeMethod(page, "openFollowSheet", Q_ARG(QVariant, true));
             return shownSheet(QStringLiteral("followUsersListSheet"));
         }
+        if (sheet == QLatin1String("noUpdate")) {
+            // The settings page with the compulsory update it offers by itself put away.
+            QQuickItem *page = tab(4);
+            QPointer<QObject> offer = shownSheet(QStringLiteral("appUpdateDialog"));
+            if (!offer)
+                return nullptr;
+            QMetaObject::invokeMethod(offer, "close");
+            return waitUntil([&] { return !offer || !offer->property("visible").toBool(); }) ? page : nullptr;
+        }
         if (sheet == QLatin1String("update")) {
             tab(4);  // the service offers a compulsory update: the settings page shows it
             return shownSheet(QStringLiteral("appUpdateDialog"));
         }
-        if (sheet == QLatin1String("range")) {
+        if (sheet == QLatin1String("carLevel")) {
+            QQuickItem *page = tab(0);
+            return askForCarLevel(page->property("controller").value<QObject *>()) ? page : nullptr;
+        }
+        if (sheet == QLatin1String("filterList")) {
+            QQuickItem *page = tab(0);
+            if (!askForCarLevel(page->property("controller").value<QObject *>()))
+                return nullptr;
+            QMetaObject::invokeMethod(named(QStringLiteral("adsFiltersBar")), "openFilterList");
+            return shownSheet(QStringLiteral("adFilterListDrawer"));
+        }
+        if (sheet == QLatin1String("range") || sheet == QLatin1String("place")) {
             QQuickItem *page = tab(0);
             auto *controller = page->property("controller").value<QObject *>();
             if (!askForCarLevel(controller))
                 return nullptr;
             QQuickItem *bar = named(QStringLiteral("adsFiltersBar"));
-            const QVariant entry = filterEntry(bar, controller, QStringLiteral("سال ساخت"));
+            const QVariant entry = filterEntry(bar, controller, sheet == QLatin1String("range")
+                                                                    ? QStringLiteral("سال ساخت")
+                                                                    : QStringLiteral("محله یا شهر"));
             if (!entry.isValid())
                 return nullptr;
             QMetaObject::invokeMethod(bar, "openFilterSheet", Q_ARG(QVariant, entry));
@@ -659,6 +721,29 @@ private Q_SLOTS:
                                                                      << "keyboardIn:categoryCard";
         QTest::newRow("update dialog") << "SettingsPage:update" << "" << "ringIn:appUpdateDialog";
 
+        // A list is one Tab stop whose arrows move between its rows (over its headings), Home
+        // and End to its first and last row.
+        QTest::newRow("settings list, Down") << "SettingsPage:noUpdate" << "tabTo:settingsRows,Down"
+                                             << "row:settingsRows:1";
+        QTest::newRow("settings list, End then Home") << "SettingsPage:noUpdate" << "tabTo:settingsRows,End,Home"
+                                                      << "row:settingsRows:first";
+        QTest::newRow("settings list, End") << "SettingsPage:noUpdate" << "tabTo:settingsRows,End"
+                                            << "row:settingsRows:last";
+        QTest::newRow("filter list sheet, Down") << "AdsPage:filterList" << "Down" << "row:adFilterListRows:1";
+        QTest::newRow("filter list sheet, End") << "AdsPage:filterList" << "End" << "row:adFilterListRows:last";
+        // A level of places opened from its row: the keyboard in its rows, Down to the next.
+        QTest::newRow("place filter, a province's places, Down") << "AdsPage:place"
+                                                                 << "tabTo:filterLocationRows,Down,Enter,Down"
+                                                                 << "row:filterLocationRows:1";
+        // A filter applied from the filter list's sheet: the keyboard goes back to the bar of
+        // filters whose button opened the list (rebuilt meanwhile), not to the category grid.
+        QTest::newRow("filter list sheet, a filter applied") << "AdsPage:carLevel"
+            << "focus:filterButton,Enter,shown:adFilterListDrawer,Enter,shown:adFilterSheetDrawer,type:۱۳۹۰,"
+               "tabTo:adFilterSheetApply,Enter,gone:adFilterSheetDrawer"
+            << "keyboardIn:adsFiltersBar";
+        // The viewer opens with the keyboard on the picture.
+        QTest::newRow("viewer opens on the picture") << "FullScreenGalleryPage" << "" << "keyboardOn:fullScreenGalleryPager";
+
         // Tab and Shift+Tab leave a multi-line field; they type no tab into it.
         QTest::newRow("new ticket, Tab leaves the message") << "CreateTicketPage" << "focus:ticketMessageField,Tab"
                                                             << "focus:ticketSendButton";
@@ -725,14 +810,30 @@ private Q_SLOTS:
             } else if (key.startsWith(QLatin1String("focus:"))) {
                 QQuickItem *target = named(key.mid(6));
                 QVERIFY(target && target->isEnabled());
-                target->forceActiveFocus(Qt::TabFocusReason);
+                // (A drawn control: its button.)
+                auto *tap = target->inherits("QQuickControl") ? nullptr
+                                                              : target->findChild<QQuickItem *>(QStringLiteral("keyboardTap"));
+                (tap ? tap : target)->forceActiveFocus(Qt::TabFocusReason);
             } else if (key.startsWith(QLatin1String("tabTo:"))) {
                 // Tab, as often as it takes, until the keyboard is on that control.
                 QQuickItem *target = named(key.mid(6));
                 QVERIFY(target);
-                for (int i = 0; i < 80 && !within(m_view->activeFocusItem(), target); ++i)
+                QStringList walk;
+                for (int i = 0; i < 80 && !within(m_view->activeFocusItem(), target); ++i) {
                     press(m_view.get(), QStringLiteral("Tab"));
-                QVERIFY2(within(m_view->activeFocusItem(), target), qPrintable(key));
+                    walk.append(focusedName(m_view.get()));
+                }
+                QVERIFY2(within(m_view->activeFocusItem(), target),
+                         qPrintable(key + QStringLiteral(": ") + walk.mid(0, 12).join(u' ')));
+            } else if (key.startsWith(QLatin1String("shown:"))) {
+                QVERIFY2(shownSheet(key.mid(6)), qPrintable(key));
+            } else if (key.startsWith(QLatin1String("showTab:"))) {
+                QVERIFY(tab(key.mid(8).toInt()));
+            } else if (key == QLatin1String("Home") || key == QLatin1String("End") || key == QLatin1String("Down")
+                       || key == QLatin1String("Up")) {
+                QTest::keyClick(m_view.get(), key == QLatin1String("Home") ? Qt::Key_Home
+                                              : key == QLatin1String("End") ? Qt::Key_End
+                                              : key == QLatin1String("Down") ? Qt::Key_Down : Qt::Key_Up);
             } else if (key.startsWith(QLatin1String("gone:"))) {
                 // Until that sheet or dialog has closed.
                 QVERIFY(waitUntil([&] { return gone(key.mid(5)); }));
@@ -796,6 +897,33 @@ private Q_SLOTS:
                 const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
                 return QRectF(0, 0, m_view->width(), m_view->height()).contains(rect);
             }), qPrintable(focusedName(m_view.get())));
+        } else if (effect.startsWith(QLatin1String("keyboardOn:"))) {
+            // The keyboard on that control or in it (a page opened without a key shows no ring).
+            QVERIFY2(waitUntil([&] { return within(m_view->activeFocusItem(), named(effect.mid(11))); }),
+                     qPrintable(focusedName(m_view.get())));
+        } else if (effect.startsWith(QLatin1String("row:"))) {
+            // "row:<list>:<n>", "first" or "last": that row of the list (counting only rows that
+            // are controls: a heading is none) has the keyboard, with its ring.
+            QQuickItem *list = named(effect.section(u':', 1, 1));
+            QVERIFY(list);
+            const QString which = effect.section(u':', 2);
+            QList<int> controls;
+            for (int i = 0; i < list->property("count").toInt(); ++i) {
+                QQuickItem *row = nullptr;
+                QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+                if (row && !row->findChildren<QQuickItem *>(QStringLiteral("keyboardTap")).isEmpty())
+                    controls.append(i);
+            }
+            QVERIFY(controls.size() > 2);
+            const int wanted = which == QLatin1String("first") ? controls.first()
+                             : which == QLatin1String("last") ? controls.last() : controls.at(which.toInt());
+            QVERIFY2(waitUntil([&] {
+                auto *row = list->property("currentItem").value<QQuickItem *>();
+                return list->property("currentIndex").toInt() == wanted && within(m_view->activeFocusItem(), row)
+                       && showsFocus(m_view->activeFocusItem());
+            }), qPrintable(QStringLiteral("row %1 of %2 wanted, the keyboard on %3 (row %4)")
+                               .arg(wanted).arg(controls.size()).arg(focusedName(m_view.get()))
+                               .arg(list->property("currentIndex").toInt())));
         } else if (effect.startsWith(QLatin1String("still:"))) {
             velmora::testing::waitUntilSteady(m_view.get());
             for (const auto &[list, before] : std::as_const(lists)) {
@@ -832,6 +960,7 @@ private Q_SLOTS:
         QTest::newRow("like an ad") << "frontend/ads/like/1065";
         QTest::newRow("save an ad") << "frontend/ads/bookmark/1065";
         QTest::newRow("share an ad") << "share";
+        QTest::newRow("chat about an ad and come back") << "chat";
     }
     void roads()
     {
@@ -846,6 +975,8 @@ private Q_SLOTS:
             return deleteOwnAd();
         if (road == QLatin1String("report"))
             return reportAnAd();
+        if (road == QLatin1String("chat"))
+            return chatAndBack();
         if (road == QLatin1String("share")) {
             velmora::testing::FakeShare share(m_platform->messenger.get());
             QVERIFY(pressAdAction(QStringLiteral("adDetailShare")));
