@@ -508,7 +508,8 @@ class TestKeyboard : public QObject
             QVERIFY(tabTo(named(QStringLiteral("firstMessageSend"))));
             key(Qt::Key_Return);
         }
-        QVERIFY(waitUntil([&] { return settled() && current()->objectName() == QLatin1String("supportThreadPage"); }, 20000));
+        QVERIFY(waitUntil([&] { return settled() && current()->objectName() == QLatin1String("supportThreadPage")
+                                       && gone(QStringLiteral("firstMessageSheet")); }, 20000));
         QTest::keyClick(m_view.get(), Qt::Key_Left, Qt::AltModifier);
         QVERIFY(waitUntil([&] { return settled() && current() == page; }));
         QVERIFY2(waitUntil([&] { return within(m_view->activeFocusItem(), findItem(page, QStringLiteral("adDetailChatButton")))
