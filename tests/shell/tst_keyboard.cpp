@@ -742,6 +742,9 @@ private Q_SLOTS:
             << "focus:filterButton,Enter,shown:adFilterListDrawer,Enter,shown:adFilterSheetDrawer,type:۱۳۹۰,"
                "tabTo:adFilterSheetApply,Enter,gone:adFilterSheetDrawer"
             << "keyboardIn:adsFiltersBar";
+        // Enter on a category tile: the keyboard goes once, to the new level's first tile.
+        QTest::newRow("category tile, Enter") << "MainNavigation" << "tabTo:categoryMenuGrid,Enter"
+                                              << "once:categoryMenuGrid";
         // The viewer opens with the keyboard on the picture.
         QTest::newRow("viewer opens on the picture") << "FullScreenGalleryPage" << "" << "keyboardOn:fullScreenGalleryPager";
 
@@ -805,7 +808,23 @@ private Q_SLOTS:
             }
         }
 
-        for (const QString &key : keys.split(u',', Qt::SkipEmptyParts)) {
+        // With "once:", the controls the keyboard visits from the last key on (a screen reader
+        // announces each).
+        QStringList visits;
+        QPointer<QQuickItem> lastVisited;
+        QObject visitCounter;  // (gone first: its connection goes with it)
+        const QStringList keyList = keys.split(u',', Qt::SkipEmptyParts);
+        for (const QString &key : keyList) {
+            if (effect.startsWith(QLatin1String("once:")) && &key == &keyList.last()) {
+                lastVisited = m_view->activeFocusItem();
+                connect(m_view.get(), &QQuickWindow::activeFocusItemChanged, &visitCounter, [&] {
+                    QQuickItem *item = m_view->activeFocusItem();
+                    if (!item || item == lastVisited || !item->inherits("QQuickAbstractButton"))
+                        return;
+                    visits.append(item->parentItem() ? item->parentItem()->objectName() : item->objectName());
+                    lastVisited = item;
+                });
+            }
             if (key.startsWith(QLatin1String("type:"))) {
                 velmora::testing::typeText(m_view.get(), key.mid(5));
             } else if (key.startsWith(QLatin1String("focus:"))) {
@@ -898,6 +917,19 @@ private Q_SLOTS:
                 const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
                 return QRectF(0, 0, m_view->width(), m_view->height()).contains(rect);
             }), qPrintable(focusedName(m_view.get())));
+        } else if (effect.startsWith(QLatin1String("once:"))) {
+            // The category grid's new level shown, the keyboard on one of its tiles with its
+            // ring, having gone there straight from the tile pressed.
+            QQuickItem *grid = named(QStringLiteral("categoryMenuGrid"));
+            QQuickItem *menu = grid ? grid->parentItem() : nullptr;
+            QVERIFY(menu);
+            QVERIFY2(waitUntil([&] {
+                QQuickItem *item = m_view->activeFocusItem();
+                return menu->property("busyId").isNull() && !visits.isEmpty() && within(item, named(effect.mid(5)))
+                       && showsFocus(item);
+            }), qPrintable(visits.join(u' ') + QStringLiteral(" / ") + focusedName(m_view.get())));
+            velmora::testing::waitUntilSteady(m_view.get());
+            QVERIFY2(visits.size() == 1, qPrintable(visits.join(u' ')));
         } else if (effect.startsWith(QLatin1String("keyboardOn:"))) {
             // The keyboard on that control or in it (a page opened without a key shows no ring).
             QVERIFY2(waitUntil([&] { return within(m_view->activeFocusItem(), named(effect.mid(11))); }),

@@ -722,7 +722,12 @@ void WindowKeys::focusChanged()
     // Qt leaves the keyboard on an item that hides: it would take keys no one sees.
     if (now && now != m_window->contentItem())
         connect(now, &QQuickItem::visibleChanged, this, &WindowKeys::focusHidden, Qt::UniqueConnection);
-    enterList();
+    // A list whose row with the keyboard went (its rows rebuilt) is entered once they stand:
+    // the keyboard moves once, onto a row of the new rows.
+    if (isListStop(now) && !canTake(before.item) && listOfRow(before.item, before.ancestors) == now)
+        QMetaObject::invokeMethod(this, &WindowKeys::enterList, Qt::QueuedConnection);
+    else
+        enterList();
 }
 
 void WindowKeys::giveBack()
