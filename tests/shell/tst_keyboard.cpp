@@ -745,8 +745,6 @@ private Q_SLOTS:
         // Enter on a category tile: the keyboard goes once, to the new level's first tile.
         QTest::newRow("category tile, Enter") << "MainNavigation" << "tabTo:categoryMenuGrid,Enter"
                                               << "once:categoryMenuGrid";
-        // The viewer opens with the keyboard on the picture.
-        QTest::newRow("viewer opens on the picture") << "FullScreenGalleryPage" << "" << "keyboardOn:fullScreenGalleryPager";
 
         // Tab and Shift+Tab leave a multi-line field; they type no tab into it.
         QTest::newRow("new ticket, Tab leaves the message") << "CreateTicketPage" << "focus:ticketMessageField,Tab"
@@ -930,10 +928,6 @@ private Q_SLOTS:
             }), qPrintable(visits.join(u' ') + QStringLiteral(" / ") + focusedName(m_view.get())));
             velmora::testing::waitUntilSteady(m_view.get());
             QVERIFY2(visits.size() == 1, qPrintable(visits.join(u' ')));
-        } else if (effect.startsWith(QLatin1String("keyboardOn:"))) {
-            // The keyboard on that control or in it (a page opened without a key shows no ring).
-            QVERIFY2(waitUntil([&] { return within(m_view->activeFocusItem(), named(effect.mid(11))); }),
-                     qPrintable(focusedName(m_view.get())));
         } else if (effect.startsWith(QLatin1String("row:"))) {
             // "row:<list>:<n>", "first" or "last": that row of the list (counting only rows that
             // are controls: a heading is none) has the keyboard, with its ring.

@@ -964,8 +964,13 @@ bool WindowKeys::moveTab(QQuickItem *focus, bool forward, bool always)
     if (!view && !always && !outermostListStop(chainStep(focus, forward), focus))
         return false;  // nothing of ours: the focused item and Qt move the focus
     QQuickItem *next = stopAfter(focus, forward, view);
+    const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     if (next && next != focus)
-        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        next->forceActiveFocus(reason);
+    // (Where it stays, as on the only stop or a list that already held it, it shows now.)
+    QQuickItem *now = focus->window() ? focus->window()->activeFocusItem() : nullptr;
+    if (now && now->inherits("QQuickControl") && !now->property("visualFocus").toBool())
+        now->setProperty("focusReason", int(reason));
     return true;
 }
 

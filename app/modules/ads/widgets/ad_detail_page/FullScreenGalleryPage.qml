@@ -91,10 +91,8 @@ Page {
         clip: true
         model: page.images
         currentIndex: page.index
-        // One Tab stop: the arrows turn the pictures (not while one is zoomed). The viewer
-        // opens with the keyboard on the picture.
+        // One Tab stop: the arrows turn the pictures (not while one is zoomed).
         activeFocusOnTab: count > 0
-        focus: true
         onMovementEnded: page.index = currentIndex
         onCurrentIndexChanged: if (activeFocus) page.index = currentIndex
         delegate: ZoomableImagePage {
