@@ -743,7 +743,7 @@ private Q_SLOTS:
                "tabTo:adFilterSheetApply,Enter,gone:adFilterSheetDrawer"
             << "keyboardIn:adsFiltersBar";
         // Enter on a category tile: the keyboard goes once, to the new level's first tile.
-        QTest::newRow("category tile, Enter") << "MainNavigation" << "tabTo:categoryMenuGrid,Enter"
+        QTest::newRow("category tile, Enter") << "MainNavigation" << "filled:categoryMenuGrid,tabTo:categoryMenuGrid,Enter"
                                               << "once:categoryMenuGrid";
 
         // Tab and Shift+Tab leave a multi-line field; they type no tab into it.
@@ -843,6 +843,10 @@ private Q_SLOTS:
                 }
                 QVERIFY2(within(m_view->activeFocusItem(), target),
                          qPrintable(key + QStringLiteral(": ") + walk.mid(0, 12).join(u' ')));
+            } else if (key.startsWith(QLatin1String("filled:"))) {
+                // Until that list has its rows.
+                QVERIFY(waitUntil([&] { QQuickItem *list = named(key.mid(7));
+                                        return list && list->property("count").toInt() > 0; }));
             } else if (key.startsWith(QLatin1String("shown:"))) {
                 QVERIFY2(shownSheet(key.mid(6)), qPrintable(key));
             } else if (key.startsWith(QLatin1String("showTab:"))) {
@@ -860,6 +864,9 @@ private Q_SLOTS:
                 QVERIFY(waitUntil([&] { return target && target->isVisible() && target->isEnabled(); }));
                 QVERIFY(tap(target));
             } else {
+                // A dialog that has only just opened takes no Enter yet: a user reads it first.
+                if (key == QLatin1String("Enter"))
+                    velmora::testing::waitForDialogsToSettle(m_view.get());
                 press(m_view.get(), key);
             }
         }
