@@ -24,8 +24,9 @@ Item {
     // Right to left for the whole window, popups included: the one rule is written there.
     WindowMirroring {}
     // The keyboard for the whole window, popups included: Enter presses the focused button,
-    // Tab leaves a multi-line field, the control the keyboard moves to is scrolled into view.
-    WindowKeys {}
+    // Tab leaves a multi-line field, the control the keyboard moves to is scrolled into view,
+    // and where the keyboard goes as pages and sheets open and close.
+    WindowKeys { stack: stack }
 
     // The window's own colour is the backdrop: grey beside the pages of a wide window, the
     // page colour otherwise. Cleared with every frame anyway, it costs no fill of its own.

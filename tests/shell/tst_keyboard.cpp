@@ -274,17 +274,32 @@ class TestKeyboard : public QObject
 
     // From the wizard's first step of `page` to its success dialog: "ادامه", the form step's
     // next button, the submit button, each reached with Tab and pressed with Enter.
+    // A step that ends puts the keyboard, with its ring, on a control of the step that follows.
+    bool landsIn(QQuickItem *step)
+    {
+        // (A text field shows it by its caret.)
+        const auto shown = [this](QQuickItem *item) {
+            return showsFocus(item) || (item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")));
+        };
+        if (waitUntil([&] { return step && within(m_view->activeFocusItem(), step) && shown(m_view->activeFocusItem()); }))
+            return true;
+        qWarning("the keyboard is on %s, not in the new step", qPrintable(focusedName(m_view.get())));
+        return false;
+    }
+
     QObject *submitWizard(QQuickItem *page)
     {
         if (!atStep(page, 0) || !tabTo(findItem(page, QStringLiteral("basicNextButton"))))
             return nullptr;
         shot(QStringLiteral("posting 09 continue focused"));
         key(Qt::Key_Return);
-        if (!atStep(page, 1) || !tabTo(findItem(page, QStringLiteral("nextStepButton"))))
+        if (!atStep(page, 1) || !landsIn(findItem(page, QStringLiteral("formStep")))
+            || !tabTo(findItem(page, QStringLiteral("nextStepButton"))))
             return nullptr;
         shot(QStringLiteral("posting 10 form step next focused"));
         key(Qt::Key_Return);
-        if (!atStep(page, 2) || !tabTo(findItem(page, QStringLiteral("submitButton"))))
+        if (!atStep(page, 2) || !landsIn(findItem(page, QStringLiteral("finalStepView")))
+            || !tabTo(findItem(page, QStringLiteral("submitButton"))))
             return nullptr;
         shot(QStringLiteral("posting 11 final step submit focused"));
         key(Qt::Key_Return);
@@ -476,6 +491,32 @@ class TestKeyboard : public QObject
         QVERIFY(waitUntil([&] { return !m_service->requestsTo(QStringLiteral("frontend/supports/store")).isEmpty(); }));
     }
 
+    // "چت با من" on the ad page (with the first message when there is no chat yet) opens the
+    // chat; the back key leaves it, and the keyboard is back on "چت با من", with its ring.
+    void chatAndBack()
+    {
+        QQuickItem *page = pressAdAction(QStringLiteral("adDetailChatButton"));
+        QVERIFY(page);
+        QVERIFY(waitUntil([&] {
+            return (settled() && current()->objectName() == QLatin1String("supportThreadPage"))
+                   || !gone(QStringLiteral("firstMessageSheet"));
+        }, 20000));
+        if (!gone(QStringLiteral("firstMessageSheet"))) {
+            QVERIFY(shownSheet(QStringLiteral("firstMessageSheet")));
+            QVERIFY(waitUntil([&] { return focusedName(m_view.get()) == QLatin1String("firstMessageField"); }));
+            velmora::testing::typeText(m_view.get(), QStringLiteral("سلام، آگهی هنوز هست؟"));
+            QVERIFY(tabTo(named(QStringLiteral("firstMessageSend"))));
+            key(Qt::Key_Return);
+        }
+        QVERIFY(waitUntil([&] { return settled() && current()->objectName() == QLatin1String("supportThreadPage")
+                                       && gone(QStringLiteral("firstMessageSheet")); }, 20000));
+        QTest::keyClick(m_view.get(), Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(waitUntil([&] { return settled() && current() == page; }));
+        QVERIFY2(waitUntil([&] { return within(m_view->activeFocusItem(), findItem(page, QStringLiteral("adDetailChatButton")))
+                                        && showsFocus(m_view->activeFocusItem()); }),
+                 qPrintable(focusedName(m_view.get())));
+    }
+
     // Opens the sheet of a row ("<page>:<sheet>") over its page and answers it.
     QObject *openRowSheet(const QString &row)
     {
@@ -501,17 +542,39 @@ class TestKeyboard : public QObject
             QMetaObject::invokeMethod(page, "openFollowSheet", Q_ARG(QVariant, true));
             return shownSheet(QStringLiteral("followUsersListSheet"));
         }
+        if (sheet == QLatin1String("noUpdate")) {
+            // The settings page with the compulsory update it offers by itself put away.
+            QQuickItem *page = tab(4);
+            QPointer<QObject> offer = shownSheet(QStringLiteral("appUpdateDialog"));
+            if (!offer)
+                return nullptr;
+            QMetaObject::invokeMethod(offer, "close");
+            return waitUntil([&] { return !offer || !offer->property("visible").toBool(); }) ? page : nullptr;
+        }
         if (sheet == QLatin1String("update")) {
             tab(4);  // the service offers a compulsory update: the settings page shows it
             return shownSheet(QStringLiteral("appUpdateDialog"));
         }
-        if (sheet == QLatin1String("range")) {
+        if (sheet == QLatin1String("carLevel")) {
+            QQuickItem *page = tab(0);
+            return askForCarLevel(page->property("controller").value<QObject *>()) ? page : nullptr;
+        }
+        if (sheet == QLatin1String("filterList")) {
+            QQuickItem *page = tab(0);
+            if (!askForCarLevel(page->property("controller").value<QObject *>()))
+                return nullptr;
+            QMetaObject::invokeMethod(named(QStringLiteral("adsFiltersBar")), "openFilterList");
+            return shownSheet(QStringLiteral("adFilterListDrawer"));
+        }
+        if (sheet == QLatin1String("range") || sheet == QLatin1String("place")) {
             QQuickItem *page = tab(0);
             auto *controller = page->property("controller").value<QObject *>();
             if (!askForCarLevel(controller))
                 return nullptr;
             QQuickItem *bar = named(QStringLiteral("adsFiltersBar"));
-            const QVariant entry = filterEntry(bar, controller, QStringLiteral("سال ساخت"));
+            const QVariant entry = filterEntry(bar, controller, sheet == QLatin1String("range")
+                                                                    ? QStringLiteral("سال ساخت")
+                                                                    : QStringLiteral("محله یا شهر"));
             if (!entry.isValid())
                 return nullptr;
             QMetaObject::invokeMethod(bar, "openFilterSheet", Q_ARG(QVariant, entry));
@@ -659,6 +722,30 @@ private Q_SLOTS:
                                                                      << "keyboardIn:categoryCard";
         QTest::newRow("update dialog") << "SettingsPage:update" << "" << "ringIn:appUpdateDialog";
 
+        // A list is one Tab stop whose arrows move between its rows (over its headings), Home
+        // and End to its first and last row.
+        QTest::newRow("settings list, Down") << "SettingsPage:noUpdate" << "tabTo:settingsRows,Down"
+                                             << "row:settingsRows:1";
+        QTest::newRow("settings list, End then Home") << "SettingsPage:noUpdate" << "tabTo:settingsRows,End,Home"
+                                                      << "row:settingsRows:first";
+        QTest::newRow("settings list, End") << "SettingsPage:noUpdate" << "tabTo:settingsRows,End"
+                                            << "row:settingsRows:last";
+        QTest::newRow("filter list sheet, Down") << "AdsPage:filterList" << "Down" << "row:adFilterListRows:1";
+        QTest::newRow("filter list sheet, End") << "AdsPage:filterList" << "End" << "row:adFilterListRows:last";
+        // A level of places opened from its row: the keyboard in its rows, Down to the next.
+        QTest::newRow("place filter, a province's places, Down") << "AdsPage:place"
+                                                                 << "tabTo:filterLocationRows,Down,Enter,Down"
+                                                                 << "row:filterLocationRows:1";
+        // A filter applied from the filter list's sheet: the keyboard goes back to the bar of
+        // filters whose button opened the list (rebuilt meanwhile), not to the category grid.
+        QTest::newRow("filter list sheet, a filter applied") << "AdsPage:carLevel"
+            << "focus:filterButton,Enter,shown:adFilterListDrawer,Enter,shown:adFilterSheetDrawer,type:۱۳۹۰,"
+               "tabTo:adFilterSheetApply,Enter,gone:adFilterSheetDrawer"
+            << "keyboardIn:adsFiltersBar";
+        // Enter on a category tile: the keyboard goes once, to the new level's first tile.
+        QTest::newRow("category tile, Enter") << "MainNavigation" << "filled:categoryMenuGrid,tabTo:categoryMenuGrid,Enter"
+                                              << "once:categoryMenuGrid";
+
         // Tab and Shift+Tab leave a multi-line field; they type no tab into it.
         QTest::newRow("new ticket, Tab leaves the message") << "CreateTicketPage" << "focus:ticketMessageField,Tab"
                                                             << "focus:ticketSendButton";
@@ -719,20 +806,56 @@ private Q_SLOTS:
             }
         }
 
-        for (const QString &key : keys.split(u',', Qt::SkipEmptyParts)) {
+        // With "once:", the controls the keyboard visits from the last key on (a screen reader
+        // announces each).
+        QStringList visits;
+        QPointer<QQuickItem> lastVisited;
+        QObject visitCounter;  // (gone first: its connection goes with it)
+        const QStringList keyList = keys.split(u',', Qt::SkipEmptyParts);
+        for (const QString &key : keyList) {
+            if (effect.startsWith(QLatin1String("once:")) && &key == &keyList.last()) {
+                lastVisited = m_view->activeFocusItem();
+                connect(m_view.get(), &QQuickWindow::activeFocusItemChanged, &visitCounter, [&] {
+                    QQuickItem *item = m_view->activeFocusItem();
+                    if (!item || item == lastVisited || !item->inherits("QQuickAbstractButton"))
+                        return;
+                    visits.append(item->parentItem() ? item->parentItem()->objectName() : item->objectName());
+                    lastVisited = item;
+                });
+            }
             if (key.startsWith(QLatin1String("type:"))) {
                 velmora::testing::typeText(m_view.get(), key.mid(5));
             } else if (key.startsWith(QLatin1String("focus:"))) {
                 QQuickItem *target = named(key.mid(6));
                 QVERIFY(target && target->isEnabled());
-                target->forceActiveFocus(Qt::TabFocusReason);
+                // (A drawn control: its button.)
+                auto *tap = target->inherits("QQuickControl") ? nullptr
+                                                              : target->findChild<QQuickItem *>(QStringLiteral("keyboardTap"));
+                (tap ? tap : target)->forceActiveFocus(Qt::TabFocusReason);
             } else if (key.startsWith(QLatin1String("tabTo:"))) {
                 // Tab, as often as it takes, until the keyboard is on that control.
                 QQuickItem *target = named(key.mid(6));
                 QVERIFY(target);
-                for (int i = 0; i < 80 && !within(m_view->activeFocusItem(), target); ++i)
+                QStringList walk;
+                for (int i = 0; i < 80 && !within(m_view->activeFocusItem(), target); ++i) {
                     press(m_view.get(), QStringLiteral("Tab"));
-                QVERIFY2(within(m_view->activeFocusItem(), target), qPrintable(key));
+                    walk.append(focusedName(m_view.get()));
+                }
+                QVERIFY2(within(m_view->activeFocusItem(), target),
+                         qPrintable(key + QStringLiteral(": ") + walk.mid(0, 12).join(u' ')));
+            } else if (key.startsWith(QLatin1String("filled:"))) {
+                // Until that list has its rows.
+                QVERIFY(waitUntil([&] { QQuickItem *list = named(key.mid(7));
+                                        return list && list->property("count").toInt() > 0; }));
+            } else if (key.startsWith(QLatin1String("shown:"))) {
+                QVERIFY2(shownSheet(key.mid(6)), qPrintable(key));
+            } else if (key.startsWith(QLatin1String("showTab:"))) {
+                QVERIFY(tab(key.mid(8).toInt()));
+            } else if (key == QLatin1String("Home") || key == QLatin1String("End") || key == QLatin1String("Down")
+                       || key == QLatin1String("Up")) {
+                QTest::keyClick(m_view.get(), key == QLatin1String("Home") ? Qt::Key_Home
+                                              : key == QLatin1String("End") ? Qt::Key_End
+                                              : key == QLatin1String("Down") ? Qt::Key_Down : Qt::Key_Up);
             } else if (key.startsWith(QLatin1String("gone:"))) {
                 // Until that sheet or dialog has closed.
                 QVERIFY(waitUntil([&] { return gone(key.mid(5)); }));
@@ -741,6 +864,9 @@ private Q_SLOTS:
                 QVERIFY(waitUntil([&] { return target && target->isVisible() && target->isEnabled(); }));
                 QVERIFY(tap(target));
             } else {
+                // A dialog that has only just opened takes no Enter yet: a user reads it first.
+                if (key == QLatin1String("Enter"))
+                    velmora::testing::waitForDialogsToSettle(m_view.get());
                 press(m_view.get(), key);
             }
         }
@@ -796,6 +922,42 @@ private Q_SLOTS:
                 const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
                 return QRectF(0, 0, m_view->width(), m_view->height()).contains(rect);
             }), qPrintable(focusedName(m_view.get())));
+        } else if (effect.startsWith(QLatin1String("once:"))) {
+            // The category grid's new level shown, the keyboard on one of its tiles with its
+            // ring, having gone there straight from the tile pressed.
+            QQuickItem *grid = named(QStringLiteral("categoryMenuGrid"));
+            QQuickItem *menu = grid ? grid->parentItem() : nullptr;
+            QVERIFY(menu);
+            QVERIFY2(waitUntil([&] {
+                QQuickItem *item = m_view->activeFocusItem();
+                return menu->property("busyId").isNull() && !visits.isEmpty() && within(item, named(effect.mid(5)))
+                       && showsFocus(item);
+            }), qPrintable(visits.join(u' ') + QStringLiteral(" / ") + focusedName(m_view.get())));
+            velmora::testing::waitUntilSteady(m_view.get());
+            QVERIFY2(visits.size() == 1, qPrintable(visits.join(u' ')));
+        } else if (effect.startsWith(QLatin1String("row:"))) {
+            // "row:<list>:<n>", "first" or "last": that row of the list (counting only rows that
+            // are controls: a heading is none) has the keyboard, with its ring.
+            QQuickItem *list = named(effect.section(u':', 1, 1));
+            QVERIFY(list);
+            const QString which = effect.section(u':', 2);
+            QList<int> controls;
+            for (int i = 0; i < list->property("count").toInt(); ++i) {
+                QQuickItem *row = nullptr;
+                QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+                if (row && !row->findChildren<QQuickItem *>(QStringLiteral("keyboardTap")).isEmpty())
+                    controls.append(i);
+            }
+            QVERIFY(controls.size() > 2);
+            const int wanted = which == QLatin1String("first") ? controls.first()
+                             : which == QLatin1String("last") ? controls.last() : controls.at(which.toInt());
+            QVERIFY2(waitUntil([&] {
+                auto *row = list->property("currentItem").value<QQuickItem *>();
+                return list->property("currentIndex").toInt() == wanted && within(m_view->activeFocusItem(), row)
+                       && showsFocus(m_view->activeFocusItem());
+            }), qPrintable(QStringLiteral("row %1 of %2 wanted, the keyboard on %3 (row %4)")
+                               .arg(wanted).arg(controls.size()).arg(focusedName(m_view.get()))
+                               .arg(list->property("currentIndex").toInt())));
         } else if (effect.startsWith(QLatin1String("still:"))) {
             velmora::testing::waitUntilSteady(m_view.get());
             for (const auto &[list, before] : std::as_const(lists)) {
@@ -832,6 +994,7 @@ private Q_SLOTS:
         QTest::newRow("like an ad") << "frontend/ads/like/1065";
         QTest::newRow("save an ad") << "frontend/ads/bookmark/1065";
         QTest::newRow("share an ad") << "share";
+        QTest::newRow("chat about an ad and come back") << "chat";
     }
     void roads()
     {
@@ -846,6 +1009,8 @@ private Q_SLOTS:
             return deleteOwnAd();
         if (road == QLatin1String("report"))
             return reportAnAd();
+        if (road == QLatin1String("chat"))
+            return chatAndBack();
         if (road == QLatin1String("share")) {
             velmora::testing::FakeShare share(m_platform->messenger.get());
             QVERIFY(pressAdAction(QStringLiteral("adDetailShare")));

@@ -134,6 +134,105 @@ Item {
 }
 )";
 
+// The same rules where the window has a stack of pages (and the navigator's Escape): a page
+// with a sheet over which a question opens, a list whose rows open a sheet, and a second page
+// with a sheet of its own that closes as its page is popped.
+const char *kPagesHarness = R"(
+import QtQuick
+import QtQuick.Controls
+import Velmora.Navigation
+import Velmora.Widgets
+Item {
+    id: root
+    width: 480; height: 860
+    property int opens: 0
+    property int sheetPresses: 0
+    property int rowIndex: -1
+    property ListModel rowModel: ListModel {
+        ListElement { name: "a" } ListElement { name: "b" } ListElement { name: "c" }
+    }
+    WindowKeys { stack: stack }
+    StackView {
+        id: stack
+        objectName: "stack"
+        anchors.fill: parent
+        initialItem: firstPage
+        Component.onCompleted: Navigator.stack = stack
+    }
+    Component {
+        id: firstPage
+        Page {
+            objectName: "firstPage"
+            Column {
+                Button { objectName: "top"; text: "top" }
+                Button { objectName: "sheetOpener"; text: "sheet"; onClicked: { root.opens += 1; sheet.open() } }
+                Button { objectName: "pageOpener"; text: "page"; onClicked: stack.push(secondPage) }
+                ListView {
+                    id: rows
+                    objectName: "rows"
+                    width: 300; height: 160
+                    activeFocusOnTab: count > 0
+                    model: root.rowModel
+                    delegate: Rectangle {
+                        required property string name
+                        required property int index
+                        objectName: "row_" + name
+                        width: 300; height: 40
+                        TapArea { view: rows; text: parent.name; onActivated: { root.rowIndex = parent.index; rowSheet.open() } }
+                    }
+                }
+                Button { objectName: "afterRows"; text: "after" }
+            }
+        }
+    }
+    Component {
+        id: secondPage
+        Page {
+            objectName: "secondPage"
+            Column {
+                Button { objectName: "secondFirst"; text: "second" }
+                Button { objectName: "pageSheetOpener"; text: "open"; onClicked: pageSheet.open() }
+            }
+            Popup {
+                id: pageSheet
+                objectName: "pageSheet"
+                y: 400; width: 300; height: 200
+                modal: true
+                focus: true
+                Button { objectName: "popPage"; text: "back"; focus: true; onClicked: { pageSheet.close(); stack.pop() } }
+            }
+        }
+    }
+    Popup {
+        id: sheet
+        objectName: "sheet"
+        y: 400; width: 300; height: 300
+        modal: true
+        focus: true
+        Button { objectName: "sheetAsks"; text: "ask"; focus: true; onClicked: { root.sheetPresses += 1; question.open() } }
+    }
+    Popup {
+        id: question
+        objectName: "question"
+        y: 500; width: 200; height: 100
+        modal: true
+        focus: true
+        Button { objectName: "questionClose"; text: "close"; focus: true; onClicked: question.close() }
+    }
+    Popup {
+        id: rowSheet
+        objectName: "rowSheet"
+        y: 400; width: 300; height: 200
+        modal: true
+        focus: true
+        Button {
+            objectName: "removeRow"; text: "remove"; focus: true
+            onClicked: { root.rowModel.remove(root.rowIndex); rowSheet.close() }
+        }
+    }
+}
+)";
+
 }  // namespace
 
 class TestWindowKeys : public QObject {
@@ -167,24 +266,45 @@ class TestWindowKeys : public QObject {
     {
         QTest::keyClick(m_window.get(), k, modifiers);
     }
-    // A key that goes down, repeats `repeats` times while held, and is let go.
-    void hold(Qt::Key k, int repeats)
+    // A key that goes down, repeats `repeats` times while held, and is let go. The repeats
+    // come marked as such, or (`unmarked`, as an X server without detectable auto-repeat
+    // sends them) as a release and a press of their own at one moment, the first after the
+    // system's delay, then at its rate.
+    void hold(Qt::Key k, int repeats, bool unmarked = false)
     {
         const QString text = k == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
-        QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, text, false);
-        QCoreApplication::sendEvent(m_window.get(), &down);
-        for (int i = 0; i < repeats; ++i) {
-            QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier, text, true);
-            QCoreApplication::sendEvent(m_window.get(), &up);
-            QKeyEvent again(QEvent::KeyPress, k, Qt::NoModifier, text, true);
-            QCoreApplication::sendEvent(m_window.get(), &again);
+        ulong at = m_clock += 10000;
+        const auto send = [&](QEvent::Type type, bool repeat) {
+            QKeyEvent event(type, k, Qt::NoModifier, text, repeat);
+            event.setTimestamp(at);
+            QCoreApplication::sendEvent(m_window.get(), &event);
+        };
+        send(QEvent::KeyPress, false);
+        at += 500;
+        for (int i = 0; i < repeats; ++i, at += 33) {
+            send(QEvent::KeyRelease, !unmarked);
+            send(QEvent::KeyPress, !unmarked);
         }
-        QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier, text, false);
-        QCoreApplication::sendEvent(m_window.get(), &up);
+        at += 20;
+        send(QEvent::KeyRelease, false);
     }
+    // Presses and lets go of the key `times` times, quickly, as a person can.
+    void tapQuickly(Qt::Key k, int times)
+    {
+        const QString text = k == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+        ulong at = m_clock += 10000;
+        for (int i = 0; i < times; ++i) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, k, Qt::NoModifier, text, false);
+                event.setTimestamp(at += type == QEvent::KeyPress ? 40 : 60);
+                QCoreApplication::sendEvent(m_window.get(), &event);
+            }
+        }
+    }
+    ulong m_clock = 100000;
     bool closed(const QString &name)
     {
-        QObject *p = popup(name);
+        const QPointer<QObject> p = popup(name);
         return waitUntil([&] { return !p || !p->property("visible").toBool(); });
     }
     // Tab from the first control until the named one has the keyboard.
@@ -196,18 +316,21 @@ class TestWindowKeys : public QObject {
         return focused() == name;
     }
 
-private Q_SLOTS:
-    void initTestCase() { prepareApplication(); }
-
-    void init()
+    // A window with the harness, shown and active.
+    void load(const char *harness)
     {
+        delete m_root;
+        m_root = nullptr;
+        m_window.reset();
+        m_engine.reset();
+        m_platform.reset();
         m_platform = std::make_unique<Platform>();
         m_engine = std::make_unique<QQmlEngine>();
         prepareEngine(m_engine.get());
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(480, 860);
         QQmlComponent component(m_engine.get());
-        component.setData(kHarness, QUrl());
+        component.setData(harness, QUrl());
         m_root = qobject_cast<QQuickItem *>(component.create());
         QVERIFY2(m_root, qPrintable(component.errorString()));
         m_root->setParentItem(m_window->contentItem());
@@ -216,6 +339,11 @@ private Q_SLOTS:
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
+
+private Q_SLOTS:
+    void initTestCase() { prepareApplication(); }
+
+    void init() { load(kHarness); }
 
     void cleanup()
     {
@@ -435,20 +563,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("repeats");
         QTest::addColumn<int>("clicks");
         QTest::addColumn<int>("taps");
-        QTest::newRow("Enter held on a button") << "counted" << int(Qt::Key_Return) << 5 << 1 << 0;
-        QTest::newRow("Space held on a button") << "counted" << int(Qt::Key_Space) << 5 << 1 << 0;
-        QTest::newRow("Enter held on a drawn control") << "drawnTap" << int(Qt::Key_Return) << 5 << 0 << 1;
-        QTest::newRow("Space held on a drawn control") << "drawnTap" << int(Qt::Key_Space) << 5 << 0 << 1;
-        QTest::newRow("Enter from a field that moves the keyboard on") << "field" << int(Qt::Key_Return) << 0 << 0 << 0;
-        QTest::newRow("Enter held from such a field") << "field" << int(Qt::Key_Return) << 4 << 0 << 0;
+        QTest::addColumn<bool>("unmarked");
+        QTest::newRow("Enter held on a button") << "counted" << int(Qt::Key_Return) << 5 << 1 << 0 << false;
+        QTest::newRow("Space held on a button") << "counted" << int(Qt::Key_Space) << 5 << 1 << 0 << false;
+        QTest::newRow("Enter held on a drawn control") << "drawnTap" << int(Qt::Key_Return) << 5 << 0 << 1 << false;
+        QTest::newRow("Space held on a drawn control") << "drawnTap" << int(Qt::Key_Space) << 5 << 0 << 1 << false;
+        QTest::newRow("Enter from a field that moves the keyboard on") << "field" << int(Qt::Key_Return) << 0 << 0 << 0 << false;
+        QTest::newRow("Enter held from such a field") << "field" << int(Qt::Key_Return) << 4 << 0 << 0 << false;
+        QTest::newRow("Enter held on a button, repeats unmarked") << "counted" << int(Qt::Key_Return) << 5 << 1 << 0 << true;
+        QTest::newRow("Space held on a drawn control, repeats unmarked") << "drawnTap" << int(Qt::Key_Space) << 5 << 0 << 1 << true;
     }
     void onePressOneAction()
     {
         QFETCH(QString, start);
         QFETCH(int, key);
         QFETCH(int, repeats);
+        QFETCH(bool, unmarked);
         QVERIFY(tabTo(start));
-        hold(Qt::Key(key), repeats);
+        hold(Qt::Key(key), repeats, unmarked);
         QTEST(m_root->property("clicks").toInt(), "clicks");
         QTEST(m_root->property("taps").toInt(), "taps");
         // A next press acts as ever.
@@ -482,6 +614,81 @@ private Q_SLOTS:
         // A disabled control shows no hand.
         drawn->setEnabled(false);
         QVERIFY(cursorOver(drawn) != Qt::PointingHandCursor);
+    }
+
+    // Quick presses, each let go before the next, each press once.
+    void quickPressesEachAct()
+    {
+        QVERIFY(tabTo(QStringLiteral("counted")));
+        tapQuickly(Qt::Key_Space, 3);
+        QCOMPARE(m_root->property("clicks").toInt(), 3);
+        tapQuickly(Qt::Key_Return, 2);
+        QCOMPARE(m_root->property("clicks").toInt(), 5);
+    }
+
+    // Where the keyboard goes as pages and sheets open and close over each other, from the
+    // keyboard alone: the steps ("tab:<name>" walks there with Tab from the page's top,
+    // "open:<popup>" and "closed:<popup>" wait for it, "page:<name>" for that page in front,
+    // a key's name presses it at once), then the control that has the keyboard, with its ring,
+    // and how often the first page's sheet opener and the sheet's button were pressed.
+    void pagesAndSheets_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<int>("opens");
+        QTest::addColumn<int>("sheetPresses");
+        // The question closes over its sheet: the sheet, not the page under it, has the
+        // keyboard at once, and the Enter pressed on its heels asks again.
+        QTest::newRow("dialog over sheet, Escape then Enter at once")
+            << "tab:sheetOpener,Enter,open:sheet,Enter,open:question,Escape,Enter,open:question"
+            << "" << 1 << 2;
+        QTest::newRow("sheet removes the row that opened it")
+            << "tab:rows,Down,Enter,open:rowSheet,Enter,closed:rowSheet" << "row_c" << 0 << 0;
+        QTest::newRow("sheet closes as its page is popped")
+            << "tab:pageOpener,Enter,page:secondPage,Tab,Enter,open:pageSheet,Enter,closed:pageSheet,page:firstPage"
+            << "pageOpener" << 0 << 0;
+        QTest::newRow("Back shows the ring")
+            << "tab:pageOpener,Enter,page:secondPage,Escape,page:firstPage" << "pageOpener" << 0 << 0;
+        QTest::newRow("a page opens on its first control")
+            << "tab:pageOpener,Enter,page:secondPage" << "secondFirst" << 0 << 0;
+    }
+    void pagesAndSheets()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, landing);
+        load(kPagesHarness);
+        QVERIFY(m_root);
+        QQuickItem *stack = item(QStringLiteral("stack"));
+        const auto front = [stack] {
+            auto *page = stack->property("currentItem").value<QQuickItem *>();
+            return page && !stack->property("busy").toBool() ? page->objectName() : QString();
+        };
+        QVERIFY(waitUntil([&] { return front() == QLatin1String("firstPage"); }));
+        for (const QString &step : steps.split(u',')) {
+            const QString what = step.section(u':', 1);
+            if (step.startsWith(QLatin1String("tab:"))) {
+                item(QStringLiteral("top"))->forceActiveFocus(Qt::TabFocusReason);
+                for (int i = 0; i < 20 && focused() != what && !focused().startsWith(QLatin1String("row_")); ++i)
+                    key(Qt::Key_Tab);
+                QVERIFY2(focused() == what || (what == QLatin1String("rows") && focused() == QLatin1String("row_a")),
+                         qPrintable(focused()));
+            } else if (step.startsWith(QLatin1String("open:"))) {
+                QVERIFY2(waitUntil([&] { QObject *p = popup(what); return p && p->property("opened").toBool(); }),
+                         qPrintable(step));
+            } else if (step.startsWith(QLatin1String("closed:"))) {
+                QVERIFY(closed(what));
+            } else if (step.startsWith(QLatin1String("page:"))) {
+                QVERIFY2(waitUntil([&] { return front() == what; }), qPrintable(step));
+            } else {
+                const QKeySequence sequence(step);
+                key(Qt::Key(sequence[0].key()));
+            }
+        }
+        QVERIFY2(landing.isEmpty() || waitUntil([&] { return ringOn(landing); }), qPrintable(focused()));
+        QFETCH(int, sheetPresses);
+        waitUntil([&] { return m_root->property("sheetPresses").toInt() >= sheetPresses; });
+        QTEST(m_root->property("opens").toInt(), "opens");
+        QTEST(m_root->property("sheetPresses").toInt(), "sheetPresses");
     }
 };
 

@@ -31,22 +31,6 @@ QtObject {
         }
     }
 
-    // The page in front takes the keyboard when it would otherwise be nowhere: dropped on the
-    // window's root as a page opens over the control that had it, or as a sheet closes whose
-    // opener has gone. Tab then goes on inside the page (where it left off there, for a page
-    // shown again). Looked at once the window has settled what it does with the keyboard.
-    property Connections _keyboardKeeper: Connections {
-        target: navigator.stack ? navigator.stack.Window.window : null
-        function onActiveFocusItemChanged() { Qt.callLater(navigator._keepKeyboard) }
-    }
-
-    function _keepKeyboard() {
-        const window = stack ? stack.Window.window : null
-        const page = stack ? stack.currentItem : null
-        if (window && page && (!window.activeFocusItem || window.activeFocusItem === window.contentItem))
-            page.forceActiveFocus()
-    }
-
     function _insideOverlay(item) {
         const overlay = stack ? stack.Overlay.overlay : null
         for (let it = item; it; it = it.parent) {

@@ -73,29 +73,6 @@ AbstractButton {
     Accessible.onPressAction: if (enabled) clicked()
     onClicked: activated()
 
-    // The row of the view's current item takes the keyboard where the view hands it to that
-    // row (its arrows moved the current row) or holds it itself; never from a control of the
-    // view's header or footer. (The window shows its ring when the user is on the keyboard.)
-    readonly property bool current: view !== null && view.currentItem !== null && holds(view.currentItem)
-    function followList() {
-        const focus = Window.activeFocusItem
-        if (view !== null && current && !activeFocus && view.activeFocus && (focus === view || holds(focus)))
-            control.forceActiveFocus(Qt.OtherFocusReason)
-    }
-    Connections {
-        target: control.view !== null ? control.Window.window : null
-        function onActiveFocusItemChanged() { control.followList() }
-    }
-    onCurrentChanged: followList()
-
-    function holds(item) {
-        for (let p = control.parent; p; p = p.parent) {
-            if (p === item)
-                return true
-        }
-        return false
-    }
-
     Item {
         id: nowhere
         visible: false

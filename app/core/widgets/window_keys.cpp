@@ -10,6 +10,11 @@ namespace velmora::widgets {
 namespace {
 
 constexpr qreal kRevealMargin = 8;
+// A key the system repeats while it is held, sending each repeat as a release and a press of
+// its own (an X server without detectable auto-repeat), lets go and goes down again at one
+// moment, after it has been held a while; a person lets go for longer, or held it briefly.
+constexpr quint64 kRepeatGap = 20;
+constexpr quint64 kRepeatDelay = 150;
 
 // A standard control that Space presses: a button, or a closed combo box (Space opens it; with
 // its list open, Enter is the combo box's own: it takes the highlighted choice).
@@ -192,6 +197,23 @@ int firstRowInView(QQuickItem *view)
 quint64 pointerGestures = 0;
 const char *const kGesturesSeen = "_velmoraPointerGesturesSeen";
 
+// The row's button of the list's row at `index`, or of the next that has one the way `step`
+// goes (a heading among the rows has none), made the list's current row; the list itself
+// when there is none.
+QQuickItem *rowFrom(QQuickItem *view, int index, int step)
+{
+    const int count = view->property("count").toInt();
+    for (int n = 0; n < 64 && index >= 0 && index < count; ++n, index += step) {
+        if (view->property("currentIndex").toInt() != index)
+            view->setProperty("currentIndex", index);
+        auto *row = view->property("currentItem").value<QQuickItem *>();
+        QQuickItem *tap = row ? rowTap(row, view) : nullptr;
+        if (tap && tap->isEnabled() && tap->isVisible())
+            return tap;
+    }
+    return view;
+}
+
 // Where a list that is one stop takes the keyboard: its current row; but where the user has
 // scrolled the list by hand since the keyboard last was in it and that row is out of view,
 // or there is no current row yet, the first row in view (the first row when none is); or the
@@ -206,14 +228,32 @@ QQuickItem *currentRowTap(QQuickItem *view)
         if (shown >= 0 || view->property("currentIndex").toInt() < 0)
             view->setProperty("currentIndex", std::max(0, shown));
     }
-    auto *row = view->property("currentItem").value<QQuickItem *>();
-    QQuickItem *tap = row ? rowTap(row, view) : nullptr;
-    return tap && tap->isEnabled() ? tap : view;
+    return rowFrom(view, view->property("currentIndex").toInt(), 1);
 }
 
 bool isListStop(const QQuickItem *item)
 {
     return item && item->inherits("QQuickItemView") && item->activeFocusOnTab();
+}
+
+// The list that is one stop and held the place's item in one of its rows (not in its header
+// or footer), read from the item's ancestors (the item itself may be gone).
+QQuickItem *listOfRow(QQuickItem *item, const QList<QPointer<QQuickItem>> &ancestors)
+{
+    for (qsizetype i = 0; i < ancestors.size(); ++i) {
+        QQuickItem *view = ancestors.at(i);
+        if (!isListStop(view))
+            continue;
+        // Its content item, then the row (or the item itself, a row).
+        if (i < 1 || ancestors.at(i - 1) != view->property("contentItem").value<QQuickItem *>())
+            return nullptr;
+        QQuickItem *row = i >= 2 ? ancestors.at(i - 2).data() : item;
+        if (row && (row == view->property("headerItem").value<QQuickItem *>()
+                    || row == view->property("footerItem").value<QQuickItem *>()))
+            return nullptr;
+        return view;
+    }
+    return nullptr;
 }
 
 // The next item of Qt's Tab chain, over the inside of a list that is one stop.
@@ -277,6 +317,21 @@ QQuickItem *entryOf(QQuickItem *stop, bool forward)
     for (QQuickItem *f : std::as_const(footer)) {
         if (QQuickItem *in = entryOf(f, forward))
             return in;
+    }
+    return nullptr;
+}
+
+// The first control of a page or sheet that can take the keyboard (a list: where it is
+// entered); null when it has none.
+QQuickItem *firstControlIn(QQuickItem *scope)
+{
+    QQuickItem *c = scope->nextItemInFocusChain(true);
+    for (int guard = 0; c && c != scope && within(c, scope) && guard < 10000; ++guard) {
+        if (canTake(c)) {
+            if (QQuickItem *in = entryOf(c, true))
+                return in;
+        }
+        c = chainStep(c, true);
     }
     return nullptr;
 }
@@ -429,6 +484,103 @@ void WindowKeys::watch(QQuickWindow *window)
     }
 }
 
+void WindowKeys::setStack(QQuickItem *stack)
+{
+    if (m_stack == stack)
+        return;
+    if (m_stack)
+        disconnect(m_stack, nullptr, this, nullptr);
+    m_stack = stack;
+    if (m_stack) {
+        connect(m_stack, SIGNAL(currentItemChanged()), this, SLOT(stackMoved()));
+        connect(m_stack, SIGNAL(busyChanged()), this, SLOT(stackMoved()));
+    }
+    Q_EMIT stackChanged();
+}
+
+bool WindowKeys::stackBusy() const
+{
+    return m_stack && m_stack->property("busy").toBool();
+}
+
+void WindowKeys::stackMoved()
+{
+    if (stackBusy())
+        return;
+    m_pageMoved = true;
+    queueSettle();
+}
+
+QQuickItem *WindowKeys::popupInFront(QQuickItem *closing) const
+{
+    QQuickItem *overlay = nullptr;
+    for (QQuickItem *child : m_window ? m_window->contentItem()->childItems() : QList<QQuickItem *>()) {
+        if (child->inherits("QQuickOverlay"))
+            overlay = child;
+    }
+    QQuickItem *front = nullptr;
+    for (QQuickItem *surface : overlay ? overlay->childItems() : QList<QQuickItem *>()) {
+        if (surface == closing || !surface->inherits("QQuickPopupItem") || !surface->isVisible())
+            continue;
+        // (A tool tip or a menu's own list takes no keyboard.)
+        QObject *popup = surface->parent();
+        if (popup && popup->inherits("QQuickPopup") && !popup->property("focus").toBool())
+            continue;
+        if (!front || surface->z() >= front->z())
+            front = surface;
+    }
+    return front;
+}
+
+QQuickItem *WindowKeys::homeOf(QQuickItem *closing) const
+{
+    if (QQuickItem *popup = popupInFront(closing))
+        return popup;
+    return m_stack ? m_stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+void WindowKeys::land(const Place &place, QQuickItem *closing)
+{
+    QQuickItem *home = homeOf(closing);
+    // The home as a focus scope, on the control it last held.
+    QQuickItem *scope = nullptr;
+    if (home && home->isVisible()) {
+        QQuickItem *remembered = home;
+        while (remembered->isFocusScope() && remembered->scopedFocusItem())
+            remembered = remembered->scopedFocusItem();
+        if (remembered != home && canTake(remembered))
+            scope = home;
+    }
+    // Else where the keyboard was (the control that opened the closing sheet), its list or its
+    // neighbour; else the home's first control.
+    QQuickItem *target = nullptr;
+    if (!scope) {
+        QQuickItem *near = landingOf(place);
+        for (const Place *outer = place.surfaceOpener.get(); !near && outer; outer = outer->surfaceOpener.get())
+            near = landingOf(*outer);
+        if (near && (!home || within(near, home)))
+            target = near;
+        else if (home && home->isVisible())
+            target = firstControlIn(home);
+    }
+    if (!scope && !canTake(target))
+        return;
+    // Given back: the next opening of that sheet starts anew.
+    for (qsizetype i = m_openers.size() - 1; closing && i >= 0; --i) {
+        if (m_openers.at(i).first == closing)
+            m_openers.removeAt(i);
+    }
+    const Qt::FocusReason reason = m_keyboardInput ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    if (scope)
+        scope->forceActiveFocus(reason);
+    else if (!target->hasActiveFocus())
+        target->forceActiveFocus(reason);
+    // Given back without its ring (the toolkit restores a scope's focus as it was).
+    QQuickItem *now = m_window ? m_window->activeFocusItem() : nullptr;
+    if (m_keyboardInput && now && now->inherits("QQuickControl") && !now->property("visualFocus").toBool())
+        now->setProperty("focusReason", int(reason));
+}
+
 WindowKeys::Place WindowKeys::placeOf(QQuickItem *item)
 {
     Place place;
@@ -449,23 +601,41 @@ QQuickItem *WindowKeys::landingOf(const Place &place)
 {
     if (canTake(place.item))
         return place.item;
-    const auto sameSurface = [&place](QQuickItem *item) { return surfaceOf(item) == place.surface.data(); };
-    for (QQuickItem *near : {place.next.data(), place.previous.data()}) {
-        if (canTake(near) && sameSurface(near) && near != place.item)
-            return near;
+    // A row gone from its list: the list's current row, before the stops around the list.
+    if (QQuickItem *view = listOfRow(place.item, place.ancestors); view && canTake(view)) {
+        if (QQuickItem *in = entryOf(view, true))
+            return in;
     }
-    // The first stop of the nearest container still shown, within the page or sheet.
+    // The nearest container still shown (a step or a row of chips that was rebuilt stays;
+    // what hid with the item, does not), within the page or sheet.
+    QQuickItem *container = nullptr;
     for (const QPointer<QQuickItem> &ancestor : place.ancestors) {
         if (!ancestor)
             continue;
-        if (!ancestor->isVisible() || !ancestor->window())
+        if (!ancestor->window())
             return nullptr;
-        if (canTake(ancestor))
-            return ancestor;
-        QQuickItem *first = ancestor->nextItemInFocusChain(true);
-        if (first && first != ancestor && within(first, ancestor) && canTake(first))
-            return first;
+        if (ancestor->isVisible()) {
+            container = ancestor;
+            break;
+        }
         if (isPage(ancestor))
+            return nullptr;
+    }
+    if (!container)
+        return nullptr;
+    // A neighbour in that container, else its first stop; else so in the container around it.
+    const auto sameSurface = [&place](QQuickItem *item) { return surfaceOf(item) == place.surface.data(); };
+    for (QQuickItem *holder = container; holder; holder = holder->parentItem()) {
+        if (canTake(holder))
+            return holder;
+        for (QQuickItem *near : {place.next.data(), place.previous.data()}) {
+            if (canTake(near) && sameSurface(near) && near != place.item && within(near, holder))
+                return near;
+        }
+        QQuickItem *first = holder->nextItemInFocusChain(true);
+        if (first && first != holder && within(first, holder) && canTake(first))
+            return first;
+        if (isPage(holder))
             return nullptr;
     }
     return nullptr;
@@ -490,13 +660,18 @@ void WindowKeys::focusChanged()
         return -1;
     };
 
-    // A sheet or dialog the keyboard enters from outside: where it was is where it goes back.
+    // A sheet or dialog the keyboard enters from outside: where it was is where it goes back
+    // (and, should that be gone with its own sheet, where that sheet was opened from).
     if (surface && before.surface != surface && !(before.item && within(before.item, surface))) {
+        // (Opened as another closes, from nowhere: where that one goes back to.)
+        Place from = !isControl(before.item) && m_returnPending && m_closing ? m_return : before;
+        if (const qsizetype outer = openerOf(from.surface); outer >= 0)
+            from.surfaceOpener = std::make_shared<const Place>(m_openers.at(outer).second);
         const qsizetype at = openerOf(surface);
         if (at < 0)
-            m_openers.append({surface, before});
+            m_openers.append({surface, from});
         else if (canTake(before.item))
-            m_openers[at].second = before;
+            m_openers[at].second = from;
     }
 
     // The keyboard fell from the item that had it to a container of it (Qt's answer when an
@@ -547,7 +722,12 @@ void WindowKeys::focusChanged()
     // Qt leaves the keyboard on an item that hides: it would take keys no one sees.
     if (now && now != m_window->contentItem())
         connect(now, &QQuickItem::visibleChanged, this, &WindowKeys::focusHidden, Qt::UniqueConnection);
-    enterList();
+    // A list whose row with the keyboard went (its rows rebuilt) is entered once they stand:
+    // the keyboard moves once, onto a row of the new rows.
+    if (isListStop(now) && !canTake(before.item) && listOfRow(before.item, before.ancestors) == now)
+        QMetaObject::invokeMethod(this, &WindowKeys::enterList, Qt::QueuedConnection);
+    else
+        enterList();
 }
 
 void WindowKeys::giveBack()
@@ -581,48 +761,59 @@ void WindowKeys::queueSettle()
 void WindowKeys::settleFocus()
 {
     m_settleQueued = false;
-    if (!m_returnPending || !m_window)
+    if (!m_window || (!m_returnPending && !m_pageMoved))
         return;
     QQuickItem *now = m_window->activeFocusItem();
-    if (m_closing) {
+    if (m_returnPending && m_closing) {
         if (within(now, m_closing)) {
             m_returnPending = false;  // it took the keyboard back
             return;
         }
-        if (m_closing->isVisible())
-            return;  // still closing: once it has gone
-        disconnect(m_closing, &QQuickItem::visibleChanged, this, nullptr);
+        // A sheet below takes it back at once; else nothing does until this one has gone.
+        if (m_closing->isVisible() && !popupInFront(m_closing))
+            return;
+        if (!m_closing->isVisible())
+            disconnect(m_closing, &QQuickItem::visibleChanged, this, nullptr);
     }
+    // A page that opens or closes: once it stands in front.
+    if (stackBusy())
+        return;
+    const Place place = m_returnPending ? m_return : m_focus;
+    QQuickItem *closing = m_returnPending ? m_closing.data() : nullptr;
+    const bool returnWasPending = m_returnPending;
     m_returnPending = false;
-    if (isControl(now) && now != m_return.item && now->isVisible())
+    m_pageMoved = false;
+    QQuickItem *home = homeOf(closing);
+    // (A page may hold the keyboard in an item of its own that takes its keys.)
+    const bool heldByPage = !returnWasPending && home && now && now != home && within(now, home) && now->isVisible();
+    if ((canTake(now) && (!home || within(now, home))) || heldByPage) {
+        // Where it belongs already (the screen put it there, or the toolkit gave it back).
+        if (m_keyboardInput && now->inherits("QQuickControl")
+            && !now->property("visualFocus").toBool())
+            now->setProperty("focusReason", int(Qt::TabFocusReason));
         return;
-    QQuickItem *target = m_keyboardInput ? landingOf(m_return) : m_return.item.data();
-    if (!canTake(target))
-        return;
-    // Given back: the next opening of that sheet starts anew.
-    for (qsizetype i = m_openers.size() - 1; m_closing && i >= 0; --i) {
-        if (m_openers.at(i).first == m_closing)
-            m_openers.removeAt(i);
     }
-    const Qt::FocusReason reason = m_keyboardInput ? Qt::TabFocusReason : Qt::OtherFocusReason;
-    if (target->hasActiveFocus()) {
-        // Given back by the toolkit without its ring.
-        if (target->inherits("QQuickControl"))
-            target->setProperty("focusReason", int(reason));
-    } else {
-        target->forceActiveFocus(reason);
-    }
+    land(place, closing);
 }
 
 void WindowKeys::enterList()
 {
     // A list that is one stop and has no current row yet starts at its first.
     QQuickItem *focus = m_window ? m_window->activeFocusItem() : nullptr;
-    if (focus && focus->inherits("QQuickItemView") && focus->activeFocusOnTab()) {
+    if (isListStop(focus)) {
         QQuickItem *tap = currentRowTap(focus);
         if (tap != focus)
             tap->forceActiveFocus(Qt::TabFocusReason);
+        return;
     }
+    // The list gives its focus to the row of its current item as its arrows move (or it
+    // reloads): that row's button takes the keyboard. (A list taking the keyboard from its
+    // header or footer gives it back, focusChanged.)
+    QQuickItem *view = focus && !isControl(focus) ? listStopOf(focus) : nullptr;
+    auto *row = view ? view->property("currentItem").value<QQuickItem *>() : nullptr;
+    QQuickItem *tap = row ? rowTap(row, view) : nullptr;
+    if (tap && tap != focus && within(tap, focus) && tap->isEnabled())
+        tap->forceActiveFocus(Qt::OtherFocusReason);
 }
 
 bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
@@ -656,6 +847,8 @@ bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
 
     // One press, one action: a control acts on a key that went down on it, once.
     if (isPressKey(key->key())) {
+        if (unmarkedRepeat(key) && isPressable(focus))
+            return true;
         const bool press = event->type() == QEvent::KeyPress;
         if (press && !key->isAutoRepeat())
             m_pressOrigin = focus;
@@ -715,6 +908,20 @@ bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
         }
     }
 
+    // Home and End: the first and the last row of a list that is one stop.
+    if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && focus && !isText(focus)
+        && !(key->modifiers() & ~Qt::KeypadModifier)) {
+        QQuickItem *view = isListStop(focus) ? focus : listStopOf(focus);
+        const int count = view ? view->property("count").toInt() : 0;
+        if (count > 0 && (focus == view || rowOf(focus, view))) {
+            const bool home = key->key() == Qt::Key_Home;
+            QQuickItem *tap = rowFrom(view, home ? 0 : count - 1, home ? 1 : -1);
+            if (tap != view && !tap->hasActiveFocus())
+                tap->forceActiveFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+
     // Tab leaves a multi-line field and keeps a list one stop; Ctrl+Tab and the like are the
     // focused item's.
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && focus
@@ -726,14 +933,44 @@ bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
     return QQuickItem::eventFilter(watched, event);
 }
 
+bool WindowKeys::unmarkedRepeat(const QKeyEvent *key)
+{
+    if (key->isAutoRepeat())
+        return false;  // marked as one: the rule of one press sees to it
+    const quint64 at = key->timestamp();
+    if (key->type() == QEvent::KeyPress) {
+        const bool repeat = key->key() == m_heldKey && m_released && at >= m_releasedAt
+                            && at - m_releasedAt <= kRepeatGap
+                            && (m_repeating || m_releasedAt - m_heldSince >= kRepeatDelay);
+        if (repeat)
+            return m_repeating = true;
+        m_heldKey = key->key();
+        m_heldSince = at;
+        m_released = false;
+        m_repeating = false;
+        return false;
+    }
+    if (key->key() != m_heldKey)
+        return false;
+    m_released = true;
+    m_releasedAt = at;
+    // The first release acts (it may be the key let go); those of its repeats do not.
+    return m_repeating;
+}
+
 bool WindowKeys::moveTab(QQuickItem *focus, bool forward, bool always)
 {
     QQuickItem *view = isListStop(focus) ? focus : listStopOf(focus);
     if (!view && !always && !outermostListStop(chainStep(focus, forward), focus))
         return false;  // nothing of ours: the focused item and Qt move the focus
     QQuickItem *next = stopAfter(focus, forward, view);
+    const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     if (next && next != focus)
-        next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        next->forceActiveFocus(reason);
+    // (Where it stays, as on the only stop or a list that already held it, it shows now.)
+    QQuickItem *now = focus->window() ? focus->window()->activeFocusItem() : nullptr;
+    if (now && now->inherits("QQuickControl") && !now->property("visualFocus").toBool())
+        now->setProperty("focusReason", int(reason));
     return true;
 }
 

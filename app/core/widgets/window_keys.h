@@ -4,12 +4,15 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 
+#include <memory>
+
+class QKeyEvent;
 class QQuickWindow;
 
 namespace velmora::widgets {
 
 // The keyboard rules of a whole window, popups included, kept in one place: the root view
-// holds one (`WindowKeys {}`).
+// holds one (`WindowKeys { stack: ... }`, with the stack of its pages).
 // - Enter and Return press the standard button (or closed combo box) that holds the keyboard
 //   focus exactly as Space does (the standard controls answer Space only): down while the key
 //   is held, clicked when it is let go.
@@ -19,20 +22,29 @@ namespace velmora::widgets {
 //   then its current row and that row's own controls (a remove button), never another row,
 //   then its footer's stops, then on past the list; Shift+Tab goes back the same way. A list
 //   in another's header is one of that header's stops. Entered without a current row, it
-//   starts at its first.
+//   starts at its first. The row of its current item holds the keyboard while the list has
+//   it; Home and End go to its first and last row.
 // - A control the keyboard moves to is scrolled into view in every list or page around it.
 // - One press, one action: Enter, Return or Space held down presses a control once (its
-//   auto-repeat presses nothing), and a key that went down on another item (a field whose
-//   Enter moves the keyboard on) does nothing where it is let go.
-// - The keyboard is never dropped: when a sheet, dialog or question closes, the control that
-//   opened it has the keyboard again (or, if that is gone, its nearest neighbour); when the
-//   control that has the keyboard hides, disables or removes itself, a neighbour takes it.
-//   A ring shows where it lands when the user was using the keyboard. A list whose current
-//   row changes by itself (its rows reloaded) does not take the keyboard from a control of
-//   its header or footer.
+//   auto-repeat presses nothing, whether the system marks the repeats or sends them as
+//   releases and presses of their own), and a key that went down on another item (a field
+//   whose Enter moves the keyboard on) does nothing where it is let go.
+// - One pass decides where the keyboard goes when it has nowhere to be: when a sheet, dialog
+//   or question closes, or a page opens or closes, the sheet below (or, with none, the page
+//   in front) takes it back as a focus scope, on the control it last held there (a page that
+//   never held it: the control it gives `focus`, else its first control); only where that is
+//   gone, the control that opened the closing sheet, and if that is gone too, its list or its
+//   nearest neighbour. While a sheet closes, nothing outside the sheets still open takes it.
+//   When the control that has the keyboard hides, disables or removes itself, a neighbour
+//   takes it. A ring shows where it lands when the user was using the keyboard. A list whose
+//   current row changes by itself (its rows reloaded) does not take the keyboard from a
+//   control of its header or footer.
 class WindowKeys : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
+    // The stack of the window's pages (a StackView): its page in front is where the keyboard
+    // goes back to when no sheet is open.
+    Q_PROPERTY(QQuickItem *stack READ stack WRITE setStack NOTIFY stackChanged)
 public:
     explicit WindowKeys(QQuickItem *parent = nullptr);
     ~WindowKeys() override;
@@ -41,6 +53,15 @@ public:
     // small margin for its focus ring, lies within its viewport and clear of a bar drawn over
     // the viewport's top or bottom.
     static void reveal(QQuickItem *item);
+
+    QQuickItem *stack() const { return m_stack; }
+    void setStack(QQuickItem *stack);
+
+Q_SIGNALS:
+    void stackChanged();
+
+private Q_SLOTS:
+    void stackMoved();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
@@ -66,12 +87,22 @@ private:
         QPointer<QQuickItem> next;
         QPointer<QQuickItem> previous;
         QList<QPointer<QQuickItem>> ancestors;
-        // The sheet or dialog it lies in, if any.
+        // The sheet or dialog it lies in, if any, and where that was opened from.
         QPointer<QQuickItem> surface;
+        std::shared_ptr<const Place> surfaceOpener;
     };
     static Place placeOf(QQuickItem *item);
     // The item of the place, or the nearest of its neighbours that can take the keyboard.
     static QQuickItem *landingOf(const Place &place);
+    // The open sheet or dialog in front that takes the keyboard, other than `closing`.
+    QQuickItem *popupInFront(QQuickItem *closing) const;
+    // Where the keyboard belongs while nothing holds it: that sheet, else the page in front.
+    QQuickItem *homeOf(QQuickItem *closing) const;
+    bool stackBusy() const;
+    // Puts the keyboard back in its home (see above), `place` being where it was last.
+    void land(const Place &place, QQuickItem *closing);
+    // Whether a press or release of a key is an auto-repeat the system did not mark as one.
+    bool unmarkedRepeat(const QKeyEvent *key);
 
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_focusBeforeKey;
@@ -96,6 +127,16 @@ private:
     bool m_keyInFlight = false;
     // A control of a list's header or footer whose focus the list's current row took.
     QPointer<QQuickItem> m_stolenFrom;
+    QPointer<QQuickItem> m_stack;
+    // The page in front changed: the keyboard goes there once the stack stands still.
+    bool m_pageMoved = false;
+    // The last press key that went down by a press of its own, and when; whether and when it
+    // was let go since; whether its repeats are coming as releases and presses of their own.
+    int m_heldKey = 0;
+    quint64 m_heldSince = 0;
+    bool m_released = false;
+    quint64 m_releasedAt = 0;
+    bool m_repeating = false;
 };
 
 }  // namespace velmora::widgets

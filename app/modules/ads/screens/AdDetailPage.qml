@@ -426,7 +426,8 @@ Page {
                 const top = page.galleryView.mapToItem(body, 0, 0).y
                 return top + page.galleryView.height <= bottomBar.y || top >= bottomBar.y + bottomBar.height
             }
-            chatEnabled: page.hasAd && !chatStarter.isChatBusy
+            chatEnabled: page.hasAd
+            chatBusy: chatStarter.isChatBusy
             followEnabled: page.hasAd
             onCall: page.openContactSheet()
             onChat: page.handleChatTap()

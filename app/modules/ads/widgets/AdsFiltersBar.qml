@@ -235,7 +235,7 @@ Item {
                 radius: 16
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: "#FFFFFF" }
             }
-            onOpened: listFlick.forceActiveFocus()
+            onOpened: listRows.forceActiveFocus(Qt.TabFocusReason)
             onClosed: destroy()
 
             Flickable {
@@ -264,7 +264,15 @@ Item {
                         font.pixelSize: 16
                         font.weight: Font.ExtraBold
                     }
-                    Repeater {
+                    // The filters: one Tab stop, the arrows move between them.
+                    ListView {
+                        id: listRows
+                        objectName: "adFilterListRows"
+                        width: listColumn.width
+                        height: contentHeight
+                        interactive: false
+                        keyNavigationEnabled: true
+                        activeFocusOnTab: count > 0
                         model: bar.entries.filter(entry => entry.kind !== "button")
                         delegate: Item {
                             id: listRow
@@ -330,6 +338,7 @@ Item {
                             }
                             TapArea {
                                 id: rowTap
+                                view: listRows
                                 radius: 4
                                 ringOffset: -2
                                 text: listRow.applied ? listRow.modelData.filterLabel + ": " + listRow.modelData.label

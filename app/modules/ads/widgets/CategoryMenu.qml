@@ -185,7 +185,9 @@ Item {
             loneTile.takeKeyboard()
         } else if (tileModel.count > 0) {
             focusTile(0)
-            grid.forceActiveFocus(Qt.TabFocusReason)
+            // (Still in the grid, the keyboard follows its current tile: it moves once.)
+            if (!grid.activeFocus)
+                grid.forceActiveFocus(Qt.TabFocusReason)
         }
     }
 

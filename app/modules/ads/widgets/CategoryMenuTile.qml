@@ -105,9 +105,9 @@ Rectangle {
         view: cell.view
         radius: cell.radius
         ringOffset: -2
-        enabled: !cell.busy
+        // While busy it takes no press but keeps the keyboard, until the new level is shown.
         text: cell.tile ? cell.tile.name : ""
-        onActivated: cell.tapped()
-        onPressAndHold: cell.longPressed()
+        onActivated: if (!cell.busy) cell.tapped()
+        onPressAndHold: if (!cell.busy) cell.longPressed()
     }
 }

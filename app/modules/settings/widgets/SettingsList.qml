@@ -174,6 +174,8 @@ Column {
 
     component SettingsTile: AbstractButton {
         id: tile
+        // The list the tile is a row of: its KeyboardTap stands for the row there.
+        property Item view: null
         property string iconName
         property color accent: "#2196F3"
         property string description: ""
@@ -188,12 +190,22 @@ Column {
         implicitHeight: Math.max(64, body.implicitHeight + 24)
         hoverEnabled: true
         font.family: AppTheme.fontFamily
+        focusPolicy: view === null ? Qt.StrongFocus : Qt.NoFocus
+
 
         background: Rectangle {
             radius: 14
             color: tile.down ? "#F3F4F6" : (tile.hovered ? "#FAFAFA" : "#FFFFFF")
             border.color: "#EEEEEE"
             FocusRing { controlRadius: 14; visible: tile.visualFocus }
+            // (Here, not among the tile's children: those go to its trailing views.)
+            KeyboardTap {
+                view: tile.view
+                visible: tile.view !== null
+                radius: 14
+                text: tile.text
+                onActivated: tile.clicked()
+            }
             // A faint shadow under the card.
             Rectangle {
                 z: -1
@@ -279,13 +291,35 @@ Column {
         }
     }
 
-    Repeater {
+    // The entries: one Tab stop, the arrows move between them (over the section headings).
+    ListView {
+        id: rowsView
+        objectName: "settingsRows"
+        width: list.width
+        height: contentHeight
+        interactive: false
+        keyNavigationEnabled: false
+        activeFocusOnTab: count > 0
         model: rows
+        // To the next row the way `step` goes that is a control; false at the end.
+        function stepRow(step) {
+            for (let i = currentIndex + step; i >= 0 && i < count; i += step) {
+                const row = itemAtIndex(i)
+                if (row && row.isControl) {
+                    currentIndex = i
+                    return true
+                }
+            }
+            return false
+        }
+        Keys.onUpPressed: (event) => { event.accepted = stepRow(-1) }
+        Keys.onDownPressed: (event) => { event.accepted = stepRow(1) }
 
         delegate: Item {
             id: slot
             required property string entryKey
             readonly property var entry: list.entryOf(entryKey, list.entries)
+            readonly property bool isControl: entry.kind !== "section"
             width: list.width
             height: loader.item ? loader.item.implicitHeight + (entry.kind === "section" ? 0 : 8) : 0
 
@@ -308,8 +342,16 @@ Column {
             Component {
                 id: loginView
                 Button {
+                    id: loginButton
                     objectName: "settingsLoginButton"
                     function tap() { clicked() }
+                    focusPolicy: Qt.NoFocus
+                    KeyboardTap {
+                        view: rowsView
+                        radius: 4
+                        text: slot.entry.title
+                        onActivated: loginButton.clicked()
+                    }
                     implicitHeight: 48 + 12
                     text: slot.entry.title
                     font.family: AppTheme.fontFamily
@@ -345,6 +387,7 @@ Column {
                 id: tileView
                 SettingsTile {
                     objectName: "settingsTile_" + slot.entry.key
+                    view: rowsView
                     text: slot.entry.title
                     description: slot.entry.description !== undefined && slot.entry.description !== null
                                  ? slot.entry.description : ""
@@ -359,6 +402,7 @@ Column {
                 id: publicPageView
                 SettingsTile {
                     objectName: "settingsTile_" + slot.entry.key
+                    view: rowsView
                     text: slot.entry.title
                     description: slot.entry.description
                     hasDescription: true

@@ -14,6 +14,9 @@ Item {
     // The blur keeps what it shows while the page knows nothing changes beneath the bar.
     property bool blurFrozen: false
     property bool chatEnabled: false
+    // A chat being started: the chat button looks disabled and takes no press, but keeps the
+    // keyboard (the thread's page gives it back there).
+    property bool chatBusy: false
     property bool followEnabled: false
     readonly property bool hasAd: ad !== null && ad !== undefined
     readonly property bool hasNumber: hasAd && ad.owner.mobile !== ""
@@ -83,11 +86,12 @@ Item {
             objectName: "adDetailChatButton"
             width: parent.buttonWidth
             enabled: bar.chatEnabled
+            opacity: enabled && !bar.chatBusy ? 1.0 : 0.5
             color: "#F1F1F4"
             border.color: "#E0E0E0"
             iconName: "chat_bubble_outline"
             label: "چت با من"
-            onTapped: bar.chat()
+            onTapped: if (!bar.chatBusy) bar.chat()
         }
         BarButton {
             objectName: "adDetailFollowButton"
