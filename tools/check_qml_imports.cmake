@@ -12,9 +12,11 @@
 # (Velmora/Theme -> the module's build folder, where its qmldir and type description lie).
 # qmllint's other checks are off; of its import warnings only the failed imports count (the
 # others, about C++ base types our modules' type descriptions name, are the same everywhere).
-# qmllint does not notice a missing module that an imported one imports or depends on (its
-# qmldir says which): the toolkit's modules the files need are therefore also looked for, each
-# by its qmldir.
+# qmllint does not report every failed import: a module missing in one file may be named only
+# for the first file that imports it, or not at all once another module that depends on it was
+# imported, and a missing module that an imported one imports or depends on (its qmldir says
+# which) goes unnoticed. The toolkit's modules the files need are therefore also looked for,
+# each by its qmldir.
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/qml_modules.cmake")
 set(tree "${WORK}/imports")
@@ -58,7 +60,11 @@ velmora_qml_needed_modules(needed "${QT_QML_DIR}" ${imports})
 foreach(uri IN LISTS needed)
   string(REPLACE "." "/" path "${uri}")
   if(NOT EXISTS "${QT_QML_DIR}/${path}/qmldir" AND NOT "Failed to import ${uri}" IN_LIST failed)
-    list(APPEND failed "Missing ${uri}, which an imported module needs")
+    if(uri IN_LIST imports)
+      list(APPEND failed "Missing ${uri}, which the QML imports")
+    else()
+      list(APPEND failed "Missing ${uri}, which an imported module needs")
+    endif()
   endif()
 endforeach()
 

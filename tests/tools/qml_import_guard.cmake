@@ -19,25 +19,13 @@ foreach(qmldir IN LISTS qmldirs)
   endif()
 endforeach()
 
-# The guard reads one file per imported module (the first that imports it): each import is still
-# read, and each run stays short.
+# Every QML file the build checks, as the build checks them: given all of them, qmllint leaves
+# out failed imports it reports for one file alone.
 file(STRINGS "${FILES}" qml_files)
-list(SORT qml_files)
-set(imports)
-set(chosen)
-foreach(file IN LISTS qml_files)
-  velmora_qml_file_imports(file_imports "${file}")
-  foreach(uri IN LISTS file_imports)
-    if(NOT uri IN_LIST own_modules AND NOT uri IN_LIST imports)
-      list(APPEND imports "${uri}")
-      list(APPEND chosen "${file}")
-    endif()
-  endforeach()
-endforeach()
-list(REMOVE_DUPLICATES chosen)
-list(JOIN chosen "\n" chosen_lines)
-file(MAKE_DIRECTORY "${WORK}")
-file(WRITE "${WORK}/files.txt" "${chosen_lines}\n")
+velmora_qml_file_imports(imports ${qml_files})
+if(own_modules)
+  list(REMOVE_ITEM imports ${own_modules})
+endif()
 velmora_qml_needed_modules(needed "${QT_QML_DIR}" ${imports})
 if(NOT imports OR NOT needed)
   message(FATAL_ERROR "No toolkit module found in the application's imports")
@@ -88,7 +76,7 @@ foreach(uri IN LISTS cases)
   copy_toolkit("${qml}" "" "${path}")
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -DQMLLINT=${QMLLINT} -DQT_QML_DIR=${qml} -DMODULES=${MODULES}
-            -DFILES=${WORK}/files.txt -DWORK=${WORK}/guard -DSTAMP=${WORK}/stamp -P "${GUARD}"
+            -DFILES=${FILES} -DWORK=${WORK}/guard -DSTAMP=${WORK}/stamp -P "${GUARD}"
     RESULT_VARIABLE status
     OUTPUT_VARIABLE output
     ERROR_VARIABLE output)
