@@ -12,7 +12,15 @@
 # (Velmora/Theme -> the module's build folder, where its qmldir and type description lie).
 # qmllint's other checks are off; of its import warnings only the failed imports count (the
 # others, about C++ base types our modules' type descriptions name, are the same everywhere).
+# qmllint does not report every failed import: a module missing in one file may be named only
+# for the first file that imports it, or not at all once another module that depends on it was
+# imported, and a missing module that an imported one imports or depends on (its qmldir says
+# which) goes unnoticed. The toolkit's modules the files need are therefore also looked for,
+# each by its qmldir.
+cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/qml_modules.cmake")
 set(tree "${WORK}/imports")
+set(own_modules)
 file(REMOVE_RECURSE "${tree}")
 file(GLOB_RECURSE qmldirs "${MODULES}/*/qmldir")
 foreach(qmldir IN LISTS qmldirs)
@@ -21,6 +29,7 @@ foreach(qmldir IN LISTS qmldirs)
     continue()
   endif()
   string(REGEX REPLACE "^module +" "" uri "${module}")
+  list(APPEND own_modules "${uri}")
   string(REPLACE "." "/" path "${uri}")
   get_filename_component(dir "${qmldir}" DIRECTORY)
   get_filename_component(parent "${tree}/${path}" DIRECTORY)
@@ -42,6 +51,23 @@ execute_process(
   OUTPUT_VARIABLE output
   ERROR_VARIABLE output)
 string(REGEX MATCHALL "Failed to import [^ .]+(\\.[^ .]+)*" failed "${output}")
+
+velmora_qml_file_imports(imports ${qml_files})
+if(own_modules)
+  list(REMOVE_ITEM imports ${own_modules})
+endif()
+velmora_qml_needed_modules(needed "${QT_QML_DIR}" ${imports})
+foreach(uri IN LISTS needed)
+  string(REPLACE "." "/" path "${uri}")
+  if(NOT EXISTS "${QT_QML_DIR}/${path}/qmldir" AND NOT "Failed to import ${uri}" IN_LIST failed)
+    if(uri IN_LIST imports)
+      list(APPEND failed "Missing ${uri}, which the QML imports")
+    else()
+      list(APPEND failed "Missing ${uri}, which an imported module needs")
+    endif()
+  endif()
+endforeach()
+
 if(NOT status EQUAL 0 OR failed)
   list(REMOVE_DUPLICATES failed)
   list(JOIN failed "\n  " failed)

@@ -133,7 +133,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         for (const char *path : {"bin/velmora", "lib/velmora/libApp.so", "lib/velmora/libvelmora_app.so",
                                  "lib/velmora/libvelmora_engine.so", "share/doc/velmora/copyright",
-                                 "share/doc/velmora/changelog.Debian.gz"}) {
+                                 "share/man/man1/velmora.1.gz"}) {
             QTest::newRow(path) << QString::fromLatin1(path);
         }
     }
@@ -142,6 +142,18 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QVERIFY2(QFileInfo::exists(installed(path)), qPrintable(path));
+    }
+
+    // The manual page is the upstream tree's, with the project's version and release date.
+    void manualPage()
+    {
+        const Run page = run(QStringLiteral("gzip"),
+                             {QStringLiteral("-dc"), installed(QStringLiteral("share/man/man1/velmora.1.gz"))});
+        QVERIFY2(page.exitCode == 0, qPrintable(page.output));
+        QCOMPARE(page.output.section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral(".TH VELMORA 1 %1 \"velmora %2\" \"User Commands\"")
+                     .arg(QStringLiteral(VELMORA_RELEASE_DATE), QStringLiteral(VELMORA_APP_VERSION)));
+        QVERIFY(page.output.contains(QStringLiteral(".SH OPTIONS")));
     }
 
     // bin/ holds the program only, and the system's library folder nothing: every library is
