@@ -23,6 +23,17 @@ Page {
             Navigator.replace("MainNavigation", {})
     }
 
+    // The keyring handed over the stored session late (its unlock prompt answered after the
+    // start had gone on): signed in, this page has nothing left to ask and goes as the guest
+    // entry does. A sign-in of the user's own happens on the code screen above this page.
+    Connections {
+        target: page.authController
+        function onAccountChanged() {
+            if (page.authController.isLoggedIn)
+                page.enterAsGuest()
+        }
+    }
+
     // Opened over another page (a screen that needs an account), Escape and the system's back
     // action return to it through the navigator's own back key, and so does the back control
     // every pushed page has; as the first page there is nothing beneath to go back to.
