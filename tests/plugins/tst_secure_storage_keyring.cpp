@@ -240,6 +240,27 @@ private slots:
         for (const auto &answers : {stalled, behind, read, write, readBack})
             QCOMPARE(answers->size(), 1);
     }
+
+    // The keyring service goes away while its unlock prompt is open (it crashed, the desktop
+    // restarted it): that prompt never completes. The job that waited on it asks the service
+    // that now answers, and so do the calls after it, instead of each waiting out the
+    // prompt's bound.
+    void aPromptLostWithItsKeyringHoldsNothing()
+    {
+        store(QStringLiteral("tok-lost"));
+        QVERIFY(m_keyring->lock());
+        m_keyring->setAnswer(TestKeyring::Answer::LeaveOpen);
+        const auto read = send(QStringLiteral("read"));
+        QVERIFY(waitUntil([&] { return m_keyring->promptOpen(); }));
+
+        QVERIFY(m_keyring->restartService());
+        QVERIFY(answered(read));
+        QVERIFY2(read->first().isSuccess(), qPrintable(read->first().errorMessage));
+        QCOMPARE(read->first().value.toString(), QStringLiteral("tok-lost"));
+        const auto next = send(QStringLiteral("read"));
+        QVERIFY(answered(next));
+        QCOMPARE(next->first().value.toString(), QStringLiteral("tok-lost"));
+    }
 };
 
 QTEST_MAIN(TestSecureStorageKeyring)
