@@ -360,6 +360,7 @@ private slots:
         m_keyring->setAnswer(TestKeyring::Answer::LeaveOpen);
 
         restart();
+        auth().watchSession();
         m_service->clearRequests();
         auto list = adsList();
         list->initLocationAndFetchAds();
@@ -375,6 +376,7 @@ private slots:
 
         list.reset();
         restart();
+        auth().watchSession();
         m_service->clearRequests();
         list = adsList();
         list->initLocationAndFetchAds();

@@ -185,6 +185,7 @@ void AuthController::takeLateSession(quint64 generation, const QString &token)
         qCDebug(lcAuth).noquote() << "[AuthController] the keyring handed over the stored session late: signed in";
         m_store->setFields(fields);
         notify();
+        emit storedSessionArrived();
     });
 }
 
@@ -304,7 +305,11 @@ void AuthController::verifyOtp(const QString &mobile, const QString &code, QObje
         m_lastCode = signIn.answerCode;
         m_lastMessage = signIn.message;
         persistSession(signIn.data.apiToken, signIn.user, /*removeMissing=*/true,
-                       platform::SecureStore::Unlock::Asked, [this, end, signIn](TokenWrite write) {
+                       platform::SecureStore::Unlock::Asked,
+                       [this, end, signIn, generation = m_sessionGeneration](TokenWrite write) {
+                           // Ended while it was being stored: nothing of it is kept.
+                           if (generation != m_sessionGeneration)
+                               return end(false);
                            if (write != TokenWrite::Stored) {
                                // Kept for the next press with this code, which stores it
                                // without checking the code a second time.

@@ -144,6 +144,9 @@ signals:
     // before the `changed()` of the same change.
     void accountChanged();
     void clearSessionFinished(bool ok);
+    // The keyring handed over the stored session after start-up had gone on without it: signed
+    // in without a sign-in of this run (a sign-in screen shown has nothing left to ask).
+    void storedSessionArrived();
     void sendOtpFinished(bool ok);
     void verifyOtpFinished(bool ok);
     void updateProfileFinished(bool ok);

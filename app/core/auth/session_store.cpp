@@ -269,12 +269,11 @@ void SessionStore::readUser(const QString &token, std::function<void(bool ok, co
             return done(false, m_fields);
         if (token.isEmpty() && !m_marked && holdsSessionFields(*stored)) {
             // No session, yet a user's fields: a sign-out whose removals the preferences
-            // refused (a full disk, say). They go now, and nothing of them is shown.
+            // refused (a full disk, say). They go now; the mobile read from them is shown for
+            // this run only, as a stored mobile is without a session.
             qCDebug(lcAuth).noquote() << "[SessionStore] the fields of an ended session are removed";
             for (const QString &key : userPreferenceKeys())
                 m_preferences.remove(key, this);
-            Fields fields;
-            return done(true, fields);
         }
         done(true, fieldsOf(token, *stored, m_fields));
     });
@@ -347,6 +346,10 @@ void SessionStore::writeToken(const QString &token, platform::SecureStore::Unloc
     });
     // A session is stored: no sign-out is pending any more. Only now is the write done.
     steps.push_back([this, current, write, token](Next next) {
+        // Signed out while the token was being written: that session is over, and its token
+        // goes again (below).
+        if (!current())
+            return next(false);
         m_preferences.remove(kSignedOutKey, this, [this, current, write, token, next](const auto &cleared) {
             if (!cleared.ok)
                 return next(false);

@@ -55,10 +55,13 @@ void SessionWatch::readToken(const platform::SecureStore &store, QObject *contex
             QTimer::singleShot(0, std::move(deliver));
         return;
     }
-    secure_call::read(store, QStringLiteral("auth_api_token"), context,
-                      [done = std::move(done)](const secure_call::Read &stored) {
-                          done(TokenResult(stored.ok ? stored.value : std::nullopt));
-                      });
+    // Bounded, and not waiting on the keyring's unlock prompt.
+    secure_call::read(
+        store, QStringLiteral("auth_api_token"), context,
+        [done = std::move(done)](const secure_call::Read &stored) {
+            done(TokenResult(stored.ok ? stored.value : std::nullopt));
+        },
+        {/*waitForPrompt=*/false});
 }
 
 void SessionWatch::reportRejected(const QString &token)

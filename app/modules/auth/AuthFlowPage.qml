@@ -54,8 +54,8 @@ Page {
     // action that needed an account can go on.
     Connections {
         target: page.authController
-        function onAccountChanged() {
-            if (page.step === 0 && page.authController.isLoggedIn)
+        function onStoredSessionArrived() {
+            if (page.step === 0)
                 page.finishSuccess()
         }
     }

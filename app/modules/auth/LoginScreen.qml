@@ -25,13 +25,10 @@ Page {
 
     // The keyring handed over the stored session late (its unlock prompt answered after the
     // start had gone on): signed in, this page has nothing left to ask and goes as the guest
-    // entry does. A sign-in of the user's own happens on the code screen above this page.
+    // entry does.
     Connections {
         target: page.authController
-        function onAccountChanged() {
-            if (page.authController.isLoggedIn)
-                page.enterAsGuest()
-        }
+        function onStoredSessionArrived() { page.enterAsGuest() }
     }
 
     // Opened over another page (a screen that needs an account), Escape and the system's back
