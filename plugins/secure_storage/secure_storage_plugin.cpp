@@ -292,7 +292,21 @@ private:
                         start(job, done, /*retried=*/true);
                         return;
                     }
-                    done(outcomeOf(job, finished));
+                    const KeychainOutcome outcome = outcomeOf(job, finished);
+                    if (!worthReconnecting(finished->error()))
+                        return done(outcome);
+                    // Whether there is a keyring service at all: a desktop without one is told
+                    // apart from a service that failed.
+                    QDBusMessage owned = QDBusMessage::createMethodCall(
+                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+                    owned << kSecrets;
+                    whenAnswered(this, owned, [done, outcome](QDBusPendingCallWatcher *answer) {
+                        const QDBusPendingReply<bool> hasOwner = *answer;
+                        if (!hasOwner.isError() && !hasOwner.value())
+                            return done({KeychainOutcome::Status::Failed, failureKind(QKeychain::NoBackendAvailable)});
+                        done(outcome);
+                    });
                 });
         made->start();
     }
