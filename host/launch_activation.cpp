@@ -1,6 +1,6 @@
 #include "launch_activation.h"
+#include "host_logging.h"
 
-#include <QLoggingCategory>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QWidget>
@@ -9,11 +9,6 @@
 #include <xcb/xcb.h>
 
 #include <cstring>
-
-// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
-namespace {
-Q_LOGGING_CATEGORY(lcHost, "velmora.host", QtWarningMsg)
-}  // namespace
 
 namespace {
 

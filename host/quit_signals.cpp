@@ -1,6 +1,6 @@
 #include "quit_signals.h"
+#include "host_logging.h"
 
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -9,11 +9,6 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
-namespace {
-Q_LOGGING_CATEGORY(lcHost, "velmora.host", QtWarningMsg)
-}  // namespace
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "single_instance.h"
+#include "host_logging.h"
 
-#include <QLoggingCategory>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -8,11 +8,6 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
-
-// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
-namespace {
-Q_LOGGING_CATEGORY(lcHost, "velmora.host", QtWarningMsg)
-}  // namespace
 
 namespace {
 

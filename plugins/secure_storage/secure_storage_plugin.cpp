@@ -8,6 +8,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QLibrary>
 
@@ -31,6 +32,7 @@ namespace {
 const QString kTimedOut = QStringLiteral("the keychain did not answer in time");
 const QString kLocked = QStringLiteral("the keychain is locked");
 const QString kLockedCode = QStringLiteral("locked");
+const QString kUnavailableCode = QStringLiteral("unavailable");
 
 // Names the kind of failure only: the keychain's own text may quote more than we want to
 // show, and the value is never part of a message.
@@ -132,6 +134,19 @@ private:
 class SystemKeychain : public QObject, public KeychainBackend
 {
 public:
+    SystemKeychain()
+    {
+        // A keyring service that goes away (it crashed, the desktop restarted it) never sends
+        // the completion of a prompt it had open: the prompt is taken as closed then, and its
+        // job asks the keyring that now answers, instead of waiting out the prompt's bound.
+        auto *watcher = new QDBusServiceWatcher(kSecrets, QDBusConnection::sessionBus(),
+                                                QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] {
+            for (PromptWatch *watch : findChildren<PromptWatch *>(QString(), Qt::FindDirectChildrenOnly))
+                watch->fail();
+        });
+    }
+
     void checkLocked(std::function<void(bool)> done) override
     {
         defaultCollection([this, done](const QString &collection) {
@@ -277,7 +292,21 @@ private:
                         start(job, done, /*retried=*/true);
                         return;
                     }
-                    done(outcomeOf(job, finished));
+                    const KeychainOutcome outcome = outcomeOf(job, finished);
+                    if (!worthReconnecting(finished->error()))
+                        return done(outcome);
+                    // Whether there is a keyring service at all: a desktop without one is told
+                    // apart from a service that failed.
+                    QDBusMessage owned = QDBusMessage::createMethodCall(
+                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+                    owned << kSecrets;
+                    whenAnswered(this, owned, [done, outcome](QDBusPendingCallWatcher *answer) {
+                        const QDBusPendingReply<bool> hasOwner = *answer;
+                        if (!hasOwner.isError() && !hasOwner.value())
+                            return done({KeychainOutcome::Status::Failed, failureKind(QKeychain::NoBackendAvailable)});
+                        done(outcome);
+                    });
                 });
         made->start();
     }
@@ -555,7 +584,9 @@ void SecureStoragePlugin::answer(const Pending &pending, const KeychainOutcome &
             responder.success(QCborValue(nullptr));
         break;
     case KeychainOutcome::Status::Failed:
-        responder.error(outcome.text == kLocked ? kLockedCode : QStringLiteral("keychain"),
+        responder.error(outcome.text == kLocked                                     ? kLockedCode
+                        : outcome.text == failureKind(QKeychain::NoBackendAvailable) ? kUnavailableCode
+                                                                                      : QStringLiteral("keychain"),
                         QStringLiteral("secure storage %1 failed: %2").arg(operation, outcome.text));
         break;
     }

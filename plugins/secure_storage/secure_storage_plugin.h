@@ -6,8 +6,9 @@
 //   "delete" {key: text}               -> null (deleting an absent entry succeeds)
 // Each call may carry "unlock": true (see below).
 // Errors: "bad_args"; "locked" when the keychain is locked and stays so (its prompt was
-// refused, left open past its bound, or not shown again); "keychain" with a message naming
-// the kind of any other failure (access denied, no keychain service, no answer in time, ...).
+// refused, left open past its bound, or not shown again); "unavailable" when the desktop has
+// no keychain service; "keychain" with a message naming the kind of any other failure (access
+// denied, no answer in time, ...).
 // Values never appear in a message, and there is no fallback to an unencrypted file: without
 // a keychain nothing is stored. Every job uses the same service name ("ir.velmora.app") and
 // options, so whatever one part of the client writes, every other part reads back.

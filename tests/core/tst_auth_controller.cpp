@@ -30,10 +30,13 @@ QString orNone(const std::optional<QString> &text)
 
 // Every message written while alive.
 QStringList *g_messages = nullptr;
-void collectMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+QStringList *g_warnings = nullptr;
+void collectMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (g_messages)
         g_messages->append(message);
+    if (g_warnings && type >= QtWarningMsg)
+        g_warnings->append(message);
 }
 
 // Collects every message written while it lives, debug lines included.
@@ -42,6 +45,7 @@ struct LogCapture
     LogCapture()
     {
         g_messages = &messages;
+        g_warnings = &warnings;
         previous = qInstallMessageHandler(collectMessage);
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
     }
@@ -50,8 +54,10 @@ struct LogCapture
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());
         g_messages = nullptr;
+        g_warnings = nullptr;
     }
     QStringList messages;
+    QStringList warnings;  // of them, those of warning level and above
     QtMessageHandler previous = nullptr;
 };
 
@@ -273,9 +279,10 @@ private slots:
             QVERIFY2(!message.contains(token), "a log line holds the session token");
     }
 
-    // Every request reads the token from the secure store: a code check whose token could
-    // not be kept there is no sign-in. The session holder stays signed out with a message
-    // saying why, nothing of the session is stored, and no log line holds the token.
+    // A code check whose token could not be kept in the secure store is no sign-in (the next
+    // start would not find it). The session holder stays signed out with a message saying why,
+    // nothing of the session is stored (only the mark that keeps a token the keyring may still
+    // write from signing in at the next start), and no log line holds the token.
     void aRefusedSecureWriteIsNoSignIn()
     {
         m_secure->failWrites = true;
@@ -288,11 +295,11 @@ private slots:
         QVERIFY(!m_auth->isVerifyingOtp());
         QCOMPARE(orNone(m_auth->lastMessage()), kNotStoredText);
         QVERIFY(m_secure->values.isEmpty());
-        QVERIFY(m_prefs->values.isEmpty());
+        QCOMPARE(m_prefs->values.keys(), QStringList{QStringLiteral("auth_signed_out")});
 
         const QStringList messages = log->messages;
         log.reset();
-        QCOMPARE(messages.filter(QStringLiteral("[AuthController]")).size(), 1);
+        QCOMPARE(messages.filter(QStringLiteral("[SessionStore]")).size(), 1);
         const auto &tokens = m_service->state(QStringLiteral("auth_tokens"));
         QVERIFY(!tokens.empty());
         for (auto it = tokens.begin(); it != tokens.end(); ++it) {
@@ -631,7 +638,7 @@ private slots:
 
         const QStringList messages = log->messages;
         log.reset();
-        QCOMPARE(messages.filter(QStringLiteral("[AuthController] the session token could not be removed")).size(),
+        QCOMPARE(messages.filter(QStringLiteral("[SessionStore] the session token could not be removed")).size(),
                  refusals);
         for (const QString &message : messages)
             QVERIFY2(!message.contains(token), "a log line holds the session token");
@@ -674,7 +681,7 @@ private slots:
         QTest::addColumn<QString>("late");
         QTest::addColumn<bool>("nextAccount");
         QTest::newRow("profile answer after the sign-out") << QStringLiteral("refresh") << false;
-        QTest::newRow("token write answered after the sign-out") << QStringLiteral("store") << false;
+        QTest::newRow("sign-in's token write answered after a sign-out") << QStringLiteral("store") << false;
         QTest::newRow("profile save answered after the sign-out") << QStringLiteral("save") << false;
         QTest::newRow("profile save answered after another sign-in") << QStringLiteral("save") << true;
     }
@@ -686,6 +693,10 @@ private slots:
         const QString savePath = QStringLiteral("frontend/auth/profile/update");
         QVERIFY(signIn(kKnownMobile));
         if (late == QLatin1String("store")) {
+            // A sign-in again (the refresh does not write the token), its write answered late.
+            m_auth->clearSession(this, [](bool) {});
+            QVERIFY(waitUntil([&] { return !m_secure->values.contains(QStringLiteral("auth_api_token")); }));
+            QVERIFY(sendOtp(kNewMobile));
             m_secure->holdWriteAnswers = true;
         } else {
             fake::ScriptedAnswer held{200, QStringLiteral(R"({"succeed":true,"code":%1,"message":"","data":{"user":)"
@@ -698,6 +709,8 @@ private slots:
         QSignalSpy saved(m_auth.get(), &AuthController::updateProfileFinished);
         if (late == QLatin1String("save"))
             m_auth->updateProfile(QStringLiteral("سارا"), QStringLiteral("احمدی"));
+        else if (late == QLatin1String("store"))
+            m_auth->verifyOtp(kNewMobile, kDemoCode, this, [](bool) {});
         else
             m_auth->syncProfileSilent();
         if (late == QLatin1String("store"))
@@ -791,12 +804,13 @@ private slots:
 
     // A session the keyring hands over late is taken only while nothing else happened to the
     // session: not once the user signed in meanwhile (that account stays), nor once a code
-    // check is under way.
+    // was asked for or a code check is under way (the user is signing in anew).
     void aLateSessionGivesWayToTheUser_data()
     {
         QTest::addColumn<QString>("meanwhile");
         QTest::newRow("signed in") << QStringLiteral("sign-in");
         QTest::newRow("code check under way") << QStringLiteral("code check");
+        QTest::newRow("code asked for") << QStringLiteral("code asked");
     }
     void aLateSessionGivesWayToTheUser()
     {
@@ -812,6 +826,8 @@ private slots:
         if (meanwhile == QLatin1String("sign-in")) {
             m_secure->values.remove(QStringLiteral("auth_api_token"));
             QVERIFY(signIn(kNewMobile));
+        } else if (meanwhile == QLatin1String("code asked")) {
+            QVERIFY(sendOtp(kNewMobile));
         } else {
             QVERIFY(sendOtp(kNewMobile));
             fake::ScriptedAnswer held{200, QByteArray(R"({"succeed":false,"code":2002,"message":"کد نادرست"})")};
@@ -832,17 +848,22 @@ private slots:
         }
     }
 
-    // A profile refresh whose token write fails or comes too late (the settings page visited
-    // while the keyring does not answer) leaves the session as it was: signed in, with its
-    // token and name, in every view, at every moment.
-    void aFailedRefreshWriteLeavesTheSession_data()
+    // A settings visit (the profile refreshed) and a profile update keep the token as it is:
+    // the user's fields go to the preferences, and the keyring is not asked, so one that
+    // refuses or does not answer (its password prompt open) changes nothing and shows no
+    // prompt. The session stays as it was, in every view, at every moment.
+    void aProfileRefreshLeavesTheKeyringAlone_data()
     {
+        QTest::addColumn<bool>("update");
         QTest::addColumn<bool>("late");
-        QTest::newRow("refused") << false;
-        QTest::newRow("too late") << true;
+        QTest::newRow("settings visit, keyring refuses") << false << false;
+        QTest::newRow("settings visit, keyring silent") << false << true;
+        QTest::newRow("profile update, keyring refuses") << true << false;
+        QTest::newRow("profile update, keyring silent") << true << true;
     }
-    void aFailedRefreshWriteLeavesTheSession()
+    void aProfileRefreshLeavesTheKeyringAlone()
     {
+        QFETCH(bool, update);
         QFETCH(bool, late);
         using namespace std::chrono_literals;
         QVERIFY(signIn(kKnownMobile));
@@ -855,21 +876,133 @@ private slots:
             m_secure->holdWriteAnswers = true;
         else
             m_secure->failWrites = true;
+        m_secure->calls.clear();
+        m_prefs->values.remove(QStringLiteral("auth_user_name"));
         QList<bool> shown;
         connect(m_auth.get(), &AuthController::changed, this, [&] { shown.append(m_auth->isLoggedIn()); });
-        std::optional<LogCapture> log(std::in_place);
-        m_auth->syncProfileSilent();
-        QVERIFY(waitUntil([&] { return m_service->requestsTo(QStringLiteral("frontend/auth/profile/me")).size() == 1; }));
-        QVERIFY(waitUntil([&] { return !log->messages.filter(QStringLiteral("[AuthController] the s")).isEmpty(); }));
-        log.reset();
+        if (update) {
+            QVERIFY(run([&](auto done) {
+                m_auth->updateProfile(token, QStringLiteral("سارا"), QStringLiteral("احمدی"), std::nullopt,
+                                      std::nullopt, this, done);
+            }));
+        } else {
+            m_auth->syncProfileSilent();
+            QVERIFY(waitUntil([&] { return pref(QStringLiteral("auth_user_name")) != kNone; }));
+        }
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(m_secure->calls.size(), 0);
+        QCOMPARE(pref(QStringLiteral("auth_user_name")), QStringLiteral("سارا احمدی"));
         QVERIFY(m_auth->isLoggedIn());
         QCOMPARE(m_auth->apiToken(), std::optional<QString>(token));
         QCOMPARE(orNone(m_auth->userDisplayName()), QStringLiteral("سارا احمدی"));
         QVERIFY(!shown.contains(false));
-        m_secure->releaseHeld();
-        velmora::testing::allowStrayEffects();
-        QVERIFY(m_auth->isLoggedIn());
         QCOMPARE(m_secure->values.value(QStringLiteral("auth_api_token")), token);
+    }
+
+    // What a code check reports agrees with what the next start finds: a token write the
+    // keyring never confirms (it may still carry it out after the plug-in gave up), and a
+    // sign-out mark the preferences do not let go of, are no sign-in, now or at the next
+    // start.
+    void aSignInIsWhatTheNextStartFinds_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("nothing in the way") << QString() << true;
+        QTest::newRow("token write never confirmed") << QStringLiteral("unconfirmed") << false;
+        QTest::newRow("mark of a sign-out kept") << QStringLiteral("mark kept") << false;
+    }
+    void aSignInIsWhatTheNextStartFinds()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(bool, signedIn);
+        using namespace std::chrono_literals;
+        secure_call::limit() = 300ms;
+        QVERIFY(sendOtp(kKnownMobile));
+        if (trouble == QLatin1String("unconfirmed")) {
+            m_secure->holdWriteAnswers = true;
+        } else if (trouble == QLatin1String("mark kept")) {
+            // An earlier sign-out left its mark, and the preferences now refuse every change.
+            m_prefs->values.insert(QStringLiteral("auth_signed_out"), QStringLiteral("true"));
+            m_prefs->failWrites = true;
+        }
+        QCOMPARE(verifyOtp(kKnownMobile, kDemoCode), signedIn);
+        QCOMPARE(m_auth->isLoggedIn(), signedIn);
+
+        // The next start, with the keyring still silent about the write.
+        m_prefs->failWrites = false;
+        makeController();
+        restoreSession();
+        QCOMPARE(m_auth->isLoggedIn(), signedIn);
+        if (!signedIn)
+            QVERIFY(waitUntil([&] { return !m_secure->values.contains(QStringLiteral("auth_api_token")); }));
+    }
+
+    // A sign-out on a full preferences disk holds (signed out now and at the next start); the
+    // user's name, user name and mobile it could not remove go at the next start, so the start
+    // after it knows nothing of that user.
+    void aSignOutOnAFullDiskLeavesNoUserBehind()
+    {
+        QVERIFY(signIn(kKnownMobile));
+        m_prefs->failWrites = true;
+        QSignalSpy finished(m_auth.get(), SIGNAL(clearSessionFinished(bool)));
+        m_auth->clearSession();
+        QVERIFY(waitUntil([&] { return finished.count() == 1; }));
+        QVERIFY(!m_auth->isLoggedIn());
+        QCOMPARE(pref(QStringLiteral("auth_user_mobile")), QStringLiteral("+989121234567"));
+
+        m_prefs->failWrites = false;
+        makeController();
+        restoreSession();
+        QVERIFY(!m_auth->isLoggedIn());
+        QVERIFY(!m_auth->userDisplayName());
+        QVERIFY(waitUntil([&] {
+            for (const QString &key : m_prefs->values.keys()) {
+                if (key.startsWith(QLatin1String("auth_user_")))
+                    return false;
+            }
+            return true;
+        }));
+        makeController();
+        restoreSession();
+        QVERIFY(!m_auth->userDisplayMobile());
+        QVERIFY(!m_auth->userDisplayName());
+    }
+
+    // A desktop without a keyring service: a guest's start says nothing (a normal start writes
+    // nothing to stderr), a returning user's start says why the session is gone; a sign-in
+    // says that the keyring is missing.
+    void withoutAKeyring_data()
+    {
+        QTest::addColumn<bool>("returning");
+        QTest::newRow("guest") << false;
+        QTest::newRow("returning user") << true;
+    }
+    void withoutAKeyring()
+    {
+        QFETCH(bool, returning);
+        m_secure->unavailable = true;
+        m_secure->failReads = true;
+        m_secure->failWrites = true;
+        if (returning) {
+            m_prefs->values.insert(QStringLiteral("auth_user_name"), QStringLiteral("سارا احمدی"));
+            m_prefs->values.insert(QStringLiteral("auth_user_can_change_username"), QStringLiteral("true"));
+        }
+        QStringList warnings;
+        {
+            std::optional<LogCapture> log(std::in_place);
+            restoreSession();
+            warnings = log->warnings;
+        }
+        QVERIFY(!m_auth->isLoggedIn());
+        QCOMPARE(warnings.size(), returning ? 1 : 0);
+
+        QVERIFY(sendOtp(kKnownMobile));
+        QVERIFY(!verifyOtp(kKnownMobile, kDemoCode));
+        QVERIFY2(orNone(m_auth->lastMessage()).contains(QStringLiteral("کی‌رینگ) ندارد")),
+                 qPrintable(orNone(m_auth->lastMessage())));
+        // Nothing was written, so nothing is marked for the next start either.
+        velmora::testing::allowStrayEffects();
+        QVERIFY(!m_prefs->values.contains(QStringLiteral("auth_signed_out")));
     }
 
     // A code check whose session could not be stored keeps what the service answered: the

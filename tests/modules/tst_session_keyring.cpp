@@ -1,7 +1,8 @@
 // The session against the desktop's keyring service when it does not simply answer: locked at
-// start and unlocked by the user after start-up has gone on; locked at sign-in, its prompt
-// cancelled, then the user signs in again; and stopped (SIGSTOP) while a signed-in user visits
-// the settings page and signs out. In each, what the screens say (the session holder), what
+// start and unlocked by the user after start-up has gone on (the session and the chosen city
+// then arrive late); locked at sign-in, its prompt cancelled, then the user signs in again;
+// locked or stopped (SIGSTOP) while a signed-in user browses, visits the settings page and
+// signs out. In each, what the screens say (the session holder), what
 // the requests carry and what the next start restores agree. The test runs its own bus and
 // keyring service (support/test_keyring.h) with the real secure storage plug-in, and plays
 // the user at the keyring's unlock prompt.
@@ -9,6 +10,7 @@
 #include "core/auth/auth_controller.h"
 #include "core/auth/secure_call.h"
 #include "core/auth/session_watch.h"
+#include "modules/ads/controllers/ads_controller.h"
 #include "modules/ads/data/ads_repository.h"
 #include "plugins/secure_storage/secure_storage_plugin.h"
 
@@ -133,6 +135,19 @@ class TestSessionKeyring : public QObject
         if (requests.size() != 1)
             return QStringLiteral("<%1 requests>").arg(requests.size());
         return QStringLiteral("token:") + requests.first().query().queryItemValue(QStringLiteral("api_token"), QUrl::FullyDecoded);
+    }
+
+    // The ads page's list state of this run, its city not restored yet.
+    std::unique_ptr<ads::AdsController> adsList()
+    {
+        auto *repository = new ads::AdsRepository(ApiService(m_service->apiBase()), &m_run->messenger, {});
+        return std::make_unique<ads::AdsController>(repository, &m_run->messenger);
+    }
+    // The city the next list request asks for ("" before any).
+    QString listedCity()
+    {
+        const auto requests = m_service->requestsTo(QStringLiteral("frontend/ads/index"));
+        return requests.isEmpty() ? QString() : requests.last().query().queryItemValue(QStringLiteral("location_id"));
     }
 
 private slots:
@@ -273,13 +288,15 @@ private slots:
         std::optional<LogCapture> log(std::in_place);
         auth().syncProfileSilent();
         QVERIFY(waitUntil([&] { return !m_service->requestsTo(QStringLiteral("frontend/auth/profile/me")).isEmpty(); }));
-        QVERIFY(auth().isLoggedIn());
-        QVERIFY(waitUntil([&] { return log->says(QStringLiteral("the session token is not stored")); }));
+        // The profile goes to the preferences; the unchanged token is not written again.
+        QVERIFY(waitUntil([&] { return !shown.isEmpty(); }));
         QVERIFY(auth().isLoggedIn());
         QCOMPARE(auth().apiToken(), std::optional<QString>(token));
         QCOMPARE(auth().userDisplayName(), std::optional<QString>(QStringLiteral("سارا احمدی")));
         QVERIFY(!shown.contains(false));
-        QCOMPARE(listRequest(), QStringLiteral("Exception: ") + SessionWatch::kTokenNotReadText);
+        // The list takes the token the session holds: the stopped keyring is not asked.
+        QCOMPARE(listRequest(), QStringLiteral("token:") + token);
+        QVERIFY(!log->says(QStringLiteral("not stored")));
 
         QSignalSpy finished(&auth(), SIGNAL(clearSessionFinished(bool)));
         auth().clearSession();
@@ -304,6 +321,67 @@ private slots:
         QVERIFY(restore());
         QVERIFY(!auth().isLoggedIn());
         QVERIFY(!auth().storedSessionLeft());
+    }
+
+    // A keyring that locks during the session (the desktop's screen lock, say) asks nothing of
+    // the user for what the application does on its own: the lists and a settings visit go on
+    // with the session's token, and no unlock prompt appears.
+    void aKeyringLockedMidSessionShowsNoPrompt()
+    {
+        QVERIFY(velmora::testing::signInThrough(auth(), kMobile));
+        const QString token = *auth().apiToken();
+        auth().watchSession();
+        QVERIFY(m_keyring->lock());
+        m_keyring->setAnswer(TestKeyring::Answer::LeaveOpen);
+        const int prompts = m_keyring->prompts();
+
+        QCOMPARE(listRequest(), QStringLiteral("token:") + token);
+        QSignalSpy changed(&auth(), &AuthController::changed);
+        auth().syncProfileSilent();
+        QVERIFY(waitUntil([&] { return changed.count() > 0; }));
+        QCOMPARE(listRequest(), QStringLiteral("token:") + token);
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(m_keyring->prompts(), prompts);
+        QVERIFY(!m_keyring->promptOpen());
+        QVERIFY(auth().isLoggedIn());
+    }
+
+    // The city the user chose in an earlier run, with the keyring locked at this start: the
+    // whole country stands in while the unlock prompt is open, the chosen city is taken once
+    // the password is typed, and the keyring still holds it for the next start.
+    void aLockedStartKeepsTheChosenCity()
+    {
+        {
+            auto list = adsList();
+            list->setLocation(3, QStringLiteral("تهران"));
+            QVERIFY(waitUntil([&] { return listedCity() == QStringLiteral("3") && !list->isLoading(); }));
+        }
+        QVERIFY(m_keyring->lock());
+        m_keyring->setAnswer(TestKeyring::Answer::LeaveOpen);
+
+        restart();
+        auth().watchSession();
+        m_service->clearRequests();
+        auto list = adsList();
+        list->initLocationAndFetchAds();
+        QVERIFY(waitUntil([&] { return listedCity() == QStringLiteral("1") && !list->isLoading(); }));
+        QCOMPARE(list->locationName(), ads::AdsController::kWholeCountryName);
+        QVERIFY(m_keyring->promptOpen());
+
+        QVERIFY(m_keyring->answerPrompt(TestKeyring::Answer::Unlock));
+        QVERIFY(waitUntil([&] { return listedCity() == QStringLiteral("3") && !list->isLoading(); }));
+        QCOMPARE(list->locationId(), qint64(3));
+        QCOMPARE(list->locationName(), QStringLiteral("تهران"));
+        velmora::testing::allowStrayEffects();
+
+        list.reset();
+        restart();
+        auth().watchSession();
+        m_service->clearRequests();
+        list = adsList();
+        list->initLocationAndFetchAds();
+        QVERIFY(waitUntil([&] { return listedCity() == QStringLiteral("3") && !list->isLoading(); }));
+        QCOMPARE(list->locationName(), QStringLiteral("تهران"));
     }
 };
 

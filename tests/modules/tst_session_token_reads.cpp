@@ -1,8 +1,8 @@
-// A signed-in user's requests while the keyring cannot read the session token (its service
-// restarted and stays away, say): in every module the request fails with one Persian text and
-// never goes out as a guest's (no "you have no ads", no English, no sign-in request under the
-// user's own name); the user hears of it once while the keyring stays away; once the keyring
-// reads again, the same call carries the token.
+// Where every module's requests take the session token from: the session holder, which read
+// it from the keyring at start. A keyring that fails or does not answer during the session
+// (its service restarted and stays away, its password prompt left open) is not asked: the
+// requests carry the session's token, a guest's none, and a sign-out before a request leaves
+// sends it without the ended session's token.
 #include "core/auth/auth_controller.h"
 #include "core/auth/secure_call.h"
 #include "core/auth/session_watch.h"
@@ -135,8 +135,11 @@ private slots:
         m_service.reset();
     }
 
-    void aFailedReadIsAFailureForASignedInUser_data() { addModuleCalls(); }
-    void aFailedReadIsAFailureForASignedInUser()
+    void aSignedInRequestDoesNotAskTheKeyring_data()
+    {
+        addModuleCalls();
+    }
+    void aSignedInRequestDoesNotAskTheKeyring()
     {
         QFETCH(Call, call);
         QFETCH(QString, path);
@@ -144,67 +147,42 @@ private slots:
         const QString token = m_auth->apiToken().value_or(QString());
         m_auth->watchSession();
         QSignalSpy notices(m_auth.get(), &AuthController::notice);
+        const qsizetype calls = m_secure->calls.size();
 
-        m_secure->failReads = true;
-        m_service->clearRequests();
-        const QString failure = QStringLiteral("Exception: ") + SessionWatch::kTokenNotReadText;
-        QCOMPARE(run(call).value_or(QStringLiteral("<success>")), failure);
-        QCOMPARE(run(call).value_or(QStringLiteral("<success>")), failure);
-        QVERIFY(m_service->requests().isEmpty());
-        QCOMPARE(notices.count(), 1);  // once while the keyring stays away
-        QVERIFY(m_auth->isLoggedIn());
-
-        // The keyring reads again: the same call goes out with the session's token.
-        m_secure->failReads = false;
-        run(call);
-        QCOMPARE(m_service->requestsTo(path).size(), 1);
-        QCOMPARE(m_service->requestsTo(path).last().query().queryItemValue(QStringLiteral("api_token"),
-                                                                            QUrl::FullyDecoded),
-                 token);
-        QCOMPARE(notices.count(), 1);
-
-        // A later outage is told of again.
-        m_secure->failReads = true;
-        QCOMPARE(run(call).value_or(QStringLiteral("<success>")), failure);
-        QCOMPARE(notices.count(), 2);
-    }
-
-    // A keyring that does not answer the read (its password prompt left open) holds no
-    // request beyond the session's limit: a guest's goes out without the token, a signed-in
-    // user's fails with the same Persian text.
-    void aSilentKeyringHoldsNoRequest_data()
-    {
-        QTest::addColumn<bool>("signedIn");
-        QTest::newRow("guest") << false;
-        QTest::newRow("signed in") << true;
-    }
-    void aSilentKeyringHoldsNoRequest()
-    {
-        QFETCH(bool, signedIn);
-        using namespace std::chrono_literals;
-        const auto limit = secure_call::limit();
-        secure_call::limit() = 300ms;
-        if (signedIn)
-            QVERIFY(signIn());
-        m_auth->watchSession();
-        m_secure->holdReads = true;
-        m_service->clearRequests();
-        const Outcome outcome = run([](auto *messenger, const QString &base, QObject *context, auto done) {
-            (new ads::AdsRepository(ApiService(base), messenger, {}, context))
-                ->fetchAds(1, std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt, context,
-                           report<QList<ads::AdModel>>(done));
-        });
-        secure_call::limit() = limit;
-        // A guest's request does not ask the keyring at all.
-        QCOMPARE(m_secure->heldCount(), signedIn ? 1 : 0);
-        if (signedIn) {
-            QCOMPARE(outcome.value_or(QStringLiteral("<success>")),
-                     QStringLiteral("Exception: ") + SessionWatch::kTokenNotReadText);
-            QVERIFY(m_service->requests().isEmpty());
-        } else {
-            QCOMPARE(m_service->requestsTo(QStringLiteral("frontend/ads/index")).size(), 1);
-            QCOMPARE(m_service->lastRequest().query().queryItemValue(QStringLiteral("api_token")), QString());
+        // A keyring that refuses, then one that does not answer at all.
+        for (const bool silent : {false, true}) {
+            m_secure->failReads = !silent;
+            m_secure->holdReads = silent;
+            m_service->clearRequests();
+            QCOMPARE(run(call).value_or(QStringLiteral("<success>")), QStringLiteral("<success>"));
+            QCOMPARE(m_service->requestsTo(path).size(), 1);
+            QCOMPARE(m_service->requestsTo(path).last().query().queryItemValue(QStringLiteral("api_token"),
+                                                                                QUrl::FullyDecoded),
+                     token);
         }
+        QCOMPARE(m_secure->calls.size(), calls);
+        QCOMPARE(notices.count(), 0);
+        QVERIFY(m_auth->isLoggedIn());
+    }
+
+    // A request asked for just before a sign-out leaves after it: it carries no token of the
+    // ended session (the old read of the keyring answered with it).
+    void aSignOutBeforeARequestLeavesSendsNoEndedToken()
+    {
+        QVERIFY(signIn());
+        const QString token = *m_auth->apiToken();
+        m_auth->watchSession();
+        m_service->clearRequests();
+        QObject context;
+        bool listed = false;
+        (new ads::AdsRepository(ApiService(m_service->apiBase()), m_messenger.get(), {}, &context))
+            ->fetchAds(1, std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt, &context,
+                       [&listed](const auto &) { listed = true; });
+        m_auth->clearSession(&context, [](bool) {});
+        QVERIFY(waitUntil([&] { return listed; }));
+        const auto requests = m_service->requestsTo(QStringLiteral("frontend/ads/index"));
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().query().queryItemValue(QStringLiteral("api_token"), QUrl::FullyDecoded), QString());
     }
 
     // While the session holder holds no session, no module reads a token or sends one, though

@@ -240,6 +240,42 @@ private slots:
         for (const auto &answers : {stalled, behind, read, write, readBack})
             QCOMPARE(answers->size(), 1);
     }
+
+    // A desktop without a keyring service: every call fails as "unavailable", so the session
+    // can say that the keyring is missing; once a service is there again, calls work.
+    void withoutAKeyringServiceCallsSayUnavailable()
+    {
+        store(QStringLiteral("tok-away"));
+        QVERIFY(m_keyring->endService());
+        for (const QString &method : {QStringLiteral("read"), QStringLiteral("write")}) {
+            const auto call = send(method, QStringLiteral("tok-2"));
+            QVERIFY(answered(call));
+            QCOMPARE(call->first().errorCode, QStringLiteral("unavailable"));
+        }
+        QVERIFY(m_keyring->restartService());
+        const auto read = send(QStringLiteral("read"));
+        QVERIFY(answered(read));
+        QCOMPARE(read->first().value.toString(), QStringLiteral("tok-away"));
+    }
+
+    // The keyring service goes away while its unlock prompt is open (it crashed, the desktop
+    // restarted it): that prompt never completes. The job that waited on it is answered at
+    // once (the keyring it asked is gone), and the calls after it go to the service that now
+    // answers, instead of each waiting out the prompt's bound behind the lost prompt.
+    void aPromptLostWithItsKeyringHoldsNothing()
+    {
+        store(QStringLiteral("tok-lost"));
+        QVERIFY(m_keyring->lock());
+        m_keyring->setAnswer(TestKeyring::Answer::LeaveOpen);
+        const auto read = send(QStringLiteral("read"));
+        QVERIFY(waitUntil([&] { return m_keyring->promptOpen(); }));
+
+        QVERIFY(m_keyring->restartService());
+        QVERIFY(answered(read));
+        const auto next = send(QStringLiteral("read"));
+        QVERIFY(answered(next));
+        QCOMPARE(next->first().value.toString(), QStringLiteral("tok-lost"));
+    }
 };
 
 QTEST_MAIN(TestSecureStorageKeyring)

@@ -87,8 +87,12 @@ void FakeSecureStore::handle(const MethodCall &call, const MethodResponder &resp
     if (failDelete)
         --failNextDeletes;
     if ((reading && failReads) || (!reading && failWrites) || failDelete) {
-        responder.error(QStringLiteral("keychain"),
-                        QStringLiteral("secure storage %1 failed: access denied").arg(call.method));
+        if (unavailable)
+            responder.error(QStringLiteral("unavailable"),
+                            QStringLiteral("secure storage %1 failed: no keychain service is available").arg(call.method));
+        else
+            responder.error(QStringLiteral("keychain"),
+                            QStringLiteral("secure storage %1 failed: access denied").arg(call.method));
         return;
     }
     if (reading) {

@@ -69,6 +69,7 @@ public:
     bool failReads = false;   // "read" answers the "keychain" error
     bool failWrites = false;  // "write" and "delete" answer the "keychain" error
     int failNextDeletes = 0;  // so many "delete" calls from now on answer the "keychain" error
+    bool unavailable = false; // the failures above answer "unavailable": a desktop without a keyring
     // "write" stores at once but its answer waits for releaseHeld(): a slow store.
     bool holdWriteAnswers = false;
     // "read" waits for releaseHeld() and then answers what is stored at that time.

@@ -218,6 +218,11 @@ bool TestKeyring::start()
         || !prompterBus.registerService(QStringLiteral("org.gnome.keyring.SystemPrompter")))
         return false;
 
+    return startService();
+}
+
+bool TestKeyring::startService()
+{
     QProcessEnvironment env = m_home.environment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
     m_keyring.setProcessEnvironment(env);
@@ -237,6 +242,23 @@ bool TestKeyring::start()
     alias << QStringLiteral("default");
     m_collection = bus.call(alias).arguments().value(0).value<QDBusObjectPath>().path();
     return !m_collection.isEmpty() && m_collection != QLatin1String("/");
+}
+
+bool TestKeyring::endService()
+{
+    signal(SIGCONT);
+    if (m_keyring.state() == QProcess::NotRunning)
+        return true;
+    m_keyring.kill();
+    if (!m_keyring.waitForFinished())
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return waitUntil([&] { return !bus.interface()->isServiceRegistered(kSecrets).value(); });
+}
+
+bool TestKeyring::restartService()
+{
+    return endService() && startService();
 }
 
 void TestKeyring::setAnswer(Answer answer)

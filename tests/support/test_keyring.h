@@ -57,8 +57,13 @@ public:
     // The keyring service stops answering (SIGSTOP), and goes on again (SIGCONT).
     void stop();
     void resume();
+    // The keyring service ends (the desktop then has none on its bus), and starts anew over
+    // the same keyring, unlocked; a prompt it had open is gone with it.
+    bool endService();
+    bool restartService();
 
 private:
+    bool startService();
     void signal(int number);
 
     ScratchHome m_home;

@@ -1,9 +1,9 @@
 #include "auth_controller.h"
 
+#include "auth_logging.h"
 #include "secure_call.h"
 #include "session_watch.h"
 
-#include <QLoggingCategory>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -13,33 +13,11 @@
 #include <utility>
 #include <vector>
 
-// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
-namespace {
-Q_LOGGING_CATEGORY(lcAuth, "velmora.auth", QtWarningMsg)
-}  // namespace
-
 namespace velmora {
 
 using nlohmann::ordered_json;
 
 namespace {
-
-const QString kTokenKey = QStringLiteral("auth_api_token");
-const QString kNameKey = QStringLiteral("auth_user_name");
-const QString kFirstNameKey = QStringLiteral("auth_user_first_name");
-const QString kLastNameKey = QStringLiteral("auth_user_last_name");
-const QString kMobileKey = QStringLiteral("auth_user_mobile");
-const QString kDisplayMobileKey = QStringLiteral("auth_user_display_mobile");
-const QString kEmailKey = QStringLiteral("auth_user_email");
-const QString kAvatarKey = QStringLiteral("auth_user_avatar");
-const QString kUsernameKey = QStringLiteral("auth_user_username");
-const QString kCanChangeUsernameKey = QStringLiteral("auth_user_can_change_username");
-const QString kCooldownDaysKey = QStringLiteral("auth_user_cooldown_days");
-const QString kRemainingDaysKey = QStringLiteral("auth_user_remaining_days");
-// "true" from a sign-out until the keyring has let go of the session's token.
-const QString kSignedOutKey = QStringLiteral("auth_signed_out");
-// The secure store's code for a keyring that stays locked.
-const QString kLockedCode = QStringLiteral("locked");
 
 // Shown by the sign-in screens and the settings page; the session stays as it was.
 const QString kSessionNotStoredText =
@@ -56,97 +34,10 @@ const QString kKeyringSilentText = QStringLiteral(
 // Told wherever the user is (the root view's snack bar).
 const QString kSessionRejectedText =
     QStringLiteral("ورود شما دیگر معتبر نیست و از حساب خارج شدید. برای ادامه دوباره وارد شوید.");
-const QString kKeyringAwayText = QStringLiteral(
-    "حافظه امن دستگاه (کی‌رینگ) در دسترس نیست؛ تا وقتی در دسترس نباشد کارهای حساب کاربری انجام نمی‌شود.");
-
-using ReadResult = platform::PlatformResult<std::optional<QString>>;
-
-// A refusal of the secure store, by the plug-in's code and message (which never carry the
-// value written).
-void logSecureStoreFailure(const char *what, const platform::PlatformStatus &status)
-{
-    qCWarning(lcAuth).noquote() << QStringLiteral("[AuthController] %1: %2 %3")
-                                .arg(QString::fromLatin1(what), status.errorCode, status.errorMessage);
-}
-
-// The preference keys of a session in the order they are removed.
-const QStringList &sessionPreferenceKeys()
-{
-    static const QStringList keys{kTokenKey,       kNameKey,          kFirstNameKey,
-                                  kLastNameKey,    kMobileKey,        kDisplayMobileKey,
-                                  kEmailKey,       kAvatarKey,        kUsernameKey,
-                                  kCanChangeUsernameKey, kCooldownDaysKey, kRemainingDaysKey};
-    return keys;
-}
-
-const QStringList &userPreferenceKeys()
-{
-    static const QStringList keys = sessionPreferenceKeys().mid(1);
-    return keys;
-}
-
-// A stored mobile as shown: trimmed, with a leading "+98" turned into "0".
-QString localMobile(const QString &mobile)
-{
-    QString text = mobile.trimmed();
-    if (text.startsWith(QLatin1String("+98")))
-        text.replace(0, 3, QStringLiteral("0"));
-    return text;
-}
-
-std::optional<QString> nonBlankTrimmed(const std::optional<QString> &text)
-{
-    if (!text || text->trimmed().isEmpty())
-        return std::nullopt;
-    return text->trimmed();
-}
-
-// The most characters of one stored text of the session. The service supplies them, and the
-// preferences file that keeps them is put aside at start when it grows past its bound, with
-// the guest id and the profile in it: a name of megabytes must not get there.
-constexpr qsizetype kStoredTextMaxLength = 1024;
-
-// A user field as stored: trimmed; a text past the bound is cut and marked, except an
-// address, which cut would lead elsewhere and is not stored at all.
-std::optional<QString> storableText(const QString &key, const std::optional<QString> &text)
-{
-    const auto trimmed = nonBlankTrimmed(text);
-    if (!trimmed || trimmed->size() <= kStoredTextMaxLength)
-        return trimmed;
-    if (key == kAvatarKey)
-        return std::nullopt;
-    return boundedText(*trimmed, kStoredTextMaxLength);
-}
-
-int parseWholeNumber(const QString &text, int fallback)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    return ok ? value : fallback;
-}
-
-// Runs asynchronous steps one after another; stops at the first that reports failure.
-// Every step's continuation runs through platform callbacks bound to the controller, so
-// nothing runs after it is gone.
-using Next = std::function<void(bool ok)>;
-using Step = std::function<void(Next next)>;
-
-void runSteps(std::shared_ptr<std::vector<Step>> steps, std::size_t index,
-              std::function<void(bool ok)> done)
-{
-    if (index >= steps->size())
-        return done(true);
-    (*steps)[index]([steps, index, done = std::move(done)](bool ok) mutable {
-        if (!ok)
-            return done(false);
-        runSteps(steps, index + 1, std::move(done));
-    });
-}
-
-void runSteps(std::vector<Step> steps, std::function<void(bool ok)> done)
-{
-    runSteps(std::make_shared<std::vector<Step>>(std::move(steps)), 0, std::move(done));
-}
+// The desktop has no keyring service: a session cannot be kept.
+const QString kKeyringMissingText = QStringLiteral(
+    "ورود انجام نشد؛ این دستگاه حافظه امن (کی‌رینگ) ندارد و اطلاعات ورود جایی برای ذخیره ندارد. "
+    "سرویس کی‌رینگ میز کار را نصب یا روشن کنید و دوباره تلاش کنید.");
 
 QVariant optionalVariant(const std::optional<QString> &value)
 {
@@ -183,7 +74,7 @@ auto guarded(QObject *context, std::function<void(Args...)> done)
 
 AuthController::AuthController(ApiService api, engine::BinaryMessenger *messenger, QObject *parent)
     : QObject(parent), m_repository(new AuthRepository(std::move(api), this)),
-      m_secure(messenger), m_preferences(messenger)
+      m_store(new SessionStore(messenger, this))
 {
 }
 
@@ -193,7 +84,7 @@ std::optional<QString> AuthController::apiToken() const
 {
     if (m_repository->apiToken())
         return m_repository->apiToken();
-    return m_cache.apiToken;
+    return stored().apiToken;
 }
 
 bool AuthController::isLoggedIn() const
@@ -204,53 +95,53 @@ bool AuthController::isLoggedIn() const
 
 std::optional<QString> AuthController::userDisplayName() const
 {
-    return m_cache.displayName ? m_cache.displayName : (user() ? user()->name : std::nullopt);
+    return stored().displayName ? stored().displayName : (user() ? user()->name : std::nullopt);
 }
 
 std::optional<QString> AuthController::userFirstName() const
 {
-    return m_cache.firstName ? m_cache.firstName : (user() ? user()->firstName : std::nullopt);
+    return stored().firstName ? stored().firstName : (user() ? user()->firstName : std::nullopt);
 }
 
 std::optional<QString> AuthController::userLastName() const
 {
-    return m_cache.lastName ? m_cache.lastName : (user() ? user()->lastName : std::nullopt);
+    return stored().lastName ? stored().lastName : (user() ? user()->lastName : std::nullopt);
 }
 
 std::optional<QString> AuthController::userDisplayMobile() const
 {
-    return m_cache.displayMobile ? m_cache.displayMobile : (user() ? user()->mobile : std::nullopt);
+    return stored().displayMobile ? stored().displayMobile : (user() ? user()->mobile : std::nullopt);
 }
 
 std::optional<QString> AuthController::userAvatarUrl() const
 {
-    return m_cache.avatarUrl ? m_cache.avatarUrl : (user() ? user()->avatar : std::nullopt);
+    return stored().avatarUrl ? stored().avatarUrl : (user() ? user()->avatar : std::nullopt);
 }
 
 std::optional<QString> AuthController::userUsername() const
 {
-    return m_cache.username ? m_cache.username : (user() ? user()->username : std::nullopt);
+    return stored().username ? stored().username : (user() ? user()->username : std::nullopt);
 }
 
 bool AuthController::canChangeUsername() const
 {
     if (user())
         return user()->canChangeUsername;
-    return m_cache.canChangeUsername.value_or(true);
+    return stored().canChangeUsername.value_or(true);
 }
 
 int AuthController::cooldownDays() const
 {
     if (user())
         return user()->cooldownDays;
-    return m_cache.cooldownDays.value_or(14);
+    return stored().cooldownDays.value_or(14);
 }
 
 int AuthController::remainingDays() const
 {
     if (user())
         return user()->remainingDays;
-    return m_cache.remainingDays.value_or(0);
+    return stored().remainingDays.value_or(0);
 }
 
 QVariant AuthController::qmlLastOtpValue() const { return optionalVariant(lastOtpValue()); }
@@ -263,144 +154,38 @@ QVariant AuthController::qmlLastError() const { return optionalVariant(m_lastErr
 
 void AuthController::restoreSessionFromStorage(QObject *context, std::function<void()> done)
 {
-    auto token = std::make_shared<QString>();
-    auto signedOut = std::make_shared<bool>(false);
     // Whatever starts or ends a session meanwhile decides what the screens show.
     const quint64 generation = m_sessionGeneration;
-
-    std::vector<Step> steps;
-    // A session the user signed out of, whose token the keyring did not give up then, is
-    // not taken back.
-    steps.push_back([this, signedOut](Next next) {
-        m_preferences.getString(kSignedOutKey, this, [signedOut, next](const auto &result) {
-            *signedOut = result.ok && result.value == QStringLiteral("true");
-            next(true);
-        });
-    });
-    steps.push_back([this, token, signedOut, generation](Next next) {
-        if (*signedOut)
-            return next(true);
-        // Start-up does not wait on the keyring's unlock prompt: past the bound it goes on
-        // signed out, and the session the keyring hands over once the user has unlocked it
-        // is taken then, unless the user began another one meanwhile.
-        secure_call::read(
-            m_secure, kTokenKey, this,
-            [token, next](const secure_call::Read &result) {
-                if (result.ok)
-                    *token = result.value.value_or(QString());
-                else
-                    qCWarning(lcAuth).noquote() << QStringLiteral("[AuthController] the stored session could not be read "
-                                                           "(%1): starting signed out")
-                                                .arg(result.errorCode);
-                next(result.ok);
-            },
-            {/*waitForPrompt=*/false},
-            [this, generation](const secure_call::Read &late) {
-                if (late.ok && late.value && !late.value->isEmpty())
-                    takeLateSession(generation, *late.value);
-            });
-    });
-    // A session of an older installation lies in the preferences: carry it over.
-    steps.push_back([this, token, signedOut](Next next) {
-        if (!token->isEmpty() || *signedOut)
-            return next(true);
-        m_preferences.getString(kTokenKey, this, [this, token, next](const auto &result) {
-            if (!result.ok)
-                return next(false);
-            const QString older = result.value.value_or(QString());
-            if (older.isEmpty())
-                return next(true);
-            secure_call::write(
-                m_secure, kTokenKey, older, this,
-                [this, token, older, next](const secure_call::Status &written) {
-                    if (!written.ok)
-                        return next(false);
-                    m_preferences.remove(kTokenKey, this, [token, older, next](const auto &removed) {
-                        if (removed.ok)
-                            *token = older;
-                        next(removed.ok);
-                    });
-                },
-                {/*waitForPrompt=*/false});
-        });
-    });
-    steps.push_back([this, token](Next next) {
-        readStoredUser(*token, [this, next](bool ok, const UserCache &cache) {
-            if (ok)
-                m_cache = cache;
-            next(ok);
-        });
-    });
-
-    runSteps(std::move(steps), [this, signedOut, done = guarded(context, std::move(done))](bool) {
-        if (*signedOut) {
-            m_storedSessionLeft = true;
-            // Tried again now; the settings page offers it again while it fails.
-            removeStoredSession(secure_call::Options{}, [](bool) {});
-        }
-        notify();
-        done();
-    });
-}
-
-void AuthController::readStoredUser(const QString &token, std::function<void(bool ok, const UserCache &cache)> done)
-{
-    auto stored = std::make_shared<QHash<QString, std::optional<QString>>>();
-    std::vector<Step> steps;
-    for (const QString &key : userPreferenceKeys()) {
-        steps.push_back([this, key, stored](Next next) {
-            m_preferences.getString(key, this, [key, stored, next](const auto &result) {
-                if (result.ok)
-                    stored->insert(key, result.value);
-                next(result.ok);
-            });
-        });
-    }
-    runSteps(std::move(steps), [this, token, stored, done = std::move(done)](bool ok) {
-        if (!ok)
-            return done(false, m_cache);
-        const auto text = [&](const QString &key) { return stored->value(key); };
-        // The mobile fields are kept with or without a session.
-        UserCache cache;
-        cache.mobile = m_cache.mobile;
-        cache.displayMobile = m_cache.displayMobile;
-        if (const auto mobile = text(kMobileKey); mobile && !mobile->isEmpty())
-            cache.mobile = localMobile(*mobile);
-        if (const auto mobile = text(kDisplayMobileKey); mobile && !mobile->isEmpty())
-            cache.displayMobile = localMobile(*mobile);
-        if (!token.isEmpty()) {
-            cache.apiToken = token;
-            cache.displayName = nonBlankTrimmed(text(kNameKey));
-            cache.firstName = nonBlankTrimmed(text(kFirstNameKey));
-            cache.lastName = nonBlankTrimmed(text(kLastNameKey));
-            cache.avatarUrl = nonBlankTrimmed(text(kAvatarKey));
-            cache.username = nonBlankTrimmed(text(kUsernameKey));
-            const auto canChange = text(kCanChangeUsernameKey);
-            cache.canChangeUsername = !canChange || *canChange == QLatin1String("true");
-            cache.cooldownDays =
-                parseWholeNumber(text(kCooldownDaysKey).value_or(QStringLiteral("14")), 14);
-            cache.remainingDays =
-                parseWholeNumber(text(kRemainingDaysKey).value_or(QStringLiteral("0")), 0);
-        }
-        done(true, cache);
-    });
+    m_store->restore(
+        [this, done = guarded(context, std::move(done))](bool signedOut) {
+            if (signedOut) {
+                m_storedSessionLeft = true;
+                // Tried again now; the settings page offers it again while it fails.
+                removeStoredSession(secure_call::Options{}, [](bool) {});
+            }
+            notify();
+            done();
+        },
+        [this, generation](const QString &token) { takeLateSession(generation, token); });
 }
 
 bool AuthController::lateSessionWelcome(quint64 generation) const
 {
-    return generation == m_sessionGeneration && !isLoggedIn() && !m_isVerifyingOtp && !m_pendingSignIn;
+    return generation == m_sessionGeneration && !isLoggedIn() && !m_codeAsked && !m_isVerifyingOtp
+           && !m_pendingSignIn;
 }
 
 void AuthController::takeLateSession(quint64 generation, const QString &token)
 {
     if (!lateSessionWelcome(generation))
         return;
-    readStoredUser(token, [this, generation](bool ok, const UserCache &cache) {
+    m_store->readUser(token, [this, generation](bool ok, const SessionStore::Fields &fields) {
         if (!ok || !lateSessionWelcome(generation))
             return;
         qCDebug(lcAuth).noquote() << "[AuthController] the keyring handed over the stored session late: signed in";
-        m_cache = cache;
+        m_store->setFields(fields);
         notify();
+        emit storedSessionArrived();
     });
 }
 
@@ -418,158 +203,33 @@ void AuthController::persistSession(const QString &token, const std::optional<Us
                                     bool removeMissing, platform::SecureStore::Unlock unlock,
                                     std::function<void(TokenWrite write)> done)
 {
-    const quint64 generation = m_sessionGeneration;
-    // What the session shows stays as it is until the store has taken its part: a token write
-    // that fails or comes late leaves the session as it was.
-    auto touched = std::make_shared<bool>(false);
-
-    std::vector<Step> steps;
-    // A logout while the session is being written wins: the rest is not written.
-    auto stillCurrent = [this, generation] { return generation == m_sessionGeneration; };
-    auto writePref = [this, stillCurrent, touched](const QString &key, const QString &value,
-                                                   std::function<void()> keep) -> Step {
-        return [this, stillCurrent, touched, key, value, keep](Next next) {
-            if (!stillCurrent())
-                return next(false);
-            m_preferences.setString(key, value, this, [keep, next, stillCurrent, touched](const auto &result) {
-                if (result.ok && keep && stillCurrent()) {
-                    keep();
-                    *touched = true;
-                }
-                next(result.ok);
-            });
-        };
+    // A sign-out while the session is being written wins: the rest is not written.
+    const SessionStore::Current current = [this, generation = m_sessionGeneration] {
+        return generation == m_sessionGeneration;
     };
-    auto removePref = [this, stillCurrent, touched](const QString &key, std::function<void()> keep) -> Step {
-        return [this, stillCurrent, touched, key, keep](Next next) {
-            if (!stillCurrent())
-                return next(false);
-            m_preferences.remove(key, this, [keep, next, stillCurrent, touched](const auto &result) {
-                if (result.ok && keep && stillCurrent()) {
-                    keep();
-                    *touched = true;
-                }
-                next(result.ok);
-            });
-        };
-    };
-    // Writes a non-blank value; otherwise the key keeps what it held, or is removed when
-    // the stores must match this answer exactly.
-    auto writeOrSkip = [&](const QString &key, const std::optional<QString> &value,
-                           std::optional<QString> UserCache::*field) {
-        if (const auto text = storableText(key, value)) {
-            steps.push_back(writePref(key, *text, field ? std::function<void()>([this, field, t = *text] {
-                                                              m_cache.*field = t;
-                                                          })
-                                                        : std::function<void()>()));
-        } else if (removeMissing) {
-            steps.push_back(removePref(key, field ? std::function<void()>([this, field] { (m_cache.*field).reset(); })
-                                                  : std::function<void()>()));
+    auto writeUser = [this, user, removeMissing, current, done](TokenWrite write, bool tokenTaken) {
+        if (write != TokenWrite::Stored) {
+            if (tokenTaken)
+                notify();
+            return done(write);
         }
-    };
-
-    if (token.isEmpty()) {
-        steps.push_back([this](Next next) {
-            m_secure.remove(kTokenKey, this, [next](const auto &result) { next(result.ok); });
+        m_store->writeUser(user, removeMissing, current, [this, tokenTaken, done](bool touched) {
+            // Whatever of the session changed is told, also when a later step failed.
+            if (touched || tokenTaken)
+                notify();
+            done(TokenWrite::Stored);
         });
-        for (const QString &key : sessionPreferenceKeys())
-            steps.push_back(removePref(key, {}));
-        runSteps(std::move(steps), [done = std::move(done)](bool) { done(TokenWrite::Failed); });
-        return;
-    }
-
-    auto write = std::make_shared<TokenWrite>(TokenWrite::Failed);
-    steps.push_back([this, stillCurrent, write, token, unlock, touched](Next next) {
-        if (!stillCurrent())
-            return next(false);
-        const quint64 writeNumber = ++m_tokenWrites;
-        secure_call::write(
-            m_secure, kTokenKey, token, this,
-            [this, stillCurrent, write, token, next, touched](const secure_call::Status &result) {
-                if (!result.ok) {
-                    if (result.errorCode == secure_call::kTimeoutCode) {
-                        *write = TokenWrite::TimedOut;
-                        qCWarning(lcAuth).noquote() << QStringLiteral("[AuthController] the secure store did not answer "
-                                                               "within %1 ms: the session token is not stored")
-                                                    .arg(secure_call::limit().count());
-                    } else {
-                        if (result.errorCode == kLockedCode)
-                            *write = TokenWrite::Locked;
-                        logSecureStoreFailure("the session token could not be stored", result);
-                    }
-                    return next(false);
-                }
-                *write = TokenWrite::Stored;
-                // A sign-out while the store was writing wins: the token does not come back.
-                m_preferences.remove(kTokenKey, this, [this, stillCurrent, token, next, touched](const auto &removed) {
-                    if (!removed.ok)
-                        return next(false);
-                    // A session is stored again: no sign-out is pending any more.
-                    m_preferences.remove(kSignedOutKey, this, [this, stillCurrent, token, next, touched](const auto &cleared) {
-                        if (cleared.ok && stillCurrent()) {
-                            m_cache.apiToken = token;
-                            m_storedSessionLeft = false;
-                            *touched = true;
-                        }
-                        next(cleared.ok);
-                    });
-                });
-            },
-            {/*waitForPrompt=*/true, unlock},
-            // Written after all, once the session that wanted it had given up: unless the
-            // token is the session's (a profile refresh) or a later write decides what is
-            // stored, it goes again, or the next start would sign in a failed sign-in.
-            [this, token, writeNumber](const secure_call::Status &late) {
-                if (late.ok && writeNumber == m_tokenWrites && apiToken() != token)
-                    m_secure.remove(kTokenKey, this);
-            });
-    });
-
-    std::optional<QString> name = user ? user->name : std::nullopt;
-    if (user && (!name || name->trimmed().isEmpty())) {
-        QStringList parts;
-        for (const auto &part : {user->firstName, user->lastName}) {
-            if (const auto text = nonBlankTrimmed(part))
-                parts.append(*text);
-        }
-        if (!parts.isEmpty())
-            name = parts.join(u' ');
-    }
-    writeOrSkip(kNameKey, name, &UserCache::displayName);
-    writeOrSkip(kFirstNameKey, user ? user->firstName : std::nullopt, &UserCache::firstName);
-    writeOrSkip(kLastNameKey, user ? user->lastName : std::nullopt, &UserCache::lastName);
-    writeOrSkip(kUsernameKey, user ? user->username : std::nullopt, &UserCache::username);
-
-    const bool canChange = user ? user->canChangeUsername : true;
-    const int cooldown = user ? user->cooldownDays : 14;
-    const int remaining = user ? user->remainingDays : 0;
-    steps.push_back(writePref(kCanChangeUsernameKey,
-                              canChange ? QStringLiteral("true") : QStringLiteral("false"),
-                              [this, canChange] { m_cache.canChangeUsername = canChange; }));
-    steps.push_back(writePref(kCooldownDaysKey, QString::number(cooldown),
-                              [this, cooldown] { m_cache.cooldownDays = cooldown; }));
-    steps.push_back(writePref(kRemainingDaysKey, QString::number(remaining),
-                              [this, remaining] { m_cache.remainingDays = remaining; }));
-
-    // Mobile: stored as received, shown with a local "0".
-    if (const auto mobile = storableText(kMobileKey, user ? user->mobile : std::nullopt)) {
-        steps.push_back(writePref(kMobileKey, *mobile, {}));
-        steps.push_back(writePref(kDisplayMobileKey, *mobile, [this, m = *mobile] {
-            m_cache.mobile = localMobile(m);
-            m_cache.displayMobile = localMobile(m);
-        }));
-    } else if (removeMissing) {
-        steps.push_back(removePref(kMobileKey, [this] { m_cache.mobile.reset(); }));
-        steps.push_back(removePref(kDisplayMobileKey, [this] { m_cache.displayMobile.reset(); }));
-    }
-    writeOrSkip(kEmailKey, user ? user->email : std::nullopt, nullptr);
-    writeOrSkip(kAvatarKey, user ? user->avatar : std::nullopt, &UserCache::avatarUrl);
-
-    runSteps(std::move(steps), [this, write, touched, done = std::move(done)](bool) {
-        // Whatever of the session changed is told, also when a later step failed.
-        if (*touched)
-            notify();
-        done(*write);
+    };
+    if (token.isEmpty())
+        return done(TokenWrite::Failed);
+    // The keyring is asked only for a new token: a profile refresh keeps it to the preferences.
+    if (stored().apiToken == token)
+        return writeUser(TokenWrite::Stored, false);
+    m_store->writeToken(token, unlock, current, [this, current, writeUser](TokenWrite write) {
+        const bool taken = write == TokenWrite::Stored && current();
+        if (taken)
+            m_storedSessionLeft = false;
+        writeUser(write, taken);
     });
 }
 
@@ -599,6 +259,7 @@ void AuthController::sendOtp(const QString &mobile, QObject *context, Done done)
     if (m_isSendingOtp)
         return later(this, [finish] { finish(false); });
     m_isSendingOtp = true;
+    m_codeAsked = true;
     m_lastAnsweredOtpValue.reset();
     resetMeta();
     notify();
@@ -638,20 +299,25 @@ void AuthController::verifyOtp(const QString &mobile, const QString &code, QObje
         notify();
         finish(ok);
     };
-    // Every request reads the token from the secure store: a session is signed in once it
-    // stands there, and not before.
+    // A session is signed in once its token stands in the secure store, and not before: the
+    // next start must find the session the screens showed.
     auto store = [this, end](const PendingSignIn &signIn) {
         m_lastCode = signIn.answerCode;
         m_lastMessage = signIn.message;
         persistSession(signIn.data.apiToken, signIn.user, /*removeMissing=*/true,
-                       platform::SecureStore::Unlock::Asked, [this, end, signIn](TokenWrite write) {
+                       platform::SecureStore::Unlock::Asked,
+                       [this, end, signIn, generation = m_sessionGeneration](TokenWrite write) {
+                           // Ended while it was being stored: nothing of it is kept.
+                           if (generation != m_sessionGeneration)
+                               return end(false);
                            if (write != TokenWrite::Stored) {
                                // Kept for the next press with this code, which stores it
                                // without checking the code a second time.
                                m_pendingSignIn = signIn;
-                               m_lastMessage = write == TokenWrite::TimedOut ? kKeyringSilentText
-                                               : write == TokenWrite::Locked ? kKeyringLockedText
-                                                                             : kSessionNotStoredText;
+                               m_lastMessage = write == TokenWrite::TimedOut      ? kKeyringSilentText
+                                               : write == TokenWrite::Locked      ? kKeyringLockedText
+                                               : write == TokenWrite::Unavailable ? kKeyringMissingText
+                                                                                  : kSessionNotStoredText;
                                return end(false);
                            }
                            m_pendingSignIn.reset();
@@ -819,7 +485,7 @@ void AuthController::endSession(platform::SecureStore::Unlock unlock, QObject *c
     ++m_sessionGeneration;
     m_pendingSignIn.reset();
     m_repository->clearAuthCache();
-    m_cache = UserCache();
+    m_store->setFields({});
     resetMeta();
     notify();
     removeStoredSession({/*waitForPrompt=*/true, unlock}, guarded(context, std::move(done)));
@@ -828,77 +494,32 @@ void AuthController::endSession(platform::SecureStore::Unlock unlock, QObject *c
 void AuthController::removeStoredSession(secure_call::Options options, Done done)
 {
     const quint64 generation = m_sessionGeneration;
-    // In the background. A mark goes first: a token the keyring keeps (it refuses, or does not
-    // answer) must not sign the user back in at the next start, which honours the mark. The
-    // token goes next, with a second try, then the preference keys (their failures ignored),
-    // and the mark last, once the token is gone.
-    std::vector<Step> steps;
-    steps.push_back([this](Next next) {
-        m_preferences.setString(kSignedOutKey, QStringLiteral("true"), this, [next](const auto &marked) {
-            if (!marked.ok)
-                qCWarning(lcAuth).noquote() << "[AuthController] the sign-out could not be marked in the preferences";
-            next(true);
-        });
-    });
-    auto tokenGone = std::make_shared<bool>(false);
-    steps.push_back([this, options, generation, tokenGone](Next next) {
+    auto current = [this, generation] { return generation == m_sessionGeneration && !isLoggedIn(); };
+    m_store->remove(
+        options,
+        [this, current, done](bool removed) {
+            // Signed out all the same: the keyring's copy is not the session, and the mark keeps
+            // the next start from taking it back. What is left is said, and can be tried again.
+            if (removed) {
+                if (current())
+                    forgotStoredSession();
+            } else if (current()) {
+                m_storedSessionLeft = true;
+                m_lastMessage = kSessionNotRemovedText;
+                notify();
+            }
+            done(removed);
+        },
         // The keyring letting go of the token after all: the mark can go.
-        auto late = [this, generation](const secure_call::Status &removed) {
-            if (removed.ok && generation == m_sessionGeneration && !isLoggedIn())
+        [this, current] {
+            if (current())
                 forgotStoredSession();
-        };
-        auto settle = [tokenGone, next](bool gone) {
-            *tokenGone = gone;
-            next(true);
-        };
-        secure_call::remove(
-            m_secure, kTokenKey, this,
-            [this, settle, options, late](const secure_call::Status &first) {
-                if (first.ok)
-                    return settle(true);
-                // A refusal may pass; a keyring that is locked (the user said no to its
-                // prompt) or does not answer is not asked a second time.
-                if (first.errorCode == secure_call::kTimeoutCode || first.errorCode == kLockedCode) {
-                    logSecureStoreFailure("the session token could not be removed", first);
-                    return settle(false);
-                }
-                logSecureStoreFailure("the session token could not be removed, trying once more", first);
-                secure_call::remove(
-                    m_secure, kTokenKey, this,
-                    [settle](const secure_call::Status &second) {
-                        if (!second.ok)
-                            logSecureStoreFailure("the session token could not be removed", second);
-                        settle(second.ok);
-                    },
-                    options, late);
-            },
-            options, late);
-    });
-    for (const QString &key : sessionPreferenceKeys()) {
-        steps.push_back([this, key](Next next) {
-            m_preferences.remove(key, this, [next](const auto &) { next(true); });
         });
-    }
-    runSteps(std::move(steps), [this, generation, tokenGone, done](bool) {
-        const bool removed = *tokenGone;
-        // Signed out all the same: the keyring's copy is not the session, and the mark keeps
-        // the next start from taking it back. What is left is said, and can be tried again.
-        const bool current = generation == m_sessionGeneration && !isLoggedIn();
-        if (removed) {
-            if (current)
-                forgotStoredSession();
-        } else if (current) {
-            m_storedSessionLeft = true;
-            m_lastMessage = kSessionNotRemovedText;
-            notify();
-        }
-        done(removed);
-    });
 }
 
 void AuthController::forgotStoredSession()
 {
-    m_preferences.remove(kSignedOutKey, this);
+    m_store->clearMark();
     if (std::exchange(m_storedSessionLeft, false))
         notify();
 }
@@ -910,7 +531,6 @@ void AuthController::watchSession()
     SessionWatch *watch = SessionWatch::instance();
     watch->attach(this);
     connect(watch, &SessionWatch::tokenRejected, this, &AuthController::onTokenRejected);
-    connect(watch, &SessionWatch::keyringUnavailable, this, [this] { emit notice(kKeyringAwayText); });
 }
 
 void AuthController::onTokenRejected(const QString &token)

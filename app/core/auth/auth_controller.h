@@ -4,6 +4,7 @@
 #include "core/platform/preferences_store.h"
 #include "core/platform/secure_store.h"
 #include "secure_call.h"
+#include "session_store.h"
 
 #include <QObject>
 #include <QVariant>
@@ -17,9 +18,10 @@
 
 namespace velmora {
 
-// The session holder: the one object that lives from start-up to exit. Keeps the session
-// token in the secure store ("auth_api_token") and the user's fields in the preferences store
-// (the "auth_user_*" keys), runs the sign-in steps and answers every screen's session
+// The session holder: the one object that lives from start-up to exit. Holds the session
+// token in memory (read from the keyring at start, written to it when a sign-in or sign-out
+// changes it; every request takes it from here, SessionWatch), keeps the session between runs
+// through its SessionStore, runs the sign-in steps and answers every screen's session
 // questions. Every change is announced by `changed()`; a change of the session's token
 // (sign-in, sign-out, another account) first by `accountChanged()`.
 //
@@ -142,6 +144,9 @@ signals:
     // before the `changed()` of the same change.
     void accountChanged();
     void clearSessionFinished(bool ok);
+    // The keyring handed over the stored session after start-up had gone on without it: signed
+    // in without a sign-in of this run (a sign-in screen shown has nothing left to ask).
+    void storedSessionArrived();
     void sendOtpFinished(bool ok);
     void verifyOtpFinished(bool ok);
     void updateProfileFinished(bool ok);
@@ -151,21 +156,6 @@ signals:
     void notice(const QString &text);
 
 private:
-    struct UserCache
-    {
-        std::optional<QString> apiToken;
-        std::optional<QString> displayName;
-        std::optional<QString> firstName;
-        std::optional<QString> lastName;
-        std::optional<QString> mobile;
-        std::optional<QString> displayMobile;
-        std::optional<QString> avatarUrl;
-        std::optional<QString> username;
-        std::optional<bool> canChangeUsername;
-        std::optional<int> cooldownDays;
-        std::optional<int> remainingDays;
-    };
-
     // A code check the service accepted whose session is not stored yet.
     struct PendingSignIn
     {
@@ -177,15 +167,13 @@ private:
         QString message;
     };
 
-    // How the token write of persistSession ended.
-    enum class TokenWrite { Stored, Failed, TimedOut, Locked };
-    // Stores `token` and `user`'s fields; what the session shows changes with each part
-    // stored, never before. `removeMissing`: user keys the answer does not carry are removed
-    // from the store. `done(write)`: whether the token now stands in the secure store.
+    using TokenWrite = SessionStore::TokenWrite;
+    // Stores `token` (only when it is not the stored one) and `user`'s fields; what the
+    // session shows changes with each part stored, never before. `removeMissing`: user keys
+    // the answer does not carry are removed from the store. `done(write)`: whether the token
+    // now stands in the secure store.
     void persistSession(const QString &token, const std::optional<UserModel> &user, bool removeMissing,
                         platform::SecureStore::Unlock unlock, std::function<void(TokenWrite write)> done);
-    // The user's fields as stored, for a session with `token` (none: only the mobile ones).
-    void readStoredUser(const QString &token, std::function<void(bool ok, const UserCache &cache)> done);
     // The keyring handed over the stored session after start-up had gone on without it.
     void takeLateSession(quint64 generation, const QString &token);
     bool lateSessionWelcome(quint64 generation) const;
@@ -198,6 +186,7 @@ private:
     // Removes the stored session in the background; `done(removed)`: the keyring let go of
     // the token.
     void removeStoredSession(secure_call::Options options, Done done);
+    const SessionStore::Fields &stored() const { return m_store->fields(); }
     // The keyring no longer holds a session the user left.
     void forgotStoredSession();
     // The service refused `token` (a 401): the session ends when it is still this one.
@@ -219,9 +208,7 @@ private:
     QVariant qmlLastError() const;
 
     AuthRepository *m_repository;
-    platform::SecureStore m_secure;
-    platform::PreferencesStore m_preferences;
-    UserCache m_cache;
+    SessionStore *m_store;
     bool m_isSendingOtp = false;
     bool m_isVerifyingOtp = false;
     bool m_isUpdatingProfile = false;
@@ -232,11 +219,11 @@ private:
     std::optional<QString> m_lastAnsweredOtpValue;
     std::optional<PendingSignIn> m_pendingSignIn;
     bool m_storedSessionLeft = false;
+    // A code was asked for in this run: a stored session the keyring hands over late is not
+    // taken any more, the user is signing in anew.
+    bool m_codeAsked = false;
     // Bumped by clearSession so a store that is still being written stops there.
     quint64 m_sessionGeneration = 0;
-    // Counts token writes: a write answered after its time limit removes what it wrote only
-    // while no later write has been started.
-    quint64 m_tokenWrites = 0;
     // The token last announced by accountChanged ("" for none); never shown or logged.
     QString m_announcedToken;
 };

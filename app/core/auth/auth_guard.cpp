@@ -1,19 +1,14 @@
 #include "auth_guard.h"
 
 #include "auth_controller.h"
+#include "auth_logging.h"
 #include "core/navigation/app_session.h"
 
 #include <QHash>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTimer>
-
-// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
-namespace {
-Q_LOGGING_CATEGORY(lcAuth, "velmora.auth", QtWarningMsg)
-}  // namespace
 
 namespace velmora {
 

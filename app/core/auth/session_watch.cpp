@@ -3,18 +3,9 @@
 #include "auth_controller.h"
 #include "secure_call.h"
 
-#include <QLoggingCategory>
 #include <QTimer>
 
-// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
-namespace {
-Q_LOGGING_CATEGORY(lcAuth, "velmora.auth", QtWarningMsg)
-}  // namespace
-
 namespace velmora {
-
-const QString SessionWatch::kTokenNotReadText =
-    QStringLiteral("اطلاعات ورود از حافظه امن دستگاه (کی‌رینگ) خوانده نشد. دوباره تلاش کنید.");
 
 SessionWatch::SessionWatch(QObject *parent) : QObject(parent)
 {
@@ -33,7 +24,6 @@ void SessionWatch::attach(AuthController *holder)
     if (m_holder)
         disconnect(this, nullptr, m_holder, nullptr);
     m_holder = holder;
-    m_keyringAnnounced = false;
 }
 
 bool SessionWatch::signedIn() const
@@ -49,51 +39,35 @@ bool SessionWatch::holdsNoSession() const
 void SessionWatch::readToken(const platform::SecureStore &store, QObject *context,
                              std::function<void(const TokenResult &)> done)
 {
-    if (instance()->holdsNoSession()) {
-        // A guest's request: the keyring is not asked (a locked one would ask for its
-        // password on every request).
-        QTimer::singleShot(0, context, [done = std::move(done)] {
-            done(TokenResult(std::optional<QString>()));
-        });
+    if (instance()->m_holder) {
+        // Taken when the request is about to leave, not when it was asked for: a request
+        // made just before a sign-out goes without the ended session's token.
+        auto deliver = [done = std::move(done)] {
+            SessionWatch *watch = instance();
+            std::optional<QString> token;
+            if (watch->signedIn())
+                token = watch->m_holder->apiToken();
+            done(TokenResult(token));
+        };
+        if (context)
+            QTimer::singleShot(0, context, std::move(deliver));
+        else
+            QTimer::singleShot(0, std::move(deliver));
         return;
     }
-    // A keyring that does not answer fails the read once its bound has passed, as one that
-    // refused would: nothing waits for ever. A keyring waiting on its unlock prompt is
-    // waited for: the read then gets the keyring's answer.
+    // Bounded, and not waiting on the keyring's unlock prompt.
     secure_call::read(
         store, QStringLiteral("auth_api_token"), context,
         [done = std::move(done)](const secure_call::Read &stored) {
-            SessionWatch *watch = instance();
-            if (stored.ok) {
-                watch->noteTokenRead(true);
-                return done(TokenResult(stored.value));
-            }
-            if (!watch->signedIn())
-                return done(TokenResult(std::optional<QString>()));
-            // The store's code names the kind of failure, never a value.
-            qCWarning(lcAuth).noquote() << QStringLiteral("[Session] the session token could not be read: %1")
-                                        .arg(stored.errorCode);
-            watch->noteTokenRead(false);
-            done(TokenResult(ApiException(kTokenNotReadText)));
-        });
+            done(TokenResult(stored.ok ? stored.value : std::nullopt));
+        },
+        {/*waitForPrompt=*/false});
 }
 
 void SessionWatch::reportRejected(const QString &token)
 {
     if (!token.isEmpty())
         emit tokenRejected(token);
-}
-
-void SessionWatch::noteTokenRead(bool ok)
-{
-    if (ok) {
-        m_keyringAnnounced = false;
-        return;
-    }
-    if (m_keyringAnnounced)
-        return;
-    m_keyringAnnounced = true;
-    emit keyringUnavailable();
 }
 
 }  // namespace velmora

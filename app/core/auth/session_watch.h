@@ -15,8 +15,9 @@ namespace velmora {
 class AuthController;
 
 // What every request learns about the session, in one place:
-// - the stored session token, read for each request (readToken); the secure store failing
-//   that read means something else to a signed-in user than to a guest (below);
+// - the session token, as the session holder holds it in memory when the request leaves
+//   (readToken): no request reads the keyring, so a keyring that is locked, stopped or slow
+//   during the session neither holds a request nor shows its unlock prompt;
 // - a 401 answer to a request that carried the session's token (every REST client reports
 //   it here): the service no longer knows that session.
 // The one session holder attaches itself (AuthController::watchSession, done by start-up) and
@@ -27,9 +28,6 @@ class SessionWatch : public QObject
 
 public:
     using TokenResult = ApiResultOf<std::optional<QString>>;
-
-    // Shown by a screen whose request could not read the session token ("Exception: " + it).
-    static const QString kTokenNotReadText;
 
     static SessionWatch *instance();
 
@@ -42,15 +40,11 @@ public:
     // token, whatever the stores still hold (a session the start-up read gave up on, say).
     bool holdsNoSession() const;
 
-    // Reads the stored session token ("auth_api_token") as stored (none when nothing is
-    // stored). While the holder holds no session the store is not asked: the answer is none,
-    // so what the screens say and what the requests carry agree. A read that the secure
-    // store fails, or does not answer within its bound (secure_call; a keyring waiting on
-    // its unlock prompt is waited for), counts as none while no session is held, so a guest
-    // browses on whatever the keyring does; while a session is held it is a failure with
-    // kTokenNotReadText, so a signed-in user's request never goes out as a guest's, and the
-    // first such failure after a working read emits keyringUnavailable().
-    // `done` runs on a later turn, only while `context` lives.
+    // The session token a request is to carry (none without a session), taken from the
+    // attached holder on a later turn, so a sign-out or another account's sign-in before the
+    // request leaves is what it carries. Never fails. Without an attached holder (a repository
+    // used on its own, as by a tool) the token is read from `store` as stored, a failed read
+    // counting as none. `done` runs only while `context` lives.
     static void readToken(const platform::SecureStore &store, QObject *context,
                           std::function<void(const TokenResult &result)> done);
 
@@ -61,15 +55,11 @@ signals:
     // The holder ends its session when `token` is still that session's; a refusal of a token
     // that is no longer the session's changes nothing.
     void tokenRejected(const QString &token);
-    // The keyring failed a read of a signed-in session's token; once until a read works again.
-    void keyringUnavailable();
 
 private:
     explicit SessionWatch(QObject *parent = nullptr);
-    void noteTokenRead(bool ok);
 
     QPointer<AuthController> m_holder;
-    bool m_keyringAnnounced = false;
 };
 
 }  // namespace velmora

@@ -5,8 +5,8 @@
 //   "write"  {key, value} -> null
 //   "delete" {key}        -> null (absent is fine)
 // each with "unlock": true for a call the user just asked for (Unlock::Asked).
-// Errors: "locked" (the keychain stays locked), "keychain" (message names the kind of
-// failure, never the value), "bad_args".
+// Errors: "locked" (the keychain stays locked), "unavailable" (the desktop has no keychain
+// service), "keychain" (message names the kind of failure, never the value), "bad_args".
 // Events "velmora/secure_storage/events": {prompting: bool}, whether the keychain's unlock
 // prompt is open.
 

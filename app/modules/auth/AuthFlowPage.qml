@@ -51,6 +51,16 @@ Page {
         return false
     }
 
+    // The keyring handed over the stored session late while the number form is shown: the
+    // action that needed an account can go on.
+    Connections {
+        target: page.authController
+        function onStoredSessionArrived() {
+            if (page.step === 0)
+                page.finishSuccess()
+        }
+    }
+
     // Escape and the back key (the navigator asks the page in front).
     function backKey() {
         onWillPop()

@@ -24,6 +24,14 @@ Page {
             Navigator.replace("MainNavigation", {})
     }
 
+    // The keyring handed over the stored session late (its unlock prompt answered after the
+    // start had gone on): signed in, this page has nothing left to ask and goes as the guest
+    // entry does.
+    Connections {
+        target: page.authController
+        function onStoredSessionArrived() { page.enterAsGuest() }
+    }
+
     // Opened over another page (a screen that needs an account), Escape and the system's back
     // action return to it through the navigator's own back key, and so does the back control
     // every pushed page has; as the first page there is nothing beneath to go back to.

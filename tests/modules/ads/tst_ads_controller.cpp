@@ -491,30 +491,50 @@ private slots:
 
     void cityRestore_data()
     {
-        QTest::addColumn<QString>("storedId");
+        QTest::addColumn<QString>("entry");       // the one entry, as stored
+        QTest::addColumn<QString>("storedId");    // the two entries of earlier versions
         QTest::addColumn<QString>("storedName");
         QTest::addColumn<bool>("failReads");
         QTest::addColumn<qint64>("id");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("entryAfter");  // the one entry after the start
 
-        QTest::newRow("nothing stored") << kAbsent << kAbsent << false << qint64(1) << kWholeCountry;
-        QTest::newRow("stored city") << "3" << "  تهران " << false << qint64(3) << "تهران";
-        QTest::newRow("id not a number") << "tehran" << "تهران" << false << qint64(1) << "تهران";
-        QTest::newRow("blank name") << "3" << "   " << false << qint64(3) << kWholeCountry;
-        QTest::newRow("reads fail") << "3" << "تهران" << true << qint64(1) << kWholeCountry;
+        const QString tehran = QStringLiteral(R"({"id":3,"name":"تهران"})");
+        QTest::newRow("nothing stored") << kAbsent << kAbsent << kAbsent << false << qint64(1) << kWholeCountry
+                                        << kAbsent;
+        QTest::newRow("stored city") << QStringLiteral(R"({"id":3,"name":"  تهران "})") << kAbsent << kAbsent << false
+                                     << qint64(3) << "تهران" << QStringLiteral(R"({"id":3,"name":"  تهران "})");
+        QTest::newRow("entry not a city") << QStringLiteral("3") << kAbsent << kAbsent << false << qint64(1)
+                                          << kWholeCountry << QStringLiteral("3");
+        // An existing user's city, in the form of earlier versions: read once, kept in one entry.
+        QTest::newRow("older city") << kAbsent << "3" << "  تهران " << false << qint64(3) << "تهران" << tehran;
+        QTest::newRow("older id not a number") << kAbsent << "tehran" << "تهران" << false << qint64(1) << "تهران"
+                                               << kAbsent;
+        QTest::newRow("older blank name") << kAbsent << "3" << "   " << false << qint64(3) << kWholeCountry << kAbsent;
+        QTest::newRow("older entries beside the entry") << tehran << "2" << "کرج" << false << qint64(3) << "تهران"
+                                                        << tehran;
+        // What a failed read gives holds for this run only: the stored city is not replaced.
+        QTest::newRow("reads fail") << tehran << kAbsent << kAbsent << true << qint64(1) << kWholeCountry << tehran;
+        QTest::newRow("reads fail, older city") << kAbsent << "3" << "تهران" << true << qint64(1) << kWholeCountry
+                                                << kAbsent;
     }
 
     void cityRestore()
     {
+        QFETCH(QString, entry);
         QFETCH(QString, storedId);
         QFETCH(QString, storedName);
         QFETCH(qint64, id);
         QFETCH(QString, name);
+        QFETCH(QString, entryAfter);
         Env env;
-        if (storedId != kAbsent)
-            env.secure->values.insert(AdsController::kLocationIdKey, storedId);
-        if (storedName != kAbsent)
-            env.secure->values.insert(AdsController::kLocationNameKey, storedName);
+        const auto store = [&](const QString &key, const QString &value) {
+            if (value != kAbsent)
+                env.secure->values.insert(key, value);
+        };
+        store(AdsController::kLocationKey, entry);
+        store(AdsController::kLocationIdKey, storedId);
+        store(AdsController::kLocationNameKey, storedName);
         QFETCH(bool, failReads);
         env.secure->failReads = failReads;
         auto controller = env.controller();
@@ -523,13 +543,65 @@ private slots:
         QCOMPARE(controller->locationName(), name);
         QVERIFY(controller->locationRestored());
         QCOMPARE(env.lastIndexParam("location_id"), QString::number(id));
-        // The restored values are written back.
-        QCOMPARE(env.secure->values.value(AdsController::kLocationIdKey), QString::number(id));
-        QCOMPARE(env.secure->values.value(AdsController::kLocationNameKey), name);
+        // Only a city read whole is kept, in the one entry; nothing a failed read gave is.
+        velmora::testing::allowStrayEffects();
+        QCOMPARE(env.secure->values.value(AdsController::kLocationKey, kAbsent), entryAfter);
+        if (entryAfter != kAbsent && entry == kAbsent) {
+            QVERIFY(!env.secure->values.contains(AdsController::kLocationIdKey));
+            QVERIFY(!env.secure->values.contains(AdsController::kLocationNameKey));
+        } else {
+            QCOMPARE(env.secure->values.value(AdsController::kLocationIdKey, kAbsent), storedId);
+            QCOMPARE(env.secure->values.value(AdsController::kLocationNameKey, kAbsent), storedName);
+        }
 
         controller->initLocationAndFetchAds();
         velmora::testing::allowStrayEffects();
         QCOMPARE(env.indexRequests().size(), 1);
+    }
+
+    // A keyring that hands the city over late (its unlock prompt answered after the start's
+    // bound): the whole country stands in meanwhile, and the stored city is taken when it
+    // comes, unless the user has chosen one by then. The stored city is never replaced by the
+    // stand-in.
+    void aLateCityIsTakenUnlessChosen_data()
+    {
+        QTest::addColumn<bool>("chooses");
+        QTest::newRow("not chosen meanwhile") << false;
+        QTest::newRow("chosen meanwhile") << true;
+    }
+    void aLateCityIsTakenUnlessChosen()
+    {
+        QFETCH(bool, chooses);
+        using namespace std::chrono_literals;
+        Env env;
+        const QString tehran = QStringLiteral(R"({"id":3,"name":"تهران"})");
+        env.secure->values.insert(AdsController::kLocationKey, tehran);
+        env.secure->holdReads = true;
+        const auto limit = velmora::secure_call::limit();
+        velmora::secure_call::limit() = 300ms;
+        auto restoreLimit = qScopeGuard([limit] { velmora::secure_call::limit() = limit; });
+        auto controller = env.controller();
+        QVERIFY(load(*controller, [&] { controller->initLocationAndFetchAds(); }));
+        QCOMPARE(controller->locationId(), AdsController::kWholeCountryId);
+        QCOMPARE(env.lastIndexParam("location_id"), QStringLiteral("1"));
+        QCOMPARE(env.secure->values.value(AdsController::kLocationKey), tehran);
+        if (chooses)
+            QVERIFY(load(*controller, [&] { controller->setLocation(2, QStringLiteral("کرج")); }));
+
+        env.secure->holdReads = false;
+        env.secure->releaseHeld();
+        if (chooses) {
+            velmora::testing::allowStrayEffects();
+            QCOMPARE(controller->locationId(), qint64(2));
+            QCOMPARE(env.lastIndexParam("location_id"), QStringLiteral("2"));
+            QCOMPARE(env.secure->values.value(AdsController::kLocationKey),
+                     QStringLiteral(R"({"id":2,"name":"کرج"})"));
+        } else {
+            QVERIFY(waitUntil([&] { return controller->locationId() == 3 && !controller->isLoading(); }));
+            QCOMPARE(controller->locationName(), QStringLiteral("تهران"));
+            QCOMPARE(env.lastIndexParam("location_id"), QStringLiteral("3"));
+            QCOMPARE(env.secure->values.value(AdsController::kLocationKey), tehran);
+        }
     }
 
     // A keyring that keeps the city's read or write waiting (its password prompt left open, a
@@ -550,8 +622,7 @@ private slots:
         QFETCH(QString, name);
         using namespace std::chrono_literals;
         Env env;
-        env.secure->values.insert(AdsController::kLocationIdKey, QStringLiteral("3"));
-        env.secure->values.insert(AdsController::kLocationNameKey, QStringLiteral("تهران"));
+        env.secure->values.insert(AdsController::kLocationKey, QStringLiteral(R"({"id":3,"name":"تهران"})"));
         env.secure->holdReads = silentReads;
         env.secure->holdWriteAnswers = !silentReads;
         const auto limit = velmora::secure_call::limit();
@@ -599,7 +670,7 @@ private slots:
         QVERIFY(load(*controller, [&] { controller->setLocation(2, QStringLiteral("تهران")); }));
         QCOMPARE(controller->locationName(), QStringLiteral("تهران"));
         QCOMPARE(env.lastIndexParam("location_id"), QStringLiteral("2"));
-        QVERIFY(!env.secure->values.contains(AdsController::kLocationIdKey));
+        QVERIFY(!env.secure->values.contains(AdsController::kLocationKey));
     }
 
     // ---- User messages ---------------------------------------------------------------------

@@ -306,7 +306,8 @@ private Q_SLOTS:
         QVERIFY(settled(env, controller, 0, lists + 1));
         QCOMPARE(controller->property("locationName").toString(), name);
         QCOMPARE(env.lastIndexParam("location_id"), QString::number(place == 0 ? 1 : place));
-        QVERIFY(waitUntil([&] { return env.secure->values.value(QStringLiteral("ads_location_name")) == name; }));
+        const QString entry = QStringLiteral(R"({"id":%1,"name":"%2"})").arg(place == 0 ? 1 : place).arg(name);
+        QVERIFY(waitUntil([&] { return env.secure->values.value(QStringLiteral("ads_location")) == entry; }));
     }
 
     // A category level of thousands of tiles costs what one screen of them costs: the grid

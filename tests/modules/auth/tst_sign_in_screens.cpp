@@ -3,6 +3,7 @@
 // guest entries; the input and validation texts; the countdown and the resend.
 #include "auth_timings.h"
 #include "auth_view_harness.h"
+#include "core/auth/secure_call.h"
 #include "core/navigation/page_registry.h"
 #include "support/channel_test_helpers.h"
 
@@ -155,6 +156,31 @@ private Q_SLOTS:
         QVERIFY(h->waitForPage(QStringLiteral("mainNavigation")));
         QCOMPARE(h->depth(), 1);
         QCOMPARE(h->service().requests().size(), 0);
+    }
+
+    // The keyring hands over the stored session after the start had gone on without it (its
+    // unlock prompt answered late): signed in, the sign-in screen moves on as the guest entry
+    // does, instead of asking for a number the user no longer needs to give.
+    void aStoredSessionArrivingLateMovesTheSignInScreenOn()
+    {
+        using namespace std::chrono_literals;
+        h->platform().secure->values.insert(QStringLiteral("auth_api_token"), QStringLiteral("tok-late"));
+        h->platform().secure->holdReads = true;
+        const auto limit = velmora::secure_call::limit();
+        velmora::secure_call::limit() = 300ms;
+        bool restored = false;
+        h->auth().restoreSessionFromStorage(&h->auth(), [&restored] { restored = true; });
+        const bool restoredInTime = waitUntil([&] { return restored; });
+        velmora::secure_call::limit() = limit;
+        QVERIFY(restoredInTime);
+        QVERIFY(!h->auth().isLoggedIn());
+        QCOMPARE(h->currentName(), QStringLiteral("loginScreen"));
+
+        h->platform().secure->holdReads = false;
+        h->platform().secure->releaseHeld();
+        QVERIFY(waitUntil([&] { return h->auth().isLoggedIn(); }));
+        QVERIFY(h->waitForPage(QStringLiteral("mainNavigation")));
+        QCOMPARE(h->depth(), 1);
     }
 
     // Opened over another page (a screen that needs an account), both guest entries return to

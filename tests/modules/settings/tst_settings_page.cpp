@@ -44,6 +44,27 @@ private slots:
 
     void cleanup() { env.reset(); }
 
+    // A load that failed is said with a red band; a later visit of the page asks again, and the
+    // band goes once the information comes. It does not stay until the user presses retry.
+    void aLaterVisitRetriesAFailedLoad()
+    {
+        start(QStringLiteral("9121234567"));
+        env->service->script(QStringLiteral("GET"), kSettingsPath,
+                             fake::ScriptedAnswer{500, QByteArray(R"({"message":"خطای سرور"})")}, 1);
+        QVERIFY(env->tap("settingsRefreshButton"));
+        QVERIFY(waitUntil([this] { return env->settingsRequests() == 2; }));
+        QQuickItem *band = env->item(QStringLiteral("settingsLoadFailure"));
+        QVERIFY(band);
+        QVERIFY(waitUntil([band] { return band->isVisible(); }));
+
+        // The user goes to another tab and comes back.
+        env->page->setVisible(false);
+        QCOMPARE(env->settingsRequests(), 2);
+        env->page->setVisible(true);
+        QVERIFY(waitUntil([this] { return env->settingsRequests() == 3; }));
+        QVERIFY(waitUntil([band] { return !band->isVisible(); }));
+    }
+
     // One profile refresh and one settings request on the first display, with what the page
     // knows of the application; the refresh button asks again, past the 6-hour cache.
     void firstDisplayAndRefresh()

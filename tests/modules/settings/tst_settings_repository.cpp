@@ -133,15 +133,13 @@ private slots:
         QCOMPARE(result->error().toString(), QStringLiteral("Exception: API Error: 500 - {message: خطای سرور}"));
     }
 
-    // The keyring fails the token read. For a guest that is no token: the update check and
-    // the links need none, so the request goes out without it. For a signed-in user it is a
-    // failure with a Persian text, and nothing goes out: statistics asked for without the
-    // token would pass for theirs. No English either way.
+    // The keyring fails every read once the session is restored: the request takes the
+    // token the session holds (none for a guest), without asking the keyring.
     void secureStoreReadFailure_data()
     {
         QTest::addColumn<bool>("signedIn");
         QTest::newRow("guest: sent without the token") << false;
-        QTest::newRow("signed in: a Persian failure, nothing sent") << true;
+        QTest::newRow("signed in: sent with the session's token") << true;
     }
     void secureStoreReadFailure()
     {
@@ -157,17 +155,14 @@ private slots:
         auth.watchSession();
 
         m_secure->failReads = true;
+        const qsizetype calls = m_secure->calls.size();
         const auto result = fetch(1, std::nullopt, QStringLiteral("web"), QStringLiteral("1.0.0"));
         QVERIFY(result.has_value());
-        if (signedIn) {
-            QVERIFY(!result->ok());
-            QCOMPARE(result->error().userText(), velmora::SessionWatch::kTokenNotReadText);
-            QVERIFY(m_service->requests().isEmpty());
-        } else {
-            QVERIFY(result->ok());
-            QCOMPARE(m_service->requests().size(), 1);
-            QVERIFY(!m_service->lastRequest().query().hasQueryItem(QStringLiteral("api_token")));
-        }
+        QVERIFY(result->ok());
+        QCOMPARE(m_secure->calls.size(), calls);
+        QCOMPARE(m_service->requests().size(), 1);
+        QCOMPARE(m_service->lastRequest().query().queryItemValue(QStringLiteral("api_token")),
+                 signedIn ? QStringLiteral("tok-1") : QString());
     }
 
     void fakeServiceAnswersByBuild_data()

@@ -12,6 +12,7 @@ namespace velmora::ads {
 using nlohmann::ordered_json;
 
 const QString AdsController::kWholeCountryName = QStringLiteral("همه ایران");
+const QString AdsController::kLocationKey = QStringLiteral("ads_location");
 const QString AdsController::kLocationIdKey = QStringLiteral("ads_location_id");
 const QString AdsController::kLocationNameKey = QStringLiteral("ads_location_name");
 
@@ -261,46 +262,115 @@ void AdsController::selectCategory(const QVariant &categoryId, bool fetch)
 
 // ---- The city --------------------------------------------------------------------------------
 
+namespace {
+
+// The stored city entry: its id and name, none when it does not read as one.
+std::optional<std::pair<qint64, QString>> parseLocation(const QString &text)
+{
+    const ordered_json json = ordered_json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (!json.is_object())
+        return std::nullopt;
+    const auto id = json.find("id");
+    const auto name = json.find("name");
+    if (id == json.end() || !id->is_number_integer() || name == json.end() || !name->is_string())
+        return std::nullopt;
+    return std::make_pair(id->get<qint64>(), QString::fromStdString(name->get<std::string>()));
+}
+
+QString locationEntry(qint64 id, const QString &name)
+{
+    ordered_json json = ordered_json::object();
+    json["id"] = id;
+    json["name"] = name.toStdString();
+    return QString::fromStdString(json.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+}
+
+}  // namespace
+
 void AdsController::initLocationAndFetchAds()
 {
     if (m_locationRestored)
         return;
     m_locationRestored = true;
 
-    auto apply = [this](qint64 id, const QString &name) {
-        m_locationId = id;
-        m_locationName = name;
-        storeLocation(id, name, [this] {
-            notify();
-            fetchAds(true);
-        });
-    };
-
-    // The keyring may never answer, or wait on its unlock prompt: each call is bounded like
+    // The keyring may never answer, or wait on its unlock prompt: the read is bounded like
     // every keyring call, without waiting for the user at the prompt, and the whole country
-    // follows a call past its bound.
+    // stands in for this run; the city the keyring hands over later is taken then, unless the
+    // user has chosen one meanwhile.
+    auto restored = [this](const std::optional<QString> &entry) {
+        const auto city = entry ? parseLocation(*entry) : std::nullopt;
+        if (!city)
+            return showLocation(kWholeCountryId, kWholeCountryName);
+        const QString name = city->second.trimmed();
+        showLocation(city->first, name.isEmpty() ? kWholeCountryName : name);
+    };
+    secure_call::read(
+        m_secureStore, kLocationKey, this,
+        [this, restored](const secure_call::Read &stored) {
+            if (!stored.ok)
+                return showLocation(kWholeCountryId, kWholeCountryName);
+            if (!stored.value)
+                return restoreOlderLocation();
+            restored(stored.value);
+        },
+        kWithoutPrompt,
+        [this, restored](const secure_call::Read &late) {
+            if (!late.ok || !late.value || m_locationChosen)
+                return;
+            const auto city = parseLocation(*late.value);
+            if (!city || (city->first == m_locationId && city->second.trimmed() == m_locationName))
+                return;
+            restored(late.value);
+        });
+}
+
+void AdsController::restoreOlderLocation()
+{
     secure_call::read(
         m_secureStore, kLocationIdKey, this,
-        [this, apply](const secure_call::Read &storedId) {
-            if (!storedId.ok)
-                return apply(kWholeCountryId, kWholeCountryName);
+        [this](const secure_call::Read &storedId) {
+            if (!storedId.ok || !storedId.value)
+                return showLocation(kWholeCountryId, kWholeCountryName);
             secure_call::read(
                 m_secureStore, kLocationNameKey, this,
-                [apply, storedId](const secure_call::Read &storedName) {
+                [this, storedId](const secure_call::Read &storedName) {
                     if (!storedName.ok)
-                        return apply(kWholeCountryId, kWholeCountryName);
+                        return showLocation(kWholeCountryId, kWholeCountryName);
                     bool ok = false;
-                    const qint64 id = storedId.value ? storedId.value->toLongLong(&ok) : 0;
+                    const qint64 id = storedId.value->toLongLong(&ok);
                     const QString name = storedName.value ? storedName.value->trimmed() : QString();
-                    apply(ok ? id : kWholeCountryId, name.isEmpty() ? kWholeCountryName : name);
+                    const qint64 shownId = ok ? id : kWholeCountryId;
+                    const QString shownName = name.isEmpty() ? kWholeCountryName : name;
+                    showLocation(shownId, shownName);
+                    // The user's earlier choice, read whole: kept in the one entry from now on.
+                    if (!ok || name.isEmpty())
+                        return;
+                    secure_call::write(
+                        m_secureStore, kLocationKey, locationEntry(id, name), this,
+                        [this](const secure_call::Status &written) {
+                            if (!written.ok)
+                                return;
+                            m_secureStore.remove(kLocationIdKey, this);
+                            m_secureStore.remove(kLocationNameKey, this);
+                        },
+                        kWithoutPrompt);
                 },
                 kWithoutPrompt);
         },
         kWithoutPrompt);
 }
 
+void AdsController::showLocation(qint64 id, const QString &name)
+{
+    m_locationId = id;
+    m_locationName = name;
+    notify();
+    fetchAds(true);
+}
+
 void AdsController::setLocation(qint64 id, const QString &name)
 {
+    m_locationChosen = true;
     m_locationId = id;
     m_locationName = name;
     notify();
@@ -309,18 +379,12 @@ void AdsController::setLocation(qint64 id, const QString &name)
 
 void AdsController::storeLocation(qint64 id, const QString &name, std::function<void()> then)
 {
-    // A failed write, or one past its bound, is not worth a message: the choice holds for
-    // this run all the same, and the list does not wait on the keyring's prompt for it.
+    // One entry, so id and name never part. A failed write, or one past its bound, is not
+    // worth a message: the choice holds for this run all the same, and the list does not wait
+    // on the keyring's prompt for it.
     secure_call::write(
-        m_secureStore, kLocationIdKey, QString::number(id), this,
-        [this, name, then](const secure_call::Status &written) {
-            if (!written.ok)
-                return then();
-            secure_call::write(
-                m_secureStore, kLocationNameKey, name, this, [then](const secure_call::Status &) { then(); },
-                kWithoutPrompt);
-        },
-        kWithoutPrompt);
+        m_secureStore, kLocationKey, locationEntry(id, name), this,
+        [then](const secure_call::Status &) { then(); }, kWithoutPrompt);
 }
 
 // ---- Error texts -----------------------------------------------------------------------------

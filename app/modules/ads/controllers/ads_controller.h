@@ -82,6 +82,9 @@ public:
     // The whole country: the default city.
     static constexpr qint64 kWholeCountryId = 1;
     static const QString kWholeCountryName;
+    // The chosen city, id and name in one entry: {"id": 3, "name": "..."}.
+    static const QString kLocationKey;      // "ads_location"
+    // Where earlier versions kept it, in two entries; read once, when the one entry is absent.
     static const QString kLocationIdKey;    // "ads_location_id"
     static const QString kLocationNameKey;  // "ads_location_name"
     static constexpr int kFullPage = AdsRepository::kPageSize;
@@ -138,7 +141,10 @@ public:
     Q_INVOKABLE void searchAds(const QString &text);
     // `categoryId` null or undefined: all categories. Without `fetch` only the field changes.
     Q_INVOKABLE void selectCategory(const QVariant &categoryId, bool fetch = true);
-    // Restores the stored city and loads the first page; once per controller.
+    // Restores the stored city and loads the first page; once per controller. A city that
+    // cannot be read (a locked or silent keyring) gives the whole country for this run only;
+    // the stored one, when the keyring hands it over late, is taken while the user has not
+    // chosen one meanwhile. Nothing is written: only the user's choice is stored.
     Q_INVOKABLE void initLocationAndFetchAds();
     // Chooses, stores and loads by a city (the name as given).
     Q_INVOKABLE void setLocation(qint64 id, const QString &name);
@@ -190,6 +196,10 @@ private:
     void onPage(quint64 serial, int askedPage, bool refresh, bool retryAtEnd,
                 const Criteria &criteria, const ApiResultOf<QList<AdModel>> &result);
     void storeLocation(qint64 id, const QString &name, std::function<void()> then);
+    // Shows `id` and `name` as the city of this run and loads the list for it.
+    void showLocation(qint64 id, const QString &name);
+    // Reads the two entries of earlier versions; a city found there is kept in the one entry.
+    void restoreOlderLocation();
     void notify() { Q_EMIT changed(); }
 
     QVariant categoryIdValue() const;
@@ -214,6 +224,8 @@ private:
     qint64 m_locationId = kWholeCountryId;
     QString m_locationName = kWholeCountryName;
     bool m_locationRestored = false;
+    // The user chose a city in this run: a stored one read late does not replace it.
+    bool m_locationChosen = false;
 
     std::optional<Criteria> m_listCriteria;  // of the list on screen
     std::optional<Criteria> m_reloadCriteria; // of the reload under way, while m_isRefreshing

@@ -1,16 +1,11 @@
 // The ad of a detail page: its load, the owner's other ads and the like and save toggles.
 #include "ads_controller.h"
+#include "modules/ads/ads_logging.h"
 
 #include "modules/ads/controllers/ad_detail_rules.h"
 
-#include <QLoggingCategory>
 
 #include <algorithm>
-
-// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
-namespace {
-Q_LOGGING_CATEGORY(lcAds, "velmora.ads", QtWarningMsg)
-}  // namespace
 
 namespace velmora::ads {
 

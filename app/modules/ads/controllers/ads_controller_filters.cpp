@@ -1,8 +1,8 @@
 #include "ads_controller.h"
+#include "modules/ads/ads_logging.h"
 
 #include "core/utils/digit_helpers.h"
 
-#include <QLoggingCategory>
 #include <QJSEngine>
 #include <QPointer>
 #include <QQuickWindow>
@@ -10,11 +10,6 @@
 
 #include <algorithm>
 #include <memory>
-
-// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
-namespace {
-Q_LOGGING_CATEGORY(lcAds, "velmora.ads", QtWarningMsg)
-}  // namespace
 
 namespace velmora::ads {
 

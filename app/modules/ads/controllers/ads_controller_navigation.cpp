@@ -1,14 +1,9 @@
 #include "ads_controller.h"
+#include "modules/ads/ads_logging.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <memory>
-
-// Debug and info lines are off unless QT_LOGGING_RULES turns them on; warnings are shown.
-namespace {
-Q_LOGGING_CATEGORY(lcAds, "velmora.ads", QtWarningMsg)
-}  // namespace
 
 namespace velmora::ads {
 

@@ -57,6 +57,12 @@ Page {
     }
 
     Component.onCompleted: Qt.callLater(page.bootstrapSettingsInfo, false)
+    // A later visit after a failed load asks again: what failed then (the connection, the
+    // service) may work now, and the page does not keep saying it failed.
+    onVisibleChanged: {
+        if (visible && bootstrapped && settingsController.loadFailed && !settingsController.isLoading)
+            page.bootstrapSettingsInfo(true)
+    }
     Component.onDestruction: settingsController.dispose()
 
     Connections {
