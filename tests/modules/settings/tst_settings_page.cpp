@@ -120,6 +120,8 @@ private slots:
         };
         QVERIFY(waitUntil([&] { return shown("settingsProfileHeader") && shown("settingsUserStats")
                                        && shown("settingsLoadingIndicator"); }));
+        // The list drops rows whose entries went at its next layout: what shows is read after it.
+        QVERIFY(velmora::testing::waitForPolish(env->view.get()));
         QVERIFY(shown("settingsTile_myAds"));
         QVERIFY(!shown("settingsSection_helpSection"));
         if (mobile.isEmpty()) {
