@@ -499,29 +499,43 @@ void requestEnds(bool connectionDied, std::chrono::milliseconds quietAtStart)
 
 // A request body that goes out once. The network client sends a request again on its own
 // when the connection closes before the answer, a POST too: the service may have acted on
-// the first (stored an ad), and would then act twice. This body cannot be rewound once read,
-// so such a request ends with ContentReSendError instead, and the caller learns the outcome
-// is unknown.
-class OneShotBody : public QIODevice
+// the first (stored an ad), and would then act twice. Such a body cannot be rewound once
+// read, so the request ends with ContentReSendError instead, and the caller learns the
+// outcome is unknown. Subclasses read from `m_offset` and set `m_read` once they gave bytes.
+class ForwardOnlyBody : public QIODevice
 {
 public:
-    OneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data))
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
     bool isSequential() const override { return false; }
-    qint64 size() const override { return m_data.size(); }
     bool seek(qint64 position) override
     {
         // Forward only once reading began: going back would send bytes a second time.
-        if (position < 0 || position > m_data.size() || (m_read && position < m_offset))
+        if (position < 0 || position > size() || (m_read && position < m_offset))
             return false;
         if (!QIODevice::seek(position))
             return false;
         m_offset = position;
         return true;
     }
+
+protected:
+    explicit ForwardOnlyBody(QObject *parent = nullptr) : QIODevice(parent) {}
+    void openForReading() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+    qint64 m_offset = 0;
+    bool m_read = false;
+};
+
+// Bytes held in memory (a JSON post).
+class OneShotBody : public ForwardOnlyBody
+{
+public:
+    OneShotBody(QByteArray data, QObject *parent) : ForwardOnlyBody(parent), m_data(std::move(data))
+    {
+        openForReading();
+    }
+
+    qint64 size() const override { return m_data.size(); }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -534,27 +548,23 @@ protected:
         m_read = true;
         return count;
     }
-    qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     QByteArray m_data;
-    qint64 m_offset = 0;
-    bool m_read = false;
 };
 
-// A multipart/form-data body that goes out once, as OneShotBody: the text fields and the
-// file part's head as bytes, the file streamed from disk, then the closing boundary. The
-// toolkit's own multipart body rewinds, and the network client then sends an upload again
-// when the connection closes after the body left: the service would store a picture or a
-// profile twice. This one cannot go back once read, so such a request fails instead.
-class MultipartBody : public QIODevice
+// A multipart/form-data body that goes out once: the text fields and the file part's head as
+// bytes, the file streamed from disk, then the closing boundary. The toolkit's own multipart
+// body rewinds, and the network client then sends an upload again when the connection closes
+// after the body left: the service would store a picture or a profile twice.
+class MultipartBody : public ForwardOnlyBody
 {
 public:
     MultipartBody(QByteArray head, std::unique_ptr<QFile> file, QByteArray tail)
         : m_head(std::move(head)), m_file(std::move(file)), m_fileSize(m_file->size()),
           m_tail(std::move(tail))
     {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        openForReading();
     }
 
     // A boundary no picture or text holds by chance.
@@ -567,18 +577,7 @@ public:
                + random.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     }
 
-    bool isSequential() const override { return false; }
     qint64 size() const override { return m_head.size() + m_fileSize + m_tail.size(); }
-    bool seek(qint64 position) override
-    {
-        // Forward only once reading began: going back would send bytes a second time.
-        if (position < 0 || position > size() || (m_read && position < m_offset))
-            return false;
-        if (!QIODevice::seek(position))
-            return false;
-        m_offset = position;
-        return true;
-    }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -610,15 +609,12 @@ protected:
             m_read = true;
         return done == 0 && maxSize > 0 ? -1 : done;
     }
-    qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     QByteArray m_head;
     std::unique_ptr<QFile> m_file;
     qint64 m_fileSize;
     QByteArray m_tail;
-    qint64 m_offset = 0;
-    bool m_read = false;
 };
 
 // Watches the reply of one request. A child of the caller's context, so the request is
