@@ -26,9 +26,13 @@ QtObject {
     }
 
     // One name from the parts a control shows (a title, a price, a place, a time): the shown
-    // ones in order, parted by a Persian comma, with Persian digits.
+    // ones in order, parted by a Persian comma, with Persian digits. A part drawn as a list
+    // ("• پیش‌پرداخت ...   • ...") gives its items, parted the same way: a reader says a
+    // bullet mark aloud.
     function spoken(parts) {
-        return persianDigits(parts.map(part => part === undefined || part === null ? "" : String(part).trim())
-                                  .filter(part => part !== "").join("، "))
+        return persianDigits(parts.map(part => part === undefined || part === null ? "" : String(part))
+                                  .reduce((items, part) => items.concat(part.split("\u2022")), [])
+                                  .map(item => item.trim())
+                                  .filter(item => item !== "").join("، "))
     }
 }

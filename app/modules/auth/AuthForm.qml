@@ -111,6 +111,12 @@ ColumnLayout {
             objectName: "mobileField"
             Accessible.name: "شماره موبایل"
             Accessible.description: AppText.persianDigits(placeholderText)
+            // The toolkit sets the bare placeholder as the description when a reader connects:
+            // the example is put back in Persian digits (a reader says "9" in English).
+            Accessible.onDescriptionChanged: {
+                if (Accessible.description !== AppText.persianDigits(placeholderText))
+                    Accessible.description = AppText.persianDigits(placeholderText)
+            }
             anchors.left: prefix.right
             anchors.leftMargin: 4
             anchors.right: clearButton.visible ? clearButton.left : parent.right

@@ -5,6 +5,8 @@
 
 #include "add_page_env.h"
 
+#include <QAccessible>
+
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -319,6 +321,42 @@ private slots:
                 QCOMPARE(findNamed(item, QStringLiteral("stepSubtitle"))->property("text").toString(), subtitles[i]);
             }
         }
+    }
+
+    // What a screen reader hears of the step header and the counters: every name on the
+    // accessibility bus is in Persian digits (the drawn step numbers, ASCII, are left out: the
+    // step's title says the number), and the counters are read as they show.
+    void readWithPersianDigits()
+    {
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        m_env = std::make_unique<Env>();
+        QVERIFY(env().openPage());
+        QVERIFY(waitUntil([&] { return env().named(QStringLiteral("basicFormStepView")); }));
+        env().item(QStringLiteral("descriptionField"))->setProperty("text", QStringLiteral("توضیح کوتاه"));
+
+        QQuickItem *header = env().item(QStringLiteral("addStepHeader"));
+        QQuickItem *step = env().item(QStringLiteral("basicFormStepView"));
+        QStringList names;
+        const std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node, int depth) {
+            if (!node || depth > 60)
+                return;
+            for (QQuickItem *a = qobject_cast<QQuickItem *>(node->object()); a; a = a->parentItem()) {
+                if (a == header || a == step) {
+                    names << node->text(QAccessible::Name);
+                    break;
+                }
+            }
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i), depth + 1);
+        };
+        walk(QAccessible::queryAccessibleInterface(env().view.get()), 0);
+        QVERIFY(names.contains(QStringLiteral("مرحله ۱")));
+        QVERIFY2(names.contains(QStringLiteral("۱۱/۱۰۰۰")), qPrintable(names.join(QStringLiteral(" | "))));
+        QVERIFY2(names.contains(QStringLiteral("۰/۱۰")), qPrintable(names.join(QStringLiteral(" | "))));
+        static const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
+        for (const QString &name : std::as_const(names))
+            QVERIFY2(!name.contains(latinDigit), qPrintable(name));
     }
 
     // A new ad through the three steps with a picture and a paid service: the request carries

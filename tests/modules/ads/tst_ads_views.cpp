@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAbstractItemModel>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QDir>
 #include <QSignalSpy>
@@ -945,6 +946,47 @@ private slots:
         QVariant mayLeave;
         QMetaObject::invokeMethod(page, "onWillPopWithCtrl", Q_RETURN_ARG(QVariant, mayLeave));
         QCOMPARE(mayLeave.toBool(), true);
+    }
+
+    // A row is read as it shows: its title, its price and any further prices (a down payment
+    // drawn as a bulleted line), with Persian digits, and no bullet mark a reader would say
+    // aloud.
+    void rowsReadAsTheyShow()
+    {
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        const auto persian = [](QString text) {
+            for (QChar &c : text) {
+                if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                    c = QChar(0x06F0 + (c.unicode() - u'0'));
+            }
+            return text;
+        };
+        int withFurther = 0;
+        for (QObject *object : findAll(page, QStringLiteral("adListItem"))) {
+            const QVariantMap ad = object->property("ad").toMap();
+            QObject *key = velmora::testing::findNamed(object, QStringLiteral("adListItemKey"));
+            QVERIFY(key);
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(key);
+            QVERIFY(accessible);
+            const QString name = accessible->text(QAccessible::Name);
+            QVERIFY2(name.startsWith(persian(ad.value(QStringLiteral("name")).toString())), qPrintable(name));
+            QVERIFY2(!name.contains(QChar(0x2022)), qPrintable(name));
+            QVERIFY2(!name.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(name));
+            const QString further = ad.value(QStringLiteral("furtherPrices")).toString();
+            if (ad.value(QStringLiteral("isRental")).toBool() || further.isEmpty())
+                continue;
+            ++withFurther;
+            for (const QString &line : further.split(QChar(0x2022), Qt::SkipEmptyParts)) {
+                if (!line.trimmed().isEmpty())
+                    QVERIFY2(name.contains(persian(line.trimmed())), qPrintable(name));
+            }
+        }
+        // The first page has an ad with a down payment (the fake service's car on instalments).
+        QVERIFY(withFurther > 0);
     }
 
     // A row with more badges than it shows offers the rest from the keyboard as a tap does:

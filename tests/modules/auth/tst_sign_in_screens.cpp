@@ -7,6 +7,8 @@
 #include "core/navigation/page_registry.h"
 #include "support/channel_test_helpers.h"
 
+#include <QAccessible>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace authtest;
@@ -148,6 +150,20 @@ private Q_SLOTS:
         QVERIFY(h->auth().isLoggedIn());
         QCOMPARE(h->service().requestsTo(kVerify).last().jsonBody()["token"].get<std::string>(),
                  std::string("1234"));
+    }
+
+    // A screen reader that connects once the screen is up (as one does on the desktop's bus)
+    // hears the number field by its label and its example in Persian digits: the toolkit's
+    // own description, the bare placeholder, does not stay.
+    void numberFieldReadWhenAReaderConnects()
+    {
+        QVERIFY(!QAccessible::isActive());
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(h->item(QStringLiteral("mobileField")));
+        QVERIFY(field);
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("شماره موبایل"));
+        QCOMPARE(field->text(QAccessible::Description), QStringLiteral("۹۱۲۱۲۳۴۵۶۷"));
     }
 
     void guestEntryOfTheSignInScreenReplacesIt()

@@ -7,9 +7,11 @@
 #include "fake_service.h"
 #include "shell_test_support.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -126,7 +128,7 @@ private slots:
     {
         QTest::addColumn<bool>("forced");
         QTest::addColumn<QString>("title");
-        QTest::newRow("compulsory") << true << QStringLiteral("بروزرسانی ضروری");
+        QTest::newRow("compulsory") << true << QStringLiteral("به‌روزرسانی ضروری");
         QTest::newRow("optional") << false << QStringLiteral("نسخه جدید رسید!");
     }
 
@@ -139,6 +141,14 @@ private slots:
                  + kMarkets + "}");
         QCOMPARE(text(QStringLiteral("updateDialogTitle")), title);
         QCOMPARE(text(QStringLiteral("updateVersionBadgeText")), QStringLiteral("نسخه 1.3.0"));
+        {
+            // A screen reader that connects now hears the version in Persian digits.
+            QAccessible::setActive(true);
+            const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+            QAccessibleInterface *badge = QAccessible::queryAccessibleInterface(item(QStringLiteral("updateVersionBadgeText")));
+            QVERIFY(badge);
+            QCOMPARE(badge->text(QAccessible::Name), QStringLiteral("نسخه ۱.۳.۰"));
+        }
         QCOMPARE(text(QStringLiteral("updateReleaseNotes")), QStringLiteral("• بهبودها"));
         QCOMPARE(shown(QStringLiteral("updateLaterButton")), !forced);
         QCOMPARE(m_dialog->property("accent").value<QColor>(), QColor(forced ? "#EF4444" : "#2563EB"));

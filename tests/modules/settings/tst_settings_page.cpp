@@ -6,6 +6,7 @@
 #include "core/widgets/dialog_press_guard.h"
 #include "support/tap.h"
 
+#include <QAccessible>
 #include <QScopeGuard>
 #include <QPointer>
 
@@ -487,6 +488,19 @@ private slots:
         QVERIFY(waitUntil([this] { return env->badge("messages") == QStringLiteral("۱۴"); }));
         QCOMPARE(env->badge("likes"), QStringLiteral("۳"));
         QCOMPARE(env->badge("bookmarks"), QString());
+        {
+            // A screen reader hears the likes row's count in Persian digits, as the badge shows
+            // it (the row writes it as the service gives it).
+            QAccessible::setActive(true);
+            const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+            QObject *tile = velmora::testing::findNamed(env->view->contentItem(), QStringLiteral("settingsTile_likes"));
+            QVERIFY(tile);
+            QObject *subtitle = velmora::testing::findNamed(tile, QStringLiteral("settingsTileSubtitle"));
+            QVERIFY(subtitle);
+            QCOMPARE(subtitle->property("text").toString(), QStringLiteral("\u20673 آگهی لایک شده\u2069"));
+            QCOMPARE(QAccessible::queryAccessibleInterface(subtitle)->text(QAccessible::Name),
+                     QStringLiteral("۳ آگهی لایک شده"));
+        }
         velmora::testing::allowStrayEffects();
         QCOMPARE(env->openDialogs(), 0);
         QCOMPARE(env->settingsRequests(), 2);

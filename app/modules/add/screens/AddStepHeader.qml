@@ -70,6 +70,9 @@ Item {
                 border.color: item.tint
                 Label {
                     anchors.centerIn: parent
+                    // The step's title says its number in words ("مرحله ۱"): a screen reader
+                    // skips the drawn digit.
+                    Accessible.ignored: true
                     text: String(item.data_.number)
                     textFormat: Text.PlainText
                     color: item.isActive ? "#FFFFFF" : item.tint

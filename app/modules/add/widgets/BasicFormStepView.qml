@@ -264,6 +264,7 @@ Item {
                     horizontalAlignment: Text.AlignLeft
                     LayoutMirroring.enabled: false
                     text: descriptionField.length + "/" + step.maxDescriptionLength
+                    Accessible.name: AppText.persianDigits(text)
                     textFormat: Text.PlainText
                     color: descriptionField.length > step.maxDescriptionLength ? "#D32F2F" : "#757575"
                     font.pixelSize: 11

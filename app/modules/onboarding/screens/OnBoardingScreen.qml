@@ -362,6 +362,8 @@ Page {
             Layout.topMargin: 14
             horizontalAlignment: Text.AlignHCenter
             text: intro.versionText
+            // Read in Persian digits: a reader says "1.0.0" in English.
+            Accessible.name: AppText.persianDigits(text)
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: 10

@@ -437,7 +437,7 @@ Page {
                 function tap() { clicked() }
                 contentItem: MaterialIcon { name: "refresh"; size: 24; color: "#000000" }
                 ToolTip.visible: hovered
-                ToolTip.text: "بروزرسانی"
+                ToolTip.text: "به‌روزرسانی"
                 onClicked: page.bootstrapSettingsInfo(true)
             }
         ]

@@ -15,7 +15,7 @@ import Velmora.Settings
 Popup {
     id: dialog
     objectName: "appUpdateDialog"
-    PopupName { popup: dialog; text: dialog.forceUpdate ? "بروزرسانی ضروری" : "نسخه جدید رسید!" }
+    PopupName { popup: dialog; text: dialog.forceUpdate ? "به‌روزرسانی ضروری" : "نسخه جدید رسید!" }
 
     property SettingsController controller: null
     property bool barrierDismissible: !forceUpdate
@@ -180,7 +180,7 @@ Popup {
                     objectName: "updateDialogTitle"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
-                    text: dialog.forceUpdate ? "بروزرسانی ضروری" : "نسخه جدید رسید!"
+                    text: dialog.forceUpdate ? "به‌روزرسانی ضروری" : "نسخه جدید رسید!"
                     textFormat: Text.PlainText
                     font.pixelSize: 19
                     font.bold: true
@@ -199,6 +199,8 @@ Popup {
                         objectName: "updateVersionBadgeText"
                         anchors.centerIn: parent
                         text: "نسخه " + dialog.versionName
+                        // Read in Persian digits: a reader says "1.3.0" in English.
+                        Accessible.name: AppText.persianDigits(text)
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         font.bold: true

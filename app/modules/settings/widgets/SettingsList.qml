@@ -270,6 +270,8 @@ Column {
                     Layout.fillWidth: true
                     visible: tile.hasDescription
                     text: AppText.rtlLines(tile.description)
+                    // Read as written, with Persian digits ("12 آگهی ذخیره شده", a version).
+                    Accessible.name: AppText.persianDigits(tile.description)
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignLeft
                     wrapMode: Text.Wrap

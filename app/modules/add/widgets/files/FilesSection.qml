@@ -106,8 +106,9 @@ Rectangle {
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 color: "#757575"
-                // Latin digits, read left to right.
+                // Latin digits, read left to right; a screen reader reads them as Persian.
                 LayoutMirroring.enabled: false
+                Accessible.name: AppText.persianDigits(text)
             }
         }
 

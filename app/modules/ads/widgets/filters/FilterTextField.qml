@@ -66,6 +66,11 @@ Item {
             objectName: "filterTextInput"
             Accessible.name: root.caption
             Accessible.description: AppText.persianDigits(placeholderText)
+            // The toolkit sets the bare placeholder when a reader connects: Persian digits again.
+            Accessible.onDescriptionChanged: {
+                if (Accessible.description !== AppText.persianDigits(placeholderText))
+                    Accessible.description = AppText.persianDigits(placeholderText)
+            }
             Material.accent: AppTheme.adsAccent
             text: root.initialValue
             placeholderText: root.hint
@@ -90,6 +95,11 @@ Item {
             objectName: "filterTextInput"
             Accessible.name: root.caption
             Accessible.description: AppText.persianDigits(placeholderText)
+            // The toolkit sets the bare placeholder when a reader connects: Persian digits again.
+            Accessible.onDescriptionChanged: {
+                if (Accessible.description !== AppText.persianDigits(placeholderText))
+                    Accessible.description = AppText.persianDigits(placeholderText)
+            }
             Material.accent: AppTheme.adsAccent
             text: root.initialValue
             placeholderText: root.hint
