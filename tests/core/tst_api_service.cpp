@@ -794,8 +794,13 @@ private slots:
             // A second press at once shares the warm connection of the first.
             const auto again = press();
             QVERIFY(again && again->ok());
-            // The pause: the press's connection is let go, the page's stays.
-            QVERIFY(waitUntil([&] { return m_service->openConnections() == 1; }));
+            // The pause, longer than the client trusts a quiet connection: the press's
+            // connection is let go, the page's stays.
+            QElapsedTimer quiet;
+            quiet.start();
+            QVERIFY(waitUntil([&] {
+                return m_service->openConnections() == 1 && quiet.elapsed() > timeouts.trustedQuiet.count();
+            }));
         }
         QVERIFY(get());
         const QList<fake::RecordedRequest> gets = m_service->requestsTo(QStringLiteral("frontend/ping"));
