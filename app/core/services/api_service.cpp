@@ -454,8 +454,11 @@ OneShotStart requestStarts(const ApiTimeouts &timeouts)
     OneShotStart start;
     if (pool.running == 0 && pool.quiet.isValid()) {
         const milliseconds quietFor(pool.quiet.elapsed());
-        if (quietFor >= pool.heldFor + kLetGoMargin) {
-            // Every connection it had is gone: this one opens a new one.
+        if (pool.heldFor > seconds(0) && quietFor >= pool.heldFor + kLetGoMargin) {
+            // Every connection it had is gone: this one opens a new one. Not counted on when
+            // they were to go at once (the trust is shorter than the margin, after a connection
+            // was seen forgotten): a busy network thread may not have let them go yet, and the
+            // pool is cleared instead.
             pool.heldFor = seconds(0);
             pool.dropWhenQuiet = false;
         } else if (pool.dropWhenQuiet || quietFor >= trusted) {
