@@ -950,8 +950,8 @@ private slots:
     void rowsStayLight()
     {
         // What the richest row took once its picture, frame, badges and marks became single
-        // pictures (it was 76 when each was drawn from overlapping items).
-        constexpr int kRowBudget = 70;
+        // pictures (51 when each was drawn from overlapping items).
+        constexpr int kRowBudget = 47;
         ViewEnv env;
         QQuickItem *page = openAdsPage(env);
         QVERIFY(page);
