@@ -15,8 +15,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlFile>
 #include <QQmlNetworkAccessManagerFactory>
@@ -54,10 +52,10 @@ QImage finishPicture(const QImage &decoded, const QSize &requested, qreal radius
     return roundCorners(cropped, radius * scale);
 }
 
-// The finished pictures, shared by every engine's loading thread. The views do not keep a
-// picture once no item shows it (each holds its own texture until then, so the window's
-// texture atlas keeps room for the pictures on screen); coming back to one takes it from here
-// instead of decoding it again.
+// The finished pictures, shared by every engine's loading thread. A view may leave its
+// pictures out of the engine's cache (Image.cache false: the texture then goes with the item,
+// so the window's texture atlas keeps room for the pictures on screen); showing one again
+// takes it from here instead of fetching and decoding it again.
 class FinishedPictures
 {
 public:
@@ -87,7 +85,7 @@ private:
     QCache<QString, QImage> m_images{kKilobytes};
 };
 
-// Decodes `bytes` to at least `requested` (covering it), as the engine's own reader would:
+// Decodes the picture to at least `requested` (covering it), as the engine's own reader would:
 // formats that decode straight to a smaller size (JPEG) do so.
 QImage decodeCovering(QIODevice *device, const QSize &requested, QString *error)
 {
