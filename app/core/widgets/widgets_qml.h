@@ -6,9 +6,12 @@
 #include "core/tts/tts_service.h"
 #include "core/widgets/icon_tables.h"
 
+#include <QHash>
 #include <QObject>
 #include <QQmlEngine>
+#include <QSizeF>
 #include <QVariant>
+#include <QVariantMap>
 
 namespace velmora::widgets {
 
@@ -46,6 +49,31 @@ public:
         const auto found = MaterialIcons::byName(name);
         return found ? found->text() : QString();
     }
+};
+
+// `Pictures`: addresses of pictures made whole when they are decoded (picture_providers.h),
+// so a view draws one item where it would lay several over each other. Made once per engine,
+// it adds the providers to that engine.
+// - `rounded(address, radius, boxWidth)`: the picture at `address` with rounded corners, for
+//   an Image `boxWidth` wide that crops it (its sourceSize sets the pixels); "" for "".
+// - `chip({text, family, pixelSize, weight, color, background, radius, borderWidth,
+//   borderColor, paddingX, paddingY, width, height, maxWidth})`: {source, width, height} of a
+//   label (or an icon's glyph, or a frame alone) on a rounded box; give the Image that size
+//   and the same sourceSize.
+class PictureAddresses : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Pictures)
+    QML_SINGLETON
+public:
+    // Made only through create(), which the engine prefers to a constructor it can reach.
+    static PictureAddresses *create(QQmlEngine *engine, QJSEngine *);
+    Q_INVOKABLE QString rounded(const QString &address, qreal radius, qreal boxWidth) const;
+    Q_INVOKABLE QVariantMap chip(const QVariantMap &spec);
+
+private:
+    PictureAddresses() = default;
+    // Chips already measured (rows repeat the same few badges and marks), by address.
+    QHash<QString, QSizeF> m_sizes;
 };
 
 }  // namespace velmora::widgets

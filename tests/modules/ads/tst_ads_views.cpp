@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -48,6 +49,25 @@ void wheelNotch(QQuickView *view, QQuickItem *item)
     QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QGuiApplication::sendEvent(view, &wheel);
+}
+
+// Every object a row is made of: its items and the objects they own, each once.
+int objectsIn(QObject *root)
+{
+    QSet<QObject *> seen;
+    QList<QObject *> todo{root};
+    while (!todo.isEmpty()) {
+        QObject *object = todo.takeLast();
+        if (seen.contains(object))
+            continue;
+        seen.insert(object);
+        todo.append(object->children());
+        if (auto *item = qobject_cast<QQuickItem *>(object)) {
+            for (QQuickItem *child : item->childItems())
+                todo.append(child);
+        }
+    }
+    return int(seen.size());
 }
 
 qreal listEnd(QQuickItem *list)
@@ -923,6 +943,41 @@ private slots:
                  QStringLiteral("تهران"));
         QCOMPARE(env.service->requestsTo(kIndex).size(), 1);
         QCOMPARE(env.lastIndexParam("location_id"), QStringLiteral("2"));
+    }
+
+    // A long list makes and drops rows as it scrolls: a row is made of few objects, the
+    // richest of them (badges and the count of more, the pin, a shop, time and place) too, and
+    // a badge is one picture that still reads as its label.
+    void rowsStayLight()
+    {
+        // What the richest row took once its picture, frame, badges and marks became single
+        // pictures (51 when each was drawn from overlapping items).
+        constexpr int kRowBudget = 47;
+        ViewEnv env;
+        QQuickItem *page = openAdsPage(env);
+        QVERIFY(page);
+        int richest = 0;
+        QStringList counts;
+        for (QQuickItem *row : visibleItems(page, QStringLiteral("adListItem"))) {
+            const int count = objectsIn(row);
+            richest = std::max(richest, count);
+            counts << QStringLiteral("%1: %2").arg(row->property("ad").toMap().value(QStringLiteral("id")).toString())
+                          .arg(count);
+        }
+        qInfo().noquote() << "objects per row:" << counts.join(QStringLiteral(", "));
+        QVERIFY2(richest <= kRowBudget, qPrintable(counts.join(QStringLiteral(", "))));
+
+        const QList<QQuickItem *> badges = visibleItems(page, QStringLiteral("adBadge"));
+        QVERIFY(!badges.isEmpty());
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        for (QQuickItem *badge : badges) {
+            QVERIFY(badge->childItems().isEmpty());
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(badge);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name),
+                     badge->property("modelData").toMap().value(QStringLiteral("label")).toString());
+        }
     }
 
     // A row opens its ad's detail page; back at the top level the page may be left.

@@ -16,6 +16,7 @@ Item {
     property Item view: null
     readonly property int pictureSize: 130
     readonly property int padding: 12
+    readonly property int pictureRadius: 12
 
     implicitHeight: Math.max(pictureSize, column.implicitHeight) + 2 * padding
 
@@ -178,43 +179,40 @@ Item {
         // Drawn when even the placeholder picture cannot be.
         Rectangle {
             anchors.fill: parent
+            radius: row.pictureRadius
             color: "#EEEEEE"
             visible: placeholder.status !== Image.Ready && !networkPicture.visible
             MaterialIcon { anchors.centerIn: parent; name: "image"; size: 40; color: "#9E9E9E" }
         }
         // Until the ad's own picture has arrived; it covers the whole square once it has.
+        // Both pictures come with their corners rounded and cropped to the square, so nothing
+        // is drawn over them to round them.
         Image {
             id: placeholder
             visible: !networkPicture.visible
             anchors.fill: parent
-            source: "qrc:/assets/images/shared/512-ads.webp"
-            sourceSize: Qt.size(260, 260)
-            fillMode: Image.PreserveAspectCrop
+            source: Pictures.rounded("qrc:/assets/images/shared/512-ads.webp", row.pictureRadius, row.pictureSize)
+            sourceSize: Qt.size(row.pictureSize, row.pictureSize)
             asynchronous: true
         }
         // The ad's own picture covers the placeholder once it has loaded; only http(s)
-        // addresses reach it (the model gives "" for any other).
+        // addresses reach it (the model gives "" for any other). Its texture goes with the
+        // row (the provider keeps the finished picture for a row made again), so the
+        // window's texture atlas has room for the pictures on screen and draws them at once.
         Image {
             id: networkPicture
             objectName: "adNetworkImage"
             anchors.fill: parent
-            source: row.ad.imageUrl || ""
-            sourceSize: Qt.size(260, 260)
-            fillMode: Image.PreserveAspectCrop
+            source: Pictures.rounded(row.ad.imageUrl || "", row.pictureRadius, row.pictureSize)
+            sourceSize: Qt.size(row.pictureSize, row.pictureSize)
             asynchronous: true
+            cache: false
             visible: status === Image.Ready
-        }
-        // Rounds the corners: a frame in the row's colour whose inner edge is rounded.
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: -6
-            radius: 12 + 6
-            color: "transparent"
-            border.width: 6
-            border.color: "#FFFFFF"
         }
 
         // Badges in the top-left corner, stacked downwards (physical left: not mirrored).
+        // Each is one picture of its label on its colour, made once for every row that
+        // shows the same badge.
         Column {
             objectName: "adBadges"
             x: 6
@@ -222,43 +220,37 @@ Item {
             spacing: 4
             Repeater {
                 model: row.ad.badges || []
-                Rectangle {
+                Image {
                     objectName: "adBadge"
                     required property var modelData
-                    width: Math.min(badgeText.implicitWidth + 12, row.pictureSize - 12)
-                    height: badgeText.implicitHeight + 4
-                    radius: 6
-                    color: Qt.rgba(modelData.backgroundColor.r, modelData.backgroundColor.g,
-                                   modelData.backgroundColor.b, 0.92)
-                    Text {
-                        id: badgeText
-                        anchors.centerIn: parent
-                        width: Math.min(implicitWidth, parent.width - 12)
-                        text: modelData.label
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: modelData.textColor
-                        font.family: "IRANSansX"
-                        font.pixelSize: 12
-                    }
+                    readonly property var chip: Pictures.chip({
+                        text: modelData.label, family: "IRANSansX", pixelSize: 12, color: modelData.textColor,
+                        background: Qt.rgba(modelData.backgroundColor.r, modelData.backgroundColor.g,
+                                            modelData.backgroundColor.b, 0.92),
+                        radius: 6, paddingX: 6, paddingY: 2, maxWidth: row.pictureSize - 12
+                    })
+                    width: chip.width
+                    height: chip.height
+                    sourceSize: Qt.size(width, height)
+                    source: chip.source
+                    // Read as the text it shows.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.label
                 }
             }
-            Rectangle {
+            Image {
                 objectName: "adMoreBadges"
-                visible: (row.ad.extraBadgeCount || 0) > 0
-                width: moreText.implicitWidth + 12
-                height: moreText.implicitHeight + 4
-                radius: 6
-                color: Qt.rgba(0, 0, 0, 0.55)
-                Text {
-                    id: moreText
-                    anchors.centerIn: parent
-                    // Left to right, so the sign stays in front of the number.
-                    text: "\u200E+" + (row.ad.extraBadgeCount || 0)
-                    color: "#FFFFFF"
-                    font.family: "IRANSansXNum"
-                    font.pixelSize: 12
-                }
+                readonly property int count: row.ad.extraBadgeCount || 0
+                // Left to right, so the sign stays in front of the number.
+                readonly property var chip: Pictures.chip({
+                    text: "\u200E+" + count, family: "IRANSansXNum", pixelSize: 12, color: "#FFFFFF",
+                    background: Qt.rgba(0, 0, 0, 0.55), radius: 6, paddingX: 6, paddingY: 2
+                })
+                visible: count > 0
+                width: chip.width
+                height: chip.height
+                sourceSize: Qt.size(width, height)
+                source: visible ? chip.source : ""
                 // Takes the tap, and from the keyboard it is the row's own control after the
                 // row: the sheet opens instead of the ad.
                 TapArea {
@@ -272,16 +264,19 @@ Item {
             }
         }
 
-        Rectangle {
+        // A white push-pin on a dark box, as one picture.
+        Image {
             objectName: "adPinnedMark"
             visible: row.ad.isPinned === true
             x: 6
             y: parent.height - height - 6
             width: 26
             height: 26
-            radius: 8
-            color: Qt.rgba(0, 0, 0, 0.45)
-            MaterialIcon { anchors.centerIn: parent; name: "push_pin"; size: 16; color: "#FFFFFF" }
+            sourceSize: Qt.size(width, height)
+            source: visible ? Pictures.chip({
+                text: MaterialIcons.glyph("push_pin"), family: "Material Icons", pixelSize: 16, color: "#FFFFFF",
+                background: Qt.rgba(0, 0, 0, 0.45), radius: 8, width: 26, height: 26
+            }).source : ""
         }
     }
 
@@ -296,11 +291,17 @@ Item {
         property string text
         property real maxWidth: 200
         spacing: 4
-        MaterialIcon {
+        // The icon as a picture: drawn with the row's pictures, not as text of a font and
+        // colour of its own.
+        Image {
             anchors.verticalCenter: parent.verticalCenter
-            name: meta.icon
-            size: meta.iconSize
-            color: meta.color
+            width: meta.iconSize
+            height: meta.iconSize
+            sourceSize: Qt.size(width, height)
+            source: Pictures.chip({
+                text: MaterialIcons.glyph(meta.icon), family: "Material Icons", pixelSize: meta.iconSize,
+                color: meta.color, width: meta.iconSize, height: meta.iconSize
+            }).source
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter

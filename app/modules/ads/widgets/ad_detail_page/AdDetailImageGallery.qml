@@ -249,20 +249,12 @@ Item {
             required property int index
             width: 66
             height: 66
+            // Until the picture is there, and when it fails.
             Rectangle {
                 anchors.fill: parent
                 radius: 10
                 color: "#EEEEEE"
-                clip: true
-                Image {
-                    id: thumbImage
-                    anchors.fill: parent
-                    anchors.margins: 2
-                    source: thumb.modelData.url
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    sourceSize.width: 160
-                }
+                visible: thumbImage.status !== Image.Ready
                 MaterialIcon {
                     anchors.centerIn: parent
                     visible: thumbImage.status === Image.Error || thumb.modelData.url === ""
@@ -271,13 +263,26 @@ Item {
                     color: "#9E9E9E"
                 }
             }
-            Rectangle {
+            // The picture comes cropped square with its corners rounded inside the frame's,
+            // and the frame is a picture too: the strip is drawn at once, not thumbnail by
+            // thumbnail.
+            Image {
+                id: thumbImage
                 anchors.fill: parent
-                radius: 10
-                color: "transparent"
-                // The picture shown: a blue frame. The keyboard's ring stands apart from it.
-                border.width: thumb.index === gallery.index ? 2 : 1
-                border.color: thumb.index === gallery.index ? "#2196F3" : "#E0E0E0"
+                anchors.margins: 2
+                source: Pictures.rounded(thumb.modelData.url, 8, 62)
+                sourceSize: Qt.size(62, 62)
+                asynchronous: true
+            }
+            // The picture shown: a blue frame. The keyboard's ring stands apart from it.
+            Image {
+                readonly property bool current: thumb.index === gallery.index
+                anchors.fill: parent
+                sourceSize: Qt.size(66, 66)
+                source: Pictures.chip({
+                    text: "", width: 66, height: 66, radius: 10, borderWidth: current ? 2 : 1,
+                    borderColor: current ? "#2196F3" : "#E0E0E0"
+                }).source
             }
             TapArea {
                 view: thumbs
