@@ -58,7 +58,7 @@ bool isTapTarget(const QQuickItem *item)
 {
     for (const QMetaObject *type = item ? item->metaObject() : nullptr; type; type = type->superClass()) {
         const QByteArray name(type->className());
-        if (name.startsWith("TapArea_") || name.startsWith("KeyboardTap_"))
+        if (name.startsWith("TapArea_") || name.startsWith("KeyboardTap_") || name.startsWith("TabArea_"))
             return true;
     }
     return false;
