@@ -279,13 +279,11 @@ Item {
                 border.width: thumb.index === gallery.index ? 2 : 1
                 border.color: thumb.index === gallery.index ? "#2196F3" : "#E0E0E0"
             }
-            TapArea {
+            TabArea {
                 view: thumbs
                 radius: 10
                 ringOffset: 4
                 text: "تصویر " + AppText.persianDigits(thumb.index + 1) + " از " + AppText.persianDigits(gallery.count)
-                readAsTab: true
-                readOnOff: true
                 readOn: thumb.index === gallery.index
                 onActivated: gallery.showPage(thumb.index, 280)
             }
