@@ -1,5 +1,5 @@
 #include "core/widgets/window_keys.h"
-#include "core/widgets/accessible_press.h"
+#include "core/widgets/accessible_bus.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>
@@ -450,7 +450,7 @@ QPair<qreal, qreal> coveredEdges(const QQuickItem *flickable)
 WindowKeys::WindowKeys(QQuickItem *parent)
     : QQuickItem(parent)
 {
-    installAccessiblePress();
+    installAccessibleBus();
 }
 
 WindowKeys::~WindowKeys()
