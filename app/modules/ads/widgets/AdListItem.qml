@@ -255,6 +255,7 @@ Item {
                     anchors.centerIn: parent
                     // Left to right, so the sign stays in front of the number.
                     text: "\u200E+" + (row.ad.extraBadgeCount || 0)
+                    Accessible.name: AppText.persianDigits(row.ad.extraBadgeCount || 0) + " برچسب دیگر"
                     color: "#FFFFFF"
                     font.family: "IRANSansXNum"
                     font.pixelSize: 12
