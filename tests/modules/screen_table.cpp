@@ -926,6 +926,37 @@ const QList<Case> &cases()
 const QList<Case> &stateCases()
 {
     static const QList<Case> table = {
+        {"ads page, a search typed",
+         [](App &a) {
+             QQuickItem *p = a.tab(0);
+             auto *controller = a.waitLoaded(p) ? p->property("controller").value<QObject *>() : nullptr;
+             // From the search bar as a user searches: its key with Enter, the words typed in the
+             // search dialog's field, Enter again.
+             if (!controller || !keyboardOn(a, QStringLiteral("adsSearchKey")))
+                 return Screen{};
+             QTest::keyClick(a.view.get(), Qt::Key_Return);
+             const QPointer<QObject> dialog = a.popup(QStringLiteral("adsSearchDialog"));
+             if (!a.sheet(dialog).scope || !typeInto(a, QStringLiteral("adsSearchField"), QStringLiteral("پژو")))
+                 return Screen{};
+             QTest::keyClick(a.view.get(), Qt::Key_Return);
+             // The answer to these words is shown: the dialog gone, the list loaded with them and
+             // holding rows, the keyboard back on the search bar, nothing moving.
+             QQuickItem *list = a.find(QStringLiteral("adsList"));
+             const bool shown = list && waitUntil([&] {
+                 QQuickItem *clear = a.find(QStringLiteral("adsClearSearchButton"));
+                 QQuickItem *focus = a.view->activeFocusItem();
+                 return (!dialog || !dialog->property("visible").toBool())
+                        && controller->property("query").toString() == QStringLiteral("پژو")
+                        && !controller->property("isLoading").toBool() && !controller->property("isRefreshing").toBool()
+                        && controller->property("count").toInt() > 0 && list->property("count").toInt() > 0
+                        && !list->property("moving").toBool() && clear && clear->isVisible() && focus
+                        && focus->objectName() == QLatin1String("adsSearchKey") && a.idle();
+             }, kWait) && a.waitLoaded(p);
+             if (shown)
+                 waitForFrames(a.view.get());
+             return shown ? Screen{p} : Screen{};
+         },
+         {{}, {}, {}}},
         {"ads page, failed load",
          [](App &a) {
              a.service().script(QStringLiteral("GET"), QStringLiteral("frontend/ads/index"),

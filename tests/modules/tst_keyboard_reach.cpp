@@ -58,7 +58,7 @@ bool isTapTarget(const QQuickItem *item)
 {
     for (const QMetaObject *type = item ? item->metaObject() : nullptr; type; type = type->superClass()) {
         const QByteArray name(type->className());
-        if (name.startsWith("TapArea_") || name.startsWith("KeyboardTap_"))
+        if (name.startsWith("TapArea_") || name.startsWith("KeyboardTap_") || name.startsWith("TabArea_"))
             return true;
     }
     return false;
@@ -136,9 +136,31 @@ bool isBarrier(const QQuickItem *item)
     return rect.width() * rect.height() >= 0.95 * window.width() * window.height();
 }
 
+// A row a list keeps aside for reuse (reuseItems): still a visible child of the list, culled
+// from drawing and showing a row that is no longer there, until the list reuses or drops it.
+bool keptForReuse(const QQuickItem *item)
+{
+    const QQuickItem *content = item->parentItem();
+    const QQuickItem *view = content ? content->parentItem() : nullptr;
+    if (!isA(view, "QQuickItemView") || view->property("contentItem").value<QQuickItem *>() != content
+        || !view->property("reuseItems").toBool() || view->property("headerItem").value<QQuickItem *>() == item
+        || view->property("footerItem").value<QQuickItem *>() == item)
+        return false;
+    const int count = view->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(const_cast<QQuickItem *>(view), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                                  Q_ARG(int, i));
+        if (row == item)
+            return false;
+    }
+    // (The list's highlight is none of its rows either: a row has an `index`.)
+    return item->property("index").isValid();
+}
+
 void collectTargets(QQuickItem *item, QList<QPointer<QQuickItem>> &out)
 {
-    if (!item->isVisible())
+    if (!item->isVisible() || keptForReuse(item))
         return;
     if (answersTap(item) && usable(item) && !isBarrier(item))
         out.append(item);
@@ -426,6 +448,11 @@ public:
                 if (stop && rowOf(stop, &view) && !m_walked.contains(view)) {
                     m_walked.insert(view);
                     walkRows(view, stop);
+                    // Tab came to a row's own control (a picture's zoom button), not to the row:
+                    // it goes on from there, to what follows that control.
+                    if (stop && stop->property("view").value<QQuickItem *>() != view && stop->isVisible()
+                        && stop->isEnabled())
+                        stop->forceActiveFocus(Qt::TabFocusReason);
                 }
             }
         }
@@ -451,7 +478,7 @@ private:
         const bool drawn = waitUntil([&] { return frames >= 1; }, kWait);
         QObject::disconnect(connection);
         if (qEnvironmentVariableIsSet("VELMORA_KEYBOARD_WALK"))
-            qDebug().noquote() << "key" << QKeySequence(k).toString() << (release ? "" : "(held)") << "->"
+            qDebug().noquote() << "key" << QKeySequence(k).toString() << (release ? "" : "(held)") << (drawn ? "" : "(nothing drawn)") << "->"
                                << describe(m_window->activeFocusItem());
         return drawn;
     }
@@ -781,6 +808,27 @@ void checkPriceSpoken(QQuickWindow *window, QQuickItem *scope, QStringList &fail
     }
 }
 
+// The texts the screen shows, as a screen reader reads them: no number in Latin digits (read
+// in English), whatever digits the screen draws (a counter, a step's number).
+void checkTextsSpoken(QQuickWindow *window, QQuickItem *scope, QStringList &failures)
+{
+    static const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
+    std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node, int depth) {
+        if (!node || depth > 60)
+            return;
+        auto *item = qobject_cast<QQuickItem *>(node->object());
+        if (item && within(item, scope) && node->role() == QAccessible::StaticText && !node->state().invisible
+            && item->isVisible() && effectiveOpacity(item) >= 0.01) {
+            const QString name = node->text(QAccessible::Name);
+            if (name.contains(latinDigit))
+                failures << QStringLiteral("%1 is read with Latin digits «%2»").arg(describe(item), name);
+        }
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), depth + 1);
+    };
+    walk(accessibleOf(window), 0);
+}
+
 // Where the keyboard can rest: a Tab stop, a tap target, a text field, a focusable control.
 bool isStop(const QQuickItem *item)
 {
@@ -980,6 +1028,7 @@ private Q_SLOTS:
                 failures << QStringLiteral("%1 cannot be reached from the keyboard").arg(describe(target));
         }
         checkPriceSpoken(window, screen.scope, failures);
+        checkTextsSpoken(window, screen.scope, failures);
         shelltest::saveShotIfAsked(window, "VELMORA_KEYBOARD_SHOTS", QString::fromUtf8(QTest::currentDataTag()));
         // What closes, removes or disables itself hands the keyboard on.
         for (const Press &press : caseAt(index).presses) {

@@ -154,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(refreshCount(), 3);
     }
 
-    // A screen reader's user reads the tabs as buttons that are on or off, the shown one on and
+    // A screen reader's user reads the tabs as page tabs, the shown one checked and
     // selected, and the page by its tab's name; the reader's press (the bus's Press action) acts once, as a tap does: the
     // support tab is shown and its list loads once; pressed again, it reloads once more.
     void aScreenReaderReadsAndPressesTheTabs()
@@ -171,7 +171,7 @@ private Q_SLOTS:
         };
         for (int i = 0; i < 5; ++i) {
             QVERIFY(tab(i));
-            QCOMPARE(tab(i)->role(), QAccessible::Button);
+            QCOMPARE(tab(i)->role(), QAccessible::PageTab);
             QVERIFY(tab(i)->state().checkable);
             QVERIFY(tab(i)->state().selectable);
             QCOMPARE(selected(i), i == 0);

@@ -10,6 +10,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace shelltest;
@@ -130,6 +131,47 @@ Item {
                 return found
         }
         return null
+    }
+}
+)";
+
+// Every kind of button a screen reader may press through the bus, each counting its clicks.
+const char *kPressHarness = R"(
+import QtQuick
+import QtQuick.Controls
+import Velmora.Widgets
+Item {
+    width: 480; height: 860
+    WindowKeys {}
+    Column {
+        Button { objectName: "button"; text: "button"; property int clicks: 0; onClicked: clicks += 1 }
+        ToolButton { objectName: "toolButton"; text: "tool"; property int clicks: 0; onClicked: clicks += 1 }
+        RoundButton { objectName: "roundButton"; text: "round"; property int clicks: 0; onClicked: clicks += 1 }
+        Button {
+            objectName: "checkableButton"; text: "checkable"; checkable: true
+            property int clicks: 0; onClicked: clicks += 1
+        }
+        CheckBox { objectName: "checkBox"; text: "check"; property int clicks: 0; onClicked: clicks += 1 }
+        Switch { objectName: "switch"; text: "switch"; property int clicks: 0; onClicked: clicks += 1 }
+        ItemDelegate { objectName: "delegate"; text: "row"; width: 200; property int clicks: 0; onClicked: clicks += 1 }
+        Rectangle {
+            width: 80; height: 40
+            TapArea { objectName: "drawn"; text: "drawn"; property int clicks: 0; onActivated: clicks += 1 }
+        }
+        Rectangle {
+            width: 80; height: 40
+            TabArea { objectName: "tab"; text: "tab"; property int clicks: 0; onActivated: clicks += 1 }
+        }
+        Button {
+            objectName: "disabled"; text: "disabled"; enabled: false
+            property int clicks: 0; onClicked: clicks += 1
+        }
+        Button {
+            objectName: "ownAnswer"; text: "own"
+            property int clicks: 0
+            Accessible.onPressAction: clicks += 1
+            onClicked: clicks += 100
+        }
     }
 }
 )";
@@ -589,6 +631,54 @@ private Q_SLOTS:
             hold(Qt::Key_Return, 0);
             QCOMPARE(m_root->property("clicks").toInt(), 1);
         }
+    }
+
+    // A screen reader's Press (or a check box's Toggle) through the bus presses every kind of
+    // button once, as Space does: a checkable one changes its check once; a disabled one does
+    // nothing; one that answers Press itself keeps its own answer alone. A tab is read as a
+    // page tab.
+    void aScreenReadersPressActsOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<bool>("checked");
+        const QString press = QAccessibleActionInterface::pressAction();
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        QTest::newRow("button") << "button" << press << 1 << false;
+        QTest::newRow("tool button") << "toolButton" << press << 1 << false;
+        QTest::newRow("round button") << "roundButton" << press << 1 << false;
+        QTest::newRow("checkable button") << "checkableButton" << press << 1 << true;
+        QTest::newRow("check box, press") << "checkBox" << press << 1 << true;
+        QTest::newRow("check box, toggle") << "checkBox" << toggle << 1 << true;
+        QTest::newRow("switch, toggle") << "switch" << toggle << 1 << true;
+        QTest::newRow("list row") << "delegate" << press << 1 << false;
+        QTest::newRow("drawn control") << "drawn" << press << 1 << false;
+        QTest::newRow("tab") << "tab" << press << 1 << false;
+        QTest::newRow("disabled button") << "disabled" << press << 0 << false;
+        QTest::newRow("a button's own answer") << "ownAnswer" << press << 1 << false;
+    }
+    void aScreenReadersPressActsOnce()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, action);
+        load(kPressHarness);
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        QQuickItem *button = item(name);
+        QVERIFY(button);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible && accessible->actionInterface());
+        if (button->isEnabled())
+            QVERIFY2(accessible->actionInterface()->actionNames().contains(action),
+                     qPrintable(accessible->actionInterface()->actionNames().join(u',')));
+        if (name == QLatin1String("tab"))
+            QCOMPARE(accessible->role(), QAccessible::PageTab);
+        accessible->actionInterface()->doAction(action);
+        velmora::testing::allowStrayEffects();
+        QTEST(button->property("clicks").toInt(), "clicks");
+        QTEST(button->property("checked").toBool(), "checked");
+        QVERIFY(!button->property("down").toBool());
     }
 
     // The pointer over a drawn control shows the hand, and nothing of the control takes part

@@ -262,14 +262,11 @@ Page {
                             }
                         }
 
-                        TapArea {
+                        TabArea {
                             objectName: "tabArea" + tabItem.index
                             radius: 12
                             ringOffset: -3
                             text: tabItem.modelData.label
-                            // Read as a tab, the shown one as selected.
-                            readAsTab: true
-                            readOnOff: true
                             readOn: tabItem.selected
                             onActivated: shell.handleTabTap(tabItem.index)
                         }

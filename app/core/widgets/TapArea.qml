@@ -47,30 +47,25 @@ AbstractButton {
     // search field whose clear mark it is, say).
     focusPolicy: tabStop && view === null ? Qt.TabFocus : Qt.NoFocus
     containmentMask: pointer ? null : nowhere
-    // A control that is on or off (a toggle, a choice, a tab) says so on the bus: set
-    // `readOnOff` and bind `readOn`; a tab (`readAsTab`) is read as selected too. (The toolkit
-    // puts a button's own state back on the bus when a reader connects: this one is restored.
-    // Its role stays a button's: this toolkit reads a button as nothing else.)
+    // A control that is on or off (a toggle, a choice) says so on the bus: set `readOnOff` and
+    // bind `readOn`. (The toolkit puts a button's own state back on the bus when a reader
+    // connects: this one is restored. Its role stays a button's whatever Accessible.role says:
+    // this toolkit reads an AbstractButton as a button, or a check box when checkable, and as
+    // nothing else. A tab or a segment is a TabArea, read as a page tab.)
     property bool readOnOff: false
     property bool readOn: false
-    property bool readAsTab: false
     function readAloud() {
         Accessible.checkable = readOnOff
         Accessible.checked = readOnOff && readOn
-        Accessible.selectable = readOnOff && readAsTab
-        Accessible.selected = readOnOff && readOn && readAsTab
     }
     onReadOnOffChanged: readAloud()
     onReadOnChanged: readAloud()
-    onReadAsTabChanged: readAloud()
     Accessible.onCheckableChanged: if (Accessible.checkable !== readOnOff) readAloud()
     Accessible.onCheckedChanged: if (Accessible.checked !== (readOnOff && readOn)) readAloud()
     Component.onCompleted: if (readOnOff) readAloud()
     Accessible.role: Accessible.Button
-    Accessible.name: text
-    // A screen reader's press (the bus's Press action) clicks it once, as a tap does: the
-    // toolkit's button leaves that action unanswered.
-    Accessible.onPressAction: if (enabled) clicked()
+    Accessible.name: AppText.persianDigits(text)
+    // (A screen reader's Press presses it as Space does, as every button: WindowKeys.)
     onClicked: activated()
 
     Item {

@@ -1,4 +1,5 @@
 #include "core/widgets/window_keys.h"
+#include "core/widgets/accessible_bus.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>
@@ -55,7 +56,7 @@ bool isTapTarget(const QQuickItem *item)
 {
     for (const QMetaObject *type = item ? item->metaObject() : nullptr; type; type = type->superClass()) {
         const QByteArray name(type->className());
-        if (name.startsWith("TapArea_") || name.startsWith("KeyboardTap_"))
+        if (name.startsWith("TapArea_") || name.startsWith("KeyboardTap_") || name.startsWith("TabArea_"))
             return true;
     }
     return false;
@@ -449,6 +450,7 @@ QPair<qreal, qreal> coveredEdges(const QQuickItem *flickable)
 WindowKeys::WindowKeys(QQuickItem *parent)
     : QQuickItem(parent)
 {
+    installAccessibleBus();
 }
 
 WindowKeys::~WindowKeys()

@@ -39,6 +39,7 @@ namespace velmora::widgets {
 //   takes it. A ring shows where it lands when the user was using the keyboard. A list whose
 //   current row changes by itself (its rows reloaded) does not take the keyboard from a
 //   control of its header or footer.
+// - A screen reader's Press presses a button as Space does (accessible_bus.h).
 class WindowKeys : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT

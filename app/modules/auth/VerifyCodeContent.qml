@@ -143,8 +143,10 @@ ColumnLayout {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: !codeController.canResend
             text: "امکان ارسال مجدد کد تا " + codeController.countdownText
-            // Read once, not renamed every second: the button that follows says when it can.
+            // Read once, not renamed every second: the button that follows says when it can; the
+            // time left is its description, read when asked for.
             Accessible.name: "ارسال مجدد کد پس از پایان شمارش معکوس ممکن می‌شود"
+            Accessible.description: "زمان باقی‌مانده " + AppText.persianDigits(codeController.countdownText)
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             color: "#607D8B"

@@ -36,7 +36,7 @@ import Velmora.Widgets
 Item {
     width: 480; height: 860
     WindowMirroring {}
-    WindowKeys {}
+    WindowKeys { stack: stack }
     Material.primary: "#2196F3"
     Material.accent: "#2196F3"
     StackView {

@@ -550,6 +550,60 @@ private slots:
                  QStringLiteral("2 / 3"));
     }
 
+    // The viewer opens with the keyboard on the picture it shows (not on its back button), so
+    // the arrows turn the pictures at once; with its ring when it was opened from the keyboard,
+    // without one after a tap. Escape closes it and gives the keyboard back to the gallery's
+    // picture that opened it, with the ring.
+    void viewerTakesTheKeyboardOnThePicture_data()
+    {
+        QTest::addColumn<bool>("fromKeyboard");
+        QTest::newRow("opened with Enter") << true;
+        QTest::newRow("opened with a tap") << false;
+    }
+    void viewerTakesTheKeyboardOnThePicture()
+    {
+        QFETCH(bool, fromKeyboard);
+        ViewEnv env;
+        Detail d = openDetail(env);
+        QQuickWindow *window = env.view.get();
+        QQuickItem *square = findItem(d.gallery, QStringLiteral("adDetailGalleryPager"));
+        QVERIFY(square);
+        const int depth = env.depth();
+        if (fromKeyboard) {
+            // Tabbed to, as a user comes there.
+            for (int i = 0; i < 30 && !square->isAncestorOf(window->activeFocusItem()); ++i)
+                QTest::keyClick(window, Qt::Key_Tab);
+            QVERIFY2(waitUntil([&] { return showsFocus(window->activeFocusItem())
+                                            && square->isAncestorOf(window->activeFocusItem()); }),
+                     qPrintable(describeFocus(window)));
+            QTest::keyClick(window, Qt::Key_Return);
+        } else {
+            QVERIFY(tap(square));
+        }
+        QVERIFY(waitUntil([&] { return viewerOf(env) && env.depth() == depth + 1 && !env.stack->property("busy").toBool()
+                                       && !d.flight->property("flying").toBool(); }));
+        QQuickItem *viewer = viewerOf(env);
+        QQuickItem *pager = findItem(viewer, QStringLiteral("fullScreenGalleryPager"));
+        QVERIFY2(waitUntil([&] { return shownPicture(viewer) && shownPicture(viewer)->isAncestorOf(window->activeFocusItem()); }),
+                 qPrintable(describeFocus(window)));
+        QCOMPARE(showsFocus(window->activeFocusItem()), fromKeyboard);
+        QVERIFY(pager->hasActiveFocus());
+        // The arrows turn the pictures at once.
+        QTest::keyClick(window, Qt::Key_Left);
+        QVERIFY(waitUntil([&] { return viewer->property("index").toInt() == 1 && !pager->property("moving").toBool(); }));
+        QTest::keyClick(window, Qt::Key_Right);
+        QVERIFY(waitUntil([&] { return viewer->property("index").toInt() == 0 && !pager->property("moving").toBool(); }));
+        if (!fromKeyboard)
+            return;
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(waitUntil([&] { return env.currentPage() == d.page && env.depth() == depth
+                                       && !env.stack->property("busy").toBool() && !d.flight->property("flying").toBool(); }));
+        QVERIFY2(waitUntil([&] { return square->isAncestorOf(window->activeFocusItem())
+                                        && showsFocus(window->activeFocusItem()); }),
+                 qPrintable(describeFocus(window)));
+    }
+
     // From the keyboard: Enter on the gallery's picture opens the viewer, whose first stop
     // shows where the keyboard is; on the pictures Left and Right turn them the way the page
     // reads (right to left: Left is the next picture), and the gallery behind holds still.

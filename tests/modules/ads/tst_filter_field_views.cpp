@@ -5,6 +5,8 @@
 #include "modules/ads/models/category_model.h"
 #include "modules/ads/models/location_flat_model.h"
 
+#include <QAccessible>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -175,6 +177,43 @@ private Q_SLOTS:
         QCOMPARE(host.last(), (QStringList{"1379|1403", "۱۳۷۹ تا ۱۴۰۳"}));
         QCOMPARE(jalali->property("text").toString(), QStringLiteral("۱۳۷۹"));
         QCOMPARE(gregorian->property("text").toString(), QStringLiteral("2000"));
+    }
+
+    // Each input of a range is read by the field's label and its bound (a year's by its
+    // calendar too), so a screen reader tells the lower from the upper: never the bare caption.
+    void rangeInputsAreNamedByLabelAndBound_data()
+    {
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("name");
+        const QString price = QStringLiteral(R"({"type": "range", "label": "قیمت", "format_type": "price",
+            "min": 0, "max": 50000000, "min_slider": 0, "max_slider": 50000000, "step": 1000000})");
+        const QString year = QStringLiteral(R"({"type": "range", "label": "سال ساخت", "format_type": "year",
+            "min": 1300, "max": 1403, "min_slider": 1300, "max_slider": 1403, "step": 1})");
+        const QString number = QStringLiteral(R"({"type": "range", "label": "کارکرد", "format_type": "number",
+            "min": 0, "max": 100, "min_slider": 0, "max_slider": 100, "step": 10})");
+        QTest::newRow("price, lower") << price << "min" << "قیمت، حداقل";
+        QTest::newRow("price, upper") << price << "max" << "قیمت، حداکثر";
+        QTest::newRow("number, lower") << number << "min" << "کارکرد، حداقل";
+        QTest::newRow("number, upper") << number << "max" << "کارکرد، حداکثر";
+        QTest::newRow("year, lower, Jalali") << year << "minJalali" << "سال ساخت، حداقل، سال شمسی";
+        QTest::newRow("year, lower, Gregorian") << year << "minGregorian" << "سال ساخت، حداقل، سال میلادی";
+        QTest::newRow("year, upper, Jalali") << year << "maxJalali" << "سال ساخت، حداکثر، سال شمسی";
+        QTest::newRow("year, upper, Gregorian") << year << "maxGregorian" << "سال ساخت، حداکثر، سال میلادی";
+    }
+    void rangeInputsAreNamedByLabelAndBound()
+    {
+        QFETCH(QString, definition);
+        QFETCH(QString, input);
+        FieldHost host(QStringLiteral("FilterRangeField"), ::definition(definition.toUtf8().constData()), QString());
+        QVERIFY(host.item);
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        QQuickItem *field = findItem(host.item, QStringLiteral("filterRangeInput_") + input);
+        QVERIFY(field);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(accessible);
+        QTEST(accessible->text(QAccessible::Name), "name");
     }
 
     void rangeWithoutBoundsIsText()

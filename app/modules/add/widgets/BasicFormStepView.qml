@@ -264,7 +264,8 @@ Item {
                     horizontalAlignment: Text.AlignLeft
                     LayoutMirroring.enabled: false
                     text: descriptionField.length + "/" + step.maxDescriptionLength
-                    Accessible.name: AppText.persianDigits(text)
+                    Accessible.name: AppText.persianDigits(descriptionField.length) + " از "
+                                     + AppText.persianDigits(step.maxDescriptionLength) + " نویسه"
                     textFormat: Text.PlainText
                     color: descriptionField.length > step.maxDescriptionLength ? "#D32F2F" : "#757575"
                     font.pixelSize: 11

@@ -217,7 +217,7 @@ Item {
             Label {
                 visible: entry.limited
                 text: entry.text.length + "/" + entry.maxLength
-                Accessible.name: AppText.persianDigits(text)
+                Accessible.name: AppText.persianDigits(entry.text.length) + " از " + AppText.persianDigits(entry.maxLength) + " نویسه"
                 font.pixelSize: 11
                 color: entry.text.length > entry.maxLength ? "#D32F2F" : "#757575"
             }

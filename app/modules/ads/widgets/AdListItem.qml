@@ -251,6 +251,8 @@ Item {
                 height: chip.height
                 sourceSize: Qt.size(width, height)
                 source: visible ? chip.source : ""
+                Accessible.role: Accessible.StaticText
+                Accessible.name: AppText.persianDigits(count) + " برچسب دیگر"
                 // Takes the tap, and from the keyboard it is the row's own control after the
                 // row: the sheet opens instead of the ad.
                 TapArea {

@@ -360,12 +360,10 @@ Page {
             font.bold: segment.selected
             color: segment.selected ? AppTheme.primary : "#4B5563"
         }
-        TapArea {
+        TabArea {
             objectName: segment.objectName + "Tap"
             radius: segment.radius
             text: segment.label
-            readAsTab: true
-            readOnOff: true
             readOn: segment.selected
             onActivated: segment.tapped()
         }

@@ -410,12 +410,10 @@ Page {
             font.pixelSize: 14
             font.bold: segment.selected
         }
-        TapArea {
+        TabArea {
             radius: segment.radius
             ringOffset: 4
             text: segment.label
-            readAsTab: true
-            readOnOff: true
             readOn: segment.selected
             onActivated: segment.tapped()
         }

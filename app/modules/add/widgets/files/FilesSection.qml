@@ -103,6 +103,7 @@ Rectangle {
             Label {
                 objectName: "filesCounter"
                 text: filesState.counterText
+                Accessible.name: AppText.persianDigits(filesState.counterText.replace("/", " از ")) + " تصویر"
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 color: "#757575"

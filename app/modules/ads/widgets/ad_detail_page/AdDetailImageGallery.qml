@@ -284,13 +284,11 @@ Item {
                     borderColor: current ? "#2196F3" : "#E0E0E0"
                 }).source
             }
-            TapArea {
+            TabArea {
                 view: thumbs
                 radius: 10
                 ringOffset: 4
                 text: "تصویر " + AppText.persianDigits(thumb.index + 1) + " از " + AppText.persianDigits(gallery.count)
-                readAsTab: true
-                readOnOff: true
                 readOn: thumb.index === gallery.index
                 onActivated: gallery.showPage(thumb.index, 280)
             }

@@ -95,12 +95,16 @@ Page {
         clip: true
         model: page.images
         currentIndex: page.index
-        // One Tab stop: the arrows turn the pictures (not while one is zoomed).
+        // One Tab stop: the arrows turn the pictures (not while one is zoomed). The viewer
+        // opens with the keyboard here, on the picture shown.
         activeFocusOnTab: count > 0
+        focus: true
         onMovementEnded: page.index = currentIndex
         onCurrentIndexChanged: if (activeFocus) page.index = currentIndex
         delegate: ZoomableImagePage {
             required property var modelData
+            required property int index
+            name: "تصویر " + AppText.persianDigits(index + 1) + " از " + AppText.persianDigits(pager.count)
             width: pager.width
             height: pager.height
             url: modelData.fullUrl

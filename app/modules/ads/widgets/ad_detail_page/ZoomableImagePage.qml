@@ -18,6 +18,8 @@ Item {
     property string heroTag
     // The viewer's pager: from the keyboard it is one stop whose arrows turn the pictures.
     property Item view: null
+    // What a screen reader calls the picture.
+    property string name: "تصویر"
     property bool zoomed: false
     property bool loading: picture.status === Image.Loading
     readonly property real zoomScale: picture.scale
@@ -142,7 +144,7 @@ Item {
         view: zoomable.view
         radius: 0
         ringOffset: -3
-        text: "تصویر"
+        text: zoomable.name
         onActivated: zoomable.resetZoom()
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Velmora.Theme
+import Velmora.Widgets
 import Velmora.Ads
 
 // A filter between a lower and an upper bound: a two-thumb slider and inputs for years
@@ -77,11 +78,14 @@ Item {
         }
     }
 
-    // One input of the range with its caption above it.
+    // One input of the range with its caption above it. Read by the field's label, its bound
+    // and, for a year, its calendar ("قیمت، حداقل"; "سال ساخت، حداکثر، سال شمسی").
     component RangeInput: Column {
         id: input
         property string name
         property string caption
+        property string bound
+        property string calendar
         property bool amount: false
         property FilterRangeFieldState fieldState
         readonly property alias editor: editor
@@ -101,7 +105,9 @@ Item {
         TextField {
             id: editor
             objectName: "filterRangeInput_" + input.name
-            Accessible.name: input.caption
+            Accessible.name: AppText.spoken([root.field && root.field.label !== undefined ? String(root.field.label) : "",
+                                             input.bound, input.calendar])
+            Accessible.description: input.amount ? "به تومان" : ""
             width: parent.width
             // Digits read left to right in every mode: a left-to-right field whose digits stand
             // at its right, under the caption's start, and the amount's suffix at its left.
@@ -234,6 +240,7 @@ Item {
                 fieldState: rangeState
                 name: "min"
                 caption: root.mode === "price" ? "حداقل (تومان)" : "حداقل"
+                bound: "حداقل"
                 amount: root.mode === "price"
             }
             RangeInput {
@@ -241,6 +248,7 @@ Item {
                 fieldState: rangeState
                 name: "max"
                 caption: root.mode === "price" ? "حداکثر (تومان)" : "حداکثر"
+                bound: "حداکثر"
                 amount: root.mode === "price"
             }
         }
@@ -274,12 +282,16 @@ Item {
                             fieldState: rangeState
                             name: modelData.side + "Gregorian"
                             caption: "میلادی"
+                            bound: modelData.caption
+                            calendar: "سال میلادی"
                         }
                         RangeInput {
                             width: (parent.width - parent.spacing) / 2
                             fieldState: rangeState
                             name: modelData.side + "Jalali"
                             caption: "شمسی"
+                            bound: modelData.caption
+                            calendar: "سال شمسی"
                         }
                     }
                 }
