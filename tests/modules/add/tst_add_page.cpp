@@ -325,7 +325,7 @@ private slots:
 
     // What a screen reader hears of the step header and the counters: every name on the
     // accessibility bus is in Persian digits (the drawn step numbers, ASCII, are left out: the
-    // step's title says the number), and the counters are read as they show.
+    // step's title says the number), and the counters are read as words.
     void readWithPersianDigits()
     {
         QAccessible::setActive(true);
@@ -352,8 +352,8 @@ private slots:
         };
         walk(QAccessible::queryAccessibleInterface(env().view.get()), 0);
         QVERIFY(names.contains(QStringLiteral("مرحله ۱")));
-        QVERIFY2(names.contains(QStringLiteral("۱۱/۱۰۰۰")), qPrintable(names.join(QStringLiteral(" | "))));
-        QVERIFY2(names.contains(QStringLiteral("۰/۱۰")), qPrintable(names.join(QStringLiteral(" | "))));
+        QVERIFY2(names.contains(QStringLiteral("۱۱ از ۱۰۰۰ نویسه")), qPrintable(names.join(QStringLiteral(" | "))));
+        QVERIFY2(names.contains(QStringLiteral("۰ از ۱۰ تصویر")), qPrintable(names.join(QStringLiteral(" | "))));
         static const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
         for (const QString &name : std::as_const(names))
             QVERIFY2(!name.contains(latinDigit), qPrintable(name));

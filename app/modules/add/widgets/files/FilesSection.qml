@@ -109,7 +109,6 @@ Rectangle {
                 color: "#757575"
                 // Latin digits, read left to right; a screen reader reads them as Persian.
                 LayoutMirroring.enabled: false
-                Accessible.name: AppText.persianDigits(text)
             }
         }
 
