@@ -65,7 +65,10 @@ AbstractButton {
     Component.onCompleted: if (readOnOff) readAloud()
     Accessible.role: Accessible.Button
     Accessible.name: AppText.persianDigits(text)
-    // (A screen reader's Press presses it as Space does, as every button: WindowKeys.)
+    // A screen reader's press (the bus's Press action) clicks it once, as a tap does; the
+    // shared answer for the toolkit's buttons is left out here (see `answersTheBus`).
+    readonly property bool answersTheBus: true
+    Accessible.onPressAction: if (enabled && visible) clicked()
     onClicked: activated()
 
     Item {

@@ -164,6 +164,10 @@ QAccessibleInterface *busFactory(const QString &className, QObject *object)
 {
     if (!object || !object->isQuickItemType() || className != QLatin1String(object->metaObject()->className()))
         return nullptr;
+    // A drawn control that answers Press and names itself in Persian digits in QML: nothing is
+    // added to it (it stands in every row of a long list, where each object counts).
+    if (object->metaObject()->indexOfProperty("answersTheBus") >= 0)
+        return nullptr;
     auto *item = static_cast<QQuickItem *>(object);
     const bool button = object->inherits("QQuickAbstractButton");
     if (button)

@@ -251,8 +251,6 @@ Item {
                 height: chip.height
                 sourceSize: Qt.size(width, height)
                 source: visible ? chip.source : ""
-                Accessible.role: Accessible.StaticText
-                Accessible.name: AppText.persianDigits(count) + " برچسب دیگر"
                 // Takes the tap, and from the keyboard it is the row's own control after the
                 // row: the sheet opens instead of the ad.
                 TapArea {
@@ -261,6 +259,8 @@ Item {
                     radius: 8
                     ringOffset: 0
                     text: "همه‌ی نشان‌های آگهی"
+                    // The count the chip shows.
+                    Accessible.description: AppText.persianDigits(parent.count) + " برچسب دیگر"
                     onActivated: row.openAllBadgesSheet()
                 }
             }
