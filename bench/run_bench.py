@@ -126,13 +126,40 @@ def gallery_picture_requests(log_path, from_line):
     return count
 
 
-def run_session(kind, args, fixtures, display, index, extra_env=None):
+def start_keyring_beside(work, env):
+    """A session bus of its own and a keyring daemon started on it at the same moment as the
+    program, as at a desktop's log-in: the program may ask before the keyring answers."""
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    env["XDG_RUNTIME_DIR"] = runtime
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+    env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+    env.pop("GNOME_KEYRING_CONTROL", None)
+    keyring = subprocess.Popen(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                               stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env=env)
+    keyring.stdin.write(b"velmora-bench")
+    keyring.stdin.close()
+    return [keyring, bus]
+
+
+def run_session(kind, args, fixtures, display, index, extra_env=None, start="running",
+                warm_cache=None, keep_cache=False):
+    """One session of `kind` ("app" or "bare"). `start`: "running" (the keyring has long been
+    up) or "beside" (a new session bus and keyring started with the program). `warm_cache`: the
+    cache folder of an earlier session to start from (pictures and all on disk already);
+    `keep_cache`: the session's cache folder is left for such a later session (its path is
+    returned in the result as "_cache")."""
     work = os.path.join(args.scratch, "%s-%s" % (kind, index))
-    os.makedirs(os.path.join(work, "cache"))
+    if warm_cache:
+        shutil.copytree(warm_cache, os.path.join(work, "cache"), symlinks=True)
+    else:
+        os.makedirs(os.path.join(work, "cache"))
     # Qt keeps its linked shader programs in the cache folder: those of the first session are
     # shared by the later ones, like the driver's compiled shaders below.
     programs = os.path.join(args.scratch, "programs-" + kind)
-    for name in (os.listdir(programs) if os.path.isdir(programs) else []):
+    for name in (os.listdir(programs) if os.path.isdir(programs) and not warm_cache else []):
         os.symlink(os.path.join(programs, name), os.path.join(work, "cache", name))
     service_log = os.path.join(work, "service.log")
     service, origin = start_fake_service(args.build, fixtures, service_log)
@@ -158,14 +185,15 @@ def run_session(kind, args, fixtures, display, index, extra_env=None):
     })
     env.update(extra_env or {})
     if kind == "app":
-        command = [os.path.join(args.build, "bin", "velmora")]
+        command = [os.path.join(args.app_build, "bin", "velmora")]
         env["VELMORA_APP_LIBRARY"] = os.path.join(args.build, "bench", "libvelmora-bench-app-shim.so")
-        env["BENCH_APP_LIBRARY"] = os.path.join(args.build, "bin", "libApp.so")
+        env["BENCH_APP_LIBRARY"] = os.path.join(args.app_build, "bin", "libApp.so")
     else:
         command = [os.path.join(args.build, "bench", "velmora-bench-bare")]
 
     result = None
     program = None
+    beside = start_keyring_beside(work, env) if start == "beside" else []
     gallery_from = None
     listed_at = None
     try:
@@ -193,6 +221,9 @@ def run_session(kind, args, fixtures, display, index, extra_env=None):
             program.wait()
         service.terminate()
         service.wait()
+        for helper in beside:
+            helper.terminate()
+            helper.wait()
     if result is None:
         raise SystemExit("%s session %s gave no result; logs in %s" % (kind, index, work))
     if not os.path.isdir(programs):
@@ -205,7 +236,9 @@ def run_session(kind, args, fixtures, display, index, extra_env=None):
         result["start_api_connections"] = start_api_connections(service_log, listed_at)
     if gallery_from is not None:
         result["gallery_picture_requests"] = gallery_picture_requests(service_log, gallery_from)
-    if not args.keep:
+    if keep_cache:
+        result["_cache"] = os.path.join(work, "cache")
+    elif not args.keep:
         shutil.rmtree(work, ignore_errors=True)
     return result
 
@@ -222,16 +255,22 @@ def fmt(value, digits=2):
 
 
 # What is compared, as the ratio of the application to the bare window (or, for memory, as
-# the difference), with the goal it is held to.
+# the difference), with the goal it is held to. The second field names the session the figure
+# comes from: "" the full session (fresh caches, keyring long running), "_beside" a start with
+# the keyring started beside the program, "_warm" a session on the caches the full one left.
 RATIOS = (
-    ("first content, s from start", "first_content_s", 1.1),
-    ("first content, CPU s (less swayed by the load)", "cpu_to_first_content", 1.1),
-    ("scrolling at a reader's pace, CPU s per appended page", "scroll_cpu_per_page", 1.25),
-    ("ad page with its gallery advancing, CPU s per 30 s", "gallery_cpu30", 1.25),
+    ("first content, s from start", "", "first_content_s", 1.1),
+    ("first content, CPU s", "", "cpu_to_first_content", 1.1),
+    ("first content, keyring started beside, s", "_beside", "first_content_s", 1.1),
+    ("first content, keyring started beside, CPU s", "_beside", "cpu_to_first_content", 1.1),
+    ("scrolling at a reader's pace, CPU s per appended page", "", "scroll_cpu_per_page", 1.25),
+    ("ad page with its gallery advancing, CPU s per 30 s", "", "gallery_cpu30", 1.25),
 )
 DIFFERENCES = (
-    ("RSS with 15 ads, MB", "rss_15_mb", 30),
-    ("RSS with %d ads, MB" % TOTAL_ADS, "rss_all_mb", 30),
+    ("RSS with 15 ads, fresh caches, MB", "", "rss_15_mb", 30),
+    ("RSS with %d ads, fresh caches, MB" % TOTAL_ADS, "", "rss_all_mb", 30),
+    ("RSS with 15 ads, warm caches, MB", "_warm", "rss_15_mb", 30),
+    ("RSS with %d ads, warm caches, MB" % TOTAL_ADS, "_warm", "rss_all_mb", 30),
 )
 FIGURES = (
     ("CPU from start to the first screen at rest, s", "cpu_start_at_rest", 2),
@@ -249,17 +288,18 @@ FIGURES = (
 REST_PLACES = (("rest_tab0", "ads tab"), ("rest_tab1", "chat tab"), ("rest_tab2", "post-an-ad tab"),
                ("rest_tab3", "network tab"), ("rest_tab4", "settings tab"),
                ("rest_ad", "an ad page, one picture"))
+REST_GOAL_CPU30 = 0.05
 
 
-def pair_figures(app, bare):
-    """One pair's ratios and differences, by key."""
+def pair_figures(pair):
+    """One pair's ratios and differences, by session suffix and key."""
     out = {}
-    for _, key, _ in RATIOS:
-        a, b = number(app, key), number(bare, key)
-        out[key] = a / b if a is not None and b else None
-    for _, key, _ in DIFFERENCES:
-        a, b = number(app, key), number(bare, key)
-        out[key] = a - b if a is not None and b is not None else None
+    for _, suffix, key, _ in RATIOS:
+        a, b = number(pair.get("app" + suffix) or {}, key), number(pair.get("bare" + suffix) or {}, key)
+        out[suffix + key] = a / b if a is not None and b else None
+    for _, suffix, key, _ in DIFFERENCES:
+        a, b = number(pair.get("app" + suffix) or {}, key), number(pair.get("bare" + suffix) or {}, key)
+        out[suffix + key] = a - b if a is not None and b is not None else None
     return out
 
 
@@ -270,45 +310,66 @@ def summary(values):
     return statistics.median(values), min(values), max(values)
 
 
+def loads_of(pairs):
+    return [float(v) for p in pairs for v in p.get("load", ()) if v]
+
+
 def print_report(pairs, warm_app, warm_bare):
     print()
-    loads = [float(v) for p in pairs for v in p.get("load", ()) if v]
+    loads = loads_of(pairs)
     print("%d pairs, interleaved (the order alternates); each figure of the application is "
           "taken against the bare window's of the same pair; medians over the pairs, spread "
-          "= lowest..highest pair; load (1 min) %s..%s" % (
-              len(pairs), fmt(min(loads), 1) if loads else "-", fmt(max(loads), 1) if loads else "-"))
+          "= lowest..highest pair; load (1 min) %s..%s, median %s" % (
+              len(pairs), fmt(min(loads), 1) if loads else "-", fmt(max(loads), 1) if loads else "-",
+              fmt(statistics.median(loads), 1) if loads else "-"))
     print()
-    rows = [("what", "application", "bare window", "app/bare", "spread", "goal", "")]
-    for label, key, goal in RATIOS:
-        med, lo, hi = summary([p["figures"][key] for p in pairs])
-        app_med = summary([number(p["app"], key) for p in pairs])[0]
-        bare_med = summary([number(p["bare"], key) for p in pairs])[0]
-        rows.append((label, fmt(app_med, 3), fmt(bare_med, 3), fmt(med), "%s..%s" % (fmt(lo), fmt(hi)),
-                     "<= %.2f" % goal, "" if med is None else ("met" if med <= goal else "NOT MET")))
-    for label, key, goal in DIFFERENCES:
-        med, lo, hi = summary([p["figures"][key] for p in pairs])
-        app_med = summary([number(p["app"], key) for p in pairs])[0]
-        bare_med = summary([number(p["bare"], key) for p in pairs])[0]
+    rows = [("what", "application", "bare window", "app/bare", "spread", "goal", "", "load")]
+
+    def load_range(suffix):
+        values = [float(v) for p in pairs for v in p.get("load" + suffix, p.get("load", ())) if v]
+        return "%s..%s" % (fmt(min(values), 1), fmt(max(values), 1)) if values else "-"
+
+    for label, suffix, key, goal in RATIOS:
+        med, lo, hi = summary([p["figures"].get(suffix + key) for p in pairs])
+        app_med = summary([number(p.get("app" + suffix) or {}, key) for p in pairs])[0]
+        bare_med = summary([number(p.get("bare" + suffix) or {}, key) for p in pairs])[0]
+        rows.append((label, fmt(app_med, 3), fmt(bare_med, 3), fmt(med),
+                     "%s..%s" % (fmt(lo), fmt(hi)), "<= %.2f" % goal,
+                     "" if med is None else ("met" if med <= goal else "NOT MET"), load_range(suffix)))
+    for label, suffix, key, goal in DIFFERENCES:
+        med, lo, hi = summary([p["figures"].get(suffix + key) for p in pairs])
+        app_med = summary([number(p.get("app" + suffix) or {}, key) for p in pairs])[0]
+        bare_med = summary([number(p.get("bare" + suffix) or {}, key) for p in pairs])[0]
         rows.append((label, fmt(app_med, 0), fmt(bare_med, 0), "%+.0f MB" % med if med is not None else "-",
                      "%+.0f..%+.0f" % (lo, hi) if lo is not None else "-", "<= +%d MB" % goal,
-                     "" if med is None else ("met" if med <= goal else "NOT MET")))
+                     "" if med is None else ("met" if med <= goal else "NOT MET"), load_range(suffix)))
     for label, key, digits in FIGURES:
         app_med = summary([number(p["app"], key) for p in pairs])[0]
         bare_med = summary([number(p["bare"], key) for p in pairs])[0]
-        rows.append((label, fmt(app_med, digits), fmt(bare_med, digits), "", "", "", ""))
+        rows.append((label, fmt(app_med, digits), fmt(bare_med, digits), "", "", "", "", ""))
     print_table(rows)
 
-    if warm_app is not None:
-        print()
-        print("at rest, %d s each, in the warm-up session (not counted above)" % 5)
-        rest_rows = [("where", "frames", "CPU per 30 s", "", "", "", "")]
-        for key, label in REST_PLACES:
-            rest_rows.append((label, fmt(number(warm_app, key + "_frames"), 0),
-                              fmt(number(warm_app, key + "_cpu30"), 3), "", "", "", ""))
-        rest_rows.append(("bare window, its list", fmt(number(warm_bare or {}, "rest_tab0_frames"), 0),
-                          fmt(number(warm_bare or {}, "rest_tab0_cpu30"), 3), "", "", "", ""))
-        print_table([r[:3] for r in rest_rows])
-    notes = {r.get("notes") for p in pairs for r in (p["app"], p["bare"]) if r.get("notes")}
+    # At rest: every pair's full sessions walk the tabs (and an ad page) with nobody touching
+    # anything, kRestMs each; the warm-up's walk is shown beside them.
+    print()
+    print("at rest, 5 s each, CPU given per 30 s; medians over the pairs (spread), and the warm-up")
+    rest_rows = [("where", "frames", "CPU per 30 s", "spread", "goal", "", "warm-up CPU")]
+    for key, label in REST_PLACES:
+        frames = summary([number(p["app"], key + "_frames") for p in pairs])
+        cpu = summary([number(p["app"], key + "_cpu30") for p in pairs])
+        rest_rows.append((label, fmt(frames[2], 0) + " max", fmt(cpu[0], 3),
+                          "%s..%s" % (fmt(cpu[1], 3), fmt(cpu[2], 3)), "< %.2f, 0 frames" % REST_GOAL_CPU30,
+                          "" if cpu[0] is None else ("met" if cpu[0] < REST_GOAL_CPU30 and not frames[2] else "NOT MET"),
+                          fmt(number(warm_app or {}, key + "_cpu30"), 3)))
+    for key, label in (("rest_tab0", "bare window, its list"), ("rest_ad", "bare window, an ad page")):
+        frames = summary([number(p["bare"], key + "_frames") for p in pairs])
+        cpu = summary([number(p["bare"], key + "_cpu30") for p in pairs])
+        rest_rows.append((label, fmt(frames[2], 0) + " max", fmt(cpu[0], 3),
+                          "%s..%s" % (fmt(cpu[1], 3), fmt(cpu[2], 3)), "", "",
+                          fmt(number(warm_bare or {}, key + "_cpu30"), 3)))
+    print_table(rest_rows)
+    notes = {r.get("notes") for p in pairs for k, r in p.items()
+             if isinstance(r, dict) and k.startswith(("app", "bare")) and r.get("notes")}
     for note in notes:
         print("note:", note)
 
@@ -332,6 +393,8 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     parser = argparse.ArgumentParser()
     parser.add_argument("--build")
+    parser.add_argument("--app-build", help="the build folder of the application measured (velmora "
+                        "and libApp.so), when not --build: an older build, for the table before a change")
     parser.add_argument("--scratch")
     parser.add_argument("--pairs", "--runs", dest="pairs", type=int, default=7)
     parser.add_argument("--scroll-pages", type=int, default=6)
@@ -345,11 +408,12 @@ def main():
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE")
     parser.add_argument("--report", metavar="FILE", help="print the table of a run kept with --json")
     args = parser.parse_args()
+    args.app_build = args.app_build or args.build
     if args.report:
         with open(args.report) as f:
             kept = json.load(f)
         for pair in kept["pairs"]:
-            pair["figures"] = pair_figures(pair["app"], pair["bare"])
+            pair["figures"] = pair_figures(pair)
         print_report(kept["pairs"], kept["warm_up"].get("app"), kept["warm_up"].get("bare"))
         return
 
@@ -380,21 +444,51 @@ def main():
         for index in range(args.pairs):
             # Alternating which goes first spreads a change of the machine's load over both.
             order = ["app", "bare"] if index % 2 == 0 else ["bare", "app"]
-            load_before = load_text()
             pair = {}
+            # The full session: fresh caches (only compiled shaders kept), the keyring long
+            # running; it walks the tabs at rest too.
+            load_before = load_text()
             for kind in order:
-                pair[kind] = run_session(kind, args, fixtures, display, index)
+                pair[kind] = run_session(kind, args, fixtures, display, index,
+                                         {"BENCH_REST": "1"}, keep_cache=True)
             pair["load"] = (load_before, load_text())
-            pair["figures"] = pair_figures(pair["app"], pair["bare"])
+            # On the caches it left, up to the whole list: RSS with warm caches.
+            load_before = load_text()
+            for kind in order:
+                cache = pair[kind].pop("_cache")
+                pair[kind + "_warm"] = run_session(kind, args, fixtures, display, "%d-warm" % index,
+                                                   {"BENCH_STOP_AFTER": "rss_all"}, warm_cache=cache)
+                if not args.keep:
+                    shutil.rmtree(os.path.dirname(cache), ignore_errors=True)
+            pair["load_warm"] = (load_before, load_text())
+            # The keyring started beside the program, up to the first content.
+            load_before = load_text()
+            for kind in order:
+                pair[kind + "_beside"] = run_session(kind, args, fixtures, display, "%d-beside" % index,
+                                                     {"BENCH_STOP_AFTER": "first_content"}, start="beside")
+            pair["load_beside"] = (load_before, load_text())
+            pair["figures"] = pair_figures(pair)
             pairs.append(pair)
             f = pair["figures"]
-            print("[bench] pair %d (%s first), load %s -> %s: first content x%s, scrolling x%s, "
-                  "gallery x%s, RSS 15 ads %s MB, RSS %d ads %s MB" % (
-                      index + 1, order[0], pair["load"][0], pair["load"][1],
-                      fmt(f["first_content_s"]), fmt(f["scroll_cpu_per_page"]), fmt(f["gallery_cpu30"]),
-                      "%+.0f" % f["rss_15_mb"] if f["rss_15_mb"] is not None else "-", TOTAL_ADS,
-                      "%+.0f" % f["rss_all_mb"] if f["rss_all_mb"] is not None else "-"),
+
+            def show(key, digits=2):
+                return fmt(f.get(key), digits)
+
+            print("[bench] pair %d (%s first), load %s -> %s: first content x%s (CPU x%s), keyring "
+                  "beside x%s (CPU x%s), scrolling x%s, gallery x%s, RSS 15 ads %s MB, RSS %d ads %s MB, "
+                  "warm %s / %s MB, ads tab at rest %s s per 30 s, start connections %s" % (
+                      index + 1, order[0], pair["load"][0], pair["load_beside"][1],
+                      show("first_content_s"), show("cpu_to_first_content"),
+                      show("_besidefirst_content_s"), show("_besidecpu_to_first_content"),
+                      show("scroll_cpu_per_page"), show("gallery_cpu30"),
+                      show("rss_15_mb", 0), TOTAL_ADS, show("rss_all_mb", 0),
+                      show("_warmrss_15_mb", 0), show("_warmrss_all_mb", 0),
+                      fmt(number(pair["app"], "rest_tab0_cpu30"), 3),
+                      fmt(number(pair["app"], "start_api_connections"), 0)),
                   file=sys.stderr, flush=True)
+            if args.json:
+                with open(args.json, "w") as out:
+                    json.dump({"warm_up": warm, "pairs": pairs}, out, indent=1)
     finally:
         xvfb.terminate()
         xvfb.wait()

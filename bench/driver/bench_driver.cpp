@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -74,6 +75,48 @@ int envInt(const char *name, int fallback)
     return ok ? value : fallback;
 }
 
+// Counts the events the GUI thread delivers (by type: 1 a timer, 43 a queued call, 50 a socket
+// notifier, 77 an update request, ...), by what receives them (its class, name and the names
+// of its parents), while it lives.
+class TimerCount : public QObject
+{
+public:
+    explicit TimerCount(QCoreApplication *application) : m_application(application)
+    {
+        application->installEventFilter(this);
+    }
+    ~TimerCount() override { m_application->removeEventFilter(this); }
+
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() != QEvent::ChildAdded && event->type() != QEvent::ChildRemoved) {
+            QString who = QString::number(int(event->type())) + QLatin1Char(' ')
+                          + QString::fromLatin1(receiver->metaObject()->className());
+            for (QObject *o = receiver; o; o = o->parent()) {
+                if (!o->objectName().isEmpty() || o != receiver)
+                    who += QLatin1Char('/') + QString::fromLatin1(o->metaObject()->className())
+                           + (o->objectName().isEmpty() ? QString() : QLatin1Char(':') + o->objectName());
+                if (o != receiver && !o->objectName().isEmpty())
+                    break;
+            }
+            ++m_counts[who];
+        }
+        return false;
+    }
+
+    QString text() const
+    {
+        QStringList parts;
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+            parts.append(QStringLiteral("%1 x%2").arg(it.key()).arg(it.value()));
+        return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral("; "));
+    }
+
+private:
+    QCoreApplication *m_application;
+    QHash<QString, int> m_counts;
+};
+
 // One session, step after step:
 //   1. start until the first screen is drawn with its picture (first content), then at rest;
 //   2. the ads list with its first 15 rows at rest: RSS;
@@ -135,7 +178,7 @@ public:
                 if (stopAfter(QStringLiteral("first_content")))
                     return;
                 m_target->showList();
-                waitFor([this] { return listCount() >= kPageSize; }, [this] {
+                waitFor([this] { overrideList(); return listCount() >= kPageSize; }, [this] {
                     // The script counts the connections the start took up to here.
                     std::fputs("BENCH_MARK listed\n", stdout);
                     std::fflush(stdout);
@@ -166,6 +209,19 @@ private:
     {
         QQuickItem *list = m_target->list();
         return list ? list->property("count").toInt() : 0;
+    }
+
+    // BENCH_LIST_CACHE_BUFFER=<px>: the list's look-ahead set to that, as soon as the list
+    // is there (to weigh what a look-ahead costs and gives without a build of each).
+    void overrideList()
+    {
+        bool ok = false;
+        const int cacheBuffer = qEnvironmentVariableIntValue("BENCH_LIST_CACHE_BUFFER", &ok);
+        QQuickItem *list = ok && !m_listOverridden ? m_target->list() : nullptr;
+        if (!list)
+            return;
+        list->setProperty("cacheBuffer", cacheBuffer);
+        m_listOverridden = true;
     }
 
     bool stopAfter(const QString &name)
@@ -213,15 +269,23 @@ private:
             then();
     }
 
-    // Frames and CPU over kRestMs with nobody touching anything; CPU given per 30 s.
+    // Frames and CPU over kRestMs (BENCH_REST_MS) with nobody touching anything; CPU given
+    // per 30 s. With BENCH_DIAG the events delivered meanwhile are named on stderr.
     void rest(const QString &name, std::function<void()> then)
     {
         diagnose(name);
+        const int restMs = envInt("BENCH_REST_MS", kRestMs);
+        auto *wakeups = qEnvironmentVariableIsSet("BENCH_DIAG") ? new TimerCount(qApp) : nullptr;
         const int frames = m_frames.load();
         const double cpu = cpuSeconds();
-        QTimer::singleShot(kRestMs, this, [=, this] {
+        QTimer::singleShot(restMs, this, [=, this] {
+            if (wakeups) {
+                std::fprintf(stderr, "[bench] %.3f %s events: %s\n", double(monotonicNs() - processStartNs()) / 1e9,
+                             qPrintable(name), qPrintable(wakeups->text()));
+                delete wakeups;
+            }
             m_result[name + QStringLiteral("_frames")] = m_frames.load() - frames;
-            m_result[name + QStringLiteral("_cpu30")] = (cpuSeconds() - cpu) * 30000.0 / kRestMs;
+            m_result[name + QStringLiteral("_cpu30")] = (cpuSeconds() - cpu) * 30000.0 / restMs;
             if (!stopAfter(name))
                 then();
         });
@@ -233,7 +297,7 @@ private:
         if (!qEnvironmentVariableIsSet("BENCH_DIAG"))
             return;
         const QStringList running = velmora::testing::runningAnimations(m_target->window()->contentItem());
-        std::fprintf(stderr, "[bench] %s: %s\n", qPrintable(name),
+        std::fprintf(stderr, "[bench] %.3f %s: %s\n", double(monotonicNs() - processStartNs()) / 1e9, qPrintable(name),
                      running.isEmpty() ? "nothing runs" : qPrintable(running.join(QStringLiteral("; "))));
     }
 
@@ -479,6 +543,7 @@ private:
     // BENCH_TRACE=1: the time of each of the first frames on stderr.
     const bool m_trace = qEnvironmentVariableIsSet("BENCH_TRACE");
     const bool m_restChecks = qEnvironmentVariableIsSet("BENCH_REST");
+    bool m_listOverridden = false;
     std::atomic<int> m_frames{0};
     std::atomic<qint64> m_lastFrameNs{0};
     std::atomic<qint64> m_firstContentNs{-1};

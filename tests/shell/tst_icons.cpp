@@ -133,6 +133,19 @@ private Q_SLOTS:
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("icong")));
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("iconix")));
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("Material Icons")));
+
+        // The views name the face itself: each size and weight they ask for is matched at
+        // once, not first looked for under "IRANSansX", which no installed font has.
+        QQmlEngine engine;
+        shelltest::prepareEngine(&engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Velmora.Theme\nQtObject { property string family: AppTheme.fontFamily }",
+                          QUrl());
+        std::unique_ptr<QObject> theme(component.create());
+        QVERIFY2(theme, qPrintable(component.errorString()));
+        // (Family names are matched without regard to case.)
+        const QString family = theme->property("family").toString();
+        QVERIFY2(family.compare(velmora::theme::kPersianFaceFamily, Qt::CaseInsensitive) == 0, qPrintable(family));
     }
 
     void viewsDrawTheGlyphOrTheHelpIcon_data()

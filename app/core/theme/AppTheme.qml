@@ -1,9 +1,11 @@
 pragma Singleton
 import QtQuick
+import Velmora.Theme
 
 // The light and dark themes of the application; the light one is always in force.
 QtObject {
-    readonly property string fontFamily: "IRANSansX"
+    // "IRANSansX", by the name of the face it stands for: matched once per size and weight.
+    readonly property string fontFamily: AppFonts.text
     readonly property string iconFamily: "Material Icons"
 
     // The accent of the ads views (category icons, applied filters, active filter button).

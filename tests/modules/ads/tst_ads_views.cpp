@@ -432,9 +432,10 @@ private slots:
         QCOMPARE(env.indexRequests().size(), 2);
     }
 
-    // At start the category tree is asked for once the first level has its answer, not
-    // beside it: the two share a connection instead of opening two.
-    void categoryTreeAskedAfterTheFirstLevel()
+    // At start the page's loads go one after the other rather than side by side, so they
+    // share one connection: the first category level, then the list's first page (its
+    // spinner showing meanwhile), then the category tree.
+    void startLoadsShareOneConnection()
     {
         ViewEnv env;
         const QString levelPath = QStringLiteral("frontend/ads/categories");
@@ -443,12 +444,32 @@ private slots:
                                                     "show_all":false,"back_to":null,"filters":[],"breadcrumbs":[]})");
         level.held = true;
         env.service->script("GET", levelPath, level, 1);
-        QQuickItem *page = openAdsPage(env);
+        QQuickItem *page = env.push(QStringLiteral("AdsPage"));
         QVERIFY(page);
-        QCOMPARE(env.service->heldCount(), 1);
+        QObject *controller = controllerOf(page);
+        QVERIFY(waitUntil([&] { return env.service->heldCount() == 1; }));
+        // The stored city is read meanwhile, and the first page asked for: it waits, with the
+        // spinner showing.
+        QVERIFY(waitUntil([&] { return controller->property("isLoading").toBool(); }));
+        QVERIFY(findItem(page, QStringLiteral("adsLoading"))->isVisible());
+        QCOMPARE(env.indexRequests().size(), 0);
         QCOMPARE(env.service->requestsTo(flatPath).size(), 0);
+
         env.service->releaseHeld();
         QVERIFY(waitUntil([&] { return env.service->requestsTo(flatPath).size() == 1; }));
+        QVERIFY(waitUntil([&] { return controller->property("count").toInt() == 15
+                                       && !controller->property("isLoading").toBool(); }));
+        QCOMPARE(env.indexRequests().size(), 1);
+        QStringList order;
+        QSet<int> connections;
+        for (const fake::RecordedRequest &request : env.service->requests()) {
+            if (request.path.startsWith(QLatin1Char('/')))
+                continue;  // pictures
+            order.append(request.path);
+            connections.insert(request.connection);
+        }
+        QCOMPARE(order, QStringList({levelPath, kIndex, flatPath}));
+        QCOMPARE(connections.size(), 1);
     }
 
     void scrollTopButtonAbove400()

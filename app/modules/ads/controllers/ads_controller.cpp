@@ -127,11 +127,28 @@ void AdsController::fetchAds(bool refresh)
     }
 
     const int askedPage = refresh ? 1 : m_page;
-    m_repository->fetchAds(askedPage, criteria.categoryId, criteria.locationId, criteria.query,
-                           criteria.userId, criteria.filters, this,
-                           [this, serial, askedPage, refresh, retryAtEnd, criteria](const ApiResultOf<QList<AdModel>> &result) {
-                               onPage(serial, askedPage, refresh, retryAtEnd, criteria, result);
-                           });
+    auto send = [this, serial, askedPage, refresh, retryAtEnd, criteria] {
+        m_repository->fetchAds(askedPage, criteria.categoryId, criteria.locationId, criteria.query,
+                               criteria.userId, criteria.filters, this,
+                               [this, serial, askedPage, refresh, retryAtEnd, criteria](const ApiResultOf<QList<AdModel>> &result) {
+                                   onPage(serial, askedPage, refresh, retryAtEnd, criteria, result);
+                               });
+    };
+    // A load asked while held replaces one held before it (whose answer would not count).
+    if (m_holdPageLoads)
+        m_heldPageLoad = std::move(send);
+    else
+        send();
+}
+
+void AdsController::holdPageLoads(bool hold)
+{
+    m_holdPageLoads = hold;
+    if (hold || !m_heldPageLoad)
+        return;
+    const std::function<void()> send = std::move(m_heldPageLoad);
+    m_heldPageLoad = nullptr;
+    send();
 }
 
 void AdsController::onPage(quint64 serial, int askedPage, bool refresh, bool retryAtEnd,

@@ -148,6 +148,11 @@ public:
     Q_INVOKABLE void initLocationAndFetchAds();
     // Chooses, stores and loads by a city (the name as given).
     Q_INVOKABLE void setLocation(qint64 id, const QString &name);
+    // While held, a page load is asked for (isLoading is set, the spinner shows) but its request
+    // waits; letting go sends the last one asked. The page's start holds its first page until
+    // the first category level has its answer, so the two go one after the other on one
+    // connection instead of opening two.
+    Q_INVOKABLE void holdPageLoads(bool hold);
 
     // Only this owner's ads (the detail page's list of the owner's other ads).
     void setUserId(std::optional<qint64> userId) { m_userId = userId; }
@@ -230,6 +235,8 @@ private:
     std::optional<Criteria> m_listCriteria;  // of the list on screen
     std::optional<Criteria> m_reloadCriteria; // of the reload under way, while m_isRefreshing
     quint64 m_loadSerial = 0;                // the page load whose answer counts
+    bool m_holdPageLoads = false;
+    std::function<void()> m_heldPageLoad;    // the request of the load asked while held
 
     // Retries by scrolling after a failure (scrolledNearEnd).
     std::function<qint64()> m_clock;

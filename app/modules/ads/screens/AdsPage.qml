@@ -61,14 +61,28 @@ Page {
         onReloadFailed: page.showListTop()
     }
 
+    // At start the page's loads go one after the other on one connection rather than opening
+    // several at once: the first category level (the stored city is read meanwhile), then the
+    // list's first page (the spinner shows until it is in), then the category tree.
+    property bool _treeAfterFirstPage: false
     Component.onCompleted: {
-        // The category tree is asked for once the first level has its answer: the two share
-        // one connection rather than opening two at start.
+        controller.holdPageLoads(true)
         controller.fetchCategories(true, null, function () {
-            if (!page.closing)
-                controller.fetchCategoriesFlat()
+            if (page.closing)
+                return
+            page._treeAfterFirstPage = true
+            controller.holdPageLoads(false)
         })
         controller.initLocationAndFetchAds()
+    }
+    Connections {
+        target: controller
+        enabled: page._treeAfterFirstPage
+        function onLoadFinished() {
+            page._treeAfterFirstPage = false
+            if (!page.closing)
+                controller.fetchCategoriesFlat()
+        }
     }
     Component.onDestruction: closing = true
 
