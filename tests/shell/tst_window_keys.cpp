@@ -157,6 +157,14 @@ Item {
         Rectangle {
             width: 80; height: 40
             TapArea { objectName: "drawn"; text: "drawn"; property int clicks: 0; onActivated: clicks += 1 }
+            TapArea {
+                objectName: "drawnToggle"; text: "toggle"; property int clicks: 0; property bool on: false
+                readOnOff: true; readOn: on; onActivated: { clicks += 1; on = !on }
+            }
+            TapArea {
+                objectName: "drawnRefused"; text: "refused"; property int clicks: 0
+                readOnOff: true; readOn: false; onActivated: clicks += 1
+            }
         }
         Rectangle {
             width: 80; height: 40
@@ -636,7 +644,7 @@ private Q_SLOTS:
     // A screen reader's Press (or a check box's Toggle) through the bus presses every kind of
     // button once, as Space does: a checkable one changes its check once; a disabled one does
     // nothing; one that answers Press itself keeps its own answer alone. A tab is read as a
-    // page tab.
+    // page tab; a drawn toggle as a check box whose check is what the app says, not the press.
     void aScreenReadersPressActsOnce_data()
     {
         QTest::addColumn<QString>("name");
@@ -654,6 +662,9 @@ private Q_SLOTS:
         QTest::newRow("switch, toggle") << "switch" << toggle << 1 << true;
         QTest::newRow("list row") << "delegate" << press << 1 << false;
         QTest::newRow("drawn control") << "drawn" << press << 1 << false;
+        QTest::newRow("drawn toggle, press") << "drawnToggle" << press << 1 << true;
+        QTest::newRow("drawn toggle, toggle") << "drawnToggle" << toggle << 1 << true;
+        QTest::newRow("drawn toggle whose press changes nothing") << "drawnRefused" << toggle << 1 << false;
         QTest::newRow("tab") << "tab" << press << 1 << false;
         QTest::newRow("disabled button") << "disabled" << press << 0 << false;
         QTest::newRow("a button's own answer") << "ownAnswer" << press << 1 << false;
@@ -674,6 +685,11 @@ private Q_SLOTS:
                      qPrintable(accessible->actionInterface()->actionNames().join(u',')));
         if (name == QLatin1String("tab"))
             QCOMPARE(accessible->role(), QAccessible::PageTab);
+        // An on-or-off drawn control is read as a check box, so an off one is not a plain button.
+        if (name.startsWith(QLatin1String("drawnT")) || name == QLatin1String("drawnRefused")) {
+            QCOMPARE(accessible->role(), QAccessible::CheckBox);
+            QVERIFY(accessible->state().checkable);
+        }
         accessible->actionInterface()->doAction(action);
         velmora::testing::allowStrayEffects();
         QTEST(button->property("clicks").toInt(), "clicks");

@@ -63,6 +63,14 @@ AbstractButton {
     Accessible.onCheckableChanged: if (Accessible.checkable !== readOnOff) readAloud()
     Accessible.onCheckedChanged: if (Accessible.checked !== (readOnOff && readOn)) readAloud()
     Component.onCompleted: if (readOnOff) readAloud()
+    // An on-or-off control is a check box on the bus: the bridge of this toolkit carries no
+    // "checkable" for a button, so an off toggle would be read as a plain button. Its `checked`
+    // follows `readOn` alone: the toolkit's own flip on a press is undone at once, and the press
+    // goes to `activated`, as for every TapArea, whose handler changes what `readOn` reads.
+    checkable: readOnOff
+    checked: readOnOff && readOn
+    onToggled: checked = Qt.binding(() => readOnOff && readOn)
+    Accessible.onToggleAction: if (enabled && visible) clicked()
     Accessible.role: Accessible.Button
     Accessible.name: AppText.persianDigits(text)
     // A screen reader's press (the bus's Press action) clicks it once, as a tap does; the
